@@ -1,4 +1,4 @@
-#include "commands/ids/id_args.h"
+#include "ids/id_args.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/ids/id_reference.h"
-#include "commands/ids/id_text.h"
+#include "ids/id_reference.h"
+#include "ids/id_text.h"
 
-namespace brv::commands::ids {
+namespace brv::ids {
 namespace {
 
 const std::string kA = "1a2b3c4d-5e6f-4a8b-9cde-f0123456789a";
@@ -297,4 +297,4 @@ TEST(IdTextTest, TrimsOnlyUnicodeWhiteSpace) {
 }
 
 }  // namespace
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

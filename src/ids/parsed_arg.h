@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-namespace brv::commands::ids {
+namespace brv::ids {
 
 // What a command-line value parser gives back: the parsed value, or the reason
 // text that the command-line parser shows when it refuses the value.
@@ -29,4 +29,4 @@ private:
   std::variant<T, std::string> data_;
 };
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

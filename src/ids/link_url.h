@@ -8,7 +8,7 @@
 
 // The parts of a pasted link that the ID analysis looks at, read the way a
 // browser reads an absolute URL (WHATWG rules, reduced to what is needed here).
-namespace brv::commands::ids {
+namespace brv::ids {
 
 struct LinkUrl {
   std::string scheme;                   // lower case
@@ -25,4 +25,4 @@ std::optional<LinkUrl> parse_link_url(std::string_view text);
 // the first "=", "+" read as a space, percent escapes decoded. Empty pairs are skipped.
 std::vector<std::pair<std::string, std::string>> parse_form_query(std::string_view query);
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

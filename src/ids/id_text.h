@@ -6,7 +6,7 @@
 
 // Reading UUIDs out of text: bare IDs in the dashed or compact form, and links
 // whose last path segment ends in an ID.
-namespace brv::commands::ids {
+namespace brv::ids {
 
 inline constexpr std::string_view kNilUuid = "00000000-0000-0000-0000-000000000000";
 
@@ -32,4 +32,4 @@ std::optional<std::string> parse_id_from_text(std::string_view text);
 // compact form; none otherwise (links included).
 std::optional<std::string> check_uuid(std::string_view text);
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

@@ -1,11 +1,11 @@
-#include "commands/ids/id_text.h"
+#include "ids/id_text.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
 
-namespace brv::commands::ids {
+namespace brv::ids {
 namespace {
 
 constexpr std::size_t kDashedLength = 36;
@@ -96,4 +96,4 @@ std::optional<std::string> check_uuid(std::string_view text) {
   return parse_id_from_text(trimmed);
 }
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

@@ -6,7 +6,7 @@
 
 // What a pasted ID or link names: the page of the link, and the page, view or
 // block it points into.
-namespace brv::commands::ids {
+namespace brv::ids {
 
 struct IdReference {
   std::string id;                            // canonical, by the link rule
@@ -42,4 +42,4 @@ struct TargetRef {
 // else the link's own ID.
 TargetRef target_from_reference(const IdReference& reference);
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

@@ -1,9 +1,9 @@
-#include "commands/ids/id_reference.h"
+#include "ids/id_reference.h"
 
-#include "commands/ids/id_text.h"
-#include "commands/ids/link_url.h"
+#include "ids/id_text.h"
+#include "ids/link_url.h"
 
-namespace brv::commands::ids {
+namespace brv::ids {
 
 std::optional<IdReference> analyse_id_reference(std::string_view text) {
   std::optional<std::string> id = parse_id_from_text(text);
@@ -39,4 +39,4 @@ TargetRef target_from_reference(const IdReference& reference) {
   return {reference.id, false, reference.data_source ? TargetKind::UrlDataSource : TargetKind::UrlPage};
 }
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "commands/ids/id_reference.h"
-#include "commands/ids/parsed_arg.h"
+#include "ids/id_reference.h"
+#include "ids/parsed_arg.h"
 #include "error/result.h"
 
 // Checks and command-line value parsers of ID arguments.
-namespace brv::commands::ids {
+namespace brv::ids {
 
 inline constexpr std::string_view kWorkerIdHint =
     "Pass the worker ID, not the worker name. Run `brv workers list` to look up the correct ID.";
@@ -53,4 +53,4 @@ ParsedArg<TargetRef> parse_target_arg(std::string_view value);
 // A page ID or a link to a page (the link rule; the query is not consulted).
 ParsedArg<std::string> parse_page_id_arg(std::string_view value);
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

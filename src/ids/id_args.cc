@@ -1,8 +1,8 @@
-#include "commands/ids/id_args.h"
+#include "ids/id_args.h"
 
-#include "commands/ids/id_text.h"
+#include "ids/id_text.h"
 
-namespace brv::commands::ids {
+namespace brv::ids {
 namespace {
 
 std::string quoted_message(std::string_view before, std::string_view value, std::string_view after) {
@@ -112,4 +112,4 @@ ParsedArg<std::string> parse_page_id_arg(std::string_view value) {
       "\"Copy link\"."));
 }
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids

@@ -1,8 +1,8 @@
-#include "commands/ids/link_url.h"
+#include "ids/link_url.h"
 
 #include <cstdint>
 
-namespace brv::commands::ids {
+namespace brv::ids {
 namespace {
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -214,4 +214,4 @@ std::vector<std::pair<std::string, std::string>> parse_form_query(std::string_vi
   return pairs;
 }
 
-}  // namespace brv::commands::ids
+}  // namespace brv::ids
