@@ -78,7 +78,7 @@ struct Spinner::State {
   std::string clear_sequence() const {
     if (rows_on_screen == 0) return {};
     std::string out = "\r";
-    if (rows_on_screen > 1) out += "\x1b[" + std::to_string(rows_on_screen - 1) + "A";
+    if (rows_on_screen > 1) out.append("\x1b[").append(std::to_string(rows_on_screen - 1)).append("A");
     out += "\x1b[J";
     return out;
   }

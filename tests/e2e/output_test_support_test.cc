@@ -88,7 +88,7 @@ TEST(PtyProcessTest, WaitForGivesUpAtTimeout) {
 
 TEST(FakeProgramsTest, LogsArgvCwdStdinAndExitsAsTold) {
   FakePrograms fakes;
-  fakes.add("tool", {.exit_code = 7, .stdout_text = "out\n", .stderr_text = "", .read_stdin = true});
+  fakes.add("tool", FakeBehavior().exits(7).prints("out\n"));
   TempDir work;
   EnvMap env{{"PATH", fakes.path_with("/usr/bin:/bin")}, {"MARK", "1"}};
   auto result = run_process({"tool", "a b", "", "c\nd"}, env, work.path(), "input");

@@ -18,6 +18,12 @@ struct FakeBehavior {
   // Whether standard input is read (and logged) to its end. Never read when
   // it is a terminal. Turn off for programs that must quit at once.
   bool read_stdin = true;
+
+  // Chainable setters: FakeBehavior().exits(3).prints("out\n").
+  FakeBehavior& exits(int code) { exit_code = code; return *this; }
+  FakeBehavior& prints(std::string text) { stdout_text = std::move(text); return *this; }
+  FakeBehavior& prints_err(std::string text) { stderr_text = std::move(text); return *this; }
+  FakeBehavior& ignores_stdin() { read_stdin = false; return *this; }
 };
 
 // One recorded run of a fake program.
