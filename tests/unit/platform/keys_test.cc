@@ -64,21 +64,21 @@ TEST(DecodeKeyTest, Table) {
   };
   for (const auto& c : cases) {
     auto decoded = decode_key(c.bytes, false);
-    ASSERT_TRUE(decoded.has_value()) << testing::PrintToString(c.bytes);
+    ASSERT_TRUE(decoded.has_value()) << ::testing::PrintToString(c.bytes);
     const Key& k = decoded->first;
-    EXPECT_EQ(k.code, c.code) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(decoded->second, c.used) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(k.ch, c.ch) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(k.ctrl, c.ctrl) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(k.alt, c.alt) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(k.shift, c.shift) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(k.function, c.function) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(k.code, c.code) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(decoded->second, c.used) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(k.ch, c.ch) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(k.ctrl, c.ctrl) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(k.alt, c.alt) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(k.shift, c.shift) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(k.function, c.function) << ::testing::PrintToString(c.bytes);
   }
 }
 
 TEST(DecodeKeyTest, PrefixesWaitUnlessComplete) {
   for (std::string prefix : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\xe2\x9d"}) {
-    EXPECT_FALSE(decode_key(prefix, false).has_value()) << testing::PrintToString(prefix);
+    EXPECT_FALSE(decode_key(prefix, false).has_value()) << ::testing::PrintToString(prefix);
     auto final = decode_key(prefix, true);
     ASSERT_TRUE(final.has_value());
     EXPECT_EQ(final->first.code, prefix == "\x1b" ? KeyCode::Esc : KeyCode::Unknown);
