@@ -72,7 +72,7 @@ class Canvas {
 public:
   Canvas(const PromptTerminal& terminal) : terminal_(terminal) {
     auto size = platform::terminal_size(terminal.output_fd);
-    columns_ = size ? size->columns : 80;
+    columns_ = size ? size->cols : 80;
     rows_ = size ? size->rows : 24;
   }
 

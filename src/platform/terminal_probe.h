@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include "platform/tty.h"
 
 namespace brv::platform {
 
@@ -33,14 +32,5 @@ private:
 // Interactive means standard input and standard error are both terminals;
 // standard output plays no part.
 bool stdin_and_stderr_are_terminals(const TerminalProbe& probe = system_terminal_probe());
-
-struct TerminalSize {
-  std::uint16_t columns = 0;
-  std::uint16_t rows = 0;
-};
-
-// The window size of the terminal on `fd`, or std::nullopt when `fd` is not a
-// terminal or reports a zero size.
-std::optional<TerminalSize> terminal_size(int fd);
 
 }  // namespace brv::platform
