@@ -43,8 +43,10 @@ public:
   // The first word that is not an option names a subcommand that is not
   // defined; the words after it are kept unparsed (lenient pre-parse).
   BRV_CLI_CHAIN(Command, external_subcommands(bool on = true), external_subcommands_ = on)
-  BRV_CLI_CHAIN(Command, arg(Arg a), args_.push_back(std::move(a)))
-  BRV_CLI_CHAIN(Command, subcommand(Command c), subcommands_.push_back(std::move(c)))
+  BRV_CLI_CHAIN(Command, arg(Arg&& a), args_.push_back(std::move(a)))
+  BRV_CLI_CHAIN(Command, arg(const Arg& a), args_.push_back(a))
+  BRV_CLI_CHAIN(Command, subcommand(Command&& c), subcommands_.push_back(std::move(c)))
+  BRV_CLI_CHAIN(Command, subcommand(const Command& c), subcommands_.push_back(c))
 
   const std::string& name() const { return name_; }
   const std::string& about() const { return about_; }

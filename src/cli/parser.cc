@@ -171,18 +171,7 @@ private:
     return "  [possible values: " + names + "]\n";
   }
 
-  static std::string to_display(std::string_view bytes) {
-    if (is_utf8(bytes)) return std::string(bytes);
-    std::string out;
-    for (char c : bytes) {
-      if (static_cast<unsigned char>(c) < 0x80) {
-        out += c;
-      } else {
-        out += "\xEF\xBF\xBD";
-      }
-    }
-    return out;
-  }
+  static std::string to_display(std::string_view bytes) { return to_utf8_lossy(bytes); }
 
   // The value of an option: the inline text after '=' or the next word.
   Stop take_value(const Found& found, std::optional<std::string_view> inline_value) {
