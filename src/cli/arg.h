@@ -81,8 +81,8 @@ public:
   BRV_CLI_CHAIN(Arg, hide(bool on = true), hidden_ = on)
   // Values need not be UTF-8; stored as OsString unless a value parser is set.
   BRV_CLI_CHAIN(Arg, raw(bool on = true), raw_ = on)
-  // Fallback when the argument is not on the command line; an empty variable
-  // counts as unset.
+  // Options and positionals: the value when the argument is not on the
+  // command line; an empty variable counts as unset. Checked like a typed value.
   BRV_CLI_CHAIN(Arg, env(std::string variable), env_ = std::move(variable))
   // Passed through the value parser like a typed value; never counts as given.
   BRV_CLI_CHAIN(Arg, default_value(std::string value), default_ = std::move(value))
