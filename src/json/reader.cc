@@ -434,6 +434,7 @@ ReadStatus Reader::next_key(bool& has, std::string& key) {
   }
   key.clear();
   BRV_JSON_TRY(parse_string(key));
+  key_end_ = pos_;
   c = peek_byte();
   if (c == -1) return eof(msg::kEofObject);
   if (c != ':') return error_peeked(msg::kExpectedColon);
@@ -469,6 +470,24 @@ ReadStatus Reader::end_array_exact() {
   int c = peek_byte();
   if (c == -1) return eof(msg::kEofList);
   if (c != ']') return error_peeked(msg::kTrailingCharacters);
+  ++pos_;
+  close();
+  return {};
+}
+
+ReadStatus Reader::expect_colon() {
+  first_ = false;
+  int c = peek_byte();
+  if (c == -1) return eof(msg::kEofObject);
+  if (c != ':') return error_peeked(msg::kExpectedColon);
+  ++pos_;
+  return {};
+}
+
+ReadStatus Reader::end_single_entry_object() {
+  int c = peek_byte();
+  if (c == -1) return eof(msg::kEofObject);
+  if (c != '}') return error_peeked(msg::kExpectedValue);
   ++pos_;
   close();
   return {};

@@ -86,6 +86,12 @@ public:
   // closing bracket fails with "trailing characters".
   ReadStatus end_array_exact();
 
+  // An object of exactly one entry (an enumeration value in object form):
+  // after begin_object, the caller reads the key with read_string, then
+  // expect_colon(), the value, then end_single_entry_object().
+  ReadStatus expect_colon();
+  ReadStatus end_single_entry_object();
+
   // Reads one value of any kind and depth and drops it, without recursion.
   ReadStatus skip_value();
 
@@ -94,6 +100,14 @@ public:
 
   // An error at the current position.
   ReadError error(std::string_view message) const { return error_at(pos_, message); }
+  // An error positioned at the next byte after whitespace (the byte that
+  // made reading stop).
+  ReadError error_at_next(std::string_view message) {
+    peek_byte();
+    return error_peeked(message);
+  }
+  // An error positioned just after the last key read by next_key.
+  ReadError error_after_key(std::string_view message) const { return error_at(key_end_, message); }
   // `e` with the current position when it has none.
   ReadError fix(ReadError e) const;
 
@@ -115,6 +129,7 @@ private:
   std::size_t pos_ = 0;
   std::vector<char> open_;  // '{' or '[' per open container
   bool first_ = false;      // the innermost container has had no entry yet
+  std::size_t key_end_ = 0;  // offset just after the last key
 };
 
 }  // namespace brv::json

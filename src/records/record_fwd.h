@@ -11,6 +11,7 @@ namespace brv::records {
 
 struct RecordDesc;
 struct EnumDesc;
+struct TaggedDesc;
 
 // The text of an enum value, and the value of a text (false when unknown).
 // Defined in field_table.cc; usable with every enum declared below.
@@ -37,3 +38,7 @@ bool from_text(std::string_view text, E& out) {
 
 // Declares the text table of enum `Type` (in the enum's namespace).
 #define BRV_DECLARE_ENUM(Type) const ::brv::records::EnumDesc& enum_desc(const Type*)
+
+// Declares the table of a tagged enumeration `Type`, an alias of a
+// std::variant of records (in the namespace of those records).
+#define BRV_DECLARE_TAGGED(Type) const ::brv::records::TaggedDesc& tagged_desc(const Type*)
