@@ -58,8 +58,8 @@ ReadStatus read_content(Reader& reader, Content& out) {
         bool has = false;
         BRV_JSON_TRY(reader.next_key(has, key));
         if (!has) return {};
-        out.members.emplace_back(key, Content{});
-        BRV_JSON_TRY(read_content(reader, out.members.back().second));
+        out.members.push_back({key, Content{}});
+        BRV_JSON_TRY(read_content(reader, out.members.back().value));
       }
     }
     case Token::End:

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "json/read_error.h"
@@ -14,6 +13,8 @@ namespace brv::json {
 // become (the body of a tagged enumeration), or taken from a value already
 // parsed. Numbers keep the kind the text gave them; object members keep
 // their text order, a repeated key included.
+struct ContentMember;
+
 struct Content {
   enum class Kind { Null, Bool, U64, I64, F64, String, Array, Object };
   Kind kind = Kind::Null;
@@ -23,7 +24,12 @@ struct Content {
   double f = 0;
   std::string string;
   std::vector<Content> items;                              // Array
-  std::vector<std::pair<std::string, Content>> members;    // Object
+  std::vector<ContentMember> members;                      // Object
+};
+
+struct ContentMember {
+  std::string key;
+  Content value;
 };
 
 // The description of `content` in "invalid type: {}, expected {}".

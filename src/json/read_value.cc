@@ -135,7 +135,7 @@ Content content_from_value(const nlohmann::json& value) {
     case nlohmann::json::value_t::object:
       out.kind = Content::Kind::Object;
       out.members.reserve(value.size());
-      for (const auto& [key, item] : value.items()) out.members.emplace_back(key, content_from_value(item));
+      for (const auto& [key, item] : value.items()) out.members.push_back({key, content_from_value(item)});
       break;
     case nlohmann::json::value_t::binary:
       out.kind = Content::Kind::Null;

@@ -254,7 +254,7 @@ const void* variant_get(const void* p) {
 template <class V, std::size_t... I>
 void* variant_emplace_at(V& v, std::size_t index, std::index_sequence<I...>) {
   void* out = nullptr;
-  ((index == I ? (out = &v.template emplace<I>(), true) : false) || ...);
+  ((index == I ? static_cast<void>(out = &v.template emplace<I>()) : static_cast<void>(0)), ...);
   return out;
 }
 template <class V>

@@ -277,8 +277,8 @@ ReadStatus tagged_from_reader(Reader& r, const TaggedDesc& desc, void* out) {
           BRV_JSON_TRY(read_tag());
           continue;
         }
-        body.members.emplace_back(key, Content{});
-        BRV_JSON_TRY(json::read_content(r, body.members.back().second));
+        body.members.push_back({key, Content{}});
+        BRV_JSON_TRY(json::read_content(r, body.members.back().value));
       }
       if (!chosen) return r.error(msg::missing_field(desc.tag_key));
       break;
@@ -314,14 +314,14 @@ ReadStatus enum_from_content(const Content& c, const TypeDesc& type, void* out) 
     text = &c.string;
   } else if (c.kind == Content::Kind::Object) {
     if (c.members.size() != 1) return ReadError(msg::invalid_value(found::kMap, "map with a single key"));
-    text = &c.members[0].first;
+    text = &c.members[0].key;
   } else {
     return ReadError(msg::invalid_type(json::describe(c), "string or map"));
   }
   auto position = desc.find(*text);
   if (!position) return ReadError(unknown_variant_message(desc, *text));
-  if (c.kind == Content::Kind::Object && c.members[0].second.kind != Content::Kind::Null) {
-    return ReadError(msg::invalid_type(json::describe(c.members[0].second), "unit"));
+  if (c.kind == Content::Kind::Object && c.members[0].value.kind != Content::Kind::Null) {
+    return ReadError(msg::invalid_type(json::describe(c.members[0].value), "unit"));
   }
   type.enum_set(out, *position);
   return {};
@@ -389,7 +389,7 @@ ReadStatus tagged_from_content(const Content& c, const TaggedDesc& desc, void* o
         BRV_JSON_TRY(read_tag(value));
         continue;
       }
-      body.members.emplace_back(key, value);
+      body.members.push_back({key, value});
     }
     if (!chosen) return ReadError(msg::missing_field(desc.tag_key));
   } else if (c.kind == Content::Kind::Array) {
