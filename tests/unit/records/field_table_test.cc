@@ -95,11 +95,11 @@ TEST(FieldTable, MemberAccessAndContainerOpsWorkThroughErasedPointers) {
 }
 
 TEST(FieldTable, EnumTextsBothWays) {
-  EXPECT_EQ(to_text(Shade::DarkGrey), "dark_grey");
+  EXPECT_EQ(to_enum_text(Shade::DarkGrey), "dark_grey");
   Shade s = Shade::Light;
-  EXPECT_TRUE(from_text("dark_grey", s));
+  EXPECT_TRUE(from_enum_text("dark_grey", s));
   EXPECT_EQ(s, Shade::DarkGrey);
-  EXPECT_FALSE(from_text("Dark_grey", s));
+  EXPECT_FALSE(from_enum_text("Dark_grey", s));
 }
 
 TEST(FieldTable, DefinedTablesAreRegistered) {
