@@ -322,6 +322,7 @@ template <class T> consteval TypeDesc make_type() {
     d.element = &kType<typename T::value_type>;
     d.optional = &kOptionalOps<T>;
   } else if constexpr (IsVector<T>::value) {
+    static_assert(!std::is_same_v<typename T::value_type, bool>, "std::vector<bool> has no element addresses");
     d.kind = Kind::List;
     d.element = &kType<typename T::value_type>;
     d.list = &kListOps<T>;
