@@ -7,7 +7,7 @@
 //
 //   // worker.h — the plain struct, plus one line that declares its table.
 //   #include "records/record_fwd.h"
-//   namespace brv::records {
+//   namespace brv::api {
 //   struct Worker {
 //     std::string id;
 //     std::optional<std::string> name;          // optional: absent or null when read
@@ -21,7 +21,7 @@
 //
 //   // worker.cc — the table, in member (declaration) order. `Self` is the record type.
 //   #include "records/field_table.h"
-//   namespace brv::records {
+//   namespace brv::api {
 //   BRV_DEFINE_RECORD(Worker,
 //       field<&Self::id>("id"),
 //       field<&Self::name>("name", Write::OmitWhenAbsent),
@@ -50,8 +50,9 @@
 // .named("X::Y").as_variant().refusing_unknown_fields(), fields...).
 //
 // Supported member types: std::string, bool, every integer type, double,
-// nlohmann::json, std::filesystem::path, enums declared with BRV_DECLARE_ENUM, records declared with
-// BRV_DECLARE_RECORD, and std::optional / std::vector / std::map<std::string,T> /
+// nlohmann::json, std::filesystem::path, enums declared with
+// BRV_DECLARE_ENUM, records declared with BRV_DECLARE_RECORD, and
+// std::optional / std::vector / std::map<std::string,T> /
 // std::unordered_map<std::string,T> of any of these.
 //
 // DECLARING AN ENUM (values must be 0..n-1 in declaration order)
@@ -59,10 +60,13 @@
 //   enum class Mutability { ReadOnly, ReadWrite };   // header
 //   BRV_DECLARE_ENUM(Mutability);                      // header
 //   BRV_DEFINE_ENUM(Mutability, "read_only", "read_write");   // .cc
+//   records::to_enum_text(Mutability::ReadWrite) == "read_write";
+//   records::from_enum_text("read_only", m)  // false for an unknown text
 //
 // WRITING: see records/record_writer.h (to_pretty, to_compact, write_pretty_to)
 // and records/record_value.h (to_value).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -352,6 +356,12 @@ constexpr void apply_option(Field& f, Read r) { f.read = r; }
 constexpr void apply_option(Field& f, Write w) { f.write = w; }
 constexpr void apply_option(Field& f, AliasOption a) { f.aliases = a.names; }
 
+// The fields of a table as an array (a record may have none).
+template <class... Fields>
+constexpr std::array<Field, sizeof...(Fields)> make_fields(Fields... fields) {
+  return {fields...};
+}
+
 }  // namespace detail
 
 // More names accepted for a field when reading, separated by '|'.
@@ -408,14 +418,14 @@ struct Registration {
 //   BRV_DEFINE_RECORD_WITH(ColumnConfig, record_options().refusing_unknown_fields(), ...)
 #define BRV_DEFINE_RECORD_WITH(Type, options, ...)                                             \
   const ::brv::records::RecordDesc& record_desc(const Type*) {                                 \
-    using Self = Type;                                                                         \
+    using Self [[maybe_unused]] = Type;                                                        \
     using ::brv::records::field;                                                               \
     using ::brv::records::tag;                                                                 \
     using ::brv::records::alias;                                                               \
     using ::brv::records::record_options;                                                      \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
-    static constexpr ::brv::records::Field kFields[] = {__VA_ARGS__};                          \
+    static constexpr auto kFields = ::brv::records::detail::make_fields(__VA_ARGS__);           \
     static constexpr ::brv::records::RecordOptions kOptions = options;                         \
     static constexpr ::brv::records::RecordDesc kDesc{                                         \
         kOptions.name.empty() ? ::std::string_view(#Type) : kOptions.name, kFields,            \

@@ -133,6 +133,16 @@ BRV_DEFINE_RECORD(Task,
     field<&Self::initialized_at>("initializedAt"),
     field<&Self::stats>("stats"));
 
+struct Nothing {};
+BRV_DECLARE_RECORD(Nothing);
+BRV_DEFINE_RECORD(Nothing);
+
+struct Detached {
+  Nothing body;
+};
+BRV_DECLARE_RECORD(Detached);
+BRV_DEFINE_RECORD(Detached, tag("status", "alreadyDetached"), field<&Self::body>("body"));
+
 Index sample_index() {
   Index index;
   index.name = "by_name";
@@ -235,6 +245,13 @@ TEST(RecordWriter, PathThatIsNotUtf8FailsAndYieldsNoText) {
   EXPECT_EQ(wrapped.kind(), CliError::Kind::Json);
   EXPECT_EQ(wrapped.message(), "Failed to serialize download result");
   EXPECT_EQ(wrapped.source()->text(), "path contains invalid UTF-8 characters");
+}
+
+TEST(RecordWriter, RecordWithoutFieldsAndTagMembers) {
+  EXPECT_EQ(*to_pretty(Nothing{}), "{}");
+  EXPECT_EQ(*to_pretty(Detached{}), "{\n  \"status\": \"alreadyDetached\",\n  \"body\": {}\n}");
+  EXPECT_EQ(*to_compact(Detached{}), R"({"status":"alreadyDetached","body":{}})");
+  EXPECT_EQ(*to_compact(*to_value(Detached{})), R"({"body":{},"status":"alreadyDetached"})");
 }
 
 TEST(RecordListWriter, PrettyAndCompactLists) {
