@@ -7,7 +7,7 @@
 //
 //   // worker.h — the plain struct, plus one line that declares its table.
 //   #include "records/record_fwd.h"
-//   namespace brv::records {
+//   namespace brv::api {
 //   struct Worker {
 //     std::string id;
 //     std::optional<std::string> name;          // optional: absent or null when read
@@ -21,7 +21,7 @@
 //
 //   // worker.cc — the table, in member (declaration) order. `Self` is the record type.
 //   #include "records/field_table.h"
-//   namespace brv::records {
+//   namespace brv::api {
 //   BRV_DEFINE_RECORD(Worker,
 //       field<&Self::id>("id"),
 //       field<&Self::name>("name", Write::OmitWhenAbsent),
@@ -35,8 +35,9 @@
 // by argument-dependent lookup). Each field entry carries:
 //   - the JSON member name, and extra names accepted when reading (alias("a|b"));
 //   - the read rule: Required (missing member is an error), Default (missing
-//     member leaves the member as the struct's initializer made it), Optional
-//     (std::optional members: missing or null is none), Skip (never read);
+//     member leaves the member as the struct's initializer made it; may be
+//     left off at the end of the array form), Optional (std::optional
+//     members: missing or null is none), Skip (never read);
 //   - the write rule: Required (always written), NullWhenAbsent (std::optional
 //     written as null when empty), OmitWhenAbsent (left out when empty),
 //     OmitWhenEmpty (left out when an empty string/list/map or absent), Skip;
@@ -44,10 +45,15 @@
 // Defaults: std::optional members are Read::Optional + Write::NullWhenAbsent,
 // everything else Read::Required + Write::Required.
 // A fixed tag member with no struct member: tag("type", "ravo").
+// Record-level options (display name in messages, tagged-enum variant,
+// refusing unknown keys): BRV_DEFINE_RECORD_WITH(Type, record_options()...
+// .named("X::Y").as_variant().refusing_unknown_fields(), fields...).
 //
 // Supported member types: std::string, bool, every integer type, double,
-// nlohmann::json, std::filesystem::path, enums declared with BRV_DECLARE_ENUM, records declared with
-// BRV_DECLARE_RECORD, and std::optional / std::vector / std::map<std::string,T> /
+// nlohmann::json, std::filesystem::path, enums declared with
+// BRV_DECLARE_ENUM, records declared with BRV_DECLARE_RECORD, tagged
+// enumerations declared with BRV_DECLARE_TAGGED (a std::variant of variant
+// records), and std::optional / std::vector / std::map<std::string,T> /
 // std::unordered_map<std::string,T> of any of these.
 //
 // DECLARING AN ENUM (values must be 0..n-1 in declaration order)
@@ -55,10 +61,13 @@
 //   enum class Mutability { ReadOnly, ReadWrite };   // header
 //   BRV_DECLARE_ENUM(Mutability);                      // header
 //   BRV_DEFINE_ENUM(Mutability, "read_only", "read_write");   // .cc
+//   records::to_enum_text(Mutability::ReadWrite) == "read_write";
+//   records::from_enum_text("read_only", m)  // false for an unknown text
 //
 // WRITING: see records/record_writer.h (to_pretty, to_compact, write_pretty_to)
 // and records/record_value.h (to_value).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -91,7 +100,7 @@ enum class Kind : std::uint8_t {
   Optional,  // std::optional<element>
   List,      // std::vector<element>
   Map,       // map from std::string to element
-  Tagged,    // a std::variant of records declared with BRV_DECLARE_TAGGED
+  Tagged,    // a std::variant of variant records, declared with BRV_DECLARE_TAGGED
 };
 
 enum class Read : std::uint8_t { Required, Default, Optional, Skip };
@@ -163,22 +172,45 @@ struct Field {
   bool matches(std::string_view key) const;
 };
 
-// A record: its name (used in reader messages, e.g. "struct Worker") and its
-// fields in declaration order (the order of the array form and of writing).
+// Record-level options (see BRV_DEFINE_RECORD_WITH):
+//   record_options().named("ExecStreamLine::Log").variant().deny_unknown_fields()
+struct RecordOptions {
+  std::string_view name;             // the name in reader messages; default: the C++ type name
+  bool variant = false;              // a tagged enumeration's variant: "struct variant {name}"
+  bool deny_unknown_fields = false;  // an undeclared key fails instead of being skipped
+
+  constexpr RecordOptions named(std::string_view n) const {
+    RecordOptions o = *this;
+    o.name = n;
+    return o;
+  }
+  constexpr RecordOptions as_variant() const {
+    RecordOptions o = *this;
+    o.variant = true;
+    return o;
+  }
+  constexpr RecordOptions refusing_unknown_fields() const {
+    RecordOptions o = *this;
+    o.deny_unknown_fields = true;
+    return o;
+  }
+};
+constexpr RecordOptions record_options() { return {}; }
+
+// A record: its name (used in reader messages, e.g. "struct Worker"), its
+// fields in declaration order (the order of the array form and of writing)
+// and its record-level options.
 struct RecordDesc {
   std::string_view name;
   std::span<const Field> fields;
-  // Members the record does not declare fail the read instead of being
-  // skipped (BRV_DEFINE_STRICT_RECORD).
-  bool deny_unknown = false;
+  bool variant = false;
+  bool deny_unknown_fields = false;
 };
 
-// One variant of a tagged enumeration: its tag value, its name in messages
-// ("struct variant {enum}::{name}") and its record (one without fields for a
-// variant that carries nothing).
+// One variant of an internally tagged enumeration: its tag value and its
+// record (declared as a variant, with no fields when it carries nothing).
 struct VariantDesc {
   std::string_view tag;
-  std::string_view name;
   const RecordDesc& (*record)();
 };
 
@@ -189,7 +221,7 @@ struct TaggedDesc {
   std::string_view tag_key;  // the member that names the variant
   std::span<const VariantDesc> variants;
   std::size_t (*index)(const void* value);
-  const void* (*get)(const void* value);          // the held variant's record
+  const void* (*get)(const void* value);             // the held variant's record
   void* (*emplace)(void* value, std::size_t index);  // a fresh variant's record
 };
 
@@ -340,6 +372,7 @@ template <class T> consteval TypeDesc make_type() {
     d.element = &kType<typename T::value_type>;
     d.optional = &kOptionalOps<T>;
   } else if constexpr (IsVector<T>::value) {
+    static_assert(!std::is_same_v<typename T::value_type, bool>, "std::vector<bool> has no element addresses");
     d.kind = Kind::List;
     d.element = &kType<typename T::value_type>;
     d.list = &kListOps<T>;
@@ -371,6 +404,12 @@ struct AliasOption {
 constexpr void apply_option(Field& f, Read r) { f.read = r; }
 constexpr void apply_option(Field& f, Write w) { f.write = w; }
 constexpr void apply_option(Field& f, AliasOption a) { f.aliases = a.names; }
+
+// The fields of a table as an array (a record may have none).
+template <class... Fields>
+constexpr std::array<Field, sizeof...(Fields)> make_fields(Fields... fields) {
+  return {fields...};
+}
 
 }  // namespace detail
 
@@ -421,20 +460,25 @@ struct Registration {
 
 // Defines the field table of record `Type` (use in the record's namespace,
 // in one .cc file). The fields follow as `field<&Self::member>("name", ...)`.
-#define BRV_DEFINE_RECORD(Type, ...) BRV_DEFINE_RECORD_IMPL(Type, false, __VA_ARGS__)
-// The same for a record that refuses members it does not declare.
-#define BRV_DEFINE_STRICT_RECORD(Type, ...) BRV_DEFINE_RECORD_IMPL(Type, true, __VA_ARGS__)
+#define BRV_DEFINE_RECORD(Type, ...) \
+  BRV_DEFINE_RECORD_WITH(Type, ::brv::records::record_options(), __VA_ARGS__)
 
-#define BRV_DEFINE_RECORD_IMPL(Type, DenyUnknown, ...)                                         \
+// The same with record-level options (a RecordOptions expression), e.g.
+//   BRV_DEFINE_RECORD_WITH(ColumnConfig, record_options().refusing_unknown_fields(), ...)
+#define BRV_DEFINE_RECORD_WITH(Type, options, ...)                                             \
   const ::brv::records::RecordDesc& record_desc(const Type*) {                                 \
     using Self [[maybe_unused]] = Type;                                                        \
     using ::brv::records::field;                                                               \
     using ::brv::records::tag;                                                                 \
     using ::brv::records::alias;                                                               \
+    using ::brv::records::record_options;                                                      \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
-    static constexpr ::brv::records::Field kFields[] = {__VA_ARGS__};                          \
-    static constexpr ::brv::records::RecordDesc kDesc{#Type, kFields, DenyUnknown};            \
+    static constexpr auto kFields = ::brv::records::detail::make_fields(__VA_ARGS__);           \
+    static constexpr ::brv::records::RecordOptions kOptions = options;                         \
+    static constexpr ::brv::records::RecordDesc kDesc{                                         \
+        kOptions.name.empty() ? ::std::string_view(#Type) : kOptions.name, kFields,            \
+        kOptions.variant, kOptions.deny_unknown_fields};                                       \
     return kDesc;                                                                              \
   }                                                                                            \
   static const ::brv::records::Registration BRV_RECORDS_CONCAT(brv_record_registration_,       \
@@ -453,16 +497,17 @@ struct Registration {
       &::brv::records::detail::enum_of<Type>}
 
 // Defines the table of a tagged enumeration `Type` (declared with
-// BRV_DECLARE_TAGGED): the enumeration's name in messages, its tag member, then one
-// {"tag value", "VariantName", &::brv::records::detail::record_of<Record>}
-// per alternative, in the std::variant's order.
+// BRV_DECLARE_TAGGED): its name in messages, its tag member, then one
+// {"tag value", &::brv::records::detail::record_of<VariantRecord>} per
+// alternative, in the std::variant's order.
 #define BRV_DEFINE_TAGGED(Type, Name, TagKey, ...)                                             \
   const ::brv::records::TaggedDesc& tagged_desc(const Type*) {                                 \
     static constexpr ::brv::records::VariantDesc kVariants[] = {__VA_ARGS__};                  \
     static_assert(std::size(kVariants) == std::variant_size_v<Type>);                         \
     static constexpr ::brv::records::TaggedDesc kDesc{                                         \
         Name, TagKey, kVariants, &::brv::records::detail::variant_index<Type>,                 \
-        &::brv::records::detail::variant_get<Type>, &::brv::records::detail::variant_emplace<Type>}; \
+        &::brv::records::detail::variant_get<Type>,                                            \
+        &::brv::records::detail::variant_emplace<Type>};                                       \
     return kDesc;                                                                              \
   }                                                                                            \
   static_assert(true)

@@ -31,10 +31,9 @@ std::string int_name(const TypeDesc& type) {
   return fmt::format("{}{}", type.is_signed ? 'i' : 'u', type.int_size * 8);
 }
 
-std::string record_text(const RecordDesc& desc) { return fmt::format("struct {}", desc.name); }
-
-std::string variant_text(const TaggedDesc& tagged, const VariantDesc& variant) {
-  return fmt::format("struct variant {}::{}", tagged.name, variant.name);
+// "struct Worker", or "struct variant ExecStreamLine::Log" for a variant.
+std::string record_text(const RecordDesc& desc) {
+  return fmt::format("{} {}", desc.variant ? "struct variant" : "struct", desc.name);
 }
 
 std::string tagged_text(const TaggedDesc& tagged) {
@@ -210,7 +209,7 @@ ReadStatus record_object_from_reader(Reader& r, const RecordDesc& desc, void* ou
     if (!has) break;
     const std::size_t i = find_field(desc, key);
     if (i == kNone) {
-      if (desc.deny_unknown) return r.error_after_key(msg::unknown_field(key, field_names(desc)));
+      if (desc.deny_unknown_fields) return r.error_after_key(msg::unknown_field(key, field_names(desc)));
       BRV_JSON_TRY(r.skip_value());
       continue;
     }
@@ -300,9 +299,8 @@ ReadStatus tagged_from_reader(Reader& r, const TaggedDesc& desc, void* out) {
     }
     default: return r.invalid_type_here(kind);
   }
-  const VariantDesc& variant = desc.variants[*chosen];
-  return record_from_content(body, variant.record(), desc.emplace(out, *chosen), variant_text(desc, variant),
-                             TreeMode::SetAside);
+  const RecordDesc& variant = desc.variants[*chosen].record();
+  return record_from_content(body, variant, desc.emplace(out, *chosen), record_text(variant), TreeMode::SetAside);
 }
 
 // ---- Reading from a tree (set-aside content or a parsed value) -------------------------
@@ -334,7 +332,7 @@ ReadStatus record_from_content(const Content& c, const RecordDesc& desc, void* o
     for (const auto& [key, value] : c.members) {
       const std::size_t i = find_field(desc, key);
       if (i == kNone) {
-        if (desc.deny_unknown) return ReadError(msg::unknown_field(key, field_names(desc)));
+        if (desc.deny_unknown_fields) return ReadError(msg::unknown_field(key, field_names(desc)));
         continue;
       }
       const Field& f = desc.fields[i];
@@ -400,9 +398,8 @@ ReadStatus tagged_from_content(const Content& c, const TaggedDesc& desc, void* o
   } else {
     return ReadError(msg::invalid_type(json::describe(c), tagged_text(desc)));
   }
-  const VariantDesc& variant = desc.variants[*chosen];
-  return record_from_content(body, variant.record(), desc.emplace(out, *chosen), variant_text(desc, variant),
-                             TreeMode::SetAside);
+  const RecordDesc& variant = desc.variants[*chosen].record();
+  return record_from_content(body, variant, desc.emplace(out, *chosen), record_text(variant), TreeMode::SetAside);
 }
 
 }  // namespace

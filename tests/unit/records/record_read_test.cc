@@ -18,6 +18,7 @@
 #include "records/completion_payload.h"
 #include "records/field_table.h"
 #include "records/ravo_enums.h"
+#include "records/record_writer.h"
 #include "records/shared_enums.h"
 #include "records/tagged_responses.h"
 
@@ -69,7 +70,7 @@ struct ColumnConfig {
   std::string id;
 };
 BRV_DECLARE_RECORD(ColumnConfig);
-BRV_DEFINE_STRICT_RECORD(ColumnConfig,
+BRV_DEFINE_RECORD_WITH(ColumnConfig, record_options().refusing_unknown_fields(),
     field<&Self::entity_type>("entity_type"),
     field<&Self::id>("id"));
 
@@ -108,23 +109,23 @@ struct LineLog {
   LogEvent event;
 };
 BRV_DECLARE_RECORD(LineLog);
-BRV_DEFINE_RECORD(LineLog, tag("_tag", "log"), field<&Self::event>("event"));
+BRV_DEFINE_RECORD_WITH(LineLog, record_options().named("ExecStreamLine::Log").as_variant(), tag("_tag", "log"), field<&Self::event>("event"));
 struct LineResult {
   nlohmann::json result;
 };
 BRV_DECLARE_RECORD(LineResult);
-BRV_DEFINE_RECORD(LineResult, tag("_tag", "result"), field<&Self::result>("result"));
+BRV_DEFINE_RECORD_WITH(LineResult, record_options().named("ExecStreamLine::Result").as_variant(), tag("_tag", "result"), field<&Self::result>("result"));
 struct LineError {
   std::string error;
 };
 BRV_DECLARE_RECORD(LineError);
-BRV_DEFINE_RECORD(LineError, tag("_tag", "error"), field<&Self::error>("error"));
+BRV_DEFINE_RECORD_WITH(LineError, record_options().named("ExecStreamLine::Error").as_variant(), tag("_tag", "error"), field<&Self::error>("error"));
 using ExecStreamLine = std::variant<LineLog, LineResult, LineError>;
 BRV_DECLARE_TAGGED(ExecStreamLine);
 BRV_DEFINE_TAGGED(ExecStreamLine, "ExecStreamLine", "_tag",
-    {"log", "Log", &detail::record_of<LineLog>},
-    {"result", "Result", &detail::record_of<LineResult>},
-    {"error", "Error", &detail::record_of<LineError>});
+    {"log", &detail::record_of<LineLog>},
+    {"result", &detail::record_of<LineResult>},
+    {"error", &detail::record_of<LineError>});
 
 // Records read from parsed values.
 struct TriggerResult {
@@ -482,6 +483,21 @@ TEST(RecordRead, Table) {
     const auto& runner = runners().at(c.target);
     EXPECT_EQ(runner(c.in, c.input), c.expected) << c.target << " on " << c.input;
   }
+}
+
+// A tagged member written back starts with its tag, then the variant's
+// members in declared order, whatever order they were read in.
+TEST(RecordRead, TaggedValuesWriteBackTagFirst) {
+  auto join = read_bytes<SavedViewJoin>(R"({"source":{"rightColumnId":"c","tableId":"t","type":"ravo"},"id":"j"})");
+  ASSERT_TRUE(join) << join.error().text();
+  auto text = to_compact(*join);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, R"({"id":"j","source":{"type":"ravo","tableId":"t","rightColumnId":"c"}})");
+
+  auto back = read_text<SavedViewJoin>(*text);
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(std::holds_alternative<SavedJoinSourceRavo>(back->source));
+  EXPECT_EQ(std::get<SavedJoinSourceRavo>(back->source).right_column_id, "c");
 }
 
 }  // namespace
