@@ -45,15 +45,13 @@
 // Defaults: std::optional members are Read::Optional + Write::NullWhenAbsent,
 // everything else Read::Required + Write::Required.
 // A fixed tag member with no struct member: tag("type", "ravo").
-// Record-level options (display name in messages, tagged-enum variant,
-// refusing unknown keys): BRV_DEFINE_RECORD_WITH(Type, record_options()...
-// .named("X::Y").as_variant().refusing_unknown_fields(), fields...).
+// A record that refuses members it does not declare: BRV_DEFINE_STRICT_RECORD.
 //
 // Supported member types: std::string, bool, every integer type, double,
 // nlohmann::json, std::filesystem::path, enums declared with
 // BRV_DECLARE_ENUM, records declared with BRV_DECLARE_RECORD, tagged
-// enumerations declared with BRV_DECLARE_TAGGED (a std::variant of variant
-// records), and std::optional / std::vector / std::map<std::string,T> /
+// enumerations (std::variant of records) declared with BRV_DECLARE_TAGGED,
+// and std::optional / std::vector / std::map<std::string,T> /
 // std::unordered_map<std::string,T> of any of these.
 //
 // DECLARING AN ENUM (values must be 0..n-1 in declaration order)
@@ -61,8 +59,8 @@
 //   enum class Mutability { ReadOnly, ReadWrite };   // header
 //   BRV_DECLARE_ENUM(Mutability);                      // header
 //   BRV_DEFINE_ENUM(Mutability, "read_only", "read_write");   // .cc
-//   records::to_enum_text(Mutability::ReadWrite) == "read_write";
-//   records::from_enum_text("read_only", m)  // false for an unknown text
+//   records::to_text(Mutability::ReadWrite) == "read_write";
+//   records::from_text("read_only", m)  // false for an unknown text
 //
 // WRITING: see records/record_writer.h (to_pretty, to_compact, write_pretty_to)
 // and records/record_value.h (to_value).
@@ -100,7 +98,7 @@ enum class Kind : std::uint8_t {
   Optional,  // std::optional<element>
   List,      // std::vector<element>
   Map,       // map from std::string to element
-  Tagged,    // a std::variant of variant records, declared with BRV_DECLARE_TAGGED
+  Tagged,    // a std::variant of records declared with BRV_DECLARE_TAGGED
 };
 
 enum class Read : std::uint8_t { Required, Default, Optional, Skip };
@@ -172,45 +170,22 @@ struct Field {
   bool matches(std::string_view key) const;
 };
 
-// Record-level options (see BRV_DEFINE_RECORD_WITH):
-//   record_options().named("ExecStreamLine::Log").variant().deny_unknown_fields()
-struct RecordOptions {
-  std::string_view name;             // the name in reader messages; default: the C++ type name
-  bool variant = false;              // a tagged enumeration's variant: "struct variant {name}"
-  bool deny_unknown_fields = false;  // an undeclared key fails instead of being skipped
-
-  constexpr RecordOptions named(std::string_view n) const {
-    RecordOptions o = *this;
-    o.name = n;
-    return o;
-  }
-  constexpr RecordOptions as_variant() const {
-    RecordOptions o = *this;
-    o.variant = true;
-    return o;
-  }
-  constexpr RecordOptions refusing_unknown_fields() const {
-    RecordOptions o = *this;
-    o.deny_unknown_fields = true;
-    return o;
-  }
-};
-constexpr RecordOptions record_options() { return {}; }
-
-// A record: its name (used in reader messages, e.g. "struct Worker"), its
-// fields in declaration order (the order of the array form and of writing)
-// and its record-level options.
+// A record: its name (used in reader messages, e.g. "struct Worker") and its
+// fields in declaration order (the order of the array form and of writing).
 struct RecordDesc {
   std::string_view name;
   std::span<const Field> fields;
-  bool variant = false;
-  bool deny_unknown_fields = false;
+  // Members the record does not declare fail the read instead of being
+  // skipped (BRV_DEFINE_STRICT_RECORD).
+  bool deny_unknown = false;
 };
 
-// One variant of an internally tagged enumeration: its tag value and its
-// record (declared as a variant, with no fields when it carries nothing).
+// One variant of a tagged enumeration: its tag value, its name in messages
+// ("struct variant {enum}::{name}") and its record (one without fields for a
+// variant that carries nothing).
 struct VariantDesc {
   std::string_view tag;
+  std::string_view name;
   const RecordDesc& (*record)();
 };
 
@@ -221,7 +196,7 @@ struct TaggedDesc {
   std::string_view tag_key;  // the member that names the variant
   std::span<const VariantDesc> variants;
   std::size_t (*index)(const void* value);
-  const void* (*get)(const void* value);             // the held variant's record
+  const void* (*get)(const void* value);          // the held variant's record
   void* (*emplace)(void* value, std::size_t index);  // a fresh variant's record
 };
 
@@ -460,25 +435,20 @@ struct Registration {
 
 // Defines the field table of record `Type` (use in the record's namespace,
 // in one .cc file). The fields follow as `field<&Self::member>("name", ...)`.
-#define BRV_DEFINE_RECORD(Type, ...) \
-  BRV_DEFINE_RECORD_WITH(Type, ::brv::records::record_options(), __VA_ARGS__)
+#define BRV_DEFINE_RECORD(Type, ...) BRV_DEFINE_RECORD_IMPL(Type, false, __VA_ARGS__)
+// The same for a record that refuses members it does not declare.
+#define BRV_DEFINE_STRICT_RECORD(Type, ...) BRV_DEFINE_RECORD_IMPL(Type, true, __VA_ARGS__)
 
-// The same with record-level options (a RecordOptions expression), e.g.
-//   BRV_DEFINE_RECORD_WITH(ColumnConfig, record_options().refusing_unknown_fields(), ...)
-#define BRV_DEFINE_RECORD_WITH(Type, options, ...)                                             \
+#define BRV_DEFINE_RECORD_IMPL(Type, DenyUnknown, ...)                                         \
   const ::brv::records::RecordDesc& record_desc(const Type*) {                                 \
     using Self [[maybe_unused]] = Type;                                                        \
     using ::brv::records::field;                                                               \
     using ::brv::records::tag;                                                                 \
     using ::brv::records::alias;                                                               \
-    using ::brv::records::record_options;                                                      \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
     static constexpr auto kFields = ::brv::records::detail::make_fields(__VA_ARGS__);           \
-    static constexpr ::brv::records::RecordOptions kOptions = options;                         \
-    static constexpr ::brv::records::RecordDesc kDesc{                                         \
-        kOptions.name.empty() ? ::std::string_view(#Type) : kOptions.name, kFields,            \
-        kOptions.variant, kOptions.deny_unknown_fields};                                       \
+    static constexpr ::brv::records::RecordDesc kDesc{#Type, kFields, DenyUnknown};            \
     return kDesc;                                                                              \
   }                                                                                            \
   static const ::brv::records::Registration BRV_RECORDS_CONCAT(brv_record_registration_,       \
@@ -497,17 +467,16 @@ struct Registration {
       &::brv::records::detail::enum_of<Type>}
 
 // Defines the table of a tagged enumeration `Type` (declared with
-// BRV_DECLARE_TAGGED): its name in messages, its tag member, then one
-// {"tag value", &::brv::records::detail::record_of<VariantRecord>} per
-// alternative, in the std::variant's order.
+// BRV_DECLARE_TAGGED): the enumeration's name in messages, its tag member, then one
+// {"tag value", "VariantName", &::brv::records::detail::record_of<Record>}
+// per alternative, in the std::variant's order.
 #define BRV_DEFINE_TAGGED(Type, Name, TagKey, ...)                                             \
   const ::brv::records::TaggedDesc& tagged_desc(const Type*) {                                 \
     static constexpr ::brv::records::VariantDesc kVariants[] = {__VA_ARGS__};                  \
     static_assert(std::size(kVariants) == std::variant_size_v<Type>);                         \
     static constexpr ::brv::records::TaggedDesc kDesc{                                         \
         Name, TagKey, kVariants, &::brv::records::detail::variant_index<Type>,                 \
-        &::brv::records::detail::variant_get<Type>,                                            \
-        &::brv::records::detail::variant_emplace<Type>};                                       \
+        &::brv::records::detail::variant_get<Type>, &::brv::records::detail::variant_emplace<Type>}; \
     return kDesc;                                                                              \
   }                                                                                            \
   static_assert(true)

@@ -31,9 +31,10 @@ std::string int_name(const TypeDesc& type) {
   return fmt::format("{}{}", type.is_signed ? 'i' : 'u', type.int_size * 8);
 }
 
-// "struct Worker", or "struct variant ExecStreamLine::Log" for a variant.
-std::string record_text(const RecordDesc& desc) {
-  return fmt::format("{} {}", desc.variant ? "struct variant" : "struct", desc.name);
+std::string record_text(const RecordDesc& desc) { return fmt::format("struct {}", desc.name); }
+
+std::string variant_text(const TaggedDesc& tagged, const VariantDesc& variant) {
+  return fmt::format("struct variant {}::{}", tagged.name, variant.name);
 }
 
 std::string tagged_text(const TaggedDesc& tagged) {
@@ -209,7 +210,7 @@ ReadStatus record_object_from_reader(Reader& r, const RecordDesc& desc, void* ou
     if (!has) break;
     const std::size_t i = find_field(desc, key);
     if (i == kNone) {
-      if (desc.deny_unknown_fields) return r.error_after_key(msg::unknown_field(key, field_names(desc)));
+      if (desc.deny_unknown) return r.error_after_key(msg::unknown_field(key, field_names(desc)));
       BRV_JSON_TRY(r.skip_value());
       continue;
     }
@@ -299,8 +300,9 @@ ReadStatus tagged_from_reader(Reader& r, const TaggedDesc& desc, void* out) {
     }
     default: return r.invalid_type_here(kind);
   }
-  const RecordDesc& variant = desc.variants[*chosen].record();
-  return record_from_content(body, variant, desc.emplace(out, *chosen), record_text(variant), TreeMode::SetAside);
+  const VariantDesc& variant = desc.variants[*chosen];
+  return record_from_content(body, variant.record(), desc.emplace(out, *chosen), variant_text(desc, variant),
+                             TreeMode::SetAside);
 }
 
 // ---- Reading from a tree (set-aside content or a parsed value) -------------------------
@@ -332,7 +334,7 @@ ReadStatus record_from_content(const Content& c, const RecordDesc& desc, void* o
     for (const auto& [key, value] : c.members) {
       const std::size_t i = find_field(desc, key);
       if (i == kNone) {
-        if (desc.deny_unknown_fields) return ReadError(msg::unknown_field(key, field_names(desc)));
+        if (desc.deny_unknown) return ReadError(msg::unknown_field(key, field_names(desc)));
         continue;
       }
       const Field& f = desc.fields[i];
@@ -398,8 +400,9 @@ ReadStatus tagged_from_content(const Content& c, const TaggedDesc& desc, void* o
   } else {
     return ReadError(msg::invalid_type(json::describe(c), tagged_text(desc)));
   }
-  const RecordDesc& variant = desc.variants[*chosen].record();
-  return record_from_content(body, variant, desc.emplace(out, *chosen), record_text(variant), TreeMode::SetAside);
+  const VariantDesc& variant = desc.variants[*chosen];
+  return record_from_content(body, variant.record(), desc.emplace(out, *chosen), variant_text(desc, variant),
+                             TreeMode::SetAside);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ std::string describe_type(const TypeDesc& type) {
     case Kind::Path: return "path";
     case Kind::Enum: return "enum " + std::string(type.enumeration().name);
     case Kind::Record: return "record " + std::string(type.record().name);
-    case Kind::Tagged: return "tagged " + std::string(type.tagged().name);
     case Kind::Optional: return "optional<" + describe_type(*type.element) + ">";
     case Kind::List: return "list<" + describe_type(*type.element) + ">";
+    case Kind::Tagged: return "tagged " + std::string(type.tagged().name);
     case Kind::Map:
       return std::string(type.map->sorted ? "map<" : "hash_map<") + describe_type(*type.element) + ">";
   }
@@ -54,8 +54,7 @@ std::string describe_type(const TypeDesc& type) {
 
 std::string describe_record(const RecordDesc& desc) {
   std::string out = "record " + std::string(desc.name);
-  if (desc.variant) out += " (variant)";
-  if (desc.deny_unknown_fields) out += " (refuses unknown fields)";
+  if (desc.deny_unknown) out += " (refuses unknown fields)";
   out += "\n";
   for (const Field& f : desc.fields) {
     out += "  \"" + std::string(f.name) + "\": ";

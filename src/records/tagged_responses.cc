@@ -6,45 +6,42 @@ namespace brv::records {
 
 // The tag entries come first so that a written variant starts with its tag;
 // the reader takes the tag out before it reads a variant's members.
-BRV_DEFINE_RECORD_WITH(LoginRedeemPending, record_options().named("LoginRedeemResponse::Pending").as_variant(),
+BRV_DEFINE_RECORD(LoginRedeemPending,
     tag("status", "pending"));
-BRV_DEFINE_RECORD_WITH(LoginRedeemConfirmed, record_options().named("LoginRedeemResponse::Confirmed").as_variant(),
+BRV_DEFINE_RECORD(LoginRedeemConfirmed,
     tag("status", "confirmed"),
     field<&Self::token>("token"),
     field<&Self::space_id>("spaceId"),
     field<&Self::space_name>("spaceName"));
-BRV_DEFINE_RECORD_WITH(LoginRedeemExpired, record_options().named("LoginRedeemResponse::Expired").as_variant(),
+BRV_DEFINE_RECORD(LoginRedeemExpired,
     tag("status", "expired"));
 BRV_DEFINE_TAGGED(LoginRedeemResponse, "LoginRedeemResponse", "status",
-    {"pending", &detail::record_of<LoginRedeemPending>},
-    {"confirmed", &detail::record_of<LoginRedeemConfirmed>},
-    {"expired", &detail::record_of<LoginRedeemExpired>});
+    {"pending", "Pending", &detail::record_of<LoginRedeemPending>},
+    {"confirmed", "Confirmed", &detail::record_of<LoginRedeemConfirmed>},
+    {"expired", "Expired", &detail::record_of<LoginRedeemExpired>});
 
-BRV_DEFINE_RECORD_WITH(ViewDataSourceDetached,
-    record_options().named("ViewDataSourceDetachResponse::Detached").as_variant(),
+BRV_DEFINE_RECORD(ViewDataSourceDetached,
     tag("status", "detached"),
     field<&Self::view_id>("viewId"),
     field<&Self::sync_id>("syncId"),
     field<&Self::collection_id>("collectionId"));
-BRV_DEFINE_RECORD_WITH(ViewDataSourceAlreadyDetached,
-    record_options().named("ViewDataSourceDetachResponse::AlreadyDetached").as_variant(),
+BRV_DEFINE_RECORD(ViewDataSourceAlreadyDetached,
     tag("status", "alreadyDetached"),
     field<&Self::view_id>("viewId"));
 BRV_DEFINE_TAGGED(ViewDataSourceDetachResponse, "ViewDataSourceDetachResponse", "status",
-    {"detached", &detail::record_of<ViewDataSourceDetached>},
-    {"alreadyDetached", &detail::record_of<ViewDataSourceAlreadyDetached>});
+    {"detached", "Detached", &detail::record_of<ViewDataSourceDetached>},
+    {"alreadyDetached", "AlreadyDetached", &detail::record_of<ViewDataSourceAlreadyDetached>});
 
-BRV_DEFINE_RECORD_WITH(SavedJoinSourceRavo, record_options().named("SavedJoinSource::Ravo").as_variant(),
+BRV_DEFINE_RECORD(SavedJoinSourceRavo,
     tag("type", "ravo"),
     field<&Self::table_id>("tableId"),
     field<&Self::right_column_id>("rightColumnId"));
-BRV_DEFINE_RECORD_WITH(SavedJoinSourceCollection,
-    record_options().named("SavedJoinSource::Collection").as_variant(),
+BRV_DEFINE_RECORD(SavedJoinSourceCollection,
     tag("type", "collection"),
     field<&Self::collection_id>("collectionId"),
     field<&Self::right_property_id>("rightPropertyId"));
 BRV_DEFINE_TAGGED(SavedJoinSource, "SavedJoinSource", "type",
-    {"ravo", &detail::record_of<SavedJoinSourceRavo>},
-    {"collection", &detail::record_of<SavedJoinSourceCollection>});
+    {"ravo", "Ravo", &detail::record_of<SavedJoinSourceRavo>},
+    {"collection", "Collection", &detail::record_of<SavedJoinSourceCollection>});
 
 }  // namespace brv::records

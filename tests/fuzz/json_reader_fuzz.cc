@@ -64,7 +64,7 @@ struct FuzzStrict {
   std::string id;
 };
 BRV_DECLARE_RECORD(FuzzStrict);
-BRV_DEFINE_RECORD_WITH(FuzzStrict, record_options().refusing_unknown_fields(), field<&Self::entity_type>("entity_type"), field<&Self::id>("id"));
+BRV_DEFINE_STRICT_RECORD(FuzzStrict, field<&Self::entity_type>("entity_type"), field<&Self::id>("id"));
 
 namespace {
 

@@ -70,7 +70,7 @@ struct ColumnConfig {
   std::string id;
 };
 BRV_DECLARE_RECORD(ColumnConfig);
-BRV_DEFINE_RECORD_WITH(ColumnConfig, record_options().refusing_unknown_fields(),
+BRV_DEFINE_STRICT_RECORD(ColumnConfig,
     field<&Self::entity_type>("entity_type"),
     field<&Self::id>("id"));
 
@@ -109,23 +109,23 @@ struct LineLog {
   LogEvent event;
 };
 BRV_DECLARE_RECORD(LineLog);
-BRV_DEFINE_RECORD_WITH(LineLog, record_options().named("ExecStreamLine::Log").as_variant(), tag("_tag", "log"), field<&Self::event>("event"));
+BRV_DEFINE_RECORD(LineLog, tag("_tag", "log"), field<&Self::event>("event"));
 struct LineResult {
   nlohmann::json result;
 };
 BRV_DECLARE_RECORD(LineResult);
-BRV_DEFINE_RECORD_WITH(LineResult, record_options().named("ExecStreamLine::Result").as_variant(), tag("_tag", "result"), field<&Self::result>("result"));
+BRV_DEFINE_RECORD(LineResult, tag("_tag", "result"), field<&Self::result>("result"));
 struct LineError {
   std::string error;
 };
 BRV_DECLARE_RECORD(LineError);
-BRV_DEFINE_RECORD_WITH(LineError, record_options().named("ExecStreamLine::Error").as_variant(), tag("_tag", "error"), field<&Self::error>("error"));
+BRV_DEFINE_RECORD(LineError, tag("_tag", "error"), field<&Self::error>("error"));
 using ExecStreamLine = std::variant<LineLog, LineResult, LineError>;
 BRV_DECLARE_TAGGED(ExecStreamLine);
 BRV_DEFINE_TAGGED(ExecStreamLine, "ExecStreamLine", "_tag",
-    {"log", &detail::record_of<LineLog>},
-    {"result", &detail::record_of<LineResult>},
-    {"error", &detail::record_of<LineError>});
+    {"log", "Log", &detail::record_of<LineLog>},
+    {"result", "Result", &detail::record_of<LineResult>},
+    {"error", "Error", &detail::record_of<LineError>});
 
 // Records read from parsed values.
 struct TriggerResult {

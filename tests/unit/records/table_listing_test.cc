@@ -33,7 +33,7 @@ struct View {
   double credits = 0;
 };
 BRV_DECLARE_RECORD(View);
-BRV_DEFINE_RECORD_WITH(View, record_options().named("Views::One").as_variant().refusing_unknown_fields(),
+BRV_DEFINE_STRICT_RECORD(View,
     tag("type", "one"),
     field<&Self::workspace_id>("workspaceId", alias("spaceId")),
     field<&Self::summaries>("summaries", Write::OmitWhenAbsent),
@@ -45,7 +45,7 @@ BRV_DEFINE_RECORD_WITH(View, record_options().named("Views::One").as_variant().r
 
 TEST(TableListing, DescribesEveryFieldOfARecord) {
   EXPECT_EQ(describe_record(record_desc(static_cast<const View*>(nullptr))),
-            "record Views::One (variant) (refuses unknown fields)\n"
+            "record View (refuses unknown fields)\n"
             "  \"type\": tag \"one\"\n"
             "  \"workspaceId\": string  read=required write=required aliases=spaceId\n"
             "  \"summaries\": optional<list<record Summary>>  read=optional write=omit-when-absent\n"
