@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "config/env.h"
+#include "records/record_fwd.h"
 
 namespace brv::config {
 
 // The deployment of the platform a command talks to. The order is fixed.
 enum class Environment { Local = 0, Dev = 1, Stg = 2, Prod = 3 };
+BRV_DECLARE_ENUM(Environment);
 
 inline constexpr Environment kDefaultEnvironment = Environment::Prod;
 inline constexpr std::array<Environment, 4> kAllEnvironments = {Environment::Local, Environment::Dev,
