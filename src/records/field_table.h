@@ -35,8 +35,9 @@
 // by argument-dependent lookup). Each field entry carries:
 //   - the JSON member name, and extra names accepted when reading (alias("a|b"));
 //   - the read rule: Required (missing member is an error), Default (missing
-//     member leaves the member as the struct's initializer made it), Optional
-//     (std::optional members: missing or null is none), Skip (never read);
+//     member leaves the member as the struct's initializer made it; may be
+//     left off at the end of the array form), Optional (std::optional
+//     members: missing or null is none), Skip (never read);
 //   - the write rule: Required (always written), NullWhenAbsent (std::optional
 //     written as null when empty), OmitWhenAbsent (left out when empty),
 //     OmitWhenEmpty (left out when an empty string/list/map or absent), Skip;
@@ -44,6 +45,9 @@
 // Defaults: std::optional members are Read::Optional + Write::NullWhenAbsent,
 // everything else Read::Required + Write::Required.
 // A fixed tag member with no struct member: tag("type", "ravo").
+// Record-level options (display name in messages, tagged-enum variant,
+// refusing unknown keys): BRV_DEFINE_RECORD_WITH(Type, record_options()...
+// .named("X::Y").as_variant().refusing_unknown_fields(), fields...).
 //
 // Supported member types: std::string, bool, every integer type, double,
 // nlohmann::json, std::filesystem::path, enums declared with BRV_DECLARE_ENUM, records declared with
@@ -158,11 +162,39 @@ struct Field {
   bool matches(std::string_view key) const;
 };
 
-// A record: its name (used in reader messages, e.g. "struct Worker") and its
-// fields in declaration order (the order of the array form and of writing).
+// Record-level options (see BRV_DEFINE_RECORD_WITH):
+//   record_options().named("ExecStreamLine::Log").variant().deny_unknown_fields()
+struct RecordOptions {
+  std::string_view name;             // the name in reader messages; default: the C++ type name
+  bool variant = false;              // a tagged enumeration's variant: "struct variant {name}"
+  bool deny_unknown_fields = false;  // an undeclared key fails instead of being skipped
+
+  constexpr RecordOptions named(std::string_view n) const {
+    RecordOptions o = *this;
+    o.name = n;
+    return o;
+  }
+  constexpr RecordOptions as_variant() const {
+    RecordOptions o = *this;
+    o.variant = true;
+    return o;
+  }
+  constexpr RecordOptions refusing_unknown_fields() const {
+    RecordOptions o = *this;
+    o.deny_unknown_fields = true;
+    return o;
+  }
+};
+constexpr RecordOptions record_options() { return {}; }
+
+// A record: its name (used in reader messages, e.g. "struct Worker"), its
+// fields in declaration order (the order of the array form and of writing)
+// and its record-level options.
 struct RecordDesc {
   std::string_view name;
   std::span<const Field> fields;
+  bool variant = false;
+  bool deny_unknown_fields = false;
 };
 
 // An extra text accepted for a variant when reading.
@@ -368,16 +400,25 @@ struct Registration {
 
 // Defines the field table of record `Type` (use in the record's namespace,
 // in one .cc file). The fields follow as `field<&Self::member>("name", ...)`.
-#define BRV_DEFINE_RECORD(Type, ...)                                                           \
+#define BRV_DEFINE_RECORD(Type, ...) \
+  BRV_DEFINE_RECORD_WITH(Type, ::brv::records::record_options(), __VA_ARGS__)
+
+// The same with record-level options (a RecordOptions expression), e.g.
+//   BRV_DEFINE_RECORD_WITH(ColumnConfig, record_options().refusing_unknown_fields(), ...)
+#define BRV_DEFINE_RECORD_WITH(Type, options, ...)                                             \
   const ::brv::records::RecordDesc& record_desc(const Type*) {                                 \
     using Self = Type;                                                                         \
     using ::brv::records::field;                                                               \
     using ::brv::records::tag;                                                                 \
     using ::brv::records::alias;                                                               \
+    using ::brv::records::record_options;                                                      \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
     static constexpr ::brv::records::Field kFields[] = {__VA_ARGS__};                          \
-    static constexpr ::brv::records::RecordDesc kDesc{#Type, kFields};                         \
+    static constexpr ::brv::records::RecordOptions kOptions = options;                         \
+    static constexpr ::brv::records::RecordDesc kDesc{                                         \
+        kOptions.name.empty() ? ::std::string_view(#Type) : kOptions.name, kFields,            \
+        kOptions.variant, kOptions.deny_unknown_fields};                                       \
     return kDesc;                                                                              \
   }                                                                                            \
   static const ::brv::records::Registration BRV_RECORDS_CONCAT(brv_record_registration_,       \

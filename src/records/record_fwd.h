@@ -18,12 +18,12 @@ std::string_view enum_text(const EnumDesc& desc, std::size_t position);
 bool enum_position(const EnumDesc& desc, std::string_view text, std::size_t& position);
 
 template <class E>
-std::string_view to_text(E value) {
+std::string_view to_enum_text(E value) {
   return enum_text(enum_desc(static_cast<const E*>(nullptr)), static_cast<std::size_t>(value));
 }
 
 template <class E>
-bool from_text(std::string_view text, E& out) {
+bool from_enum_text(std::string_view text, E& out) {
   std::size_t position = 0;
   if (!enum_position(enum_desc(static_cast<const E*>(nullptr)), text, position)) return false;
   out = static_cast<E>(position);
