@@ -1,6 +1,7 @@
 #include "json/text_writer.h"
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -218,6 +219,7 @@ void TextWriter::open(char bracket) {
 }
 
 void TextWriter::close(char bracket) {
+  assert(!levels_.empty() && !after_key_);
   bool had_members = levels_.back().has_members;
   levels_.pop_back();
   if (style_ == Style::Pretty && had_members) newline_and_indent(levels_.size());
@@ -265,6 +267,7 @@ void TextWriter::begin_array() { open('['); }
 void TextWriter::end_array() { close(']'); }
 
 void TextWriter::key(std::string_view text) {
+  assert(!levels_.empty() && !after_key_);
   Level& level = levels_.back();
   if (style_ == Style::Pretty) {
     put(level.has_members ? "," : "");

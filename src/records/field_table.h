@@ -7,7 +7,7 @@
 //
 //   // worker.h — the plain struct, plus one line that declares its table.
 //   #include "records/record_fwd.h"
-//   namespace brv::records {
+//   namespace brv::api {
 //   struct Worker {
 //     std::string id;
 //     std::optional<std::string> name;          // optional: absent or null when read
@@ -21,7 +21,7 @@
 //
 //   // worker.cc — the table, in member (declaration) order. `Self` is the record type.
 //   #include "records/field_table.h"
-//   namespace brv::records {
+//   namespace brv::api {
 //   BRV_DEFINE_RECORD(Worker,
 //       field<&Self::id>("id"),
 //       field<&Self::name>("name", Write::OmitWhenAbsent),
@@ -45,13 +45,13 @@
 // Defaults: std::optional members are Read::Optional + Write::NullWhenAbsent,
 // everything else Read::Required + Write::Required.
 // A fixed tag member with no struct member: tag("type", "ravo").
-// Record-level options (display name in messages, tagged-enum variant,
-// refusing unknown keys): BRV_DEFINE_RECORD_WITH(Type, record_options()...
-// .named("X::Y").as_variant().refusing_unknown_fields(), fields...).
+// A record that refuses members it does not declare: BRV_DEFINE_STRICT_RECORD.
 //
 // Supported member types: std::string, bool, every integer type, double,
-// nlohmann::json, std::filesystem::path, enums declared with BRV_DECLARE_ENUM, records declared with
-// BRV_DECLARE_RECORD, and std::optional / std::vector / std::map<std::string,T> /
+// nlohmann::json, std::filesystem::path, enums declared with
+// BRV_DECLARE_ENUM, records declared with BRV_DECLARE_RECORD, tagged
+// enumerations (std::variant of records) declared with BRV_DECLARE_TAGGED,
+// and std::optional / std::vector / std::map<std::string,T> /
 // std::unordered_map<std::string,T> of any of these.
 //
 // DECLARING AN ENUM (values must be 0..n-1 in declaration order)
@@ -59,10 +59,13 @@
 //   enum class Mutability { ReadOnly, ReadWrite };   // header
 //   BRV_DECLARE_ENUM(Mutability);                      // header
 //   BRV_DEFINE_ENUM(Mutability, "read_only", "read_write");   // .cc
+//   records::to_text(Mutability::ReadWrite) == "read_write";
+//   records::from_text("read_only", m)  // false for an unknown text
 //
 // WRITING: see records/record_writer.h (to_pretty, to_compact, write_pretty_to)
 // and records/record_value.h (to_value).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +76,8 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -93,12 +98,14 @@ enum class Kind : std::uint8_t {
   Optional,  // std::optional<element>
   List,      // std::vector<element>
   Map,       // map from std::string to element
+  Tagged,    // a std::variant of records declared with BRV_DECLARE_TAGGED
 };
 
 enum class Read : std::uint8_t { Required, Default, Optional, Skip };
 enum class Write : std::uint8_t { Required, NullWhenAbsent, OmitWhenAbsent, OmitWhenEmpty, Skip };
 
 struct TypeDesc;
+struct TaggedDesc;
 
 // Operations on a std::optional, through type-erased pointers.
 struct OptionalOps {
@@ -141,6 +148,7 @@ struct TypeDesc {
   const MapOps* map = nullptr;
   const RecordDesc& (*record)() = nullptr;    // Record
   const EnumDesc& (*enumeration)() = nullptr;  // Enum
+  const TaggedDesc& (*tagged)() = nullptr;     // Tagged
   std::size_t (*enum_get)(const void* value) = nullptr;  // Enum: variant position
   void (*enum_set)(void* value, std::size_t position) = nullptr;
 };
@@ -162,39 +170,34 @@ struct Field {
   bool matches(std::string_view key) const;
 };
 
-// Record-level options (see BRV_DEFINE_RECORD_WITH):
-//   record_options().named("ExecStreamLine::Log").variant().deny_unknown_fields()
-struct RecordOptions {
-  std::string_view name;             // the name in reader messages; default: the C++ type name
-  bool variant = false;              // a tagged enumeration's variant: "struct variant {name}"
-  bool deny_unknown_fields = false;  // an undeclared key fails instead of being skipped
-
-  constexpr RecordOptions named(std::string_view n) const {
-    RecordOptions o = *this;
-    o.name = n;
-    return o;
-  }
-  constexpr RecordOptions as_variant() const {
-    RecordOptions o = *this;
-    o.variant = true;
-    return o;
-  }
-  constexpr RecordOptions refusing_unknown_fields() const {
-    RecordOptions o = *this;
-    o.deny_unknown_fields = true;
-    return o;
-  }
-};
-constexpr RecordOptions record_options() { return {}; }
-
-// A record: its name (used in reader messages, e.g. "struct Worker"), its
-// fields in declaration order (the order of the array form and of writing)
-// and its record-level options.
+// A record: its name (used in reader messages, e.g. "struct Worker") and its
+// fields in declaration order (the order of the array form and of writing).
 struct RecordDesc {
   std::string_view name;
   std::span<const Field> fields;
-  bool variant = false;
-  bool deny_unknown_fields = false;
+  // Members the record does not declare fail the read instead of being
+  // skipped (BRV_DEFINE_STRICT_RECORD).
+  bool deny_unknown = false;
+};
+
+// One variant of a tagged enumeration: its tag value, its name in messages
+// ("struct variant {enum}::{name}") and its record (one without fields for a
+// variant that carries nothing).
+struct VariantDesc {
+  std::string_view tag;
+  std::string_view name;
+  const RecordDesc& (*record)();
+};
+
+// An internally tagged enumeration, held as a std::variant whose
+// alternatives are the variants' records, in variant order.
+struct TaggedDesc {
+  std::string_view name;     // used in messages ("internally tagged enum {}")
+  std::string_view tag_key;  // the member that names the variant
+  std::span<const VariantDesc> variants;
+  std::size_t (*index)(const void* value);
+  const void* (*get)(const void* value);          // the held variant's record
+  void* (*emplace)(void* value, std::size_t index);  // a fresh variant's record
 };
 
 // An extra text accepted for a variant when reading.
@@ -238,11 +241,33 @@ template <class T> struct IsTextMap : std::false_type {};
 template <class T, class C, class A> struct IsTextMap<std::map<std::string, T, C, A>> : std::true_type {};
 template <class T, class H, class E, class A>
 struct IsTextMap<std::unordered_map<std::string, T, H, E, A>> : std::true_type {};
+template <class T> struct IsStdVariant : std::false_type {};
+template <class... T> struct IsStdVariant<std::variant<T...>> : std::true_type {};
 template <class T> struct IsSortedMap : std::false_type {};
 template <class T, class C, class A> struct IsSortedMap<std::map<std::string, T, C, A>> : std::true_type {};
 
 template <class T> const RecordDesc& record_of() { return record_desc(static_cast<const T*>(nullptr)); }
 template <class T> const EnumDesc& enum_of() { return enum_desc(static_cast<const T*>(nullptr)); }
+template <class T> const TaggedDesc& tagged_of() { return tagged_desc(static_cast<const T*>(nullptr)); }
+
+template <class V>
+std::size_t variant_index(const void* p) {
+  return static_cast<const V*>(p)->index();
+}
+template <class V>
+const void* variant_get(const void* p) {
+  return std::visit([](const auto& alt) -> const void* { return &alt; }, *static_cast<const V*>(p));
+}
+template <class V, std::size_t... I>
+void* variant_emplace_at(V& v, std::size_t index, std::index_sequence<I...>) {
+  void* out = nullptr;
+  ((index == I ? static_cast<void>(out = &v.template emplace<I>()) : static_cast<void>(0)), ...);
+  return out;
+}
+template <class V>
+void* variant_emplace(void* p, std::size_t index) {
+  return variant_emplace_at(*static_cast<V*>(p), index, std::make_index_sequence<std::variant_size_v<V>>{});
+}
 
 template <class O>
 inline constexpr OptionalOps kOptionalOps{
@@ -322,9 +347,13 @@ template <class T> consteval TypeDesc make_type() {
     d.element = &kType<typename T::value_type>;
     d.optional = &kOptionalOps<T>;
   } else if constexpr (IsVector<T>::value) {
+    static_assert(!std::is_same_v<typename T::value_type, bool>, "std::vector<bool> has no element addresses");
     d.kind = Kind::List;
     d.element = &kType<typename T::value_type>;
     d.list = &kListOps<T>;
+  } else if constexpr (IsStdVariant<T>::value) {
+    d.kind = Kind::Tagged;
+    d.tagged = &tagged_of<T>;
   } else if constexpr (IsTextMap<T>::value) {
     d.kind = Kind::Map;
     d.element = &kType<typename T::mapped_type>;
@@ -350,6 +379,12 @@ struct AliasOption {
 constexpr void apply_option(Field& f, Read r) { f.read = r; }
 constexpr void apply_option(Field& f, Write w) { f.write = w; }
 constexpr void apply_option(Field& f, AliasOption a) { f.aliases = a.names; }
+
+// The fields of a table as an array (a record may have none).
+template <class... Fields>
+constexpr std::array<Field, sizeof...(Fields)> make_fields(Fields... fields) {
+  return {fields...};
+}
 
 }  // namespace detail
 
@@ -400,25 +435,20 @@ struct Registration {
 
 // Defines the field table of record `Type` (use in the record's namespace,
 // in one .cc file). The fields follow as `field<&Self::member>("name", ...)`.
-#define BRV_DEFINE_RECORD(Type, ...) \
-  BRV_DEFINE_RECORD_WITH(Type, ::brv::records::record_options(), __VA_ARGS__)
+#define BRV_DEFINE_RECORD(Type, ...) BRV_DEFINE_RECORD_IMPL(Type, false, __VA_ARGS__)
+// The same for a record that refuses members it does not declare.
+#define BRV_DEFINE_STRICT_RECORD(Type, ...) BRV_DEFINE_RECORD_IMPL(Type, true, __VA_ARGS__)
 
-// The same with record-level options (a RecordOptions expression), e.g.
-//   BRV_DEFINE_RECORD_WITH(ColumnConfig, record_options().refusing_unknown_fields(), ...)
-#define BRV_DEFINE_RECORD_WITH(Type, options, ...)                                             \
+#define BRV_DEFINE_RECORD_IMPL(Type, DenyUnknown, ...)                                         \
   const ::brv::records::RecordDesc& record_desc(const Type*) {                                 \
-    using Self = Type;                                                                         \
+    using Self [[maybe_unused]] = Type;                                                        \
     using ::brv::records::field;                                                               \
     using ::brv::records::tag;                                                                 \
     using ::brv::records::alias;                                                               \
-    using ::brv::records::record_options;                                                      \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
-    static constexpr ::brv::records::Field kFields[] = {__VA_ARGS__};                          \
-    static constexpr ::brv::records::RecordOptions kOptions = options;                         \
-    static constexpr ::brv::records::RecordDesc kDesc{                                         \
-        kOptions.name.empty() ? ::std::string_view(#Type) : kOptions.name, kFields,            \
-        kOptions.variant, kOptions.deny_unknown_fields};                                       \
+    static constexpr auto kFields = ::brv::records::detail::make_fields(__VA_ARGS__);           \
+    static constexpr ::brv::records::RecordDesc kDesc{#Type, kFields, DenyUnknown};            \
     return kDesc;                                                                              \
   }                                                                                            \
   static const ::brv::records::Registration BRV_RECORDS_CONCAT(brv_record_registration_,       \
@@ -435,3 +465,18 @@ struct Registration {
   static const ::brv::records::Registration BRV_RECORDS_CONCAT(brv_enum_registration_,         \
                                                                __COUNTER__){                   \
       &::brv::records::detail::enum_of<Type>}
+
+// Defines the table of a tagged enumeration `Type` (declared with
+// BRV_DECLARE_TAGGED): the enumeration's name in messages, its tag member, then one
+// {"tag value", "VariantName", &::brv::records::detail::record_of<Record>}
+// per alternative, in the std::variant's order.
+#define BRV_DEFINE_TAGGED(Type, Name, TagKey, ...)                                             \
+  const ::brv::records::TaggedDesc& tagged_desc(const Type*) {                                 \
+    static constexpr ::brv::records::VariantDesc kVariants[] = {__VA_ARGS__};                  \
+    static_assert(std::size(kVariants) == std::variant_size_v<Type>);                         \
+    static constexpr ::brv::records::TaggedDesc kDesc{                                         \
+        Name, TagKey, kVariants, &::brv::records::detail::variant_index<Type>,                 \
+        &::brv::records::detail::variant_get<Type>, &::brv::records::detail::variant_emplace<Type>}; \
+    return kDesc;                                                                              \
+  }                                                                                            \
+  static_assert(true)

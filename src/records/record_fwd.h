@@ -11,6 +11,7 @@ namespace brv::records {
 
 struct RecordDesc;
 struct EnumDesc;
+struct TaggedDesc;
 
 // The text of an enum value, and the value of a text (false when unknown).
 // Defined in field_table.cc; usable with every enum declared below.
@@ -18,12 +19,12 @@ std::string_view enum_text(const EnumDesc& desc, std::size_t position);
 bool enum_position(const EnumDesc& desc, std::string_view text, std::size_t& position);
 
 template <class E>
-std::string_view to_enum_text(E value) {
+std::string_view to_text(E value) {
   return enum_text(enum_desc(static_cast<const E*>(nullptr)), static_cast<std::size_t>(value));
 }
 
 template <class E>
-bool from_enum_text(std::string_view text, E& out) {
+bool from_text(std::string_view text, E& out) {
   std::size_t position = 0;
   if (!enum_position(enum_desc(static_cast<const E*>(nullptr)), text, position)) return false;
   out = static_cast<E>(position);
@@ -37,3 +38,7 @@ bool from_enum_text(std::string_view text, E& out) {
 
 // Declares the text table of enum `Type` (in the enum's namespace).
 #define BRV_DECLARE_ENUM(Type) const ::brv::records::EnumDesc& enum_desc(const Type*)
+
+// Declares the table of a tagged enumeration `Type`, an alias of a
+// std::variant of records (in the namespace of those records).
+#define BRV_DECLARE_TAGGED(Type) const ::brv::records::TaggedDesc& tagged_desc(const Type*)

@@ -146,6 +146,11 @@ Status write_value(json::Emitter& out, const TypeDesc& type, const void* value) 
       break;
     case Kind::Record:
       return write_record(out, type.record(), value);
+    case Kind::Tagged: {
+      // The variant's record carries its tag as a tag member.
+      const TaggedDesc& tagged = type.tagged();
+      return write_record(out, tagged.variants[tagged.index(value)].record(), tagged.get(value));
+    }
     case Kind::Optional:
       if (!type.optional->has_value(value)) {
         out.null();

@@ -18,22 +18,15 @@ struct Inner {
 BRV_DECLARE_RECORD(Inner);
 BRV_DEFINE_RECORD(Inner, field<&Self::id>("id"));
 
-struct LogLine {
+struct Strict {
   std::string text;
 };
-BRV_DECLARE_RECORD(LogLine);
-BRV_DEFINE_RECORD_WITH(LogLine, record_options().named("StreamLine::Log").as_variant().refusing_unknown_fields(),
-    field<&Self::text>("text"));
+BRV_DECLARE_RECORD(Strict);
+BRV_DEFINE_STRICT_RECORD(Strict, field<&Self::text>("text"));
 
-TEST(FieldTable, RecordOptions) {
-  const RecordDesc& plain = record_desc(static_cast<const Inner*>(nullptr));
-  EXPECT_EQ(plain.name, "Inner");
-  EXPECT_FALSE(plain.variant);
-  EXPECT_FALSE(plain.deny_unknown_fields);
-  const RecordDesc& line = record_desc(static_cast<const LogLine*>(nullptr));
-  EXPECT_EQ(line.name, "StreamLine::Log");
-  EXPECT_TRUE(line.variant);
-  EXPECT_TRUE(line.deny_unknown_fields);
+TEST(FieldTable, StrictRecordsRefuseUnknownMembers) {
+  EXPECT_FALSE(record_desc(static_cast<const Inner*>(nullptr)).deny_unknown);
+  EXPECT_TRUE(record_desc(static_cast<const Strict*>(nullptr)).deny_unknown);
 }
 
 struct Outer {
@@ -113,11 +106,11 @@ TEST(FieldTable, MemberAccessAndContainerOpsWorkThroughErasedPointers) {
 }
 
 TEST(FieldTable, EnumTextsBothWays) {
-  EXPECT_EQ(to_enum_text(Shade::DarkGrey), "dark_grey");
+  EXPECT_EQ(to_text(Shade::DarkGrey), "dark_grey");
   Shade s = Shade::Light;
-  EXPECT_TRUE(from_enum_text("dark_grey", s));
+  EXPECT_TRUE(from_text("dark_grey", s));
   EXPECT_EQ(s, Shade::DarkGrey);
-  EXPECT_FALSE(from_enum_text("Dark_grey", s));
+  EXPECT_FALSE(from_text("Dark_grey", s));
 }
 
 TEST(FieldTable, DefinedTablesAreRegistered) {

@@ -133,6 +133,39 @@ BRV_DEFINE_RECORD(Task,
     field<&Self::initialized_at>("initializedAt"),
     field<&Self::stats>("stats"));
 
+struct Nothing {};
+BRV_DECLARE_RECORD(Nothing);
+BRV_DEFINE_RECORD(Nothing);
+
+struct Detached {
+  Nothing body;
+};
+BRV_DECLARE_RECORD(Detached);
+BRV_DEFINE_RECORD(Detached, tag("status", "alreadyDetached"), field<&Self::body>("body"));
+
+struct SourceRavo {
+  std::string table_id;
+};
+BRV_DECLARE_RECORD(SourceRavo);
+BRV_DEFINE_RECORD(SourceRavo, tag("type", "ravo"), field<&Self::table_id>("tableId"));
+struct SourceCollection {
+  std::string collection_id;
+};
+BRV_DECLARE_RECORD(SourceCollection);
+BRV_DEFINE_RECORD(SourceCollection, tag("type", "collection"), field<&Self::collection_id>("collectionId"));
+using Source = std::variant<SourceRavo, SourceCollection>;
+BRV_DECLARE_TAGGED(Source);
+BRV_DEFINE_TAGGED(Source, "Source", "type",
+    {"ravo", "Ravo", &detail::record_of<SourceRavo>},
+    {"collection", "Collection", &detail::record_of<SourceCollection>});
+
+struct Join {
+  std::string id;
+  Source source;
+};
+BRV_DECLARE_RECORD(Join);
+BRV_DEFINE_RECORD(Join, field<&Self::id>("id"), field<&Self::source>("source"));
+
 Index sample_index() {
   Index index;
   index.name = "by_name";
@@ -235,6 +268,22 @@ TEST(RecordWriter, PathThatIsNotUtf8FailsAndYieldsNoText) {
   EXPECT_EQ(wrapped.kind(), CliError::Kind::Json);
   EXPECT_EQ(wrapped.message(), "Failed to serialize download result");
   EXPECT_EQ(wrapped.source()->text(), "path contains invalid UTF-8 characters");
+}
+
+TEST(RecordWriter, RecordWithoutFieldsAndTagMembers) {
+  EXPECT_EQ(*to_pretty(Nothing{}), "{}");
+  EXPECT_EQ(*to_pretty(Detached{}), "{\n  \"status\": \"alreadyDetached\",\n  \"body\": {}\n}");
+  EXPECT_EQ(*to_compact(Detached{}), R"({"status":"alreadyDetached","body":{}})");
+  EXPECT_EQ(*to_compact(*to_value(Detached{})), R"({"body":{},"status":"alreadyDetached"})");
+}
+
+TEST(RecordWriter, TaggedVariantsWriteTheirTagFirst) {
+  Join ravo{"j1", SourceRavo{"t"}};
+  EXPECT_EQ(*to_pretty(ravo),
+            "{\n  \"id\": \"j1\",\n  \"source\": {\n    \"type\": \"ravo\",\n    \"tableId\": \"t\"\n  }\n}");
+  std::vector<Source> sources{SourceCollection{"c"}, SourceRavo{"t"}};
+  EXPECT_EQ(*to_compact(sources), R"([{"type":"collection","collectionId":"c"},{"type":"ravo","tableId":"t"}])");
+  EXPECT_EQ(*to_compact(*to_value(sources[0])), R"({"collectionId":"c","type":"collection"})");
 }
 
 TEST(RecordListWriter, PrettyAndCompactLists) {
