@@ -1,7 +1,5 @@
 #include "config/environment.h"
 
-#include "records/field_table.h"
-
 namespace brv::config {
 
 namespace {
@@ -23,8 +21,6 @@ constexpr EnvironmentInfo kInfo[] = {
 const EnvironmentInfo& info(Environment env) { return kInfo[static_cast<int>(env)]; }
 
 }  // namespace
-
-BRV_DEFINE_ENUM(Environment, "local", "dev", "stg", "prod");
 
 std::string_view environment_text(Environment env) { return info(env).text; }
 

@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "config/env.h"
-#include "records/record_fwd.h"
+#include "records/shared_enums.h"
 
 namespace brv::config {
 
-// The deployment of the platform a command talks to. The order is fixed.
-enum class Environment { Local = 0, Dev = 1, Stg = 2, Prod = 3 };
-BRV_DECLARE_ENUM(Environment);
+// The deployment of the platform a command talks to (local, dev, stg, prod;
+// its JSON form is declared with the shared enumerations).
+using records::Environment;
 
 inline constexpr Environment kDefaultEnvironment = Environment::Prod;
 inline constexpr std::array<Environment, 4> kAllEnvironments = {Environment::Local, Environment::Dev,

@@ -11,8 +11,6 @@
 
 namespace brv::config {
 
-BRV_DEFINE_ENUM(WorkersConfigVersion, "1");
-
 BRV_DEFINE_RECORD(WorkersLocalConfig,
                   field<&Self::version>("version"),
                   field<&Self::environment>("environment"),

@@ -11,8 +11,7 @@
 namespace brv::config {
 
 // The version of the project file format; "1" is the only one.
-enum class WorkersConfigVersion { V1 = 0 };
-BRV_DECLARE_ENUM(WorkersConfigVersion);
+using records::WorkersConfigVersion;
 
 // The record of a project file (workers.json or app.json).
 struct WorkersLocalConfig {
