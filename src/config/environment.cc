@@ -5,30 +5,28 @@ namespace brv::config {
 namespace {
 
 struct EnvironmentInfo {
-  std::string_view text;
   std::string_view long_name;
   std::string_view web_base;
   std::string_view public_api_base;
 };
 
 constexpr EnvironmentInfo kInfo[] = {
-    {"local", "", "http://localhost:3000", "http://localhost:3000"},
-    {"dev", "development", "https://www.dev.brivel.com", "https://api.dev.brivel.com"},
-    {"stg", "staging", "https://www.stg.brivel.com", "https://api.stg.brivel.com"},
-    {"prod", "production", "https://www.brivel.com", "https://api.brivel.com"},
+    {"", "http://localhost:3000", "http://localhost:3000"},
+    {"development", "https://www.dev.brivel.com", "https://api.dev.brivel.com"},
+    {"staging", "https://www.stg.brivel.com", "https://api.stg.brivel.com"},
+    {"production", "https://www.brivel.com", "https://api.brivel.com"},
 };
 
 const EnvironmentInfo& info(Environment env) { return kInfo[static_cast<int>(env)]; }
 
 }  // namespace
 
-std::string_view environment_text(Environment env) { return info(env).text; }
+std::string_view environment_text(Environment env) { return records::to_text(env); }
 
 std::optional<Environment> environment_from_text(std::string_view text) {
-  for (Environment env : kAllEnvironments) {
-    if (info(env).text == text) return env;
-  }
-  return std::nullopt;
+  Environment env{};
+  if (!records::from_text(text, env)) return std::nullopt;
+  return env;
 }
 
 std::optional<Environment> environment_from_cli_text(std::string_view text) {

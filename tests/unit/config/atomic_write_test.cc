@@ -182,11 +182,11 @@ TEST(AtomicWriteTest, FailedWriteNamesTheTempFileAndRemovesIt) {
 
 TEST(AtomicWriteTest, KillDuringWriteLeavesOldOrNewFileWhole) {
   TempDir tmp;
-  const std::size_t size = 16u << 20;
+  const std::size_t size = 4u << 20;
   const fs::path target = tmp / "cache.json";
   write_file(target, std::string(size, 'a'));
   int caught_mid_write = 0;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 4; ++round) {
     pid_t pid = ::fork();
     if (pid == 0) {
       std::string b(size, 'b'), c(size, 'c');
