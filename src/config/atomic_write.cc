@@ -1,0 +1,138 @@
+#include "config/atomic_write.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brv::config {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxLinks = 40;
+constexpr int kMaxTempNames = 65536;
+
+SystemError system_error(int code) {
+  return SystemError{code, error::ErrorSource::from_errno(code)->text()};
+}
+
+std::string random_suffix() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 rng(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof(kAlphabet) - 2);
+  std::string out(6, ' ');
+  for (char& c : out) c = kAlphabet[pick(rng)];
+  return out;
+}
+
+std::optional<fs::path> read_link(const fs::path& path) {
+  std::string buf(PATH_MAX, '\0');
+  for (;;) {
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      buf.resize(static_cast<std::size_t>(n));
+      return fs::path(buf);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+// Closes the descriptor and removes the temporary file unless released.
+class TempFile {
+public:
+  TempFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!renamed_) ::unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  const fs::path& path() const { return path_; }
+  void mark_renamed() { renamed_ = true; }
+
+private:
+  int fd_;
+  fs::path path_;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+fs::path resolve_write_target(const fs::path& target) {
+  std::error_code ec;
+  fs::path canonical = fs::canonical(target, ec);
+  if (!ec) return canonical;
+  fs::path current = target;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    auto link = read_link(current);
+    if (!link) break;
+    if (link->is_absolute()) {
+      current = *link;
+    } else {
+      fs::path parent = current.parent_path();
+      current = parent.empty() ? *link : parent / *link;
+    }
+  }
+  return current;
+}
+
+std::optional<SystemError> write_file_atomically(const fs::path& target, std::string_view bytes,
+                                                 const AtomicWriteOptions& options) {
+  fs::path resolved = resolve_write_target(target);
+  fs::path dir = resolved.parent_path();
+  if (dir.empty()) dir = ".";
+
+  mode_t mode = options.create_mode;
+  bool exact_mode = false;
+  if (options.keep_target_mode) {
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      mode = st.st_mode & 07777;
+      exact_mode = true;
+    }
+  }
+
+  int fd = -1;
+  fs::path temp_path;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == kMaxTempNames) {
+      return SystemError{EEXIST, "too many temporary files exist"};
+    }
+    temp_path = dir / (".tmp" + random_suffix());
+    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) break;
+    if (errno != EEXIST) return system_error(errno);
+  }
+  TempFile temp(fd, temp_path);
+
+  if (exact_mode && ::fchmod(temp.fd(), mode) != 0) return system_error(errno);
+
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(temp.fd(), p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SystemError err = system_error(errno);
+      err.text += " at path " + temp.path().string();
+      return err;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+
+  if (::fsync(temp.fd()) != 0) return system_error(errno);
+  if (::rename(temp.path().c_str(), resolved.c_str()) != 0) return system_error(errno);
+  temp.mark_renamed();
+  return std::nullopt;
+}
+
+}  // namespace brv::config

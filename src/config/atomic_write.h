@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error/error_source.h"
+
+namespace brv::config {
+
+// The bare system error of a failed file operation.
+struct SystemError {
+  int code = 0;      // errno
+  std::string text;  // e.g. "Permission denied (os error 13)"
+
+  error::SourcePtr source() const { return error::ErrorSource::make(text); }
+};
+
+struct AtomicWriteOptions {
+  // Permission bits of the new file (the process umask applies). State files
+  // keep the private default.
+  mode_t create_mode = 0600;
+  // When the target exists, give the new file the target's permission bits
+  // instead (used for project files, which a user may have made shared).
+  bool keep_target_mode = false;
+};
+
+// Follows symbolic links from `target` the way a write through it would: the
+// canonical path when it exists, else up to 40 links read one by one.
+std::filesystem::path resolve_write_target(const std::filesystem::path& target);
+
+// Writes `bytes` as the whole new content of `target`: a new file
+// ".tmpXXXXXX" (6 random letters and digits, created exclusively) in the
+// directory of the resolved target, flushed to disk and renamed over it. A
+// link at `target` stays a link; the file it points to is replaced. On
+// failure the temporary file is removed, the target keeps its old content
+// and the system error is returned.
+[[nodiscard]] std::optional<SystemError> write_file_atomically(const std::filesystem::path& target,
+                                                               std::string_view bytes,
+                                                               const AtomicWriteOptions& options = {});
+
+}  // namespace brv::config

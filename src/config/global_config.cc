@@ -1,0 +1,56 @@
+#include "config/global_config.h"
+
+#include "config/dirs.h"
+#include "config/record_text.h"
+#include "config/state_file.h"
+#include "records/field_table.h"
+
+namespace brv::config {
+
+BRV_DEFINE_RECORD(GlobalConfig,
+                  field<&Self::version>("version"),
+                  field<&Self::default_workspace_ids>("defaultWorkspaceIds", alias("defaultSpaceIds"), Read::Default),
+                  field<&Self::experiments>("experiments", Read::Default, Write::OmitWhenEmpty),
+                  field<&Self::keyring>("keyring", Write::OmitWhenAbsent));
+
+namespace {
+constexpr const char* kFileName = "config.json";
+}  // namespace
+
+Result<std::string> serialize_global_config(const GlobalConfig& config) {
+  return record_to_text(config, "Failed to serialize config");
+}
+
+Result<GlobalConfig> parse_global_config(std::string_view text) {
+  return record_from_text<GlobalConfig>(text, "Failed to parse config.json");
+}
+
+Result<GlobalConfig> read_config_json(const Env& env) {
+  BRV_TRY(auto dir, config_dir(env));
+  BRV_TRY(auto text, read_state_file(dir / kFileName, "Failed to read config.json"));
+  if (!text) return GlobalConfig{};
+  return parse_global_config(*text);
+}
+
+Status write_config_json(const Env& env, const GlobalConfig& config) {
+  BRV_TRY(auto dir, ensure_config_dir(env));
+  BRV_TRY(auto bytes, serialize_global_config(config));
+  return write_state_file(dir / kFileName, bytes, "Failed to write config.json");
+}
+
+Status set_default_workspace(const Env& env, Environment environment, const std::string& workspace_id) {
+  BRV_TRY(auto config, read_config_json(env));
+  std::string key(environment_text(environment));
+  auto it = config.default_workspace_ids.find(key);
+  if (it != config.default_workspace_ids.end() && it->second == workspace_id) return {};
+  config.default_workspace_ids[key] = workspace_id;
+  return write_config_json(env, config);
+}
+
+Status clear_default_workspace(const Env& env, Environment environment) {
+  BRV_TRY(auto config, read_config_json(env));
+  config.default_workspace_ids.erase(std::string(environment_text(environment)));
+  return write_config_json(env, config);
+}
+
+}  // namespace brv::config

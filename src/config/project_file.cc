@@ -1,0 +1,62 @@
+#include "config/project_file.h"
+
+#include <cerrno>
+#include <climits>
+
+#include <unistd.h>
+
+#include "config/record_text.h"
+#include "config/state_file.h"
+#include "records/field_table.h"
+
+namespace brv::config {
+
+BRV_DEFINE_RECORD(WorkersLocalConfig,
+                  field<&Self::version>("version"),
+                  field<&Self::environment>("environment"),
+                  field<&Self::base_url>("baseURL", Write::OmitWhenAbsent),
+                  field<&Self::workspace_id>("workspaceId", alias("spaceId")),
+                  field<&Self::worker_id>("workerId", Write::OmitWhenAbsent),
+                  field<&Self::app_id>("appId", Write::OmitWhenAbsent));
+
+Result<std::string> serialize_workers_local_config(const WorkersLocalConfig& config, const std::string& path_text) {
+  return record_to_text(config, "Failed to serialize " + path_text);
+}
+
+Result<WorkersLocalConfig> parse_workers_local_config(std::string_view text, const std::string& path_text) {
+  return record_from_text<WorkersLocalConfig>(text, "Failed to parse " + path_text);
+}
+
+Result<std::filesystem::path> workers_json_path(const std::optional<std::filesystem::path>& override_path) {
+  if (override_path) return *override_path;
+  std::string buf(PATH_MAX, '\0');
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) {
+      return CliError::io("Failed to determine current directory", error::ErrorSource::from_errno(errno));
+    }
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::char_traits<char>::length(buf.c_str()));
+  return std::filesystem::path(buf) / "workers.json";
+}
+
+Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<std::filesystem::path>& override_path) {
+  BRV_TRY(auto path, workers_json_path(override_path));
+  std::string path_text = path.string();
+  BRV_TRY(auto text, read_state_file(path, "Failed to read " + path_text));
+  if (!text) return std::optional<WorkersLocalConfig>();
+  BRV_TRY(auto config, parse_workers_local_config(*text, path_text));
+  return std::optional<WorkersLocalConfig>(std::move(config));
+}
+
+Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config) {
+  BRV_TRY(auto path, workers_json_path(override_path));
+  std::string path_text = path.string();
+  BRV_TRY(auto bytes, serialize_workers_local_config(config, path_text));
+  // A project file is replaced whole like the state files, but keeps the
+  // permissions it had (or the usual ones when new): it is a user's file.
+  AtomicWriteOptions options{.create_mode = 0666, .keep_target_mode = true};
+  return write_state_file(path, bytes, "Failed to write " + path_text, options);
+}
+
+}  // namespace brv::config

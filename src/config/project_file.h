@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "config/environment.h"
+#include "error/result.h"
+#include "records/record_fwd.h"
+
+namespace brv::config {
+
+// The version of the project file format; "1" is the only one.
+using records::WorkersConfigVersion;
+
+// The record of a project file (workers.json or app.json).
+struct WorkersLocalConfig {
+  WorkersConfigVersion version = WorkersConfigVersion::V1;
+  Environment environment = kDefaultEnvironment;
+  std::optional<std::string> base_url;
+  // Also read under the older name spaceId.
+  std::optional<std::string> workspace_id;
+  std::optional<std::string> worker_id;
+  std::optional<std::string> app_id;
+
+  bool operator==(const WorkersLocalConfig&) const = default;
+};
+BRV_DECLARE_RECORD(WorkersLocalConfig);
+
+Result<std::string> serialize_workers_local_config(const WorkersLocalConfig& config, const std::string& path_text);
+// A failure is "Failed to parse <path_text>".
+Result<WorkersLocalConfig> parse_workers_local_config(std::string_view text, const std::string& path_text);
+
+// The project file: the override itself when given, else "workers.json" in
+// the current directory.
+Result<std::filesystem::path> workers_json_path(const std::optional<std::filesystem::path>& override_path);
+// None when the file does not exist.
+Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<std::filesystem::path>& override_path);
+// Writes the project file whole (through a temporary file and a rename, so
+// a crash never leaves it cut short); its directory must exist.
+Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config);
+
+}  // namespace brv::config

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/atomic_write.h"
+#include "error/result.h"
+
+namespace brv::config {
+
+// The outcome of reading a whole file as UTF-8 text.
+struct FileText {
+  enum class Status { Ok, Missing, Failed };
+  Status status = Status::Missing;
+  std::string text;   // Ok: the content
+  SystemError error;  // Failed: why
+};
+
+// Reads the whole file. A missing file is no failure; bytes that are not
+// valid UTF-8 are ("stream did not contain valid UTF-8").
+FileText read_text_file(const std::filesystem::path& path);
+
+// Reads a state file: none when it does not exist, the I/O error
+// `read_message` (with the system error as source) when it cannot be read.
+Result<std::optional<std::string>> read_state_file(const std::filesystem::path& path, std::string_view read_message);
+
+// Writes a state file whole through write_file_atomically; a failure is the
+// I/O error `write_message` with the system error as source.
+Status write_state_file(const std::filesystem::path& path, std::string_view bytes, std::string_view write_message,
+                        const AtomicWriteOptions& options = {});
+
+}  // namespace brv::config

@@ -1,0 +1,219 @@
+#include "config/atomic_write.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+namespace brv::config {
+namespace {
+namespace fs = std::filesystem;
+using brv::testing::read_file;
+using brv::testing::TempDir;
+using brv::testing::write_file;
+
+std::vector<std::string> temp_files(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(".tmp", 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+// Runs `body` in a forked child and returns its exit status (or 128+signal).
+int run_in_child(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(AtomicWriteTest, CreatesPrivateFileWithoutLeftovers) {
+  TempDir tmp;
+  auto err = write_file_atomically(tmp / "config.json", "{\n  \"a\": 1\n}");
+  ASSERT_FALSE(err) << err->text;
+  EXPECT_EQ(read_file(tmp / "config.json"), "{\n  \"a\": 1\n}");
+  EXPECT_EQ(mode_of(tmp / "config.json"), 0600u);
+  EXPECT_TRUE(temp_files(tmp.path()).empty());
+}
+
+TEST(AtomicWriteTest, ReplacesExistingContentAndTightensMode) {
+  TempDir tmp;
+  write_file(tmp / "f", std::string(10000, 'x'));
+  ::chmod((tmp / "f").c_str(), 0644);
+  ASSERT_FALSE(write_file_atomically(tmp / "f", "short"));
+  EXPECT_EQ(read_file(tmp / "f"), "short");
+  EXPECT_EQ(mode_of(tmp / "f"), 0600u);
+  ASSERT_FALSE(write_file_atomically(tmp / "f", ""));
+  EXPECT_EQ(read_file(tmp / "f"), "");
+}
+
+TEST(AtomicWriteTest, KeepTargetModeKeepsAnExistingFilesPermissions) {
+  TempDir tmp;
+  write_file(tmp / "workers.json", "old");
+  ::chmod((tmp / "workers.json").c_str(), 0640);
+  AtomicWriteOptions keep{.create_mode = 0666, .keep_target_mode = true};
+  ASSERT_FALSE(write_file_atomically(tmp / "workers.json", "new", keep));
+  EXPECT_EQ(read_file(tmp / "workers.json"), "new");
+  EXPECT_EQ(mode_of(tmp / "workers.json"), 0640u);
+
+  mode_t mask = ::umask(022);
+  ASSERT_FALSE(write_file_atomically(tmp / "app.json", "x", keep));
+  ::umask(mask);
+  EXPECT_EQ(mode_of(tmp / "app.json"), 0644u);
+}
+
+TEST(AtomicWriteTest, WritesThroughSymlinkAndKeepsTheLink) {
+  TempDir tmp;
+  fs::create_directories(tmp / "real");
+  fs::create_directories(tmp / "links");
+  write_file(tmp / "real" / "config.json", "old");
+  // A relative link, reached through a chain with an absolute link.
+  fs::create_symlink("../real/config.json", tmp / "links" / "rel");
+  fs::create_symlink(tmp / "links" / "rel", tmp / "links" / "config.json");
+
+  ASSERT_FALSE(write_file_atomically(tmp / "links" / "config.json", "new"));
+  EXPECT_TRUE(fs::is_symlink(tmp / "links" / "config.json"));
+  EXPECT_TRUE(fs::is_symlink(tmp / "links" / "rel"));
+  EXPECT_EQ(read_file(tmp / "real" / "config.json"), "new");
+  EXPECT_TRUE(temp_files(tmp / "real").empty());
+  EXPECT_TRUE(temp_files(tmp / "links").empty());
+}
+
+TEST(AtomicWriteTest, DanglingLinkCreatesTheFileItNames) {
+  TempDir tmp;
+  fs::create_directories(tmp / "elsewhere");
+  fs::create_symlink("elsewhere/state.json", tmp / "state.json");
+  ASSERT_FALSE(write_file_atomically(tmp / "state.json", "made"));
+  EXPECT_TRUE(fs::is_symlink(tmp / "state.json"));
+  EXPECT_EQ(read_file(tmp / "elsewhere" / "state.json"), "made");
+
+  fs::create_symlink(tmp / "elsewhere" / "abs.json", tmp / "abs-link");
+  ASSERT_FALSE(write_file_atomically(tmp / "abs-link", "abs"));
+  EXPECT_EQ(read_file(tmp / "elsewhere" / "abs.json"), "abs");
+}
+
+TEST(AtomicWriteTest, ResolveStopsAfterFortyLinks) {
+  TempDir tmp;
+  fs::create_symlink("b", tmp / "a");
+  fs::create_symlink("a", tmp / "b");
+  // A loop: canonical fails, the walk stops after 40 links on a link path.
+  fs::path resolved = resolve_write_target(tmp / "a");
+  EXPECT_TRUE(resolved == tmp / "a" || resolved == tmp / "b") << resolved;
+  EXPECT_EQ(resolve_write_target("plain-name"), fs::path("plain-name"));
+}
+
+TEST(AtomicWriteTest, MissingDirectoryFailsWithSystemError) {
+  TempDir tmp;
+  auto err = write_file_atomically(tmp / "missing" / "f", "x");
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->code, ENOENT);
+  EXPECT_EQ(err->text, "No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(tmp / "missing"));
+}
+
+TEST(AtomicWriteTest, TargetThatIsADirectoryFailsAtRenameAndLeavesNoTemp) {
+  TempDir tmp;
+  fs::create_directories(tmp / "config.json");
+  write_file(tmp / "config.json" / "inside", "keep");
+  auto err = write_file_atomically(tmp / "config.json", "x");
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(temp_files(tmp.path()).empty());
+  EXPECT_EQ(read_file(tmp / "config.json" / "inside"), "keep");
+}
+
+TEST(AtomicWriteTest, UnwritableDirectoryLeavesNothingBehind) {
+  TempDir tmp;
+  ::chmod(tmp.path().c_str(), 0755);
+  fs::create_directories(tmp / "ro");
+  write_file(tmp / "ro" / "config.json", "old");
+  ::chmod((tmp / "ro" / "config.json").c_str(), 0644);
+  ::chmod((tmp / "ro").c_str(), 0555);
+  int status = run_in_child([&] {
+    // Root writes anywhere: drop to an unprivileged user first.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+    auto err = write_file_atomically(tmp / "ro" / "config.json", "new");
+    if (!err) return 11;
+    if (err->code != EACCES) return 12;
+    return 0;
+  });
+  ::chmod((tmp / "ro").c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(tmp / "ro" / "config.json"), "old");
+  EXPECT_TRUE(temp_files(tmp / "ro").empty());
+}
+
+TEST(AtomicWriteTest, FailedWriteNamesTheTempFileAndRemovesIt) {
+  TempDir tmp;
+  write_file(tmp / "big.json", "old");
+  int status = run_in_child([&] {
+    // A file size limit makes the write itself fail part-way.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    auto err = write_file_atomically(tmp / "big.json", std::string(1 << 20, 'n'));
+    if (!err) return 11;
+    if (err->code != EFBIG) return 12;
+    std::string expected_prefix = "File too large (os error 27) at path " + tmp.path().string() + "/.tmp";
+    if (err->text.rfind(expected_prefix, 0) != 0) return 13;
+    if (err->text.size() != expected_prefix.size() + 6) return 14;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(tmp / "big.json"), "old");
+  EXPECT_TRUE(temp_files(tmp.path()).empty());
+}
+
+TEST(AtomicWriteTest, KillDuringWriteLeavesOldOrNewFileWhole) {
+  TempDir tmp;
+  const std::size_t size = 4u << 20;
+  const fs::path target = tmp / "cache.json";
+  write_file(target, std::string(size, 'a'));
+  int caught_mid_write = 0;
+  for (int round = 0; round < 4; ++round) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      std::string b(size, 'b'), c(size, 'c');
+      for (int i = 0;; ++i) (void)write_file_atomically(target, i % 2 ? c : b);
+    }
+    // Kill the writer as soon as a temporary file shows up.
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+      seen = !temp_files(tmp.path()).empty();
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    if (round % 2) std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (seen) ++caught_mid_write;
+
+    std::string content = read_file(target);
+    ASSERT_EQ(content.size(), size) << "round " << round;
+    char first = content.front();
+    EXPECT_TRUE(first == 'a' || first == 'b' || first == 'c');
+    EXPECT_EQ(content.find_first_not_of(first), std::string::npos) << "round " << round << ": mixed content";
+    for (const auto& name : temp_files(tmp.path())) fs::remove(tmp / name);
+  }
+  EXPECT_GT(caught_mid_write, 0);
+}
+
+}  // namespace
+}  // namespace brv::config

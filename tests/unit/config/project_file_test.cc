@@ -1,0 +1,131 @@
+#include "config/project_file.h"
+
+#include <unistd.h>
+
+#include "config_test_util.h"
+
+namespace brv::config {
+namespace {
+namespace fs = std::filesystem;
+using Kind = CliError::Kind;
+
+class ProjectFileTest : public test::StateDirTest {
+protected:
+  std::optional<fs::path> at(const std::string& name) const { return path(name); }
+};
+
+TEST_F(ProjectFileTest, MinimalRecordGoldenBytesAndRoundTrip) {
+  WorkersLocalConfig config;
+  config.environment = Environment::Dev;
+  ASSERT_TRUE(write_workers_json(at("workers.json"), config).ok());
+  EXPECT_EQ(get("workers.json"), "{\n  \"version\": \"1\",\n  \"environment\": \"dev\",\n  \"workspaceId\": null\n}");
+  auto back = load_workers_json(at("workers.json"));
+  ASSERT_TRUE(back.ok());
+  ASSERT_TRUE(back->has_value());
+  EXPECT_EQ(**back, config);
+}
+
+TEST_F(ProjectFileTest, FullRecordGoldenBytes) {
+  WorkersLocalConfig config{WorkersConfigVersion::V1, Environment::Local, "http://127.0.0.1:3000", "ws", "wk", "ap"};
+  ASSERT_TRUE(write_workers_json(at("app.json"), config).ok());
+  EXPECT_EQ(get("app.json"),
+            "{\n  \"version\": \"1\",\n  \"environment\": \"local\",\n  \"baseURL\": \"http://127.0.0.1:3000\",\n"
+            "  \"workspaceId\": \"ws\",\n  \"workerId\": \"wk\",\n  \"appId\": \"ap\"\n}");
+  auto back = load_workers_json(at("app.json"));
+  ASSERT_TRUE(back.ok() && back->has_value());
+  EXPECT_EQ(**back, config);
+}
+
+TEST_F(ProjectFileTest, OldWorkspaceNameAndUnknownMembersAreRewritten) {
+  put("workers.json", R"({"spaceId": "ws-old", "environment": "prod", "version": "1", "note": [1, {"a": 2}],
+                          "workerId": null})");
+  auto config = load_workers_json(at("workers.json"));
+  ASSERT_TRUE(config.ok());
+  ASSERT_TRUE(config->has_value());
+  EXPECT_EQ((*config)->workspace_id, "ws-old");
+  EXPECT_FALSE((*config)->worker_id.has_value());
+  ASSERT_TRUE(write_workers_json(at("workers.json"), **config).ok());
+  EXPECT_EQ(get("workers.json"),
+            "{\n  \"version\": \"1\",\n  \"environment\": \"prod\",\n  \"workspaceId\": \"ws-old\"\n}");
+}
+
+TEST_F(ProjectFileTest, ParseFailuresNameThePath) {
+  struct Case {
+    const char* text;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"", "EOF while parsing a value"},
+      {R"({"version": "1", "environment": "production"})",
+       "unknown variant `production`, expected one of `local`, `dev`, `stg`, `prod`"},
+      {R"({"version": "1", "environment": "Dev"})", "unknown variant `Dev`"},
+      {R"({"version": "2", "environment": "dev"})", "unknown variant `2`, expected `1`"},
+      {R"({"version": 1, "environment": "dev"})", "expected value"},
+      {R"({"environment": "dev"})", "missing field `version`"},
+      {R"({"version": "1"})", "missing field `environment`"},
+      {R"({"version": "1", "environment": "dev", "workspaceId": "a", "spaceId": "b"})",
+       "duplicate field `workspaceId`"},
+      {R"({"version": "1", "environment": "dev", "spaceId": "b", "workspaceId": "a"})",
+       "duplicate field `workspaceId`"},
+  };
+  std::string p = path("workers.json").string();
+  for (const auto& c : cases) {
+    put("workers.json", c.text);
+    auto config = load_workers_json(at("workers.json"));
+    ASSERT_FALSE(config.ok()) << c.text;
+    test::expect_error(config.error(), Kind::Json, "Failed to parse " + p, c.cause);
+  }
+}
+
+TEST_F(ProjectFileTest, MissingFileAndMissingDirectory) {
+  auto none = load_workers_json(at("nope.json"));
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none->has_value());
+
+  std::string p = path("no-dir/workers.json").string();
+  auto status = write_workers_json(at("no-dir/workers.json"), WorkersLocalConfig{});
+  ASSERT_FALSE(status.ok());
+  test::expect_error(status.error(), Kind::Io, "Failed to write " + p, "os error");
+  EXPECT_FALSE(fs::exists(path("no-dir")));
+
+  fs::create_directories(path("dir.json"));
+  auto unreadable = load_workers_json(at("dir.json"));
+  ASSERT_FALSE(unreadable.ok());
+  test::expect_error(unreadable.error(), Kind::Io, "Failed to read " + path("dir.json").string(), "os error");
+}
+
+TEST_F(ProjectFileTest, DefaultPathIsInTheCurrentDirectory) {
+  fs::path old = fs::current_path();
+  fs::current_path(tmp_.path());
+  auto p = workers_json_path(std::nullopt);
+  WorkersLocalConfig config;
+  config.workspace_id = "w";
+  auto status = write_workers_json(std::nullopt, config);
+  auto back = load_workers_json(std::nullopt);
+  auto relative = load_workers_json(fs::path("workers.json"));
+  fs::current_path(old);
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(*p, fs::canonical(tmp_.path()) / "workers.json");
+  ASSERT_TRUE(status.ok());
+  ASSERT_TRUE(back.ok() && back->has_value());
+  EXPECT_EQ((*back)->workspace_id, "w");
+  ASSERT_TRUE(relative.ok() && relative->has_value());
+  EXPECT_EQ(workers_json_path(fs::path("x/app.json")).value(), fs::path("x/app.json"));
+}
+
+TEST_F(ProjectFileTest, RewriteKeepsModeAndLink) {
+  put("real/workers.json", R"({"version": "1", "environment": "stg"})");
+  ::chmod(path("real/workers.json").c_str(), 0664);
+  fs::create_symlink("real/workers.json", path("workers.json"));
+  WorkersLocalConfig config;
+  config.environment = Environment::Stg;
+  config.worker_id = "wk";
+  ASSERT_TRUE(write_workers_json(at("workers.json"), config).ok());
+  EXPECT_TRUE(fs::is_symlink(path("workers.json")));
+  EXPECT_EQ(test::file_mode(path("real/workers.json")), 0664u);
+  EXPECT_EQ(get("real/workers.json"),
+            "{\n  \"version\": \"1\",\n  \"environment\": \"stg\",\n  \"workspaceId\": null,\n  \"workerId\": \"wk\"\n}");
+}
+
+}  // namespace
+}  // namespace brv::config
