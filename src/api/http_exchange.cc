@@ -293,12 +293,9 @@ void Exchange::finish(CURLcode code) {
 
 std::optional<HttpError> Exchange::failure() const {
   if (!done_ || result_ == CURLE_OK) return std::nullopt;
-  std::string message = curl_easy_strerror(result_);
-  if (error_buffer_[0] != '\0') {
-    std::string_view detail = trim(error_buffer_);
-    message += ": ";
-    message += detail;
-  }
+  // libcurl's detailed text when it left one, else the text of its code.
+  std::string message(trim(error_buffer_));
+  if (message.empty()) message = curl_easy_strerror(result_);
   return HttpError{error_kind(result_), std::move(message)};
 }
 

@@ -118,7 +118,7 @@ TEST_F(HttpClientTest, OverallTimeLimitEndsASlowRequest) {
   auto elapsed = Clock::now() - start;
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().kind, HttpErrorKind::Timeout);
-  EXPECT_NE(response.error().message.find("Timeout"), std::string::npos) << response.error().message;
+  EXPECT_NE(response.error().message.find("timed out"), std::string::npos) << response.error().message;
   EXPECT_GE(elapsed, 4900ms);
   EXPECT_LT(elapsed, 6500ms);
 }
