@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "api/http_exchange.h"
-#include "tls/tls_client_config.h"
 
 namespace brv::api {
 
@@ -60,7 +59,6 @@ void init_library() {
 
 HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout) {
   init_library();
-  (void)tls::tls_client_config();  // read the trust store once, on the first client
   return HttpClient(std::make_shared<detail::ClientCore>(timeout));
 }
 

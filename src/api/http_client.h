@@ -54,8 +54,9 @@ private:
 
 // Makes a client. `timeout` covers each request as a whole, from connecting
 // until the body has been read; without one a request waits as long as the
-// server and the network let it. The first call in the process builds the
-// TLS configuration. Never fails: a library refusal ends the program with
+// server and the network let it. The shared TLS configuration is built on
+// the first TLS connection of the process (so a plain-HTTP run never reads the
+// trust store). Never fails: a library refusal ends the program with
 // "failed to build HTTP client: ...".
 HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 

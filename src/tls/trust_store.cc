@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -77,8 +78,14 @@ struct Loader {
   X509_STORE* store;
   std::size_t added = 0;
   std::size_t dropped = 0;
+  // Files already read, by their real path: a hashed certificate directory
+  // links each certificate under several names, and may hold the bundle too.
+  std::set<std::string> seen;
 
   void add_file(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (!seen.insert(ec ? path : real.string()).second) return;
     BIO* bio = BIO_new_file(path.c_str(), "r");
     if (bio == nullptr) return;
     while (X509* cert = PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr)) {
@@ -108,7 +115,7 @@ struct Loader {
 
 TrustStore TrustStore::build(const TrustSources& sources, const SystemTrustPaths& system) {
   TrustStore result;
-  Loader loader{result.store_};
+  Loader loader{result.store_, 0, 0, {}};
   if (sources.cert_file) loader.add_file(*sources.cert_file);
   if (sources.cert_dir) {
     for (const std::string& dir : split_dirs(*sources.cert_dir)) loader.add_dir(dir);
