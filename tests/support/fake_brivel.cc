@@ -7,7 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +51,22 @@ void run_or_throw(const std::vector<std::string>& argv) {
     std::string line;
     for (const std::string& a : argv) line += a + " ";
     throw std::runtime_error("command failed: " + line);
+  }
+}
+
+// Shuts down every socket of this process whose local port is `port`: the
+// connections a server on that port accepted.
+void shutdown_accepted_sockets(int port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
+    int local_port = -1;
+    if (addr.ss_family == AF_INET) local_port = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    if (addr.ss_family == AF_INET6) local_port = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    if (local_port == port) ::shutdown(fd, SHUT_RDWR);
   }
 }
 
@@ -215,6 +234,10 @@ FakeBrivel::~FakeBrivel() {
   }
   impl_->changed.notify_all();
   impl_->server->stop();
+  // The library keeps idle keep-alive connections open until their timeout
+  // even when stopping; cut them so that a client still holding one does not
+  // hold up the test for seconds.
+  shutdown_accepted_sockets(port_);
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
