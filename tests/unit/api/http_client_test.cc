@@ -196,7 +196,6 @@ TEST_F(HttpClientTest, StreamsLinesAsTheyArrive) {
   server.route("POST", "/stream", FakeResponse::lines({R"({"n":1})", R"({"n":2})", "", R"({"n":3})"}, 250ms));
   HttpRequest request = get("/stream");
   request.method = "POST";
-  auto start = Clock::now();
   auto opened = client.open(request);
   ASSERT_TRUE(opened) << opened.error().message;
   EXPECT_EQ(opened->status(), 200);
@@ -205,14 +204,16 @@ TEST_F(HttpClientTest, StreamsLinesAsTheyArrive) {
   auto more = opened->read_line(line);
   ASSERT_TRUE(more && *more);
   EXPECT_EQ(line, R"({"n":1})");
-  // The first line is handed over before the rest of the stream exists.
-  EXPECT_LT(Clock::now() - start, 200ms);
+  auto first_line_at = Clock::now();
   std::vector<std::string> rest;
   auto end = opened->for_each_line([&](std::string_view l) {
     rest.emplace_back(l);
     return true;
   });
   ASSERT_TRUE(end && *end);
+  // The first line was handed over before the rest of the stream existed
+  // (two gaps of 250 ms came after it).
+  EXPECT_GT(Clock::now() - first_line_at, 300ms);
   EXPECT_EQ(rest, (std::vector<std::string>{R"({"n":2})", "", R"({"n":3})"}));
   auto after = opened->read_line(line);
   ASSERT_TRUE(after);
