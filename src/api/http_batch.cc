@@ -1,0 +1,96 @@
+#include "api/http_batch.h"
+
+#include <algorithm>
+
+#include "api/http_exchange.h"
+
+namespace brv::api {
+
+struct HttpBatch::State {
+  std::shared_ptr<detail::ClientCore> core;
+  std::unique_ptr<detail::Lane> lane;
+  struct Entry {
+    Id id;
+    std::unique_ptr<detail::Exchange> exchange;
+    std::optional<HttpError> start_error;
+  };
+  std::vector<Entry> entries;  // not yet returned
+  Id next_id = 0;
+
+  std::vector<Finished> collect() {
+    std::vector<Finished> finished;
+    auto it = entries.begin();
+    while (it != entries.end()) {
+      if (it->start_error) {
+        finished.push_back({it->id, *it->start_error});
+      } else if (it->exchange->done()) {
+        if (auto error = it->exchange->failure()) {
+          finished.push_back({it->id, *error});
+        } else {
+          finished.push_back({it->id, it->exchange->take_response()});
+        }
+      } else {
+        ++it;
+        continue;
+      }
+      it = entries.erase(it);
+    }
+    return finished;
+  }
+};
+
+HttpBatch::HttpBatch(const HttpClient& client) : state_(std::make_unique<State>()) {
+  state_->core = client.core_;
+  state_->lane = state_->core->acquire_lane();
+}
+
+HttpBatch::~HttpBatch() {
+  state_->entries.clear();  // removes unfinished handles from the multi handle
+  state_->core->release_lane(std::move(state_->lane));
+}
+
+HttpBatch::Id HttpBatch::add(HttpRequest request) {
+  State::Entry entry{state_->next_id++,
+                     std::make_unique<detail::Exchange>(*state_->lane, *state_->core, std::move(request)),
+                     std::nullopt};
+  entry.start_error = entry.exchange->start();
+  Id id = entry.id;
+  state_->entries.push_back(std::move(entry));
+  return id;
+}
+
+std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait) {
+  int running = 0;
+  curl_multi_perform(state_->lane->multi(), &running);
+  detail::collect_finished(*state_->lane);
+  if (running > 0 && wait.count() > 0) {
+    auto finished = state_->collect();
+    if (!finished.empty()) return finished;
+    curl_multi_poll(state_->lane->multi(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    curl_multi_perform(state_->lane->multi(), &running);
+    detail::collect_finished(*state_->lane);
+  }
+  return state_->collect();
+}
+
+std::size_t HttpBatch::pending() const { return state_->entries.size(); }
+
+std::vector<HttpBatch::Finished> HttpBatch::wait_all() {
+  detail::drive(*state_->lane, [] { return false; });
+  auto finished = state_->collect();
+  std::sort(finished.begin(), finished.end(),
+            [](const Finished& a, const Finished& b) { return a.id < b.id; });
+  return finished;
+}
+
+void HttpBatch::wake() { curl_multi_wakeup(state_->lane->multi()); }
+
+std::vector<HttpResult<HttpResponse>> send_all(const HttpClient& client, std::vector<HttpRequest> requests) {
+  HttpBatch batch(client);
+  for (HttpRequest& request : requests) batch.add(std::move(request));
+  std::vector<HttpResult<HttpResponse>> results;
+  for (HttpBatch::Finished& finished : batch.wait_all()) results.push_back(std::move(finished.result));
+  return results;
+}
+
+}  // namespace brv::api

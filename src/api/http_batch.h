@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "api/http_client.h"
+
+namespace brv::api {
+
+// Requests awaited together: every added request runs at the same time on
+// one thread (curl's multi interface), each on its own connection from the
+// client's pool. Nothing runs between calls, so a caller such as the
+// terminal UI can poll with a short wait between its own work.
+class HttpBatch {
+public:
+  using Id = std::size_t;
+  struct Finished {
+    Id id;
+    HttpResult<HttpResponse> result;
+  };
+
+  explicit HttpBatch(const HttpClient& client);
+  ~HttpBatch();
+  HttpBatch(const HttpBatch&) = delete;
+  HttpBatch& operator=(const HttpBatch&) = delete;
+
+  // Adds a request; it starts moving on the next poll. Ids count from 0 in
+  // the order of adding.
+  Id add(HttpRequest request);
+
+  // Moves every transfer along, waiting up to `wait` for activity, and
+  // returns those that have finished since the last call.
+  std::vector<Finished> poll(std::chrono::milliseconds wait);
+
+  // Requests added and not yet returned by poll or wait_all.
+  std::size_t pending() const;
+
+  // Runs every pending request to its end; results ordered by id.
+  std::vector<Finished> wait_all();
+
+  // Makes a poll that is waiting return early. Safe from any thread.
+  void wake();
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Sends all requests together and returns their results in the same order.
+std::vector<HttpResult<HttpResponse>> send_all(const HttpClient& client, std::vector<HttpRequest> requests);
+
+}  // namespace brv::api

@@ -1,0 +1,159 @@
+#include "api/http_client.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "api/http_exchange.h"
+
+namespace brv::api {
+
+namespace detail {
+
+// One request that has a lane to itself: the lane is taken from the client
+// when the request starts and handed back when the transfer is over.
+class Transfer {
+public:
+  Transfer(std::shared_ptr<ClientCore> core, HttpRequest request)
+      : core_(std::move(core)),
+        lane_(core_->acquire_lane()),
+        exchange_(std::make_unique<Exchange>(*lane_, *core_, std::move(request))) {}
+
+  // Removing an unfinished handle makes libcurl close its connection, so the
+  // lane goes back to the pool in a usable state.
+  ~Transfer() {
+    exchange_.reset();
+    core_->release_lane(std::move(lane_));
+  }
+
+  Exchange& exchange() { return *exchange_; }
+
+  void drive_until(const std::function<bool()>& until) {
+    drive(*lane_, [&] { return exchange_->done() || until(); });
+  }
+
+private:
+  std::shared_ptr<ClientCore> core_;
+  std::unique_ptr<Lane> lane_;
+  std::unique_ptr<Exchange> exchange_;
+};
+
+}  // namespace detail
+
+std::string user_agent() { return std::string("brv/") + BRV_VERSION; }
+
+namespace {
+
+void init_library() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (rc != CURLE_OK) {
+      std::fprintf(stderr, "failed to build HTTP client: %s\n", curl_easy_strerror(rc));
+      std::abort();
+    }
+  });
+}
+
+}  // namespace
+
+HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout) {
+  init_library();
+  return HttpClient(std::make_shared<detail::ClientCore>(timeout));
+}
+
+std::optional<std::chrono::milliseconds> HttpClient::timeout() const { return core_->timeout(); }
+
+HttpResult<OpenResponse> HttpClient::open(HttpRequest request) const {
+  auto transfer = std::make_unique<detail::Transfer>(core_, std::move(request));
+  detail::Exchange& ex = transfer->exchange();
+  if (auto error = ex.start()) return *error;
+  transfer->drive_until([&] { return ex.head_complete(); });
+  if (auto error = ex.failure()) return *error;
+  return OpenResponse(std::move(transfer));
+}
+
+HttpResult<HttpResponse> HttpClient::send(HttpRequest request) const {
+  auto opened = open(std::move(request));
+  if (!opened) return opened.error();
+  return std::move(*opened).into_response();
+}
+
+OpenResponse::OpenResponse(std::unique_ptr<detail::Transfer> transfer) : transfer_(std::move(transfer)) {}
+OpenResponse::OpenResponse(OpenResponse&&) noexcept = default;
+OpenResponse& OpenResponse::operator=(OpenResponse&&) noexcept = default;
+OpenResponse::~OpenResponse() = default;
+
+std::uint16_t OpenResponse::status() const { return transfer_->exchange().status(); }
+const HttpHeaders& OpenResponse::headers() const { return transfer_->exchange().headers(); }
+const std::string& OpenResponse::url() const { return transfer_->exchange().url(); }
+
+HttpResult<bool> OpenResponse::read_line(std::string& line) {
+  detail::Exchange& ex = transfer_->exchange();
+  std::string& buf = ex.body();
+  std::size_t& offset = ex.body_offset();
+  std::size_t scan_from = offset;
+  for (;;) {
+    std::size_t newline = buf.find('\n', scan_from);
+    if (newline != std::string::npos) {
+      std::size_t end = newline;
+      if (end > offset && buf[end - 1] == '\r') --end;
+      line.assign(buf, offset, end - offset);
+      offset = newline + 1;
+      // Drop consumed bytes once they dominate the buffer.
+      if (offset > 4096 && offset * 2 > buf.size()) {
+        buf.erase(0, offset);
+        offset = 0;
+      }
+      return true;
+    }
+    if (ex.done()) {
+      if (auto error = ex.failure()) return *error;
+      if (offset == buf.size()) return false;
+      std::size_t end = buf.size();
+      if (buf[end - 1] == '\r') --end;
+      line.assign(buf, offset, end - offset);
+      buf.clear();
+      offset = 0;
+      return true;
+    }
+    scan_from = buf.size();
+    const std::size_t seen = buf.size();
+    transfer_->drive_until([&] { return ex.body().size() > seen; });
+  }
+}
+
+HttpResult<std::string> OpenResponse::read_body() {
+  detail::Exchange& ex = transfer_->exchange();
+  transfer_->drive_until([] { return false; });
+  if (auto error = ex.failure()) return *error;
+  std::string body = ex.body_offset() == 0 ? std::move(ex.body()) : ex.body().substr(ex.body_offset());
+  ex.body().clear();
+  ex.body_offset() = 0;
+  return body;
+}
+
+HttpResult<bool> OpenResponse::for_each_line(const std::function<bool(std::string_view line)>& on_line) {
+  std::string line;
+  for (;;) {
+    auto more = read_line(line);
+    if (!more) return more.error();
+    if (!*more) return true;
+    if (!on_line(line)) return false;
+  }
+}
+
+HttpResult<HttpResponse> OpenResponse::into_response() && {
+  auto body = read_body();
+  if (!body) return body.error();
+  detail::Exchange& ex = transfer_->exchange();
+  HttpResponse response;
+  response.status = ex.status();
+  response.headers = ex.headers();
+  response.url = ex.url();
+  response.body = std::move(*body);
+  transfer_.reset();
+  return response;
+}
+
+}  // namespace brv::api

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/http_types.h"
+
+namespace brv::api {
+
+namespace detail {
+class ClientCore;
+class Transfer;
+}  // namespace detail
+
+// The program's identity on every request.
+inline constexpr char kClientVersionHeader[] = "brivel-cli-version";
+std::string user_agent();  // "brv/" followed by the version
+
+class OpenResponse;
+
+// An HTTP client: HTTP/1.1 over libcurl with the shared TLS configuration,
+// the identity headers, an optional overall time limit, at most 10 redirects
+// (http and https only), idle connections kept for 90 seconds and reused,
+// proxies from HTTP_PROXY / HTTPS_PROXY / ALL_PROXY / NO_PROXY in either case,
+// no "Expect: 100-continue" and no compressed encodings asked for.
+//
+// A cheap, copyable handle: copies share one connection pool. It may be used
+// from several threads at once; each request in flight holds its own
+// connection.
+class HttpClient {
+public:
+  // Sends the request and waits for the response head. The body is left
+  // unread in the returned response.
+  HttpResult<OpenResponse> open(HttpRequest request) const;
+
+  // Sends the request and reads the whole body.
+  HttpResult<HttpResponse> send(HttpRequest request) const;
+
+  // The time limit of requests that do not set their own.
+  std::optional<std::chrono::milliseconds> timeout() const;
+
+private:
+  friend HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout);
+  friend class HttpBatch;
+  explicit HttpClient(std::shared_ptr<detail::ClientCore> core) : core_(std::move(core)) {}
+
+  std::shared_ptr<detail::ClientCore> core_;
+};
+
+// Makes a client. `timeout` covers each request as a whole, from connecting
+// until the body has been read; without one a request waits as long as the
+// server and the network let it. The shared TLS configuration is built on
+// the first TLS connection of the process (so a plain-HTTP run never reads the
+// trust store). Never fails: a library refusal ends the program with
+// "failed to build HTTP client: ...".
+HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+// A response whose head has arrived and whose body is still on the wire.
+// Read it whole with read_body(), or line by line with read_line(); dropping
+// it unread aborts the transfer and frees the connection.
+class OpenResponse {
+public:
+  OpenResponse(OpenResponse&&) noexcept;
+  OpenResponse& operator=(OpenResponse&&) noexcept;
+  ~OpenResponse();
+
+  std::uint16_t status() const;
+  const HttpHeaders& headers() const;  // names in lower case, in order
+  std::optional<std::string_view> header(std::string_view name) const {
+    return find_header(headers(), name);
+  }
+  const std::string& url() const;  // the URL that answered, after redirects
+
+  // Reads the next line of the body into `line` without its "\n" (and
+  // without a "\r" before it). The last line need not end in "\n". Returns
+  // false at the end of the body. Only the current line is held in memory.
+  HttpResult<bool> read_line(std::string& line);
+
+  // Reads the rest of the body.
+  HttpResult<std::string> read_body();
+
+  // Reads the rest of the body as lines; stops early when `on_line` returns false.
+  HttpResult<bool> for_each_line(const std::function<bool(std::string_view line)>& on_line);
+
+  // The whole response, body read.
+  HttpResult<HttpResponse> into_response() &&;
+
+private:
+  friend class HttpClient;
+  explicit OpenResponse(std::unique_ptr<detail::Transfer> transfer);
+
+  std::unique_ptr<detail::Transfer> transfer_;
+};
+
+}  // namespace brv::api

@@ -1,0 +1,129 @@
+#include "api/http_types.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace brv::api {
+namespace {
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// RFC 9110 token characters.
+bool is_token_char(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+  switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
+    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+HttpError build_error(std::string message) { return HttpError{HttpErrorKind::Build, std::move(message)}; }
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+}  // namespace
+
+std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name) {
+  for (const HttpHeader& header : headers) {
+    if (equal_ignoring_case(header.name, name)) return std::string_view(header.value);
+  }
+  return std::nullopt;
+}
+
+MultipartPart MultipartPart::text(std::string name, std::string value) {
+  MultipartPart part;
+  part.name = std::move(name);
+  part.data = std::move(value);
+  return part;
+}
+
+MultipartPart MultipartPart::bytes(std::string name, std::string data, std::string file_name,
+                                   std::string content_type) {
+  MultipartPart part = text(std::move(name), std::move(data));
+  part.file_name = std::move(file_name);
+  part.content_type = std::move(content_type);
+  return part;
+}
+
+MultipartPart MultipartPart::from_file(std::string name, std::filesystem::path file,
+                                       std::string file_name, std::string content_type) {
+  MultipartPart part;
+  part.name = std::move(name);
+  part.file = std::move(file);
+  part.file_name = std::move(file_name);
+  part.content_type = std::move(content_type);
+  return part;
+}
+
+HttpRequest& HttpRequest::set_body(std::string bytes, std::string content_type) {
+  body = std::move(bytes);
+  headers.push_back({"Content-Type", std::move(content_type)});
+  return *this;
+}
+
+std::optional<HttpError> check_request(const HttpRequest& request) {
+  if (request.method.empty()) return build_error("invalid HTTP method: empty");
+  for (char c : request.method) {
+    if (!is_token_char(static_cast<unsigned char>(c))) {
+      return build_error("invalid HTTP method: " + request.method);
+    }
+  }
+
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0);
+  if (rc != CURLUE_OK) {
+    return build_error(std::string("invalid URL \"") + request.url + "\": " + curl_url_strerror(rc));
+  }
+  char* scheme = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+    std::string s = scheme;
+    curl_free(scheme);
+    if (s != "http" && s != "https") return build_error("URL scheme is not allowed: " + s);
+  }
+
+  for (const HttpHeader& header : request.headers) {
+    if (header.name.empty()) return build_error("invalid HTTP header name: empty");
+    for (char c : header.name) {
+      if (!is_token_char(static_cast<unsigned char>(c))) {
+        return build_error("invalid HTTP header name: " + header.name);
+      }
+    }
+    for (char ch : header.value) {
+      auto c = static_cast<unsigned char>(ch);
+      if ((c < 0x20 && c != '\t') || c == 0x7f) {
+        return build_error("invalid HTTP header value for " + header.name);
+      }
+    }
+  }
+
+  if (request.body && !request.multipart.empty()) {
+    return build_error("a request cannot carry both a body and a multipart form");
+  }
+  for (const MultipartPart& part : request.multipart) {
+    if (part.file) {
+      std::FILE* f = std::fopen(part.file->c_str(), "rb");
+      if (f == nullptr) return build_error("cannot open " + part.file->string());
+      std::fclose(f);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace brv::api

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "error/error_source.h"
+
+namespace brv::api {
+
+// One header line. Response header names are held in lower case; request
+// header names are sent as given.
+struct HttpHeader {
+  std::string name;
+  std::string value;
+
+  friend bool operator==(const HttpHeader&, const HttpHeader&) = default;
+};
+using HttpHeaders = std::vector<HttpHeader>;
+
+// The first value of header `name` (compared without regard to case).
+std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name);
+
+// One part of a multipart/form-data body.
+struct MultipartPart {
+  std::string name;
+  // The content, unless `file` is set.
+  std::string data;
+  // When set, the content is streamed from this file while the request is sent.
+  std::optional<std::filesystem::path> file;
+  std::optional<std::string> file_name;
+  std::optional<std::string> content_type;
+
+  static MultipartPart text(std::string name, std::string value);
+  static MultipartPart bytes(std::string name, std::string data, std::string file_name,
+                             std::string content_type);
+  static MultipartPart from_file(std::string name, std::filesystem::path file,
+                                 std::string file_name, std::string content_type);
+};
+
+// Called once per request head written on the wire (once per redirect hop)
+// with the method, the URL and every header line as sent, in order, names in
+// lower case. The verbose trace hooks in here.
+using RequestHeadHook =
+    std::function<void(std::string_view method, std::string_view url, const HttpHeaders& headers)>;
+
+// A request to be sent. A body is either `body` (bytes) or `multipart` (a
+// form); a request with neither has no body.
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  std::optional<std::string> body;
+  std::vector<MultipartPart> multipart;
+  // Overrides the client's time limit for this request; zero means none.
+  std::optional<std::chrono::milliseconds> timeout;
+  RequestHeadHook on_request_head;
+
+  HttpRequest& header(std::string name, std::string value) {
+    headers.push_back({std::move(name), std::move(value)});
+    return *this;
+  }
+  // Sets the body and its content type (e.g. compact JSON, "application/json").
+  HttpRequest& set_body(std::string bytes, std::string content_type);
+};
+
+// A response whose body has been read whole.
+struct HttpResponse {
+  std::uint16_t status = 0;
+  HttpHeaders headers;  // of the final response, names in lower case, in order
+  std::string body;
+  std::string url;      // the URL that answered, after redirects
+
+  std::optional<std::string_view> header(std::string_view name) const {
+    return find_header(headers, name);
+  }
+};
+
+// Why a request did not produce a response.
+enum class HttpErrorKind {
+  Build,             // the request could not be built (bad URL, header, file part)
+  Connect,           // name resolution or connection failure, proxy failure
+  Tls,               // handshake or certificate failure
+  Timeout,           // the time limit ran out
+  TooManyRedirects,  // more than 10 redirects in a row
+  Protocol,          // a scheme other than http/https, or a malformed exchange
+  Io,                // reading or writing a body failed, or the exchange was cut
+};
+
+struct HttpError {
+  HttpErrorKind kind;
+  // The HTTP library's explanation, e.g. "Timeout was reached: Operation timed out after 5000 milliseconds ...".
+  std::string message;
+
+  // The error as a source for a CliError.
+  error::SourcePtr source() const { return error::ErrorSource::make(message); }
+};
+
+// A value of the HTTP layer, or the error that prevented it.
+template <typename T>
+class [[nodiscard]] HttpResult {
+public:
+  HttpResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}
+  HttpResult(HttpError error) : data_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return data_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { return std::get<0>(data_); }
+  const T& value() const& { return std::get<0>(data_); }
+  T&& value() && { return std::get<0>(std::move(data_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  const HttpError& error() const { return std::get<1>(data_); }
+
+private:
+  std::variant<T, HttpError> data_;
+};
+
+// Checks what can be checked before sending: the URL parses as an absolute
+// http or https URL, header names are tokens and values hold no line breaks
+// or NUL, file parts name readable files. Returns the Build error, if any.
+std::optional<HttpError> check_request(const HttpRequest& request);
+
+}  // namespace brv::api

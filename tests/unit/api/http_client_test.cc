@@ -1,0 +1,420 @@
+#include "api/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "api/http_batch.h"
+#include "support/fake_brivel.h"
+#include "support/temp_dir.h"
+
+namespace brv::api {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeBrivel;
+using testing::FakeResponse;
+
+using Clock = std::chrono::steady_clock;
+
+// Proxy variables of the surrounding environment must not divert loopback
+// requests.
+class HttpClientTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+      ::unsetenv(name);
+    }
+  }
+
+  HttpRequest get(const std::string& path) {
+    HttpRequest request;
+    request.url = server.url(path);
+    return request;
+  }
+
+  FakeBrivel server;
+  HttpClient client = build_http_client();
+};
+
+TEST_F(HttpClientTest, SendsOnlyTheIdentityHeadersOfItsOwn) {
+  struct Case {
+    const char* name;
+    HttpRequest request;
+    std::vector<std::string> header_names;
+  };
+  HttpRequest get_request = get("/x");
+  HttpRequest post_json = get("/x");
+  post_json.method = "POST";
+  post_json.set_body(R"({"a":1})", "application/json");
+  HttpRequest post_bytes = get("/x");
+  post_bytes.method = "POST";
+  post_bytes.body = "raw";
+  HttpRequest post_empty = get("/x");
+  post_empty.method = "POST";
+  HttpRequest delete_request = get("/x");
+  delete_request.method = "DELETE";
+  std::vector<Case> cases = {
+      {"GET", get_request, {"accept", "brivel-cli-version", "host", "user-agent"}},
+      {"POST json", post_json,
+       {"accept", "brivel-cli-version", "content-length", "content-type", "host", "user-agent"}},
+      {"POST bytes", post_bytes, {"accept", "brivel-cli-version", "content-length", "host", "user-agent"}},
+      {"POST empty", post_empty, {"accept", "brivel-cli-version", "content-length", "host", "user-agent"}},
+      {"DELETE", delete_request, {"accept", "brivel-cli-version", "host", "user-agent"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clear_log();
+    auto response = client.send(c.request);
+    ASSERT_TRUE(response) << response.error().message;
+    auto logged = server.requests();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].method, c.request.method);
+    EXPECT_EQ(logged[0].header_names(), c.header_names);
+    EXPECT_EQ(logged[0].header("user-agent"), "brv/" BRV_VERSION);
+    EXPECT_EQ(logged[0].header("brivel-cli-version"), BRV_VERSION);
+    EXPECT_EQ(logged[0].header("accept"), "*/*");
+    EXPECT_EQ(logged[0].body, c.request.body.value_or(""));
+  }
+}
+
+TEST_F(HttpClientTest, SendsCallerHeadersAsGivenIncludingEmptyAndRepeatedOnes) {
+  HttpRequest request = get("/x");
+  request.header("Brivel-Version", "").header("X-Twice", "1").header("X-Twice", "2");
+  HttpHeaders sent;
+  request.on_request_head = [&](std::string_view, std::string_view, const HttpHeaders& h) { sent = h; };
+  ASSERT_TRUE(client.send(request));
+  // The test server drops empty header values, so look at the wire.
+  EXPECT_EQ(find_header(sent, "brivel-version"), "");
+  auto logged = server.requests().at(0);
+  int twice = 0;
+  for (const auto& [name, value] : logged.headers) twice += name == "x-twice";
+  EXPECT_EQ(twice, 2);
+}
+
+TEST_F(HttpClientTest, ReturnsStatusHeadersAndBodyOfAnyStatus) {
+  server.route("GET", "/missing",
+               FakeResponse::text(404, "no such thing").header("X-Request-Id", "abc"));
+  auto response = client.send(get("/missing"));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 404);
+  EXPECT_EQ(response->body, "no such thing");
+  EXPECT_EQ(response->header("x-request-id"), "abc");
+  EXPECT_EQ(response->header("Content-Type"), "text/plain");
+  for (const HttpHeader& h : response->headers) {
+    for (char c : h.name) EXPECT_FALSE(c >= 'A' && c <= 'Z') << h.name;
+  }
+}
+
+TEST_F(HttpClientTest, OverallTimeLimitEndsASlowRequest) {
+  server.route("GET", "/slow", FakeResponse::json(200, "{}").after(7s));
+  HttpClient limited = build_http_client(5s);
+  auto start = Clock::now();
+  auto response = limited.send(get("/slow"));
+  auto elapsed = Clock::now() - start;
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().kind, HttpErrorKind::Timeout);
+  EXPECT_NE(response.error().message.find("timed out"), std::string::npos) << response.error().message;
+  EXPECT_GE(elapsed, 4900ms);
+  EXPECT_LT(elapsed, 6500ms);
+}
+
+TEST_F(HttpClientTest, RequestTimeLimitCoversTheBodyAndOverridesTheClients) {
+  // The head arrives at once; the second line is late.
+  server.route("GET", "/stream", FakeResponse::lines({"one", "two"}, 2s));
+  HttpRequest request = get("/stream");
+  request.timeout = 300ms;
+  auto start = Clock::now();
+  auto response = client.send(request);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().kind, HttpErrorKind::Timeout);
+  EXPECT_LT(Clock::now() - start, 1500ms);
+}
+
+TEST_F(HttpClientTest, FollowsTenRedirectsButNotEleven) {
+  for (int i = 0; i < 11; ++i) {
+    server.route("GET", "/hop/" + std::to_string(i),
+                 FakeResponse::redirect(i % 2 == 0 ? 302 : 307, "/hop/" + std::to_string(i + 1)));
+  }
+  for (int last = 9; last <= 10; ++last) {
+    server.route("GET", "/hop/" + std::to_string(last + 1), FakeResponse::text(200, "arrived"));
+  }
+  // /hop/0 .. /hop/9 redirect (10 hops) to /hop/10.
+  server.route("GET", "/hop/10", FakeResponse::text(200, "arrived"));
+  auto ten = client.send(get("/hop/0"));
+  ASSERT_TRUE(ten) << ten.error().message;
+  EXPECT_EQ(ten->status, 200);
+  EXPECT_EQ(ten->body, "arrived");
+  EXPECT_EQ(ten->url, server.url("/hop/10"));
+
+  // From /hop/-1 it takes 11.
+  server.route("GET", "/hop/-1", FakeResponse::redirect(301, "/hop/0"));
+  auto eleven = client.send(get("/hop/-1"));
+  ASSERT_FALSE(eleven);
+  EXPECT_EQ(eleven.error().kind, HttpErrorKind::TooManyRedirects);
+}
+
+TEST_F(HttpClientTest, RefusesRedirectsToOtherSchemes) {
+  for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
+    SCOPED_TRACE(target);
+    server.route("GET", "/away", FakeResponse::redirect(302, target));
+    auto response = client.send(get("/away"));
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().kind, HttpErrorKind::Protocol) << response.error().message;
+  }
+}
+
+TEST_F(HttpClientTest, DropsTheAuthorizationHeaderWhenRedirectedToAnotherHost) {
+  server.route("GET", "/here", FakeResponse::redirect(302, "http://localhost:" + std::to_string(server.port()) + "/there"));
+  server.route("GET", "/there", FakeResponse::text(200, "ok"));
+  HttpRequest request = get("/here");
+  request.header("Authorization", "Bearer secret");
+  auto response = client.send(request);
+  ASSERT_TRUE(response) << response.error().message;
+  auto here = server.requests_to("/here");
+  auto there = server.requests_to("/there");
+  ASSERT_EQ(here.size(), 1u);
+  ASSERT_EQ(there.size(), 1u);
+  EXPECT_EQ(here[0].header("authorization"), "Bearer secret");
+  EXPECT_EQ(there[0].header("authorization"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, ReusesTheConnectionForSequentialRequests) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.send(get("/x")));
+  HttpClient copy = client;
+  ASSERT_TRUE(copy.send(get("/x")));
+  auto logged = server.requests();
+  ASSERT_EQ(logged.size(), 4u);
+  for (const auto& r : logged) EXPECT_EQ(r.remote_port, logged[0].remote_port);
+}
+
+TEST_F(HttpClientTest, StreamsLinesAsTheyArrive) {
+  server.route("POST", "/stream", FakeResponse::lines({R"({"n":1})", R"({"n":2})", "", R"({"n":3})"}, 250ms));
+  HttpRequest request = get("/stream");
+  request.method = "POST";
+  auto opened = client.open(request);
+  ASSERT_TRUE(opened) << opened.error().message;
+  EXPECT_EQ(opened->status(), 200);
+  EXPECT_EQ(opened->header("content-type"), "application/x-ndjson");
+  std::string line;
+  auto more = opened->read_line(line);
+  ASSERT_TRUE(more && *more);
+  EXPECT_EQ(line, R"({"n":1})");
+  auto first_line_at = Clock::now();
+  std::vector<std::string> rest;
+  auto end = opened->for_each_line([&](std::string_view l) {
+    rest.emplace_back(l);
+    return true;
+  });
+  ASSERT_TRUE(end && *end);
+  // The first line was handed over before the rest of the stream existed
+  // (two gaps of 250 ms came after it).
+  EXPECT_GT(Clock::now() - first_line_at, 300ms);
+  EXPECT_EQ(rest, (std::vector<std::string>{R"({"n":2})", "", R"({"n":3})"}));
+  auto after = opened->read_line(line);
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(*after);
+}
+
+TEST_F(HttpClientTest, ReadLineHandlesCarriageReturnsAndAFinalLineWithoutNewline) {
+  FakeResponse response;
+  response.chunks = {"a\r\nb", "c\n", "last"};
+  server.route("GET", "/t", response);
+  auto opened = client.open(get("/t"));
+  ASSERT_TRUE(opened);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(opened->for_each_line([&](std::string_view l) {
+    lines.emplace_back(l);
+    return true;
+  }));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc", "last"}));
+}
+
+TEST_F(HttpClientTest, DroppingAnUnreadStreamLeavesTheClientUsable) {
+  server.route("GET", "/endless", FakeResponse::lines({"1", "2", "3"}, 5s));
+  {
+    auto opened = client.open(get("/endless"));
+    ASSERT_TRUE(opened);
+    std::string line;
+    ASSERT_TRUE(opened->read_line(line));
+  }
+  auto start = Clock::now();
+  auto next = client.send(get("/x"));
+  ASSERT_TRUE(next) << next.error().message;
+  EXPECT_EQ(next->status, 404);
+  EXPECT_LT(Clock::now() - start, 1s);
+}
+
+TEST_F(HttpClientTest, SendsMultipartFormsWithTheFileStreamedFromDisk) {
+  testing::TempDir dir;
+  std::string content(200000, 'z');
+  content[0] = '\0';
+  testing::write_file(dir / "archive.tar.gz", content);
+  HttpRequest request = get("/upload");
+  request.method = "POST";
+  request.multipart.push_back(MultipartPart::text("key", "uploads/1"));
+  request.multipart.push_back(MultipartPart::bytes("manifest", "{}", "manifest.json", "application/json"));
+  request.multipart.push_back(
+      MultipartPart::from_file("file", dir / "archive.tar.gz", "archive.tar.gz", "application/gzip"));
+  ASSERT_TRUE(client.send(request));
+  auto logged = server.requests().at(0);
+  ASSERT_EQ(logged.parts.size(), 3u);
+  EXPECT_EQ(logged.parts[0].name, "key");
+  EXPECT_EQ(logged.parts[0].content, "uploads/1");
+  EXPECT_EQ(logged.parts[0].file_name, std::nullopt);
+  EXPECT_EQ(logged.parts[0].content_type, std::nullopt);
+  EXPECT_EQ(logged.parts[1].file_name, "manifest.json");
+  EXPECT_EQ(logged.parts[2].name, "file");
+  EXPECT_EQ(logged.parts[2].file_name, "archive.tar.gz");
+  EXPECT_EQ(logged.parts[2].content_type, "application/gzip");
+  EXPECT_EQ(logged.parts[2].content, content);
+  EXPECT_EQ(logged.header("expect"), std::nullopt);
+  EXPECT_EQ(logged.header("content-type")->rfind("multipart/form-data; boundary=", 0), 0u);
+}
+
+TEST_F(HttpClientTest, RejectsRequestsThatCannotBeBuiltWithoutSendingThem) {
+  struct Case {
+    const char* name;
+    std::function<void(HttpRequest&)> edit;
+  };
+  std::vector<Case> cases = {
+      {"no scheme", [](HttpRequest& r) { r.url = "127.0.0.1/x"; }},
+      {"not a URL", [](HttpRequest& r) { r.url = "http://exa mple.com/"; }},
+      {"ftp", [](HttpRequest& r) { r.url = "ftp://127.0.0.1/x"; }},
+      {"file", [](HttpRequest& r) { r.url = "file:///etc/passwd"; }},
+      {"header name with space", [](HttpRequest& r) { r.header("Bad Name", "v"); }},
+      {"header value with line break", [](HttpRequest& r) { r.header("Authorization", "Bearer a\r\nX-Injected: 1"); }},
+      {"method with space", [](HttpRequest& r) { r.method = "GET X"; }},
+      {"missing upload file", [](HttpRequest& r) {
+         r.method = "POST";
+         r.multipart.push_back(MultipartPart::from_file("file", "/nonexistent/a.bin", "a.bin", "application/octet-stream"));
+       }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpRequest request = get("/x");
+    c.edit(request);
+    auto checked = check_request(request);
+    ASSERT_TRUE(checked.has_value());
+    EXPECT_EQ(checked->kind, HttpErrorKind::Build);
+    auto response = client.send(request);
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().kind, HttpErrorKind::Build);
+  }
+  EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST_F(HttpClientTest, ReportsARefusedConnection) {
+  int port = server.port();
+  HttpRequest request;
+  {
+    FakeBrivel gone;
+    port = gone.port();
+  }
+  request.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
+  auto response = client.send(request);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().kind, HttpErrorKind::Connect);
+  EXPECT_FALSE(response.error().message.empty());
+  EXPECT_EQ(response.error().source()->text(), response.error().message);
+}
+
+TEST_F(HttpClientTest, PostIsFollowedAsGetAfter303ButKeptAfter307) {
+  server.route("POST", "/see-other", FakeResponse::redirect(303, "/target"));
+  server.route("POST", "/temporary", FakeResponse::redirect(307, "/target"));
+  server.route("*", "/target", FakeResponse::text(200, "ok"));
+  for (auto [path, method, body] : {std::tuple{"/see-other", "GET", ""}, std::tuple{"/temporary", "POST", "{}"}}) {
+    SCOPED_TRACE(path);
+    server.clear_log();
+    HttpRequest request = get(path);
+    request.method = "POST";
+    request.set_body("{}", "application/json");
+    ASSERT_TRUE(client.send(request));
+    auto target = server.requests_to("/target");
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(target[0].method, method);
+    EXPECT_EQ(target[0].body, body);
+  }
+}
+
+TEST_F(HttpClientTest, RequestHeadHookSeesTheHeadersAsSent) {
+  HttpRequest request = get("/x");
+  request.method = "POST";
+  request.header("Authorization", "Bearer t").set_body("{}", "application/json");
+  std::vector<std::string> methods;
+  HttpHeaders seen;
+  std::string seen_url;
+  request.on_request_head = [&](std::string_view method, std::string_view url, const HttpHeaders& headers) {
+    methods.emplace_back(method);
+    seen_url = url;
+    seen = headers;
+  };
+  ASSERT_TRUE(client.send(request));
+  EXPECT_EQ(methods, std::vector<std::string>{"POST"});
+  EXPECT_EQ(seen_url, server.url("/x"));
+  EXPECT_EQ(find_header(seen, "authorization"), "Bearer t");
+  EXPECT_EQ(find_header(seen, "content-type"), "application/json");
+  EXPECT_EQ(find_header(seen, "user-agent"), "brv/" BRV_VERSION);
+}
+
+TEST_F(HttpClientTest, ConcurrentRequestsFromSeveralThreadsShareOneClient) {
+  server.route("GET", "/slow", FakeResponse::text(200, "done").after(300ms));
+  std::atomic<int> ok{0};
+  auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      auto r = client.send(get("/slow"));
+      if (r && r->body == "done") ++ok;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok, 4);
+  EXPECT_LT(Clock::now() - start, 1000ms);
+}
+
+TEST_F(HttpClientTest, BatchRunsRequestsTogetherAndKeepsTheirOrder) {
+  server.route("GET", "/a", FakeResponse::text(200, "a").after(400ms));
+  server.route("GET", "/b", FakeResponse::text(201, "b").after(200ms));
+  server.route("GET", "/c", FakeResponse::text(500, "c").after(300ms));
+  HttpRequest bad = get("/x");
+  bad.url = "nonsense";
+  auto start = Clock::now();
+  auto results = send_all(client, {get("/a"), get("/b"), bad, get("/c")});
+  EXPECT_LT(Clock::now() - start, 800ms);
+  ASSERT_EQ(results.size(), 4u);
+  ASSERT_TRUE(results[0]);
+  EXPECT_EQ(results[0]->body, "a");
+  ASSERT_TRUE(results[1]);
+  EXPECT_EQ(results[1]->status, 201);
+  ASSERT_FALSE(results[2]);
+  EXPECT_EQ(results[2].error().kind, HttpErrorKind::Build);
+  ASSERT_TRUE(results[3]);
+  EXPECT_EQ(results[3]->status, 500);
+}
+
+TEST_F(HttpClientTest, BatchPollReturnsFinishedRequestsWithoutBlocking) {
+  server.route("GET", "/fast", FakeResponse::text(200, "fast"));
+  server.route("GET", "/slow", FakeResponse::text(200, "slow").after(500ms));
+  HttpBatch batch(client);
+  auto slow = batch.add(get("/slow"));
+  auto fast = batch.add(get("/fast"));
+  std::vector<HttpBatch::Id> order;
+  auto start = Clock::now();
+  while (batch.pending() > 0 && Clock::now() - start < 3s) {
+    auto poll_start = Clock::now();
+    for (auto& f : batch.poll(20ms)) {
+      ASSERT_TRUE(f.result);
+      order.push_back(f.id);
+    }
+    EXPECT_LT(Clock::now() - poll_start, 300ms);
+  }
+  EXPECT_EQ(order, (std::vector<HttpBatch::Id>{fast, slow}));
+}
+
+}  // namespace
+}  // namespace brv::api
