@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include <fmt/core.h>
+
 namespace brv::error {
 
 SourcePtr ErrorSource::from_errno(int code) {
-  return make(std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")");
+  return make(fmt::format("{} (os error {})", std::strerror(code), code));
 }
 
 CliError CliError::make(Kind kind, std::string message, std::optional<std::string> hint, SourcePtr source) {

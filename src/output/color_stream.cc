@@ -1,0 +1,109 @@
+#include "output/color_stream.h"
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+
+#include <unistd.h>
+
+#include "output/stderr_lock.h"
+
+namespace brv::output {
+
+bool colors_enabled(const OutputEnv& env, StdStream stream) {
+  auto no_color = env.var("NO_COLOR");
+  if (no_color && !no_color->empty()) return false;
+  auto force = env.var("CLICOLOR_FORCE");
+  if (force && !force->empty()) return true;
+  auto clicolor = env.var("CLICOLOR");
+  if (clicolor && *clicolor == "0") return false;
+  if (!env.is_terminal(stream)) return false;
+  auto term = env.var("TERM");
+  if (term && *term == "dumb") return clicolor.has_value() || env.var("CI").has_value();
+  return true;
+}
+
+ColorKind color_kind(const OutputEnv& env, StdStream stream) {
+  return colors_enabled(env, stream) ? ColorKind::PassThrough : ColorKind::Strip;
+}
+
+void EscapeStripper::feed(std::string_view input, std::string& out) {
+  for (char ch : input) {
+    auto c = static_cast<unsigned char>(ch);
+    switch (state_) {
+      case State::Ground:
+        if (c == 0x1b) state_ = State::Escape;
+        else out.push_back(ch);
+        break;
+      case State::Escape:
+        if (c == '[') state_ = State::Csi;
+        else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') state_ = State::String;
+        else if (c >= 0x20 && c <= 0x2f) state_ = State::EscapeIntermediate;
+        else if (c == 0x1b) state_ = State::Escape;
+        else state_ = State::Ground;  // final byte of a two-byte escape, or a cancelled one
+        break;
+      case State::EscapeIntermediate:
+        if (c == 0x1b) state_ = State::Escape;
+        else if (c >= 0x30 && c <= 0x7e) state_ = State::Ground;
+        else if (c == 0x18 || c == 0x1a) state_ = State::Ground;
+        break;
+      case State::Csi:
+        if (c == 0x1b) state_ = State::Escape;
+        else if (c >= 0x40 && c <= 0x7e) state_ = State::Ground;
+        else if (c == 0x18 || c == 0x1a) state_ = State::Ground;
+        break;
+      case State::String:
+        if (c == 0x07) state_ = State::Ground;
+        else if (c == 0x1b) state_ = State::StringEscape;
+        break;
+      case State::StringEscape:
+        if (c == '\\') {
+          state_ = State::Ground;
+        } else {
+          // Not a terminator: the escape starts a new sequence.
+          state_ = State::Escape;
+          feed(std::string_view(&ch, 1), out);
+        }
+        break;
+    }
+  }
+}
+
+error::SourcePtr write_all_fd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error::ErrorSource::from_errno(errno);
+    }
+    if (n == 0) return error::ErrorSource::make("failed to write whole buffer");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return nullptr;
+}
+
+ColorStream ColorStream::for_stderr(const OutputEnv& env) {
+  return ColorStream(fd_of(StdStream::Err), color_kind(env, StdStream::Err));
+}
+
+error::SourcePtr ColorStream::write_locked(std::string_view bytes) {
+  if (kind_ == ColorKind::PassThrough) return write_all_fd(fd_, bytes);
+  std::string visible;
+  visible.reserve(bytes.size());
+  stripper_.feed(bytes, visible);
+  return write_all_fd(fd_, visible);
+}
+
+error::SourcePtr ColorStream::write(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(stderr_mutex());
+  return write_locked(bytes);
+}
+
+error::SourcePtr ColorStream::write_pieces(std::initializer_list<std::string_view> pieces) {
+  std::lock_guard<std::mutex> lock(stderr_mutex());
+  for (auto piece : pieces)
+    if (auto err = write_locked(piece)) return err;
+  return nullptr;
+}
+
+}  // namespace brv::output

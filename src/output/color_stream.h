@@ -1,0 +1,67 @@
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "error/error_source.h"
+#include "output/output_env.h"
+
+namespace brv::output {
+
+// How a colour-aware stream treats escape sequences. (A third kind, for
+// consoles that need colour calls instead of escape sequences, does not
+// exist on this platform.)
+enum class ColorKind {
+  PassThrough,  // colours on: everything written unchanged
+  Strip,        // colours off: every escape sequence removed
+};
+
+// The colour choice of a standard stream: NO_COLOR (non-empty: off),
+// CLICOLOR_FORCE (non-empty: on), CLICOLOR "0" (off), not a terminal (off),
+// TERM "dumb" (off unless CLICOLOR or CI is set), else on.
+bool colors_enabled(const OutputEnv& env, StdStream stream);
+ColorKind color_kind(const OutputEnv& env, StdStream stream);
+
+// Removes escape sequences (CSI, OSC/DCS/APC/PM/SOS strings, two-byte
+// escapes) from text handed over in pieces; a sequence may span pieces.
+class EscapeStripper {
+public:
+  // Appends the visible bytes of `input` to `out`.
+  void feed(std::string_view input, std::string& out);
+
+private:
+  enum class State { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape };
+  State state_ = State::Ground;
+};
+
+// Writes all of `bytes` to `fd`, retrying interrupted writes. Returns null or
+// the I/O error ("failed to write whole buffer" when a write takes nothing).
+error::SourcePtr write_all_fd(int fd, std::string_view bytes);
+
+// A standard stream together with its colour kind, fixed at creation. Every
+// write holds the lock of standard error.
+class ColorStream {
+public:
+  ColorStream(int fd, ColorKind kind) : fd_(fd), kind_(kind) {}
+
+  // The colour-aware standard-error stream, kind from the colour choice.
+  static ColorStream for_stderr(const OutputEnv& env = process_env());
+
+  int fd() const { return fd_; }
+  ColorKind kind() const { return kind_; }
+
+  // Writes `bytes` (stripped when the kind is Strip). Returns null or the error.
+  error::SourcePtr write(std::string_view bytes);
+  // Writes the pieces in order under one hold of the lock, stopping at the
+  // first error.
+  error::SourcePtr write_pieces(std::initializer_list<std::string_view> pieces);
+  // As write(), for a caller that already holds the lock of standard error.
+  error::SourcePtr write_locked(std::string_view bytes);
+
+private:
+  int fd_;
+  ColorKind kind_;
+  EscapeStripper stripper_;
+};
+
+}  // namespace brv::output

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/output_env.h"
+
+namespace brv::output {
+
+// Shows `text` through the user's pager (PAGER split at white space, else
+// "less"; "less" gets "-R" unless an argument holds an "R") and returns once
+// it exits. With no usable pager the text goes to standard output unchanged.
+// Never fails.
+void spawn_pager(std::string_view text, const OutputEnv& env = process_env());
+
+// The pager command line for the PAGER value (nullopt: unset or not valid
+// UTF-8). Empty when the value is blank: no pager.
+std::vector<std::string> pager_command(const std::optional<std::string>& pager_value);
+
+// Writes ESC "[?25h" on standard error so a hidden cursor shows again.
+void show_cursor_stderr();
+
+}  // namespace brv::output

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brv::output {
+
+// The URLs of one webhook capability of a worker, one per unique webhook ID and
+// in their order: "{base}/webhooks/worker/{workspace}/{worker}/{unique id}/{key}".
+// Trailing "/" of the base are dropped, so exactly one "/" joins it to the path.
+// Each ID and the key is percent-encoded as one path segment.
+std::vector<std::string> build_webhook_urls(std::span<const std::string> unique_webhook_ids, std::string_view key,
+                                            std::string_view base_url, std::string_view workspace_id,
+                                            std::string_view worker_id);
+
+}  // namespace brv::output

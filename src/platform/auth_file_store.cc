@@ -1,0 +1,241 @@
+#include "platform/auth_file_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+namespace brv::platform {
+namespace {
+
+using error::ErrorSource;
+using error::SourcePtr;
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len;
+    char32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+void append_json_string(std::string& out, std::string_view s) {
+  static const char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xF]);
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+// Reads the whole file; std::nullopt with errno ENOENT in *err when missing.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, int* err) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    return std::nullopt;
+  }
+  std::string data;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = errno;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes `bytes` to a new private temporary file beside `target` and renames
+// it over the target. Returns the system error text on failure; the target
+// keeps its old content and the temporary file is removed.
+std::optional<std::string> write_private_file_atomically(const std::filesystem::path& target,
+                                                         std::string_view bytes) {
+  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 rng(seed());
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
+  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 65536 && fd < 0; ++attempt) {
+    std::string name = ".tmp";
+    for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[pick(rng)]);
+    tmp = dir / name;
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return ErrorSource::from_errno(errno)->text();
+  }
+  if (fd < 0) return std::string("too many temporary files exist");
+
+  auto fail = [&](int code) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return ErrorSource::from_errno(code)->text();
+  };
+  if (!write_all(fd, bytes)) return fail(errno);
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    fd = -1;
+    return fail(errno);
+  }
+  fd = -1;
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<AuthMap> read_auth_file(const std::filesystem::path& path) {
+  int err = 0;
+  std::optional<std::string> text = read_whole_file(path, &err);
+  if (!text) {
+    if (err == ENOENT) return AuthMap{};
+    return CliError::io("Failed to read auth.json", ErrorSource::from_errno(err));
+  }
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::exception& e) {
+    return CliError::json("Failed to parse auth.json", ErrorSource::make(e.what()));
+  }
+  if (!doc.is_object()) {
+    return CliError::json("Failed to parse auth.json",
+                          ErrorSource::make(std::string("expected a JSON object, found ") + doc.type_name()));
+  }
+  AuthMap map;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (!it.value().is_string()) {
+      return CliError::json("Failed to parse auth.json",
+                            ErrorSource::make(std::string("expected a string value, found ") +
+                                              it.value().type_name()));
+    }
+    map.insert_or_assign(it.key(), it.value().get<std::string>());
+  }
+  return map;
+}
+
+std::string serialize_auth_map(const AuthMap& map) {
+  if (map.empty()) return "{}";
+  std::string out;
+  out.reserve(128);
+  out += "{\n";
+  bool first = true;
+  for (const auto& [id, token] : map) {
+    if (!first) out += ",\n";
+    first = false;
+    out += "  ";
+    append_json_string(out, id);
+    out += ": ";
+    append_json_string(out, token);
+  }
+  out += "\n}";
+  return out;
+}
+
+Status write_auth_file(const std::filesystem::path& path, const AuthMap& map) {
+  for (const auto& [id, token] : map) {
+    if (!valid_utf8(id) || !valid_utf8(token)) {
+      return CliError::json("Failed to serialize auth.json",
+                            ErrorSource::make("a workspace ID or token is not valid UTF-8 text"));
+    }
+  }
+  if (auto failure = write_private_file_atomically(path, serialize_auth_map(map))) {
+    return CliError::io("Failed to write auth.json", ErrorSource::make(*failure));
+  }
+  return {};
+}
+
+AuthFileStore::AuthFileStore(std::filesystem::path path, std::function<Status()> prepare_directory)
+    : path_(std::move(path)), prepare_directory_(std::move(prepare_directory)) {}
+
+Status AuthFileStore::write(const AuthMap& map) {
+  if (prepare_directory_) BRV_TRY_STATUS(prepare_directory_());
+  return write_auth_file(path_, map);
+}
+
+Result<std::optional<std::string>> AuthFileStore::load_token(std::string_view workspace_id) {
+  BRV_TRY(AuthMap map, read_auth_file(path_));
+  auto it = map.find(workspace_id);
+  if (it == map.end()) return std::optional<std::string>();
+  return std::optional<std::string>(it->second);
+}
+
+Status AuthFileStore::store_token(std::string_view workspace_id, std::string_view token) {
+  BRV_TRY(AuthMap map, read_auth_file(path_));
+  map.insert_or_assign(std::string(workspace_id), std::string(token));
+  return write(map);
+}
+
+Status AuthFileStore::delete_token(std::string_view workspace_id) {
+  BRV_TRY(AuthMap map, read_auth_file(path_));
+  if (auto it = map.find(workspace_id); it != map.end()) map.erase(it);
+  return write(map);
+}
+
+}  // namespace brv::platform

@@ -1,0 +1,155 @@
+#include "platform/raw_mode.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace brv::platform {
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+// What must be undone if the process ends abruptly. The termios copy is
+// written before raw_fd is published, so the handler never reads it torn.
+termios g_saved_termios;
+std::atomic<int> g_raw_fd{-1};
+std::atomic<int> g_cursor_fd{-1};
+
+std::mutex g_arm_mutex;
+int g_armed = 0;
+bool g_installed[kSignalCount];
+struct sigaction g_previous[kSignalCount];
+
+void write_ignoring_errors(int fd, const char* text) {
+  std::size_t len = std::strlen(text);
+  while (len > 0) {
+    ssize_t n = ::write(fd, text, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    len -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: only tcsetattr and write.
+void restore_terminal_now() {
+  const int saved_errno = errno;
+  int raw = g_raw_fd.exchange(-1);
+  if (raw >= 0) ::tcsetattr(raw, TCSANOW, &g_saved_termios);
+  int cursor = g_cursor_fd.exchange(-1);
+  if (cursor >= 0) write_ignoring_errors(cursor, kShowCursor);
+  errno = saved_errno;
+}
+
+void on_signal(int sig) {
+  restore_terminal_now();
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kSignals[i] == sig && g_installed[i]) {
+      ::sigaction(sig, &g_previous[i], nullptr);
+      g_installed[i] = false;
+    }
+  }
+  // Delivered with the previous disposition once this handler returns.
+  ::raise(sig);
+}
+
+void at_exit_restore() { restore_terminal_now(); }
+
+void arm() {
+  std::lock_guard<std::mutex> lock(g_arm_mutex);
+  static bool exit_hook = false;
+  if (!exit_hook) {
+    std::atexit(at_exit_restore);
+    exit_hook = true;
+  }
+  if (g_armed++ > 0) return;
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction current {};
+    ::sigaction(kSignals[i], nullptr, &current);
+    // A signal the process ignores stays ignored.
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    if (::sigaction(kSignals[i], &action, &g_previous[i]) == 0) g_installed[i] = true;
+  }
+}
+
+void disarm() {
+  std::lock_guard<std::mutex> lock(g_arm_mutex);
+  if (--g_armed > 0) return;
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (g_installed[i]) {
+      ::sigaction(kSignals[i], &g_previous[i], nullptr);
+      g_installed[i] = false;
+    }
+  }
+}
+
+}  // namespace
+
+Result<RawModeGuard> RawModeGuard::enter(int fd) {
+  termios saved {};
+  if (::tcgetattr(fd, &saved) != 0) {
+    return CliError::io("Failed to enable raw mode", error::ErrorSource::from_errno(errno));
+  }
+  if (g_raw_fd.load() >= 0) {
+    return CliError::io("Failed to enable raw mode", error::ErrorSource::make("raw mode is already active"));
+  }
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  g_saved_termios = saved;
+  g_raw_fd.store(fd);
+  arm();
+  if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+    const int err = errno;
+    g_raw_fd.store(-1);
+    disarm();
+    return CliError::io("Failed to enable raw mode", error::ErrorSource::from_errno(err));
+  }
+  return RawModeGuard(fd, saved);
+}
+
+RawModeGuard::RawModeGuard(RawModeGuard&& other) noexcept : fd_(other.fd_), saved_(other.saved_) {
+  other.fd_ = -1;
+}
+
+RawModeGuard::~RawModeGuard() {
+  if (fd_ < 0) return;
+  // Only the owner of the published state restores; a signal or the exit
+  // hook may have done it already.
+  int expected = fd_;
+  if (g_raw_fd.compare_exchange_strong(expected, -1)) ::tcsetattr(fd_, TCSADRAIN, &saved_);
+  disarm();
+}
+
+HiddenCursorGuard::HiddenCursorGuard(int fd) : fd_(fd) {
+  int expected = -1;
+  if (!g_cursor_fd.compare_exchange_strong(expected, fd)) {
+    fd_ = -1;  // an outer guard already hides it and will show it again
+    return;
+  }
+  arm();
+  write_ignoring_errors(fd, kHideCursor);
+}
+
+HiddenCursorGuard::~HiddenCursorGuard() {
+  if (fd_ < 0) return;
+  int expected = fd_;
+  if (g_cursor_fd.compare_exchange_strong(expected, -1)) write_ignoring_errors(fd_, kShowCursor);
+  disarm();
+}
+
+}  // namespace brv::platform

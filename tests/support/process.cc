@@ -1,0 +1,212 @@
+#include "support/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace brv::testing {
+namespace {
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int status_to_code(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+CStringArray::CStringArray(std::vector<std::string> items) : items_(std::move(items)) {
+  for (auto& item : items_) pointers_.push_back(item.data());
+  pointers_.push_back(nullptr);
+}
+
+std::vector<std::string> to_env_strings(const EnvMap& env) {
+  std::vector<std::string> out;
+  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  return out;
+}
+
+EnvMap current_environment() {
+  EnvMap env;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    auto eq = text.find('=');
+    if (eq == std::string::npos) continue;
+    env[text.substr(0, eq)] = text.substr(eq + 1);
+  }
+  return env;
+}
+
+EnvMap apply_overrides(EnvMap base, const EnvOverrides& overrides) {
+  for (const auto& [name, value] : overrides) {
+    if (value) base[name] = *value;
+    else base.erase(name);
+  }
+  return base;
+}
+
+std::string find_program(const std::string& name, const std::string& path_value) {
+  if (name.find('/') != std::string::npos) return name;
+  std::size_t start = 0;
+  while (start <= path_value.size()) {
+    auto end = path_value.find(':', start);
+    if (end == std::string::npos) end = path_value.size();
+    std::string dir = path_value.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const EnvMap& env,
+                          const std::filesystem::path& cwd, const std::string& stdin_text) {
+  ProcessOptions options;
+  options.env = env;
+  options.cwd = cwd;
+  options.stdin_text = stdin_text;
+  return run_process(argv, options);
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  // A child that exits before reading its input must not kill the test.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  ProcessResult result;
+  if (argv.empty()) {
+    result.exit_code = 127;
+    result.err = "run_process: empty argv";
+    return result;
+  }
+  auto path_it = options.env.find("PATH");
+  std::string program = find_program(argv[0], path_it == options.env.end() ? "" : path_it->second);
+  if (program.empty()) {
+    result.exit_code = 127;
+    result.err = "run_process: program not found: " + argv[0];
+    return result;
+  }
+
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    result.exit_code = 127;
+    result.err = std::string("run_process: pipe: ") + std::strerror(errno);
+    return result;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t empty_mask;
+  sigemptyset(&empty_mask);
+  posix_spawnattr_setsigmask(&attr, &empty_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  CStringArray args(argv);
+  CStringArray envp(to_env_strings(options.env));
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  int in_fd = in_pipe[1], out_fd = out_pipe[0], err_fd = err_pipe[0];
+  if (rc != 0) {
+    close_fd(in_fd);
+    close_fd(out_fd);
+    close_fd(err_fd);
+    result.exit_code = 127;
+    result.err = "run_process: cannot start " + program + ": " + std::strerror(rc);
+    return result;
+  }
+
+  ::fcntl(in_fd, F_SETFL, ::fcntl(in_fd, F_GETFL) | O_NONBLOCK);
+  std::size_t written = 0;
+  if (options.stdin_text.empty()) close_fd(in_fd);
+
+  auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  char buffer[65536];
+  while (out_fd >= 0 || err_fd >= 0) {
+    pollfd fds[3];
+    int count = 0;
+    int out_index = -1, err_index = -1, in_index = -1;
+    if (out_fd >= 0) { out_index = count; fds[count++] = {out_fd, POLLIN, 0}; }
+    if (err_fd >= 0) { err_index = count; fds[count++] = {err_fd, POLLIN, 0}; }
+    if (in_fd >= 0) { in_index = count; fds[count++] = {in_fd, POLLOUT, 0}; }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(pid, SIGKILL);
+      result.timed_out = true;
+      break;
+    }
+    int ready = ::poll(fds, count, static_cast<int>(left.count()));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    auto drain = [&](int index, int& fd, std::string& sink) {
+      if (index < 0 || fds[index].revents == 0) return;
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) sink.append(buffer, static_cast<std::size_t>(n));
+      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) close_fd(fd);
+    };
+    drain(out_index, out_fd, result.out);
+    drain(err_index, err_fd, result.err);
+    if (in_index >= 0 && fds[in_index].revents != 0) {
+      ssize_t n = ::write(in_fd, options.stdin_text.data() + written, options.stdin_text.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.stdin_text.size()) close_fd(in_fd);
+    }
+  }
+  close_fd(in_fd);
+  close_fd(out_fd);
+  close_fd(err_fd);
+
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      result.timed_out = true;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    ::usleep(2000);
+  }
+  result.exit_code = status_to_code(status);
+  return result;
+}
+
+}  // namespace brv::testing

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brv::testing {
+
+// A complete process environment, name → value.
+using EnvMap = std::map<std::string, std::string>;
+
+// Changes applied on top of a base environment: a value sets the variable,
+// std::nullopt removes it.
+using EnvOverrides = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+struct ProcessResult {
+  std::string out;        // everything the child wrote to standard output
+  std::string err;        // everything it wrote to standard error
+  int exit_code = -1;     // exit status, or 128+N when killed by signal N
+  bool timed_out = false; // the child was killed because it ran too long
+};
+
+struct ProcessOptions {
+  EnvMap env;                        // the child's whole environment
+  std::filesystem::path cwd;         // empty: inherit the test's directory
+  std::string stdin_text;            // written to a pipe, which is then closed
+  std::chrono::milliseconds timeout{60000};
+};
+
+// Runs argv[0] (a path, or a bare name looked up on the PATH of `options.env`)
+// without a shell: stdin/stdout/stderr are pipes, SIGPIPE is default in the
+// child. Never throws for child failures; a program that cannot be started
+// reports exit code 127 with the reason on `err`.
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
+ProcessResult run_process(const std::vector<std::string>& argv, const EnvMap& env = {},
+                          const std::filesystem::path& cwd = {}, const std::string& stdin_text = {});
+
+// The test process's own environment.
+EnvMap current_environment();
+
+// `base` with `overrides` applied in order.
+EnvMap apply_overrides(EnvMap base, const EnvOverrides& overrides);
+
+// Looks `name` up on the colon-separated `path_value`; returns `name` itself
+// when it contains a slash, empty when nothing is found.
+std::string find_program(const std::string& name, const std::string& path_value);
+
+// A NULL-terminated char* array over owned strings, for exec-style calls.
+class CStringArray {
+public:
+  explicit CStringArray(std::vector<std::string> items);
+  char* const* data() { return pointers_.data(); }
+
+private:
+  std::vector<std::string> items_;
+  std::vector<char*> pointers_;
+};
+
+std::vector<std::string> to_env_strings(const EnvMap& env);
+
+}  // namespace brv::testing

@@ -1,0 +1,90 @@
+// Drives the terminal-output helpers from a separate process, so tests can
+// watch them on a real pseudo-terminal, a pipe or a file:
+//   spinner_demo spinner finish|clear|drop|wrap
+//   spinner_demo status
+//   spinner_demo error [--verbose]
+//   spinner_demo url <URL>
+//   spinner_demo pager <BYTES>       (text of that size: numbered lines)
+//   spinner_demo pager-text <TEXT>
+//   spinner_demo cursor
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "error/cli_error.h"
+#include "error/render.h"
+#include "output/hyperlinks.h"
+#include "output/pager.h"
+#include "output/spinner.h"
+#include "output/status.h"
+#include "output/styled_stream.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int run_spinner(const std::string& mode) {
+  auto spinner = brv::output::start_spinner(mode == "wrap" ? std::string(150, 'w') : "Extracting template files...");
+  std::this_thread::sleep_for(250ms);
+  spinner.set_message("Still extracting...");
+  std::this_thread::sleep_for(150ms);
+  if (mode == "finish") spinner.finish_with_message("Template files extracted");
+  if (mode == "clear") spinner.finish_and_clear();
+  if (mode == "wrap") spinner.finish_with_message("short");
+  // "drop": the handle goes out of scope unfinished.
+  return 0;
+}
+
+std::string numbered_text(std::size_t size) {
+  std::string text;
+  for (std::size_t line = 0; text.size() < size; ++line) text += "line " + std::to_string(line) + "\n";
+  text.resize(size);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);  // as the real program does
+  std::string command = argc > 1 ? argv[1] : "";
+  std::string arg = argc > 2 ? argv[2] : "";
+  if (command == "spinner") return run_spinner(arg);
+  if (command == "status") {
+    brv::output::print_success("Logged out");
+    brv::output::print_warning("careful\nsecond part");
+    brv::output::print_hint("run it again");
+    return 0;
+  }
+  if (command == "error") {
+    auto error = brv::CliError::io_with_hint("Failed to run npm install", "Install npm\r\nor fix PATH",
+                                             brv::error::ErrorSource::from_errno(2));
+    brv::error::render_cli_error(error, arg == "--verbose");
+    return brv::error::exit_code(error);
+  }
+  if (command == "url") {
+    std::string text = brv::output::print_url(arg, true);
+    auto stream = brv::output::stderr_styled();
+    (void)stream.write_pieces({"Open ", text, "\n"});
+    // The same text once more, without a second registration.
+    (void)stream.write_pieces({"Again ", text, "\n"});
+    return 0;
+  }
+  if (command == "pager") {
+    brv::output::spawn_pager(numbered_text(std::strtoull(arg.c_str(), nullptr, 10)));
+    std::fputs("after pager\n", stderr);
+    return 0;
+  }
+  if (command == "pager-text") {
+    brv::output::spawn_pager(arg);
+    return 0;
+  }
+  if (command == "cursor") {
+    brv::output::show_cursor_stderr();
+    return 0;
+  }
+  std::fputs("usage: spinner_demo spinner|status|error|url|pager|pager-text|cursor ...\n", stderr);
+  return 2;
+}

@@ -1,0 +1,96 @@
+#include "output/color_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "support/captured_file.h"
+
+namespace brv::output {
+namespace {
+
+TEST(ColorChoiceTest, EnvironmentMatrix) {
+  struct Case {
+    std::map<std::string, std::string> vars;
+    bool terminal;
+    bool colors;
+  };
+  const Case cases[] = {
+      {{}, true, true},
+      {{}, false, false},
+      {{{"NO_COLOR", "1"}}, true, false},
+      {{{"NO_COLOR", ""}}, true, true},  // only a non-empty NO_COLOR counts
+      {{{"NO_COLOR", "1"}, {"CLICOLOR_FORCE", "1"}}, true, false},
+      {{{"CLICOLOR_FORCE", "1"}}, false, true},
+      {{{"CLICOLOR_FORCE", ""}}, false, false},
+      {{{"CLICOLOR_FORCE", "1"}, {"CLICOLOR", "0"}}, false, true},
+      {{{"CLICOLOR", "0"}}, true, false},
+      {{{"CLICOLOR", "1"}}, false, false},
+      {{{"TERM", "dumb"}}, true, false},
+      {{{"TERM", "dumb"}, {"CLICOLOR", "1"}}, true, true},
+      {{{"TERM", "dumb"}, {"CI", ""}}, true, true},
+      {{{"TERM", "dumb"}, {"CI", "true"}}, false, false},
+      {{{"TERM", "xterm"}}, true, true},
+  };
+  for (const auto& c : cases) {
+    FixedOutputEnv env(c.vars, false, c.terminal);
+    std::string label;
+    for (const auto& [k, v] : c.vars) label += k + "=" + v + " ";
+    EXPECT_EQ(colors_enabled(env, StdStream::Err), c.colors) << label << "terminal=" << c.terminal;
+    EXPECT_EQ(colors_enabled(env, StdStream::Out), c.colors && c.vars.count("CLICOLOR_FORCE") &&
+                                                        !c.vars.at("CLICOLOR_FORCE").empty())
+        << "stdout is not a terminal here: " << label;
+  }
+}
+
+TEST(EscapeStripperTest, RemovesEverySequenceKeepsText) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain\ttext\r\n", "plain\ttext\r\n"},
+      {"\x1b[1m\x1b[31merror:\x1b[0m x", "error: x"},
+      {"\x1b[4;36mlink\x1b[24;39m", "link"},
+      {"\x1b]8;;https://a.b/\x1b\\https://a.b/\x1b]8;;\x1b\\", "https://a.b/"},
+      {"\x1b]0;title\x07" "after", "after"},
+      {"\x1b(Bx", "x"},
+      {"\x1b" "7saved\x1b" "8", "saved"},
+      {"\x1bP1$r\x1b\\dcs", "dcs"},
+      {"a\x1b[?25hb", "ab"},
+      {"✔ ünïcode", "✔ ünïcode"},
+  };
+  for (const auto& c : cases) {
+    EscapeStripper stripper;
+    std::string out;
+    stripper.feed(c.in, out);
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST(EscapeStripperTest, SequenceSplitAcrossPieces) {
+  EscapeStripper stripper;
+  std::string out;
+  stripper.feed("a\x1b]8;;https://x", out);
+  stripper.feed("/\x1b", out);
+  stripper.feed("\\text\x1b[3", out);
+  stripper.feed("1mred", out);
+  EXPECT_EQ(out, "atextred");
+}
+
+TEST(ColorStreamTest, KindDecidesWhatReachesTheFile) {
+  testing::CapturedFile plain, colored;
+  ColorStream strip(plain.fd(), ColorKind::Strip);
+  ColorStream pass(colored.fd(), ColorKind::PassThrough);
+  for (ColorStream* s : {&strip, &pass}) EXPECT_EQ(s->write_pieces({"\x1b[32m", "ok", "\x1b[0m", "\n"}), nullptr);
+  EXPECT_EQ(plain.contents(), "ok\n");
+  EXPECT_EQ(colored.contents(), "\x1b[32mok\x1b[0m\n");
+}
+
+TEST(ColorStreamTest, WriteErrorIsReported) {
+  ColorStream closed(-1, ColorKind::PassThrough);
+  auto err = closed.write("x");
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->text(), "Bad file descriptor (os error 9)");
+}
+
+}  // namespace
+}  // namespace brv::output
