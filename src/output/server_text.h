@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brv::output {
+
+// Text from a server made safe for a terminal cell or a tab-separated row:
+// tab, line feed, vertical tab, form feed and carriage return each become one
+// space (so a cell never splits a row or a line); every other control
+// character (C0 including ESC, DEL, C1) is removed, so the text cannot move
+// the cursor, change colours or start an escape sequence; bytes that are not
+// valid UTF-8 become U+FFFD. Everything else is kept unchanged.
+std::string sanitize_server_text(std::string_view text);
+
+}  // namespace brv::output

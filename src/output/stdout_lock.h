@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "error/error_source.h"
+
+namespace brv::output {
+
+// Standard output held locked, so that one result (a JSON document, the
+// lines of a table) reaches it whole. The lock is re-entrant: a printer
+// handed a StdoutLock may take another on the same thread.
+class StdoutLock {
+public:
+  StdoutLock();
+  // Another stream in place of standard output (tests).
+  explicit StdoutLock(std::FILE* stream);
+  ~StdoutLock();
+  StdoutLock(const StdoutLock&) = delete;
+  StdoutLock& operator=(const StdoutLock&) = delete;
+
+  std::FILE* stream() const { return stream_; }
+
+  // Writes all of `bytes`; the error of a failed write, or null.
+  error::SourcePtr write(std::string_view bytes);
+  // Hands what the stream buffers to the operating system; the error of a
+  // failed write, or null.
+  error::SourcePtr flush();
+
+private:
+  std::FILE* stream_;
+};
+
+}  // namespace brv::output

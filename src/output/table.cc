@@ -1,0 +1,115 @@
+#include "output/table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "output/server_text.h"
+#include "output/stderr_lock.h"
+
+namespace brv::output {
+namespace {
+
+using Row = std::vector<std::string>;
+
+// A row with the wrong number of cells is a programming error in the caller.
+void check_width(const Listing& listing, const Row& row) {
+  if (row.size() != listing.headers.size()) {
+    std::fprintf(stderr, "listing row has %zu cells for %zu columns\n", row.size(), listing.headers.size());
+    std::abort();
+  }
+}
+
+std::vector<Row> sanitized_rows(const Listing& listing) {
+  std::vector<Row> rows;
+  rows.reserve(listing.rows.size());
+  for (const Row& row : listing.rows) {
+    check_width(listing, row);
+    Row& cells = rows.emplace_back();
+    cells.reserve(row.size());
+    for (const std::string& cell : row) cells.push_back(sanitize_server_text(cell));
+  }
+  return rows;
+}
+
+void append_table_line(std::string& out, const Row& cells, const std::vector<std::size_t>& widths) {
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    const std::string& cell = cells[column];
+    out += cell;
+    if (column + 1 == cells.size()) break;
+    out.append(widths[column] - cell.size(), ' ');
+    out += "  ";
+  }
+  out += '\n';
+}
+
+std::string table_text(const Row& header, const std::vector<Row>& rows) {
+  std::vector<std::size_t> widths(header.size());
+  for (std::size_t column = 0; column < header.size(); ++column) {
+    widths[column] = header[column].size();
+    for (const Row& row : rows) widths[column] = std::max(widths[column], row[column].size());
+  }
+  std::string out;
+  append_table_line(out, header, widths);
+  for (const Row& row : rows) append_table_line(out, row, widths);
+  return out;
+}
+
+std::string plain_text(const std::vector<Row>& rows) {
+  std::string out;
+  for (const Row& row : rows) {
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      if (column > 0) out += '\t';
+      out += row[column];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+Row sanitized_header(const Listing& listing) {
+  Row header;
+  header.reserve(listing.headers.size());
+  for (const std::string& name : listing.headers) header.push_back(sanitize_server_text(name));
+  return header;
+}
+
+void print_empty_message(std::string_view message) {
+  std::lock_guard<std::mutex> hold(stderr_mutex());
+  std::string line(message);
+  line += '\n';
+  (void)std::fwrite(line.data(), 1, line.size(), stderr);
+  (void)std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string format_table(const Listing& listing) {
+  return table_text(sanitized_header(listing), sanitized_rows(listing));
+}
+
+std::string format_plain(const Listing& listing) { return plain_text(sanitized_rows(listing)); }
+
+Status print_listing(StdoutLock& out, OutputMode mode, const Listing& listing, std::string_view empty_message) {
+  if (mode == OutputMode::Json) {
+    std::fputs("print_listing called in JSON mode\n", stderr);
+    std::abort();
+  }
+  if (listing.rows.empty()) {
+    if (mode == OutputMode::Table) print_empty_message(empty_message);
+    return {};
+  }
+  std::string text = mode == OutputMode::Table ? format_table(listing) : format_plain(listing);
+  error::SourcePtr failure = out.write(text);
+  if (!failure) failure = out.flush();
+  if (failure) return error::write_output_error(std::move(failure));
+  return {};
+}
+
+Status print_listing(OutputMode mode, const Listing& listing, std::string_view empty_message) {
+  StdoutLock out;
+  return print_listing(out, mode, listing, empty_message);
+}
+
+}  // namespace brv::output

@@ -1,0 +1,158 @@
+// The result printers seen from outside: a small program prints through them
+// onto pipes, including one whose reading end is already closed.
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/brv_runner.h"
+#include "support/captured_file.h"
+#include "support/process.h"
+
+extern char** environ;
+
+namespace brv::testing {
+namespace {
+
+std::string demo() { return test_tool("json_print_demo"); }
+
+EnvMap base_env() { return EnvMap{{"PATH", "/usr/local/bin:/usr/bin:/bin"}}; }
+
+ProcessResult run_demo(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{demo()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_process(argv, base_env());
+}
+
+struct ClosedPipeRun {
+  int exit_code = -1;
+  std::string err;
+};
+
+// Runs the demo with its standard output on a pipe nobody reads: the reading
+// end is closed before the program starts, so every write fails with EPIPE.
+ClosedPipeRun run_into_closed_pipe(const std::vector<std::string>& args) {
+  ClosedPipeRun result;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return result;
+  }
+  ::close(fds[0]);
+  CapturedFile err;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> argv{demo()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  CStringArray c_argv(argv);
+  CStringArray c_env(to_env_strings(base_env()));
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attr, c_argv.data(), c_env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ADD_FAILURE() << "spawn failed: " << rc;
+    return result;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.err = err.contents();
+  return result;
+}
+
+TEST(JsonPrintProcessTest, ValueAndRecordOnAPipe) {
+  auto value = run_demo({"value"});
+  EXPECT_EQ(value.exit_code, 0) << value.err;
+  EXPECT_EQ(value.out, "{\n  \"a\": [\n    1,\n    2.5\n  ],\n  \"b\": \"second\"\n}\n");
+  EXPECT_EQ(value.err, "");
+
+  auto record = run_demo({"record"});
+  EXPECT_EQ(record.exit_code, 0) << record.err;
+  EXPECT_EQ(record.out, "{\n  \"workerId\": \"w-1\",\n  \"workspaceId\": \"ws-1\",\n  \"path\": \"/tmp/worker\"\n}\n");
+}
+
+TEST(JsonPrintProcessTest, UnserializableRecordPrintsNothing) {
+  auto run = run_demo({"bad-record"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "error: Failed to format download result\n"
+            "  caused by: path contains invalid UTF-8 characters\n");
+}
+
+TEST(JsonPrintProcessTest, ClosedPipeIsAWriteErrorNotASignal) {
+  for (const char* what : {"value", "record", "big"}) {
+    auto run = run_into_closed_pipe({what});
+    EXPECT_EQ(run.exit_code, 1) << what << ": " << run.err;
+    EXPECT_EQ(run.err,
+              "error: Failed to write JSON output\n"
+              "  caused by: Broken pipe (os error 32)\n")
+        << what;
+  }
+}
+
+TEST(JsonPrintProcessTest, ClosedPipeInTableOrPlainIsFailedToWriteOutput) {
+  for (const char* form : {"table", "plain"}) {
+    auto run = run_into_closed_pipe({"listing", form});
+    EXPECT_EQ(run.exit_code, 1) << form;
+    EXPECT_EQ(run.err, "error: Failed to write output\n  caused by: Broken pipe (os error 32)\n") << form;
+  }
+}
+
+TEST(JsonPrintProcessTest, ListingInEveryMode) {
+  auto table = run_demo({"listing", "table"});
+  EXPECT_EQ(table.exit_code, 0);
+  EXPECT_EQ(table.out,
+            "ID    FILENAME             STATUS\n"
+            "u-1   report.pdf           uploaded\n"
+            "u-22  [31mred[0m name.txt  pending\n");
+  EXPECT_EQ(table.err, "");
+
+  auto plain = run_demo({"listing", "plain"});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(plain.out, "u-1\treport.pdf\tuploaded\nu-22\t[31mred[0m name.txt\tpending\n");
+
+  auto json = run_demo({"listing", "json"});
+  EXPECT_EQ(json.exit_code, 0);
+  // JSON keeps the server's text: the escape byte and the tab are escaped, not removed.
+  EXPECT_NE(json.out.find("\"filename\": \"\\u001b[31mred\\u001b[0m\\tname.txt\""), std::string::npos) << json.out;
+}
+
+TEST(JsonPrintProcessTest, EmptyListingInEveryMode) {
+  auto table = run_demo({"listing", "table", "empty"});
+  EXPECT_EQ(table.exit_code, 0);
+  EXPECT_EQ(table.out, "");
+  EXPECT_EQ(table.err, "No file uploads found for this integration.\n");
+
+  auto plain = run_demo({"listing", "plain", "empty"});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(plain.err, "");
+
+  auto json = run_demo({"listing", "json", "empty"});
+  EXPECT_EQ(json.exit_code, 0);
+  EXPECT_EQ(json.out, "[]\n");
+  EXPECT_EQ(json.err, "");
+}
+
+}  // namespace
+}  // namespace brv::testing

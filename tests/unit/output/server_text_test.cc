@@ -1,0 +1,26 @@
+#include "output/server_text.h"
+
+#include <gtest/gtest.h>
+
+namespace brv::output {
+namespace {
+
+TEST(ServerTextTest, ControlAndEscapeCharactersAreRemoved) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain text", "plain text"},
+      {"a\tb", "a b"},                      // a tab would split a tab-separated row
+      {"line1\nline2\r\n", "line1 line2  "},  // line breaks would split a table row
+      {"\x1b[2J\x1b]8;;http://x\x1b\\", "[2J]8;;http://x\\"},  // no escape byte survives
+      {std::string("nul\0bel\x07" "bs\x08" "del\x7F", 15), "nulbelbsdel"},
+      {"c1 \xC2\x9B" "31m", "c1 31m"},       // U+009B, the one-character CSI
+      {"caf\xC3\xA9 \xE2\x9C\x94 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x9C\x94 \xF0\x9F\x98\x80"},
+      {"bad \xFF byte \xC3", "bad \xEF\xBF\xBD byte \xEF\xBF\xBD"},
+      {"", ""},
+  };
+  for (const auto& [in, expected] : cases) {
+    EXPECT_EQ(sanitize_server_text(in), expected) << in;
+  }
+}
+
+}  // namespace
+}  // namespace brv::output
