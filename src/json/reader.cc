@@ -386,8 +386,8 @@ ReadStatus Reader::parse_string(std::string& out) {
   }
 }
 
-ReadStatus Reader::open(char kind) {
-  if (open_.size() >= kMaxDepth) return error_peeked(msg::kRecursionLimit);
+ReadStatus Reader::open(char kind, bool limited) {
+  if (limited && open_.size() >= kMaxDepth) return error_peeked(msg::kRecursionLimit);
   ++pos_;
   open_.push_back(kind);
   first_ = true;
@@ -493,14 +493,15 @@ ReadStatus Reader::end_single_entry_object() {
   return {};
 }
 
-ReadStatus Reader::skip_value() {
+ReadStatus Reader::skip_value(SkipDepth depth) {
   const std::size_t base = open_.size();
+  const bool limited = depth == SkipDepth::Limited;
   std::string scratch;
   for (;;) {
     // A value is due here.
     switch (peek_token()) {
-      case Token::Object: BRV_JSON_TRY(open('{')); break;
-      case Token::Array: BRV_JSON_TRY(open('[')); break;
+      case Token::Object: BRV_JSON_TRY(open('{', limited)); break;
+      case Token::Array: BRV_JSON_TRY(open('[', limited)); break;
       case Token::String: scratch.clear(); BRV_JSON_TRY(parse_string(scratch)); break;
       case Token::Number: {
         Number n;

@@ -92,8 +92,11 @@ public:
   ReadStatus expect_colon();
   ReadStatus end_single_entry_object();
 
-  // Reads one value of any kind and depth and drops it, without recursion.
-  ReadStatus skip_value();
+  // Reads one value of any kind and drops it, without recursion. Limited:
+  // the value's containers count towards the depth limit; Unlimited: they
+  // do not (a record's unknown member is skipped whatever its depth).
+  enum class SkipDepth { Limited, Unlimited };
+  ReadStatus skip_value(SkipDepth depth = SkipDepth::Limited);
 
   // Requires that only whitespace is left ("trailing characters").
   ReadStatus finish();
@@ -121,7 +124,7 @@ private:
   ReadStatus parse_literal(std::string_view rest);
   ReadStatus parse_hex4(std::uint32_t& out);
   ReadStatus check_utf8();
-  ReadStatus open(char kind);
+  ReadStatus open(char kind, bool limited = true);
   void close() { open_.pop_back(); }
 
   std::string_view text_;

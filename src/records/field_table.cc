@@ -128,7 +128,8 @@ std::vector<const RecordDesc*> registered_records() {
     std::lock_guard lock(registry().mutex);
     for (auto fn : registry().records) out.push_back(&fn());
   }
-  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  // Stable: tables that share a name keep their order of definition.
+  std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
@@ -139,7 +140,8 @@ std::vector<const EnumDesc*> registered_enums() {
     std::lock_guard lock(registry().mutex);
     for (auto fn : registry().enums) out.push_back(&fn());
   }
-  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  // Stable: tables that share a name keep their order of definition.
+  std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }

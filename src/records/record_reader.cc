@@ -211,7 +211,9 @@ ReadStatus record_object_from_reader(Reader& r, const RecordDesc& desc, void* ou
     const std::size_t i = find_field(desc, key);
     if (i == kNone) {
       if (desc.deny_unknown) return r.error_after_key(msg::unknown_field(key, field_names(desc)));
-      BRV_JSON_TRY(r.skip_value());
+      // An unknown member's value must be well-formed JSON but may nest to
+      // any depth: only the fields read count towards the limit.
+      BRV_JSON_TRY(r.skip_value(Reader::SkipDepth::Unlimited));
       continue;
     }
     const Field& f = desc.fields[i];

@@ -96,6 +96,28 @@ TEST(JsonReader, SkippingDoesNotRecurseAndKeepsTheLimit) {
   EXPECT_EQ(s.error().text(), "recursion limit exceeded at line 1 column 128");
 }
 
+// A record's unknown member is skipped whatever its depth; it must still
+// be well-formed, and the containers read afterwards keep the limit.
+TEST(JsonReader, UnlimitedSkippingIgnoresDepthOnly) {
+  const std::string text = "[" + std::string(5000, '[') + std::string(5000, ']') + "," + std::string(127, '[') + "]";
+  Reader r(text, Input::Bytes);
+  ASSERT_TRUE(r.begin_array("a sequence"));
+  bool has = false;
+  ASSERT_TRUE(r.next_element(has));
+  ASSERT_TRUE(r.skip_value(Reader::SkipDepth::Unlimited));
+  EXPECT_EQ(r.depth(), 1u);
+  ASSERT_TRUE(r.next_element(has));
+  auto limited = r.skip_value();
+  ASSERT_FALSE(limited);
+  EXPECT_EQ(limited.error().message(), "recursion limit exceeded");
+
+  const std::string unbalanced = std::string(300, '[') + std::string(299, ']') + "}";
+  Reader broken(unbalanced, Input::Bytes);
+  auto s = broken.skip_value(Reader::SkipDepth::Unlimited);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().text(), "expected `,` or `]` at line 1 column 600");
+}
+
 TEST(JsonReader, FloatsInMessages) {
   EXPECT_EQ(float_message_text(1.0), "1.0");
   EXPECT_EQ(float_message_text(2.5), "2.5");

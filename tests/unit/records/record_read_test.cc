@@ -317,7 +317,9 @@ const Case kCases[] = {
   {"Project", In::Text, "{\"deep\":" + std::string(126, '[') + std::string(126, ']') + ",\"environment\":\"prod\"}",
    R"(= {"environment":"prod","version":"1","workspaceId":"<none>"})"},
   {"Project", In::Text, "{\"deep\":" + std::string(127, '[') + std::string(127, ']') + "}",
-   "recursion limit exceeded at line 1 column 135"},
+   R"(= {"environment":"<none>","version":"1","workspaceId":"<none>"})"},
+  {"Project", In::Text, "{\"deep\":" + std::string(200, '[') + std::string(199, ']') + "}",
+   "expected `,` or `]` at line 1 column 408"},
   // UTF-8 is checked on raw bytes only.
   {"Project", In::Bytes, "{\"workspaceId\":\"a\xff\"}", "invalid unicode code point at line 1 column 18"},
   {"Project", In::Bytes, "{\"k\xc3\":1}", "invalid unicode code point at line 1 column 5"},
