@@ -7,7 +7,7 @@
 //
 //   // worker.h — the plain struct, plus one line that declares its table.
 //   #include "records/record_fwd.h"
-//   namespace brv::records {
+//   namespace brv::api {
 //   struct Worker {
 //     std::string id;
 //     std::optional<std::string> name;          // optional: absent or null when read
@@ -21,7 +21,7 @@
 //
 //   // worker.cc — the table, in member (declaration) order. `Self` is the record type.
 //   #include "records/field_table.h"
-//   namespace brv::records {
+//   namespace brv::api {
 //   BRV_DEFINE_RECORD(Worker,
 //       field<&Self::id>("id"),
 //       field<&Self::name>("name", Write::OmitWhenAbsent),
@@ -35,8 +35,9 @@
 // by argument-dependent lookup). Each field entry carries:
 //   - the JSON member name, and extra names accepted when reading (alias("a|b"));
 //   - the read rule: Required (missing member is an error), Default (missing
-//     member leaves the member as the struct's initializer made it), Optional
-//     (std::optional members: missing or null is none), Skip (never read);
+//     member leaves the member as the struct's initializer made it; may be
+//     left off at the end of the array form), Optional (std::optional
+//     members: missing or null is none), Skip (never read);
 //   - the write rule: Required (always written), NullWhenAbsent (std::optional
 //     written as null when empty), OmitWhenAbsent (left out when empty),
 //     OmitWhenEmpty (left out when an empty string/list/map or absent), Skip;
@@ -44,10 +45,13 @@
 // Defaults: std::optional members are Read::Optional + Write::NullWhenAbsent,
 // everything else Read::Required + Write::Required.
 // A fixed tag member with no struct member: tag("type", "ravo").
+// A record that refuses members it does not declare: BRV_DEFINE_STRICT_RECORD.
 //
 // Supported member types: std::string, bool, every integer type, double,
-// nlohmann::json, std::filesystem::path, enums declared with BRV_DECLARE_ENUM, records declared with
-// BRV_DECLARE_RECORD, and std::optional / std::vector / std::map<std::string,T> /
+// nlohmann::json, std::filesystem::path, enums declared with
+// BRV_DECLARE_ENUM, records declared with BRV_DECLARE_RECORD, tagged
+// enumerations (std::variant of records) declared with BRV_DECLARE_TAGGED,
+// and std::optional / std::vector / std::map<std::string,T> /
 // std::unordered_map<std::string,T> of any of these.
 //
 // DECLARING AN ENUM (values must be 0..n-1 in declaration order)
@@ -55,10 +59,13 @@
 //   enum class Mutability { ReadOnly, ReadWrite };   // header
 //   BRV_DECLARE_ENUM(Mutability);                      // header
 //   BRV_DEFINE_ENUM(Mutability, "read_only", "read_write");   // .cc
+//   records::to_text(Mutability::ReadWrite) == "read_write";
+//   records::from_text("read_only", m)  // false for an unknown text
 //
 // WRITING: see records/record_writer.h (to_pretty, to_compact, write_pretty_to)
 // and records/record_value.h (to_value).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -340,6 +347,7 @@ template <class T> consteval TypeDesc make_type() {
     d.element = &kType<typename T::value_type>;
     d.optional = &kOptionalOps<T>;
   } else if constexpr (IsVector<T>::value) {
+    static_assert(!std::is_same_v<typename T::value_type, bool>, "std::vector<bool> has no element addresses");
     d.kind = Kind::List;
     d.element = &kType<typename T::value_type>;
     d.list = &kListOps<T>;
@@ -371,6 +379,12 @@ struct AliasOption {
 constexpr void apply_option(Field& f, Read r) { f.read = r; }
 constexpr void apply_option(Field& f, Write w) { f.write = w; }
 constexpr void apply_option(Field& f, AliasOption a) { f.aliases = a.names; }
+
+// The fields of a table as an array (a record may have none).
+template <class... Fields>
+constexpr std::array<Field, sizeof...(Fields)> make_fields(Fields... fields) {
+  return {fields...};
+}
 
 }  // namespace detail
 
@@ -433,7 +447,7 @@ struct Registration {
     using ::brv::records::alias;                                                               \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
-    static constexpr ::brv::records::Field kFields[] = {__VA_ARGS__};                          \
+    static constexpr auto kFields = ::brv::records::detail::make_fields(__VA_ARGS__);           \
     static constexpr ::brv::records::RecordDesc kDesc{#Type, kFields, DenyUnknown};            \
     return kDesc;                                                                              \
   }                                                                                            \

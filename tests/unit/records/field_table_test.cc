@@ -18,6 +18,17 @@ struct Inner {
 BRV_DECLARE_RECORD(Inner);
 BRV_DEFINE_RECORD(Inner, field<&Self::id>("id"));
 
+struct Strict {
+  std::string text;
+};
+BRV_DECLARE_RECORD(Strict);
+BRV_DEFINE_STRICT_RECORD(Strict, field<&Self::text>("text"));
+
+TEST(FieldTable, StrictRecordsRefuseUnknownMembers) {
+  EXPECT_FALSE(record_desc(static_cast<const Inner*>(nullptr)).deny_unknown);
+  EXPECT_TRUE(record_desc(static_cast<const Strict*>(nullptr)).deny_unknown);
+}
+
 struct Outer {
   std::string name;
   std::optional<std::uint32_t> count;
