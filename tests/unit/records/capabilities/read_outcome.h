@@ -4,6 +4,7 @@
 // record written back as compact JSON, or "error: " and the reader's message
 // with its position.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,8 @@ struct ReadCase {
   std::string_view body;
   std::string_view expected;
 };
+
+// Test names show the input, not the bytes of the struct.
+inline void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.body; }
 
 }  // namespace brv::records::testing
