@@ -45,6 +45,7 @@
 // Defaults: std::optional members are Read::Optional + Write::NullWhenAbsent,
 // everything else Read::Required + Write::Required.
 // A fixed tag member with no struct member: tag("type", "ravo").
+// A credential member (redacted in traces): field<&Self::token>("token", secret()).
 // A record that refuses members it does not declare: BRV_DEFINE_STRICT_RECORD.
 //
 // Supported member types: std::string, bool, every integer type, double,
@@ -162,6 +163,7 @@ struct Field {
   Read read = Read::Required;
   Write write = Write::Required;
   std::string_view tag;  // tag field: the fixed text written as the value
+  bool secret = false;   // a credential: traces show it redacted (records/secret_fields.h)
 
   bool is_tag() const { return type == nullptr; }
   void* get(void* record) const { return member(record); }
@@ -375,10 +377,12 @@ template <class R, class T, T R::*M> struct MemberTraits<M> {
 struct AliasOption {
   std::string_view names;
 };
+struct SecretOption {};
 
 constexpr void apply_option(Field& f, Read r) { f.read = r; }
 constexpr void apply_option(Field& f, Write w) { f.write = w; }
 constexpr void apply_option(Field& f, AliasOption a) { f.aliases = a.names; }
+constexpr void apply_option(Field& f, SecretOption) { f.secret = true; }
 
 // The fields of a table as an array (a record may have none).
 template <class... Fields>
@@ -391,8 +395,11 @@ constexpr std::array<Field, sizeof...(Fields)> make_fields(Fields... fields) {
 // More names accepted for a field when reading, separated by '|'.
 constexpr detail::AliasOption alias(std::string_view names) { return {names}; }
 
+// Marks a field whose value is a credential (records/secret_fields.h).
+constexpr detail::SecretOption secret() { return {}; }
+
 // A field entry for member M (written `field<&Self::member>("jsonName", options...)`).
-// Options: a Read rule, a Write rule, alias("...").
+// Options: a Read rule, a Write rule, alias("..."), secret().
 template <auto M, class... Options>
 constexpr Field field(std::string_view name, Options... options) {
   using Traits = detail::MemberTraits<M>;
@@ -445,6 +452,7 @@ struct Registration {
     using ::brv::records::field;                                                               \
     using ::brv::records::tag;                                                                 \
     using ::brv::records::alias;                                                               \
+    using ::brv::records::secret;                                                              \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
     static constexpr auto kFields = ::brv::records::detail::make_fields(__VA_ARGS__);           \

@@ -68,6 +68,7 @@ std::string describe_record(const RecordDesc& desc) {
     out += " write=";
     out += write_name(f.write);
     if (!f.aliases.empty()) out += " aliases=" + std::string(f.aliases);
+    if (f.secret) out += " secret";
     out += "\n";
   }
   return out;

@@ -1,0 +1,37 @@
+#pragma once
+
+// Credentials inside JSON bodies. A record field declared with secret()
+// (records/field_table.h) holds a credential, such as the access token of an
+// OAuth token response. Traces of HTTP bodies pass each body through
+// redact_secret_body before printing it, so that no such value is shown.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace brv::records {
+
+// What a trace shows in place of a secret value.
+inline constexpr std::string_view kRedacted = "[REDACTED]";
+// What a trace shows in place of a body that may hold a secret but cannot be
+// read as JSON, so that the secret cannot be picked out of it.
+inline constexpr std::string_view kRedactedBody = "[REDACTED body]";
+
+// The JSON names of the secret fields of every record linked into the
+// program, sorted and without repeats.
+const std::vector<std::string>& secret_field_names();
+
+// Replaces the value of every object member, at any depth, whose key is the
+// name of a secret field with the string kRedacted. Returns true when
+// something was replaced.
+bool redact_secret_fields(nlohmann::json& value);
+
+// A body as a trace may show it: unchanged when it holds no member named
+// like a secret field; with those members' values replaced (written as
+// compact JSON) when it does; kRedactedBody when it is not readable JSON
+// and a secret field's name occurs in it.
+std::string redact_secret_body(std::string_view body);
+
+}  // namespace brv::records
