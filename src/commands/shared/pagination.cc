@@ -1,0 +1,38 @@
+#include "commands/shared/pagination.h"
+
+#include <variant>
+
+#include "commands/shared/value_adapters.h"
+#include "commands/shared/value_parsers.h"
+
+namespace brv::commands::shared {
+
+ids::ParsedArg<std::uint64_t> parse_page_size(std::string_view text) {
+  auto read = read_unsigned(text);
+  if (std::holds_alternative<UnsignedError>(read)) {
+    return ids::ParsedArg<std::uint64_t>::refuse("page size must be a positive integer");
+  }
+  std::uint64_t value = std::get<std::uint64_t>(read);
+  if (value < 1 || value > kMaxPageSize) {
+    return ids::ParsedArg<std::uint64_t>::refuse("page size must be between 1 and " + std::to_string(kMaxPageSize));
+  }
+  return ids::ParsedArg<std::uint64_t>::accept(value);
+}
+
+cli::Command pagination_args_augment(cli::Command command) {
+  return std::move(command)
+      .arg(cli::Arg::option("page_size")
+               .default_value(std::to_string(kMaxPageSize))
+               .value_parser(as_value_parser(&parse_page_size))
+               .help("Number of results to return per page"))
+      .arg(cli::Arg::option("cursor").help("Cursor to resume pagination from"));
+}
+
+cli::ParseResult<PaginationArgs> pagination_args_from_matches(const cli::Matches& matches) {
+  PaginationArgs args;
+  BRV_CLI_TRY(args.page_size, cli::get_required<std::uint64_t>(matches, "page_size"));
+  args.cursor = matches.get_string("cursor");
+  return args;
+}
+
+}  // namespace brv::commands::shared

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "cli/command.h"
+#include "cli/matches.h"
+#include "commands/shared/output_mode_args.h"
+
+// The arguments of the sign-in and token commands: `auth`, `login`,
+// `tokens`, `logout` and `whoami`. Each builder takes the command the root
+// created (name and about set) and adds its arguments, subcommands and texts;
+// each reader turns that command's matches into its record.
+namespace brv::commands::shared {
+
+namespace auth {
+// `auth token`: the output-mode pair.
+using AuthCommand = std::variant<AuthTokenArgs>;
+struct Args {
+  AuthCommand command;
+  bool operator==(const Args&) const = default;
+};
+}  // namespace auth
+
+// `login poll`, the second step of the two-step login.
+enum class LoginCommand { Poll };
+
+struct LoginArgs {
+  bool no_browser = false;
+  std::optional<LoginCommand> command;
+  bool operator==(const LoginArgs&) const = default;
+};
+
+namespace tokens {
+namespace rotate {
+struct Args {
+  std::optional<std::string> client_id;
+  std::optional<std::filesystem::path> private_key;
+  std::optional<std::string> key_id;
+  std::optional<std::filesystem::path> token_file;
+  bool json = false;
+  bool plain = false;
+  bool operator==(const Args&) const = default;
+};
+}  // namespace rotate
+
+using TokensCommand = std::variant<rotate::Args>;
+struct Args {
+  TokensCommand command;
+  bool operator==(const Args&) const = default;
+};
+}  // namespace tokens
+
+struct LogoutArgs {
+  bool all_environments = false;
+  bool operator==(const LogoutArgs&) const = default;
+};
+
+namespace whoami {
+struct Args {
+  bool json = false;
+  bool plain = false;
+  std::optional<std::string> brivel_version;
+  bool operator==(const Args&) const = default;
+};
+}  // namespace whoami
+
+cli::Command auth_args_augment(cli::Command command);
+cli::ParseResult<auth::Args> auth_command_from_matches(const cli::Matches& matches);
+
+cli::Command login_args_augment(cli::Command command);
+cli::ParseResult<LoginArgs> login_args_from_matches(const cli::Matches& matches);
+
+cli::Command tokens_args_augment(cli::Command command);
+cli::ParseResult<tokens::Args> tokens_command_from_matches(const cli::Matches& matches);
+
+cli::Command rotate_args_augment(cli::Command command);
+cli::ParseResult<tokens::rotate::Args> rotate_args_from_matches(const cli::Matches& matches);
+
+cli::Command logout_args_augment(cli::Command command);
+cli::ParseResult<LogoutArgs> logout_args_from_matches(const cli::Matches& matches);
+
+cli::Command whoami_args_augment(cli::Command command);
+cli::ParseResult<whoami::Args> whoami_args_from_matches(const cli::Matches& matches);
+
+}  // namespace brv::commands::shared

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "cli/command.h"
+#include "cli/matches.h"
+#include "commands/shared/env_command.h"
+
+// The command families below the root whose arguments their own command-line
+// modules define. The root creates each family's node (name, about,
+// visibility, required subcommand) and hands it to the family's builder; the
+// family's reader turns the node's matches into the record the matching
+// CliCommand alternative carries.
+//
+// Until a family's module is in the tree, its record here is a placeholder
+// and its builder adds only what the root's own definitions rely on: the
+// `env` group of `workers` and `apps`, which the experiment edits reword.
+// When the module lands, the placeholder record and the two functions below
+// become using-declarations of the module's own.
+namespace brv::main {
+
+// `api`
+struct ApiCommand {};
+cli::Command api_command_augment(cli::Command command);
+cli::ParseResult<ApiCommand> api_command_from_matches(const cli::Matches& matches);
+
+// `files`
+struct FilesCommand {};
+cli::Command files_command_augment(cli::Command command);
+cli::ParseResult<FilesCommand> files_command_from_matches(const cli::Matches& matches);
+
+// `pages`
+struct PagesCommand {};
+cli::Command pages_command_augment(cli::Command command);
+cli::ParseResult<PagesCommand> pages_command_from_matches(const cli::Matches& matches);
+
+// `brivel-as-code`
+struct AsCodeCommand {};
+cli::Command as_code_command_augment(cli::Command command);
+cli::ParseResult<AsCodeCommand> as_code_commands_from_matches(const cli::Matches& matches);
+
+// `tools`
+struct ToolsCommand {};
+cli::Command tools_commands_augment(cli::Command command);
+cli::ParseResult<ToolsCommand> tools_commands_from_matches(const cli::Matches& matches);
+
+// `skills`
+struct SkillsCommand {};
+cli::Command skills_command_augment(cli::Command command);
+cli::ParseResult<SkillsCommand> skills_command_from_matches(const cli::Matches& matches);
+
+// `apps`; so far only `apps env`.
+struct AppsCommand {
+  commands::shared::EnvCommand env;
+};
+cli::Command apps_commands_augment(cli::Command command);
+cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& matches);
+
+// `workers`; so far only `workers env`.
+struct WorkersCommand {
+  commands::shared::EnvCommand env;
+};
+cli::Command workers_commands_augment(cli::Command command);
+cli::ParseResult<WorkersCommand> workers_commands_from_matches(const cli::Matches& matches);
+
+// `ravo`
+struct RavoCommand {};
+cli::Command ravo_commands_augment(cli::Command command);
+cli::ParseResult<RavoCommand> ravo_commands_from_matches(const cli::Matches& matches);
+
+// The arguments of the `datasources` subcommands.
+struct QueryArgs {};
+cli::Command query_args_augment(cli::Command command);
+cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches);
+
+struct ResolveArgs {};
+cli::Command resolve_args_augment(cli::Command command);
+cli::ParseResult<ResolveArgs> resolve_args_from_matches(const cli::Matches& matches);
+
+struct CreateFromRavoArgs {};
+cli::Command create_from_ravo_args_augment(cli::Command command);
+cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cli::Matches& matches);
+
+struct SubsetsArgs {};
+cli::Command subsets_command_augment(cli::Command command);
+cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches);
+
+}  // namespace brv::main

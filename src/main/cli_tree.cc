@@ -1,0 +1,316 @@
+#include "main/cli_tree.h"
+
+#include "cli/epilogue.h"
+#include "commands/shared/value_adapters.h"
+
+namespace brv::main {
+
+namespace shared = commands::shared;
+
+namespace {
+
+constexpr std::string_view kEnvHelp = "Environment to target: local, dev, stg, prod (same as --env)";
+constexpr std::string_view kKeyringHelp =
+    "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain";
+constexpr std::string_view kApiTokenHelp = "API token for authentication (overrides keychain)";
+constexpr std::string_view kWorkersConfigHelp = "Path to workers.json config file (same as --workers-config-file)";
+constexpr std::string_view kWorkspaceHelp = "Workspace ID to operate on (overrides config default)";
+constexpr std::string_view kHomeHelp = "Override config directory path";
+constexpr std::string_view kXdgConfigHelp = "XDG base directory for config (fallback)";
+
+constexpr const char* kCreateFromRavoAbout = "Create a Brivel database that syncs from an Ravo table (Ravo alpha)";
+
+std::string root_long_help() {
+  return cli::env_section(
+      "Environment Variables:",
+      {
+          {"FORCE_HYPERLINK", "Set to 1 to emit terminal hyperlinks, or 0 to disable them"},
+          {"NO_COLOR", "Disable color and automatic terminal hyperlinks"},
+          {"NO_HYPERLINK", "Set to 1 to disable terminal hyperlinks unless forced"},
+          {"BRIVEL_API_BASE_URL", "Base URL for separate API-host requests (default varies by --env)"},
+          {"BRIVEL_API_TOKEN", kApiTokenHelp},
+          {"BRIVEL_BASE_URL", "Base URL for login and workers requests (default varies by --env)"},
+          {"BRIVEL_ENV", kEnvHelp},
+          {"BRIVEL_KEYRING", kKeyringHelp},
+          {"BRIVEL_WORKERS_CONFIG_FILE", kWorkersConfigHelp},
+          {"BRIVEL_WORKSPACE_ID", kWorkspaceHelp},
+      },
+      28);
+}
+
+std::string debug_long_help() {
+  return cli::env_section("Environment Variables:",
+                          {
+                              {"BRIVEL_ENV", kEnvHelp},
+                              {"BRIVEL_HOME", kHomeHelp},
+                              {"BRIVEL_KEYRING", kKeyringHelp},
+                              {"XDG_CONFIG_HOME", kXdgConfigHelp},
+                          },
+                          23);
+}
+
+std::string nuke_long_help() {
+  return cli::env_section("Environment Variables:",
+                          {
+                              {"BRIVEL_HOME", kHomeHelp},
+                              {"BRIVEL_KEYRING", kKeyringHelp},
+                              {"XDG_CONFIG_HOME", kXdgConfigHelp},
+                          },
+                          23);
+}
+
+std::string datasources_long_help() {
+  return cli::join_sections({
+      cli::text_section("Examples:",
+                        {
+                            "brv datasources query <url-or-data-source-id>",
+                            "brv datasources query <url-or-data-source-id> --limit 50",
+                            "brv datasources query <url-or-data-source-id> --start-cursor <cursor> --json",
+                            "brv datasources query <url-or-data-source-id> --filter "
+                            "'{\"property\":\"Done\",\"checkbox\":{\"equals\":true}}'",
+                            "brv datasources resolve <database-id>",
+                            "brv datasources resolve <database-id> --json",
+                        }),
+      cli::text_section(
+          "Notes:",
+          {
+              "`brv datasources query` accepts a data source ID, a database ID, or a Brivel URL. Database IDs and "
+              "URLs resolve to the database's single data source.",
+              "A database can hold multiple data sources; use `brv datasources resolve <database-id>` to list them, "
+              "then query one by ID.",
+          }),
+      cli::env_section(
+          "Environment Variables:",
+          {
+              {"BRIVEL_API_BASE_URL", "Base URL for public API requests (default varies by --env)"},
+              {"BRIVEL_API_DOCS_BASE_URL", "Base URL for OpenAPI lookups used to resolve the latest version"},
+              {"BRIVEL_API_TOKEN", "Override the token used for authentication"},
+              {"BRIVEL_API_VERSION", "Brivel-Version header to send (same as --brivel-version)"},
+              {"BRIVEL_ENV", "Environment to target for other CLI commands (same as --env)"},
+              {"BRIVEL_HOME", "Override the CLI state root for cache and config"},
+              {"XDG_CACHE_HOME", "XDG base directory for cached OpenAPI specs (fallback)"},
+              {"XDG_CONFIG_HOME", "XDG base directory for config/auth state (fallback)"},
+          },
+          28),
+  });
+}
+
+std::string ravo_long_help() {
+  return cli::join_sections({
+      cli::text_section("Scope:",
+                        {
+                            "A narrow control surface over Brivel Ravo for scripts and agents:",
+                            "workspace status, name-addressed table declarations, schema and view",
+                            "inspection, column and view-property management, table indexes, and row",
+                            "reads. There is no SQL and no single-row write; `rows import` is the only",
+                            "command that writes row data.",
+                        }),
+      cli::text_section("Alpha Access:",
+                        {
+                            "The command is unrecognized until the local experiment is enabled:",
+                            "",
+                            "  brv experiments enable ravo",
+                            "",
+                            "Agent environments may instead set BRIVEL_CLI_EXPERIMENTS=ravo, which",
+                            "overrides the user config. Local enablement never grants server access;",
+                            "the workspace also needs the ravo feature gate.",
+                        }),
+      cli::text_section("Output:",
+                        {
+                            "Structured commands print human tables on a terminal, tab-separated",
+                            "records with --plain, and stable pretty-printed JSON with --json. Piped",
+                            "output defaults to --plain. Data goes to stdout; confirmations,",
+                            "continuation hints, and errors go to stderr.",
+                        }),
+      cli::env_section(
+          "Environment Variables:",
+          {
+              {"BRIVEL_API_TOKEN", kApiTokenHelp},
+              {"BRIVEL_BASE_URL", "Base URL for Ravo requests (default varies by --env)"},
+              {"BRIVEL_CLI_EXPERIMENTS",
+               "Experiments to enable; set to ravo to enable this alpha (overrides user config)"},
+              {"BRIVEL_ENV", kEnvHelp},
+              {"BRIVEL_KEYRING", kKeyringHelp},
+              {"BRIVEL_WORKERS_CONFIG_FILE", kWorkersConfigHelp},
+              {"BRIVEL_WORKSPACE_ID", kWorkspaceHelp},
+          },
+          28),
+  });
+}
+
+// A command that needs a subcommand: given no arguments it shows its short
+// help as a usage error.
+cli::Command required(cli::Command command) {
+  return std::move(command).subcommand_required().arg_required_else_help();
+}
+
+cli::Command datasources_command() {
+  return required(cli::Command("datasources").about("Manage data sources"))
+      .subcommand(query_args_augment(cli::Command("query").about("Query pages in a data source")))
+      .subcommand(resolve_args_augment(
+          cli::Command("resolve").about("Resolve a Brivel database ID to its data source IDs")))
+      .subcommand(create_from_ravo_args_augment(
+          cli::Command("create-from-ravo")
+              .about(kCreateFromRavoAbout)
+              .long_about(std::string(kCreateFromRavoAbout) +
+                          "\n\nThe database syncs from the table's model view, which is made if it is missing. A "
+                          "table has at most one such database; when it exists, this prints it.")
+              .hide()))
+      .subcommand(subsets_command_augment(
+          cli::Command("subsets").about("Read each view's Ravo subset and sync state (Ravo alpha)").hide()))
+      .after_long_help(datasources_long_help());
+}
+
+cli::Command experiments_command() {
+  auto name_arg = [] {
+    return cli::Arg::positional("name").value_name("NAME").required().help("Experiment name");
+  };
+  return required(cli::Command("experiments").about("Manage experimental features").hide())
+      .subcommand(cli::Command("enable").about("Enable an experiment").arg(name_arg()))
+      .subcommand(cli::Command("disable").about("Disable an experiment").arg(name_arg()));
+}
+
+cli::ParseResult<DatasourcesCommand> datasources_from_matches(const cli::Matches& matches) {
+  const cli::SubcommandMatches* sub = matches.subcommand();
+  if (sub == nullptr) return cli::missing_subcommand_error();
+  const cli::Matches& m = sub->matches;
+  if (sub->name == "query") {
+    BRV_CLI_TRY(QueryArgs args, query_args_from_matches(m));
+    return DatasourcesCommand(std::move(args));
+  }
+  if (sub->name == "resolve") {
+    BRV_CLI_TRY(ResolveArgs args, resolve_args_from_matches(m));
+    return DatasourcesCommand(std::move(args));
+  }
+  if (sub->name == "create-from-ravo") {
+    BRV_CLI_TRY(CreateFromRavoArgs args, create_from_ravo_args_from_matches(m));
+    return DatasourcesCommand(std::move(args));
+  }
+  if (sub->name == "subsets") {
+    BRV_CLI_TRY(SubsetsArgs args, subsets_commands_from_matches(m));
+    return DatasourcesCommand(std::move(args));
+  }
+  return cli::unknown_subcommand_error(sub->name);
+}
+
+cli::ParseResult<Experiments> experiments_from_matches(const cli::Matches& matches) {
+  const cli::SubcommandMatches* sub = matches.subcommand();
+  if (sub == nullptr) return cli::missing_subcommand_error();
+  BRV_CLI_TRY(std::string name, cli::get_required<std::string>(sub->matches, "name"));
+  if (sub->name == "enable") return Experiments{ExperimentsEnable{std::move(name)}};
+  if (sub->name == "disable") return Experiments{ExperimentsDisable{std::move(name)}};
+  return cli::unknown_subcommand_error(sub->name);
+}
+
+// Reads the matches of one top-level command into its alternative.
+template <typename T>
+cli::ParseResult<CliCommand> wrap(cli::ParseResult<T> result) {
+  if (!result) return std::move(result).outcome();
+  return CliCommand(std::move(result).value());
+}
+
+cli::ParseResult<CliCommand> command_from_matches(std::string_view name, const cli::Matches& m) {
+  if (name == "api") return wrap(api_command_from_matches(m));
+  if (name == "auth") return wrap(shared::auth_command_from_matches(m));
+  if (name == "datasources") return wrap(datasources_from_matches(m));
+  if (name == "files") return wrap(files_command_from_matches(m));
+  if (name == "pages") return wrap(pages_command_from_matches(m));
+  if (name == "brivel-as-code") return wrap(as_code_commands_from_matches(m));
+  if (name == "tools") return wrap(tools_commands_from_matches(m));
+  if (name == "login") return wrap(shared::login_args_from_matches(m));
+  if (name == "tokens") return wrap(shared::tokens_command_from_matches(m));
+  if (name == "logout") return wrap(shared::logout_args_from_matches(m));
+  if (name == "whoami") return wrap(shared::whoami_args_from_matches(m));
+  if (name == "completions") {
+    BRV_CLI_TRY(shared::CompletionShell shell, cli::get_required<shared::CompletionShell>(m, "shell"));
+    return CliCommand(Completions{shell});
+  }
+  if (name == "debug") return CliCommand(Debug{});
+  if (name == "doctor") return CliCommand(Doctor{});
+  if (name == "experiments") return wrap(experiments_from_matches(m));
+  if (name == "nuke") return CliCommand(NukeArgs{m.flag("yes")});
+  if (name == "update") return wrap(shared::update_args_from_matches(m));
+  if (name == "skills") return wrap(skills_command_from_matches(m));
+  if (name == "apps") return wrap(apps_commands_from_matches(m));
+  if (name == "workers") return wrap(workers_commands_from_matches(m));
+  if (name == "ravo") return wrap(ravo_commands_from_matches(m));
+  return cli::unknown_subcommand_error(name);
+}
+
+}  // namespace
+
+cli::Command cli_augment(cli::Command root) {
+  using cli::Arg;
+  using cli::Command;
+  return std::move(root)
+      .arg(shared::enum_arg<shared::Environment>(Arg::option("env").global().hide().env("BRIVEL_ENV").help(
+          "Environment to use")))
+      .arg(Arg::flag("verbose").short_name('v').global().help("Show full error details including source chains"))
+      .arg(Arg::flag("unsafe_verbose")
+               .global()
+               .hide()
+               .requires_arg("verbose")
+               .help("Show un-redacted auth headers in verbose output"))
+      .arg(shared::path_arg(Arg::option("workers_config_file")
+                                .global()
+                                .env("BRIVEL_WORKERS_CONFIG_FILE")
+                                .help("Path to workers.json config file (overrides default CWD lookup)")))
+      .arg(shared::path_arg(Arg::option("apps_config_file")
+                                .global()
+                                .hide()
+                                .env("BRIVEL_APPS_CONFIG_FILE")
+                                .help("Path to app.json config file (overrides default CWD lookup)")))
+      .subcommand(api_command_augment(Command("api").about("Call the public Brivel API (beta)")))
+      .subcommand(shared::auth_args_augment(Command("auth").about("Inspect authentication credentials")))
+      .subcommand(datasources_command())
+      .subcommand(files_command_augment(Command("files").about("Manage file uploads (beta)")))
+      .subcommand(pages_command_augment(Command("pages").about("Manage pages")))
+      .subcommand(as_code_command_augment(Command("brivel-as-code").about("Manage Brivel-as-Code projects (beta)")))
+      .subcommand(tools_commands_augment(required(Command("tools").about("Call Brivel agent tools").hide())))
+      .subcommand(shared::login_args_augment(Command("login").about("Log in to Brivel")))
+      .subcommand(shared::tokens_args_augment(Command("tokens").about("Manage internal connection API tokens")))
+      .subcommand(shared::logout_args_augment(Command("logout").about("Log out of Brivel")))
+      .subcommand(shared::whoami_args_augment(Command("whoami").about("Show the authenticated Brivel user")))
+      .subcommand(Command("completions")
+                      .about("Generate shell completions")
+                      .hide()
+                      .arg(shared::enum_arg<shared::CompletionShell>(
+                          Arg::positional("shell").required().help("Shell to generate completions for"))))
+      .subcommand(Command("debug").about("Print debug information").hide().after_long_help(debug_long_help()))
+      .subcommand(
+          Command("doctor").about("Check the health of your Brivel CLI setup").after_long_help(debug_long_help()))
+      .subcommand(experiments_command())
+      .subcommand(Command("nuke")
+                      .about("Remove all Brivel CLI data (keychain tokens, config, workspace cache)")
+                      .hide()
+                      .arg(Arg::flag("yes").help("Skip confirmation prompt"))
+                      .after_long_help(nuke_long_help()))
+      .subcommand(shared::update_args_augment(Command("update").about("Update brv to the latest version")))
+      .subcommand(skills_command_augment(Command("skills").about("Manage skills (alpha)").hide()))
+      .subcommand(apps_commands_augment(required(Command("apps").about("Manage apps (experimental)").hide())))
+      .subcommand(workers_commands_augment(required(Command("workers").about("Manage workers (Beta)"))))
+      .subcommand(ravo_commands_augment(required(Command("ravo").about("Manage Brivel Ravo (alpha)").hide())
+                                            .after_long_help(ravo_long_help())))
+      .version(std::string(kVersion))
+      .about("Brivel CLI (Beta)")
+      .after_long_help(root_long_help())
+      .subcommand_required()
+      .arg_required_else_help();
+}
+
+cli::Command cli_command() { return cli_augment(cli::Command("brv")); }
+
+cli::ParseResult<Cli> cli_from_matches(const cli::Matches& matches) {
+  Cli cli;
+  if (const auto* env = matches.get_one<shared::Environment>("env")) cli.env = *env;
+  cli.verbose = matches.flag("verbose");
+  cli.unsafe_verbose = matches.flag("unsafe_verbose");
+  cli.workers_config_file = shared::get_path(matches, "workers_config_file");
+  cli.apps_config_file = shared::get_path(matches, "apps_config_file");
+  const cli::SubcommandMatches* sub = matches.subcommand();
+  if (sub == nullptr) return cli::missing_subcommand_error();
+  BRV_CLI_TRY(cli.command, command_from_matches(sub->name, sub->matches));
+  return cli;
+}
+
+}  // namespace brv::main

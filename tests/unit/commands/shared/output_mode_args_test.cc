@@ -1,0 +1,53 @@
+#include "commands/shared/output_mode_args.h"
+
+#include <gtest/gtest.h>
+
+#include "unit/commands/shared/arg_test_util.h"
+
+namespace brv::commands::shared {
+namespace {
+
+cli::Command tree() {
+  return cli::Command("brv")
+      .subcommand(cli::Command("auth").subcommand(auth_token_args_augment(cli::Command("token"))))
+      .subcommand(update_args_augment(cli::Command("update")))
+      .subcommand(cli::Command("get").arg(json_only_arg()).arg(cli::Arg::flag("plain")));
+}
+
+TEST(OutputModeArgsTest, PairConflictsInBothOrders) {
+  cli::Command root = tree();
+  for (auto words : {std::vector<std::string>{"brv", "auth", "token", "--plain", "--json"},
+                     std::vector<std::string>{"brv", "auth", "token", "--json", "--plain"},
+                     std::vector<std::string>{"brv", "update", "--json", "--plain"}}) {
+    auto parsed = cli::parse(root, words, testing::env_of({}));
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.outcome().kind(), cli::ErrorKind::ArgumentConflict);
+    EXPECT_EQ(parsed.outcome().exit_code(), 2);
+  }
+}
+
+TEST(OutputModeArgsTest, ReadersAndPlacement) {
+  cli::Command root = tree();
+  auto update = testing::parse_words(root, {"update", "--force", "--json"});
+  ASSERT_TRUE(update.ok()) << testing::stop_text(update);
+  EXPECT_EQ(*update_args_from_matches(testing::matches_at(*update, {"update"})), (UpdateArgs{true, false, true}));
+
+  auto none = testing::parse_words(root, {"auth", "token"});
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(*auth_token_args_from_matches(testing::matches_at(*none, {"auth", "token"})), (AuthTokenArgs{}));
+
+  // The switches belong to the leaf, not to its parent, and take no value.
+  auto on_parent = testing::parse_words(root, {"auth", "--json", "token"});
+  ASSERT_FALSE(on_parent.ok());
+  EXPECT_EQ(on_parent.outcome().kind(), cli::ErrorKind::UnknownArgument);
+  auto attached = testing::parse_words(root, {"update", "--json=true"});
+  ASSERT_FALSE(attached.ok());
+  EXPECT_EQ(attached.outcome().kind(), cli::ErrorKind::UnexpectedValue);
+
+  // A lone --json has nothing to conflict with.
+  auto lone = testing::parse_words(root, {"get", "--json", "--plain"});
+  EXPECT_TRUE(lone.ok()) << testing::stop_text(lone);
+}
+
+}  // namespace
+}  // namespace brv::commands::shared
