@@ -9,16 +9,16 @@
 #include "cli/arg.h"
 #include "ids/parsed_arg.h"
 #include "output/value_lists.h"
+#include "records/shared_enums.h"
 
 // The fixed value sets of enumerated command-line options. Each variant's
 // position is its position in the option's value list (output/value_lists.h),
 // which is also the order help and error messages list the names in.
 namespace brv::commands::shared {
 
-// Target environment of a run. The variant names and their order are those
-// of the configuration's environment type, so that the command line's value
-// converts to it by position (config::Environment once it is on main).
-enum class Environment { Local = 0, Dev = 1, Stg = 2, Prod = 3 };
+// Target environment of a run: the configuration's own type, whose variant
+// order matches the option's value list.
+using Environment = records::Environment;
 
 // Shell of `completions`.
 enum class CompletionShell { Bash = 0, Elvish = 1, Fish = 2, PowerShell = 3, Zsh = 4 };
