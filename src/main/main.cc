@@ -4,7 +4,14 @@
 #include <vector>
 
 #include "cli/parser.h"
+#include "commands/auth/auth_token.h"
+#include "commands/nuke/nuke.h"
+#include "config/project_file.h"
+#include "config/run_context.h"
+#include "error/render.h"
 #include "main/cli_tree.h"
+#include "platform/clock.h"
+#include "platform/terminal_probe.h"
 
 namespace {
 
@@ -30,6 +37,26 @@ int main(int argc, char** argv) {
   auto cli = brv::main::cli_from_matches(*matches);
   if (!cli) return print_outcome(cli.outcome());
 
-  std::fputs("error: not built yet\n", stderr);
-  return 1;
+  // Interim wiring of the commands built so far, until the dispatch lands.
+  brv::config::RunContext context;
+  context.project_file = cli->workers_config_file;
+  context.verbose = cli->verbose;
+  context.unsafe_verbose = cli->unsafe_verbose;
+  if (cli->env) {
+    context.environment = *cli->env;
+  } else if (auto project = brv::config::load_workers_json(context.project_file); project && *project) {
+    context.environment = (*project)->environment;
+  }
+  brv::config::ProcessEnv env;
+  const brv::config::Services services{env, brv::platform::system_clock(), brv::platform::system_terminal_probe()};
+
+  brv::Status status = brv::CliError::message("not built yet");
+  if (const auto* auth = std::get_if<brv::commands::shared::auth::Args>(&cli->command)) {
+    status = brv::commands::auth::run_auth(context, services, *auth);
+  } else if (const auto* nuke = std::get_if<brv::main::NukeArgs>(&cli->command)) {
+    status = brv::commands::nuke::run_nuke(context, services, *nuke);
+  }
+  if (status) return 0;
+  brv::error::render_cli_error(status.error(), context.verbose);
+  return brv::error::exit_code(status.error());
 }

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 
 #include <nlohmann/json.hpp>
+
+#include "config/atomic_write.h"
 
 namespace brv::platform {
 namespace {
@@ -101,54 +101,6 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, in
   return data;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes `bytes` to a new private temporary file beside `target` and renames
-// it over the target. Returns the system error text on failure; the target
-// keeps its old content and the temporary file is removed.
-std::optional<std::string> write_private_file_atomically(const std::filesystem::path& target,
-                                                         std::string_view bytes) {
-  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 rng(seed());
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
-  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-
-  std::filesystem::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 65536 && fd < 0; ++attempt) {
-    std::string name = ".tmp";
-    for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[pick(rng)]);
-    tmp = dir / name;
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return ErrorSource::from_errno(errno)->text();
-  }
-  if (fd < 0) return std::string("too many temporary files exist");
-
-  auto fail = [&](int code) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
-    return ErrorSource::from_errno(code)->text();
-  };
-  if (!write_all(fd, bytes)) return fail(errno);
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    fd = -1;
-    return fail(errno);
-  }
-  fd = -1;
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
-  return std::nullopt;
-}
-
 }  // namespace
 
 Result<AuthMap> read_auth_file(const std::filesystem::path& path) {
@@ -205,8 +157,11 @@ Status write_auth_file(const std::filesystem::path& path, const AuthMap& map) {
                             ErrorSource::make("a workspace ID or token is not valid UTF-8 text"));
     }
   }
-  if (auto failure = write_private_file_atomically(path, serialize_auth_map(map))) {
-    return CliError::io("Failed to write auth.json", ErrorSource::make(*failure));
+  // The tokens are secrets: the file is created private, whatever the
+  // umask allows, and replaces the old one whole.
+  const config::AtomicWriteOptions options{.create_mode = 0600, .keep_target_mode = false};
+  if (auto failure = config::write_file_atomically(path, serialize_auth_map(map), options)) {
+    return CliError::io("Failed to write auth.json", failure->source());
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/spawn.h"
+#include "support/keyring_session.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,57 +17,27 @@ using brv::platform::Stdio;
 
 const std::string kProbe = std::string(BRV_TEST_TOOLS_DIR) + "/keyring_probe";
 
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out.push_back(c);
-  }
-  return out + "'";
-}
-
-bool on_path(const std::string& program) {
-  SpawnOptions options;
-  options.argv = {"sh", "-c", "command -v " + quote(program)};
-  options.stdout_mode = Stdio::Null;
-  auto out = run(options);
-  return out && out->started() && out->status.success();
-}
-
 class KeyringStoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!on_path("dbus-run-session")) GTEST_SKIP() << "dbus-run-session is not installed; cannot start a Secret Service";
-  }
-
-  // Environment private to this test: the keyring files and the daemon's
-  // control socket live in the temp directory.
-  std::vector<std::string> env() const {
-    const std::string home = dir_.path().string();
-    return brv::platform::environment_with({{"HOME", home},
-                                            {"XDG_RUNTIME_DIR", home},
-                                            {"XDG_DATA_HOME", home + "/data"},
-                                            {"XDG_CONFIG_HOME", home + "/config"},
-                                            {"DISPLAY", std::nullopt},
-                                            {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}});
+    if (!brv::testing::keyring_session_available()) {
+      GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed; cannot start a Secret Service";
+    }
   }
 
   // Runs `commands` (shell lines, $P is the probe) after starting an unlocked
   // keyring daemon in a fresh session bus; returns their standard output.
+  // The keyring files and the daemon's control socket live in the temp
+  // directory.
   std::string in_session(const std::string& commands) {
-    const std::string script =
-        "echo -n test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || exit 90\n"
-        "P=" + quote(kProbe) + "\n" + commands;
-    SpawnOptions options;
-    options.argv = {"dbus-run-session", "--", "sh", "-c", script};
-    options.env = env();
-    options.stdout_mode = Stdio::Pipe;
-    options.stderr_mode = Stdio::Pipe;
-    auto out = run(options);
-    EXPECT_TRUE(out && out->started());
-    if (!out || !out->started()) return "";
-    EXPECT_NE(out->status.code, 90) << "the keyring daemon did not start: " << out->stderr_text;
-    return out->stdout_text;
+    const std::string home = dir_.path().string();
+    brv::testing::EnvMap env = brv::testing::current_environment();
+    env["HOME"] = home;
+    env["XDG_CONFIG_HOME"] = home + "/config";
+    auto out = brv::testing::run_in_keyring_session(dir_.path(), "P=" + brv::testing::shell_quote(kProbe) + "\n" + commands,
+                                                    env);
+    EXPECT_NE(out.exit_code, brv::testing::kKeyringDaemonFailed) << "the keyring daemon did not start: " << out.err;
+    return out.out;
   }
 
   brv::testing::TempDir dir_;

@@ -1,0 +1,64 @@
+#include "commands/nuke/nuke.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "config/credentials.h"
+#include "config/dirs.h"
+#include "config/workspaces_cache.h"
+#include "main/cli_tree.h"
+#include "output/prompt.h"
+#include "output/status.h"
+
+namespace brv::commands::nuke {
+namespace {
+
+// The answer to the confirmation; false when the user said no.
+Result<bool> confirmed(const config::Services& services) {
+  output::PromptTerminal terminal;
+  terminal.probe = &services.terminals;
+  if (!output::prompt_is_interactive(terminal)) return output::cannot_confirm_error();
+  auto answer = output::confirm(kNukeQuestion, false, terminal);
+  if (!answer) return CliError::io("Failed to read confirmation", answer.error().source_ptr());
+  return *answer;
+}
+
+}  // namespace
+
+Status remove_file_if_exists(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return CliError::io("Failed to remove " + path.string(), error::ErrorSource::from_errno(errno));
+  }
+  return {};
+}
+
+Status run_nuke(const config::RunContext& context, const config::Services& services, const main::NukeArgs& args) {
+  (void)context;
+  const config::Env& env = services.env;
+  if (!args.yes) {
+    BRV_TRY(bool yes, confirmed(services));
+    if (!yes) return {};
+  }
+
+  BRV_TRY(config::WorkspacesCache cache, config::read_workspaces_json(env));
+  for (const auto& [environment, workspaces] : cache.environments) {
+    for (const auto& [id, entry] : workspaces) BRV_TRY_STATUS(config::delete_saved_token(env, id));
+  }
+
+  BRV_TRY(auto dir, config::config_dir(env));
+  for (const char* name : {"config.json", "workspaces.json", "auth.json"}) {
+    BRV_TRY_STATUS(remove_file_if_exists(dir / name));
+  }
+  // A pending two-step login could still be redeemed by `brv login poll`
+  // and sign the machine in again, so it goes too. Without a cache
+  // directory there is none to remove.
+  if (auto cache_dir = config::cache_dir(env)) {
+    BRV_TRY_STATUS(remove_file_if_exists(*cache_dir / "pending-login.json"));
+  }
+
+  output::print_success("All Brivel CLI data removed");
+  return {};
+}
+
+}  // namespace brv::commands::nuke

@@ -1,0 +1,22 @@
+#include "config/credentials.h"
+
+#include "config/token_store.h"
+
+namespace brv::config {
+
+Result<std::optional<std::string>> load_keychain_token(const Env& env, std::string_view workspace_id) {
+  BRV_TRY(auto store, open_token_store(env));
+  return store->load_token(workspace_id);
+}
+
+Status store_saved_token(const Env& env, std::string_view workspace_id, std::string_view token) {
+  BRV_TRY(auto store, open_token_store(env));
+  return store->store_token(workspace_id, token);
+}
+
+Status delete_saved_token(const Env& env, std::string_view workspace_id) {
+  BRV_TRY(auto store, open_token_store(env));
+  return store->delete_token(workspace_id);
+}
+
+}  // namespace brv::config
