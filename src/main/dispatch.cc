@@ -122,7 +122,7 @@ Status run_command(Invocation& in, const Experiments& args) {
 }
 
 Status run_command(Invocation& in, const NukeArgs& args) {
-  return commands::nuke::run_nuke(in.context(), in.services(), args);
+  return commands::nuke::run_nuke(in.services(), args);
 }
 
 Status run_command(Invocation& in, const shared::UpdateArgs& args) { return not_built(in, in.cli().verbose, args); }
