@@ -1,0 +1,54 @@
+#include "api/send_api_request.h"
+
+#include "api/send_error_mapping.h"
+#include "api/trace.h"
+#include "cli/value.h"
+
+namespace brv::api {
+
+Result<OpenResponse> send_api_request(const ApiClient& client, HttpRequest request, std::string_view context) {
+  if (auto build_error = check_request(request)) {
+    return CliError::network(std::string(context), build_error->source());
+  }
+  if (client.verbose) {
+    trace_request(request.method, url_for_trace(request.url), request.headers, client.unsafe_verbose);
+  }
+
+  auto opened = client.http.open(std::move(request));
+  if (!opened) return CliError::network(std::string(context), opened.error().source());
+  OpenResponse response = std::move(opened).value();
+
+  if (client.verbose) trace_response(response.status(), response.headers(), client.unsafe_verbose);
+
+  std::uint16_t status = response.status();
+  if (status >= 200 && status <= 299) return response;
+  if (status == 401) return unauthorized_error(context);
+
+  // An error body that cannot be received counts as empty.
+  auto body = response.read_body();
+  std::string text = body ? cli::to_utf8_lossy(*body) : std::string();
+  return map_api_error(status, text, context, client.base_url);
+}
+
+Result<OpenResponse> open_api_request(const ApiClient& client, std::string_view path, std::string json_body,
+                                      std::string_view context) {
+  HttpRequest request = post_with_token(client, path);
+  request.set_body(std::move(json_body), "application/json");
+  return send_api_request(client, std::move(request), context);
+}
+
+Result<ApiReply> call_api(const ApiClient& client, std::string_view path, std::string json_body,
+                          std::string_view context, std::string_view read_failure) {
+  auto opened = open_api_request(client, path, std::move(json_body), context);
+  if (!opened) return std::move(opened).error();
+  OpenResponse& response = *opened;
+  ApiReply reply;
+  reply.status = response.status();
+  reply.headers = response.headers();
+  auto body = response.read_body();
+  if (!body) return CliError::network(std::string(read_failure), body.error().source());
+  reply.body = std::move(body).value();
+  return reply;
+}
+
+}  // namespace brv::api
