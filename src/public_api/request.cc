@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "api/http_types.h"
+#include "api/trace.h"
 #include "config/env.h"
 #include "json/value_writer.h"
-#include "public_api/exchange_trace.h"
 #include "public_api/media_type.h"
 #include "public_api/multipart_fields.h"
 #include "public_api/response.h"
@@ -54,16 +54,6 @@ Result<std::vector<api::MultipartPart>> multipart_form(const PublicApiRequest& r
   return parts;
 }
 
-api::HttpHeaders headers_for_trace(const api::HttpHeaders& headers) {
-  api::HttpHeaders out = headers;
-  for (api::HttpHeader& header : out) {
-    for (char& c : header.name) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client, PublicApiRequest request) {
@@ -91,8 +81,8 @@ Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client,
     return CliError::network("Failed to build public API request", problem->source());
   }
   if (request.verbose) {
-    trace_request(http.method, http.url, headers_for_trace(http.headers), request.unsafe_verbose);
-    if (request.body) trace_json_body(*request.body, ">");
+    api::trace_request(http.method, http.url, http.headers, request.unsafe_verbose);
+    if (request.body) api::trace_json_body(*request.body, api::kTraceSent, request.unsafe_verbose);
   }
 
   auto response = client.open(std::move(http));
@@ -101,8 +91,8 @@ Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client,
                                                                                 : "Failed to execute public API request";
     return CliError::network(message, response.error().source());
   }
-  if (request.verbose) trace_response(response->status(), response->headers(), request.unsafe_verbose);
-  return map_public_api_error(std::move(response).value(), kFailedContext, request.verbose);
+  if (request.verbose) api::trace_response(response->status(), response->headers(), request.unsafe_verbose);
+  return map_public_api_error(std::move(response).value(), kFailedContext, request.verbose, request.unsafe_verbose);
 }
 
 }  // namespace brv::public_api

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <fmt/format.h>
@@ -20,12 +21,6 @@ CliError url_error(CURLUcode code) {
   return error::api_error(fmt::format("Failed to construct the public API request URL: {}", curl_url_strerror(code)));
 }
 
-std::string take(char* text) {
-  std::string out = text != nullptr ? text : "";
-  curl_free(text);
-  return out;
-}
-
 Result<UrlHandle> parse(std::string_view text) {
   UrlHandle url(curl_url());
   // Characters a URL cannot hold as they are (spaces, non-ASCII) are
@@ -39,7 +34,9 @@ Result<std::string> serialize(CURLU* url) {
   char* text = nullptr;
   CURLUcode rc = curl_url_get(url, CURLUPART_URL, &text, 0);
   if (rc != CURLUE_OK) return url_error(rc);
-  return take(text);
+  std::string out = text;
+  curl_free(text);
+  return out;
 }
 
 }  // namespace
@@ -72,21 +69,29 @@ Result<std::string> parse_absolute_url(std::string_view text) {
 Result<std::string> public_api_url(std::string_view base_url, std::string_view path, const QueryPairs& query) {
   std::string text(trim_trailing_slashes(base_url));
   text += normalize_api_path(path);
-  BRV_TRY(UrlHandle url, parse(text));
-  if (!query.empty()) {
-    char* existing = nullptr;
-    std::string joined;
-    if (curl_url_get(url.get(), CURLUPART_QUERY, &existing, 0) == CURLUE_OK) joined = take(existing);
-    for (const auto& [name, value] : query) {
-      if (!joined.empty()) joined += '&';
-      joined += form_urlencode(name);
-      joined += '=';
-      joined += form_urlencode(value);
-    }
-    CURLUcode rc = curl_url_set(url.get(), CURLUPART_QUERY, joined.c_str(), 0);
-    if (rc != CURLUE_OK) return url_error(rc);
+  BRV_TRY(std::string url, parse_absolute_url(text));
+  if (query.empty()) return url;
+
+  // The pairs go after the query the path carried, before any fragment.
+  const std::size_t hash = url.find('#');
+  std::string fragment = hash == std::string::npos ? std::string() : url.substr(hash);
+  url.resize(std::min(hash, url.size()));
+  if (url.find('?') == std::string::npos) {
+    url += '?';
+  } else if (url.back() != '?') {
+    url += '&';
   }
-  return serialize(url.get());
+  bool first = true;
+  for (const auto& [name, value] : query) {
+    if (!first) url += '&';
+    first = false;
+    url += form_urlencode(name);
+    url += '=';
+    url += form_urlencode(value);
+  }
+  url += fragment;
+  // Everything added is encoded already; the parser only confirms it.
+  return parse_absolute_url(url);
 }
 
 }  // namespace brv::public_api

@@ -5,19 +5,11 @@
 
 #include "cli/value.h"
 #include "json/read_value.h"
-#include "public_api/exchange_trace.h"
-#include "public_api/status_text.h"
+#include "api/reason_phrases.h"
+#include "api/trace.h"
 
 namespace brv::public_api {
 namespace {
-
-bool is_visible_ascii_or_tab(std::string_view text) {
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c != '\t' && (c < 32 || c > 126)) return false;
-  }
-  return true;
-}
 
 // The `code` and `message` of an error body: string members of a JSON object.
 struct ErrorBody {
@@ -39,22 +31,15 @@ ErrorBody read_error_body(std::string_view body) {
 
 }  // namespace
 
-std::optional<std::string_view> response_content_type(const api::OpenResponse& response) {
-  auto value = response.header("content-type");
-  if (!value || !is_visible_ascii_or_tab(*value)) return std::nullopt;
-  return value;
-}
-
 Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::string_view context,
-                                               bool verbose) {
+                                               bool verbose, bool unsafe_verbose) {
   const std::uint16_t status = response.status();
   if (status >= 200 && status <= 299) return response;
 
-  std::optional<std::string> content_type;
-  if (auto type = response_content_type(response)) content_type = std::string(*type);
+  const std::optional<std::string> content_type = api::trace_content_type(response.headers());
   auto read = response.read_body();
   std::string body = read ? cli::to_utf8_lossy(*read) : std::string();
-  if (verbose) trace_response_body(body, content_type);
+  if (verbose) api::trace_response_body(body, content_type, unsafe_verbose);
 
   ErrorBody parts = read_error_body(body);
   if (status == 401) {
@@ -63,24 +48,23 @@ Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::
   }
   std::string message;
   if (parts.message && parts.code) {
-    message = fmt::format("{} ({} {}): {}", context, status_text(status), *parts.code, *parts.message);
+    message = fmt::format("{} ({} {}): {}", context, api::status_text(status), *parts.code, *parts.message);
   } else if (parts.message) {
-    message = fmt::format("{} ({}): {}", context, status_text(status), *parts.message);
+    message = fmt::format("{} ({}): {}", context, api::status_text(status), *parts.message);
   } else if (!body.empty()) {
-    message = fmt::format("{}: {} {}", context, status_text(status), body);
+    message = fmt::format("{}: {} {}", context, api::status_text(status), body);
   } else {
-    message = fmt::format("{}: {}", context, status_text(status));
+    message = fmt::format("{}: {}", context, api::status_text(status));
   }
   return CliError::api_with_status(std::move(message), status);
 }
 
 Result<nlohmann::json> read_json_response(api::OpenResponse response, std::string_view context,
-                                          bool verbose) {
-  std::optional<std::string> content_type;
-  if (auto type = response_content_type(response)) content_type = std::string(*type);
+                                          bool verbose, bool unsafe_verbose) {
+  const std::optional<std::string> content_type = api::trace_content_type(response.headers());
   auto body = response.read_body();
   if (!body) return CliError::network(std::string(context), body.error().source());
-  if (verbose) trace_response_body(*body, content_type);
+  if (verbose) api::trace_response_body(*body, content_type, unsafe_verbose);
   auto value = json::parse_value(*body, json::Input::Bytes);
   if (!value) return CliError::json(std::string(context), value.error().to_source());
   return std::move(value).value();
@@ -94,7 +78,7 @@ Result<std::string> get_text(const api::HttpClient& client, std::string_view url
   if (!response) return CliError::network(std::string(context), response.error().source());
   const std::uint16_t status = response->status();
   if (status < 200 || status > 299) {
-    return error::api_error(fmt::format("{}: {}", context, status_text(status)));
+    return error::api_error(fmt::format("{}: {}", context, api::status_text(status)));
   }
   auto body = response->read_body();
   if (!body) return CliError::network(std::string(context), body.error().source());

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "public_api/request_url.h"
-#include "public_api/status_text.h"
 
 namespace brv::public_api {
 namespace {
@@ -61,13 +60,6 @@ TEST(PublicApiUrlTest, ATextThatIsNoAbsoluteUrlIsAnApiErrorWithoutStatus) {
     EXPECT_EQ(url.error().status(), std::nullopt);
     EXPECT_EQ(url.error().hint(), std::nullopt);
   }
-}
-
-TEST(StatusTextTest, QuotesTheReasonPhraseOrMarksAnUnknownCode) {
-  EXPECT_EQ(status_text(404), "404 Not Found");
-  EXPECT_EQ(status_text(500), "500 Internal Server Error");
-  EXPECT_EQ(status_text(203), "203 Non-Authoritative Information");
-  EXPECT_EQ(status_text(599), "599 <unknown status code>");
 }
 
 }  // namespace

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include <cstdio>
 #include <cstdlib>
 
+#include "support/captured_file.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
 
@@ -13,6 +21,76 @@ namespace {
 using testing::FakeBrivel;
 using testing::FakeResponse;
 using testing::LoggedRequest;
+
+// Points standard error at a file for the lifetime of the object.
+class StderrCapture {
+public:
+  StderrCapture() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    ::dup2(file_.fd(), 2);
+  }
+  ~StderrCapture() { restore(); }
+  std::string contents() {
+    restore();
+    return file_.contents();
+  }
+
+private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  testing::CapturedFile file_;
+  int saved_ = -1;
+};
+
+// Answers one request with 200 and keeps its head as it came off the wire
+// (the fake server's HTTP library drops headers with empty values).
+class OneShotServer {
+public:
+  OneShotServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      char buffer[4096];
+      while (head_.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) break;
+        head_.append(buffer, static_cast<std::size_t>(n));
+      }
+      const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+      (void)!::write(client, answer, sizeof answer - 1);
+      ::close(client);
+    });
+  }
+  ~OneShotServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Valid once the request has been answered.
+  const std::string& head() const { return head_; }
+
+private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::string head_;
+  std::thread thread_;
+};
 
 class PublicApiRequestTest : public ::testing::Test {
 protected:
@@ -92,13 +170,16 @@ TEST_F(PublicApiRequestTest, SendsMethodPathQueryFixedHeadersAndJsonBody) {
 }
 
 TEST_F(PublicApiRequestTest, AnEmptyTokenAndVersionAreStillSent) {
+  OneShotServer raw;
   auto r = request("GET", "/v1/users/me");
+  r.base_url = raw.base_url();
   r.token = "";
   r.version = "";
-  ASSERT_TRUE(send(r));
-  LoggedRequest logged = server_.requests().at(0);
-  EXPECT_EQ(logged.header("authorization"), "Bearer");  // the server trims the trailing space
-  EXPECT_EQ(logged.header("brivel-version"), "");
+  auto response = send(r);
+  ASSERT_TRUE(response) << response.error().message();
+  EXPECT_EQ(response->read_body().value(), "{}");
+  EXPECT_NE(raw.head().find("\r\nAuthorization: Bearer \r\n"), std::string::npos) << raw.head();
+  EXPECT_NE(raw.head().find("\r\nBrivel-Version:"), std::string::npos) << raw.head();
 }
 
 TEST_F(PublicApiRequestTest, ExtraHeadersAreAddedAfterTheFixedOnes) {
@@ -231,6 +312,35 @@ TEST_F(PublicApiRequestTest, AnUploadFailsInTheOrderOfItsSteps) {
             0u)
       << response.error().message();
   EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(PublicApiRequestTest, VerboseTracesTheRequestItsJsonBodyAndTheResponse) {
+  ::unsetenv("CLICOLOR_FORCE");
+  server_.route("POST", "/v1/pages", FakeResponse::json(400, R"({"code":"bad","message":"no"})"));
+  for (bool unsafe : {false, true}) {
+    auto r = request("POST", "/v1/pages");
+    r.body = nlohmann::json{{"x", 1}};
+    r.verbose = true;
+    r.unsafe_verbose = unsafe;
+    StderrCapture capture;
+    auto response = send(r);
+    std::string trace = capture.contents();
+    ASSERT_FALSE(response);
+    const std::string url = server_.base_url() + "/v1/pages";
+    const std::string auth = unsafe ? "Bearer tok" : "<redacted>";
+    EXPECT_EQ(trace.substr(0, trace.find("< 400")),
+              "> POST " + url + "\n> authorization: " + auth +
+                  "\n> brivel-version: 2026-03-11\n> content-type: application/json\n> {\n>   \"x\": 1\n> }\n")
+        << trace;
+    EXPECT_NE(trace.find("< 400 Bad Request\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("<   \"code\": \"bad\",\n"), std::string::npos) << trace;
+  }
+}
+
+TEST_F(PublicApiRequestTest, WithoutVerboseNothingIsTraced) {
+  StderrCapture capture;
+  ASSERT_TRUE(send(request("GET", "/v1/x")));
+  EXPECT_EQ(capture.contents(), "");
 }
 
 }  // namespace

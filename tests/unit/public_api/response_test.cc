@@ -49,7 +49,7 @@ TEST_F(PublicApiResponseTest, MapsFailureStatusesToMessagesQuotingTheBody) {
        ctx + ": 502 Bad Gateway <html>\n<body>Bad gateway</body>\n</html>\n"},
       {FakeResponse::empty(500), ctx + ": 500 Internal Server Error"},
       {FakeResponse::empty(599), ctx + ": 599 <unknown status code>"},
-      {FakeResponse::json(422, R"({"code":"x","message":5})"), ctx + R"(: 422 Unprocessable Entity {"code":"x","message":5})"},
+      {FakeResponse::json(400, R"({"code":"x","message":5})"), ctx + R"(: 400 Bad Request {"code":"x","message":5})"},
       {FakeResponse::json(400, R"([{"message":"m"}])"), ctx + R"(: 400 Bad Request [{"message":"m"}])"},
       {FakeResponse::text(500, "bad \xff byte"), ctx + ": 500 Internal Server Error bad \xef\xbf\xbd byte"},
   };

@@ -86,7 +86,9 @@ TEST(WhoamiIdentityTest, AnAnswerWithoutIdNameAndTypeIsUnexpected) {
   EXPECT_EQ(status.error().message(), "Unexpected /v1/users/me response.");
   EXPECT_EQ(status.error().hint(), "Run `brv whoami --json` to inspect the raw response.");
   EXPECT_EQ(error::exit_code(status.error()), 5);
-  EXPECT_TRUE(unexpected_me_response(WhoamiIdentity{{}, {}, "bot"}));
+  WhoamiIdentity only_type;
+  only_type.type = "bot";
+  EXPECT_TRUE(unexpected_me_response(only_type));
 }
 
 TEST(WhoamiTableTest, PrintsOneLabelLinePerPresentField) {
