@@ -21,8 +21,14 @@ output::OutputMode mode_for(const config::Services& services, const Args& args) 
 
 }  // namespace
 
-Status run_with_token(const config::RunContext& context, const config::Services& services, const Args& args,
-                      std::string_view token, output::StdoutLock& out) {
+Status run(const config::RunContext& context, const config::Services& services, const Args& args,
+           std::string_view token) {
+  output::StdoutLock out;
+  return run(context, services, args, token, out);
+}
+
+Status run(const config::RunContext& context, const config::Services& services, const Args& args,
+           std::string_view token, output::StdoutLock& out) {
   const api::HttpClient client = api::build_http_client();
   BRV_TRY(std::string version,
           public_api::resolve_api_version(args.brivel_version, client, services.env, services.clock));

@@ -11,13 +11,16 @@ namespace brv::commands::whoami {
 
 using Args = shared::whoami::Args;
 
-// `brv whoami`: resolves the token of the run, the Brivel-Version value and
-// the public API base URL, asks "/v1/users/me" and prints the identity as a
-// table, a tab-separated line or the raw JSON answer on standard output.
-Status run(const config::RunContext& context, const config::Services& services, const Args& args);
+// `brv whoami` once the token of the run is known (BRIVEL_API_TOKEN, else
+// the saved token of the resolved workspace): resolves the Brivel-Version
+// value and the public API base URL, asks "/v1/users/me" and prints the
+// identity as a table, a tab-separated line or the raw JSON answer on
+// standard output.
+Status run(const config::RunContext& context, const config::Services& services, const Args& args,
+           std::string_view token);
 
-// The same with the token already resolved, printing through `out`.
-Status run_with_token(const config::RunContext& context, const config::Services& services, const Args& args,
-                      std::string_view token, output::StdoutLock& out);
+// The same, printing through `out`.
+Status run(const config::RunContext& context, const config::Services& services, const Args& args,
+           std::string_view token, output::StdoutLock& out);
 
 }  // namespace brv::commands::whoami

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "platform/clock.h"
+#include "public_api/openapi_cache.h"
+#include "support/captured_file.h"
 #include "platform/terminal_probe.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
@@ -38,7 +42,7 @@ protected:
     std::FILE* file = std::tmpfile();
     Status status = [&] {
       output::StdoutLock out(file);
-      return run_with_token(context_, services, args, "tok", out);
+      return whoami::run(context_, services, args, "tok", out);
     }();
     std::rewind(file);
     std::string text;
@@ -106,6 +110,29 @@ TEST_F(WhoamiRunTest, AVersionThatCannotBeResolvedEndsBeforeTheRequest) {
   EXPECT_EQ(out.error().message(),
             "Failed to determine the latest Brivel-Version header: Failed to fetch OpenAPI spec: 500 Internal Server Error");
   EXPECT_EQ(server_.requests_to("/v1/users/me").size(), 0u);
+}
+
+TEST_F(WhoamiRunTest, ADocsHostThatIsDownFallsBackToTheStaleCacheWithOneWarning) {
+  ::unsetenv("CLICOLOR_FORCE");
+  const auto cache = tmp_.path() / "cache" / "public-api" /
+                     public_api::openapi_cache_file_name(server_.base_url() + "/docs");
+  testing::write_file(cache, R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2025-09-03"]}}}}})");
+  clock_.advance(std::chrono::hours(3));
+  server_.route("GET", "/docs/openapi.json", FakeResponse::text(503, "down"));
+
+  testing::CapturedFile err;
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ::dup2(err.fd(), 2);
+  auto out = run(Args{});
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+
+  ASSERT_TRUE(out) << out.error().message();
+  EXPECT_EQ(err.contents(),
+            "warning: Falling back to a stale cached OpenAPI spec because the live spec could not be fetched.\n");
+  EXPECT_EQ(server_.requests_to("/v1/users/me").at(0).header("brivel-version"), "2025-09-03");
 }
 
 }  // namespace
