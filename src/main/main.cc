@@ -1,35 +1,41 @@
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "cli/parser.h"
-#include "main/cli_tree.h"
+#include "config/env.h"
+#include "error/error_source.h"
+#include "main/main_task.h"
+#include "platform/clock.h"
+#include "platform/terminal_probe.h"
 
 namespace {
 
-int print_outcome(const brv::cli::ParseOutcome& outcome) {
-  std::FILE* stream = outcome.stream() == brv::cli::Stream::Stdout ? stdout : stderr;
-  std::fwrite(outcome.text().data(), 1, outcome.text().size(), stream);
-  std::fflush(stream);
-  return outcome.exit_code();
+// The process-wide set-up the main task runs on. A write to a closed pipe
+// must fail as an error of that write instead of killing the process.
+void prepare_process() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (sigaction(SIGPIPE, &ignore, nullptr) != 0) {
+    const int code = errno;
+    std::fprintf(stderr, "Failed building the Runtime: %s\n", brv::error::ErrorSource::from_errno(code)->text().c_str());
+    std::abort();
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
+  prepare_process();
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("brv");
 
-  // Parse and report help, version and usage errors; running the commands
-  // comes with the start-up and dispatch.
-  const brv::cli::Command tree = brv::main::cli_command();
-  auto matches = brv::cli::parse(tree, args);
-  if (!matches) return print_outcome(matches.outcome());
-  auto cli = brv::main::cli_from_matches(*matches);
-  if (!cli) return print_outcome(cli.outcome());
-
-  std::fputs("error: not built yet\n", stderr);
-  return 1;
+  const brv::config::ProcessEnv env;
+  const brv::config::Services services{env, brv::platform::system_clock(), brv::platform::system_terminal_probe()};
+  const int status = brv::main::run_main_task(args, services);
+  std::fflush(stdout);
+  return status;
 }
