@@ -4,6 +4,8 @@
 
 #include "api/http_client.h"
 #include "commands/experiments/experiments.h"
+#include "commands/whoami/whoami.h"
+#include "config/env.h"
 #include "config/project_file.h"
 #include "output/status.h"
 
@@ -101,7 +103,13 @@ Status run_command(Invocation& in, const shared::tokens::Args& args) { return no
 
 Status run_command(Invocation& in, const shared::LogoutArgs& args) { return not_built(in, in.context(), args); }
 
-Status run_command(Invocation& in, const shared::whoami::Args& args) { return not_built(in, in.context(), args); }
+Status run_command(Invocation& in, const shared::whoami::Args& args) {
+  // Saved workspace tokens cannot be looked up here yet: until they can, only
+  // a token given in BRIVEL_API_TOKEN reaches the command.
+  auto token = config::env_var_non_empty(in.services().env, "BRIVEL_API_TOKEN");
+  if (!token) return not_built(in, in.context(), args);
+  return commands::whoami::run(in.context(), in.services(), args, *token);
+}
 
 Status run_command(Invocation& in, const Completions& args) { return not_built(in, args); }
 
