@@ -6,6 +6,8 @@
 #include "commands/auth/auth_token.h"
 #include "commands/experiments/experiments.h"
 #include "commands/nuke/nuke.h"
+#include "commands/whoami/whoami.h"
+#include "config/session.h"
 #include "config/project_file.h"
 #include "output/status.h"
 
@@ -105,7 +107,11 @@ Status run_command(Invocation& in, const shared::tokens::Args& args) { return no
 
 Status run_command(Invocation& in, const shared::LogoutArgs& args) { return not_built(in, in.context(), args); }
 
-Status run_command(Invocation& in, const shared::whoami::Args& args) { return not_built(in, in.context(), args); }
+Status run_command(Invocation& in, const shared::whoami::Args& args) {
+  const config::RunContext& context = in.context();
+  BRV_TRY(std::string token, config::resolve_api_token(in.services().env, context.environment, context.project_file));
+  return commands::whoami::run(context, in.services(), args, token);
+}
 
 Status run_command(Invocation& in, const Completions& args) { return not_built(in, args); }
 

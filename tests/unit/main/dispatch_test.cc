@@ -124,11 +124,11 @@ protected:
 };
 
 TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
-  const Cli cli = make_cli(commands::shared::whoami::Args{}, Environment::Dev);
-  Status status = run(cli, "brv whoami");
+  const Cli cli = make_cli(Doctor{}, Environment::Dev);
+  Status status = run(cli, "brv doctor");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().kind(), CliError::Kind::Message);
-  EXPECT_EQ(status.error().message(), "`brv whoami` is not built yet");
+  EXPECT_EQ(status.error().message(), "`brv doctor` is not built yet");
   EXPECT_EQ(error::exit_code(status.error()), 1);
 
   for (CliCommand command : {CliCommand(Completions{}), CliCommand(commands::shared::UpdateArgs{}),
