@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ std::vector<Case> cases() {
        "Failed to get worker"},
       {"create_worker", [](auto& c) { return outcome(create_worker(c, "my worker", "source")); },
        R"({"name":"my worker","uploadType":"source"})", "Failed to create worker"},
-      {"rename_worker", [&](auto& c) { return outcome(rename_worker(c, "wrk_1", quoted)); },
+      {"rename_worker", [quoted](auto& c) { return outcome(rename_worker(c, "wrk_1", quoted)); },
        R"({"workerId":"wrk_1","name":")" + quoted_json + R"("})", "Failed to rename worker"},
       {"delete_worker", [](auto& c) { return outcome(delete_worker(c, "wrk_1")); }, R"({"workerId":"wrk_1"})",
        "Failed to delete worker"},
@@ -184,6 +185,109 @@ std::vector<Case> cases() {
   };
 }
 
+// The path of every call, under "/api/v3/".
+const std::map<std::string, std::string>& paths() {
+  static const std::map<std::string, std::string> names = {
+      {"list_workers", "workersListWorkers"},
+      {"get_worker", "workersGetWorker"},
+      {"create_worker", "workersCreateWorker"},
+      {"rename_worker", "workersRenameWorker"},
+      {"delete_worker", "workersDeleteWorker"},
+      {"update_worker", "workersUpdateWorker"},
+      {"build_worker", "workersBuildWorker"},
+      {"fetch_and_save_capabilities", "workersFetchAndSaveCapabilities"},
+      {"create_worker_from_template", "workersCreateWorkerFromTemplate"},
+      {"download_worker_source", "workersDownloadSource"},
+      {"get_workers_availability", "workersGetAvailability"},
+      {"get_worker_usage", "workersGetUsage"},
+      {"list_capabilities", "workersListCapabilities"},
+      {"run_capability", "workersRunCapability"},
+      {"run_capability_stream", "workersRunCapability"},
+      {"dry_run_sync_capability", "workersRunCapability"},
+      {"set_capability_disabled", "workersUpdateCapabilityDisabled"},
+      {"set_webhook_sync_verification", "workersUpdateWebhookSyncVerificationEnabled"},
+      {"get_sync_status", "workersGetSyncStatus"},
+      {"trigger_sync", "workersSyncForceRun"},
+      {"get_sync_state", "workersSyncStateGet"},
+      {"reset_sync_state", "workersSyncStateReset"},
+      {"list_runs", "workersListRunsForWorker"},
+      {"get_run_logs", "workersGetRunLogs"},
+      {"start_oauth", "workersStartOauth"},
+      {"get_oauth_token", "workersGetOauthToken"},
+      {"get_oauth_redirect_uri", "workersGetOauthRedirectUri"},
+      {"list_secrets", "workersListSecrets"},
+      {"upsert_secrets", "workersUpsertSecrets"},
+      {"delete_secret", "workersDeleteSecret"},
+      {"pull_env", "workersPullEnv"},
+      {"list_databases", "workersListDatabases"},
+      {"attach_database", "workersAttachDatabase"},
+      {"detach_database", "workersDetachDatabase"},
+      {"list_functions", "workersListFunctions"},
+      {"describe_function", "workersDescribeFunction"},
+      {"call_function", "workersCallFunction"},
+      {"get_workflow_run", "workersGetWorkflowRun"},
+      {"get_workflow_run_logs", "workersGetWorkflowRunLogs"},
+      {"list_workflow_runs", "workersListWorkflowRuns"},
+      {"list_workflow_run_attempts", "workersListWorkflowRunAttempts"},
+      {"cancel_workflow_run", "workersCancelWorkflowRun"},
+      {"create_app", "appsCreateApp"},
+      {"create_app_build", "appsCreateBuild"},
+      {"complete_app_build", "appsCompleteBuild"},
+      {"install_app_resources", "appsInstallAppResources"},
+  };
+  return names;
+}
+
+// The parse-failure text of every call whose answer is decoded.
+const std::map<std::string, std::string>& parse_failures() {
+  static const std::map<std::string, std::string> texts = {
+      {"list_workers", "Failed to parse list workers response"},
+      {"get_worker", "Failed to parse get worker response"},
+      {"create_worker", "Failed to parse create worker response"},
+      {"rename_worker", "Failed to parse rename worker response"},
+      {"update_worker", "Failed to parse update worker response"},
+      {"fetch_and_save_capabilities", "Failed to parse fetch capabilities response"},
+      {"create_worker_from_template", "Failed to parse template worker response"},
+      {"download_worker_source", "Failed to parse worker source download"},
+      {"get_workers_availability", "Failed to parse Workers availability response"},
+      {"get_worker_usage", "Failed to parse worker usage response"},
+      {"list_capabilities", "Failed to parse list capabilities response"},
+      {"run_capability", "Failed to parse execute capability response"},
+      {"dry_run_sync_capability", "Failed to parse dry-run sync response"},
+      {"set_capability_disabled", "Failed to parse update capability response"},
+      {"set_webhook_sync_verification", "Failed to parse webhook verification response"},
+      {"get_sync_status", "Failed to parse sync status response"},
+      {"trigger_sync", "Failed to parse trigger sync response"},
+      {"get_sync_state", "Failed to parse sync state response"},
+      {"reset_sync_state", "Failed to parse sync state reset response"},
+      {"list_runs", "Failed to parse list runs response"},
+      {"get_run_logs", "Failed to parse get run logs response"},
+      {"start_oauth", "Failed to parse start OAuth response"},
+      {"get_oauth_token", "Failed to parse get OAuth token response"},
+      {"get_oauth_redirect_uri", "Failed to parse OAuth redirect URI response"},
+      {"list_secrets", "Failed to parse list environment variables response"},
+      {"pull_env", "Failed to parse pull env response"},
+      {"list_databases", "Failed to parse list databases response"},
+      {"attach_database", "Failed to parse attach worker database response"},
+      {"detach_database", "Failed to parse detach worker database response"},
+      {"list_functions", "Failed to parse tools response"},
+      {"describe_function", "Failed to parse tool details response"},
+      {"call_function", "Failed to parse tool response"},
+      {"get_workflow_run", "Failed to parse workflow run response"},
+      {"get_workflow_run_logs", "Failed to parse workflow run logs response"},
+      {"list_workflow_runs", "Failed to parse list workflow runs response"},
+      {"list_workflow_run_attempts", "Failed to parse workflow run attempts response"},
+      {"cancel_workflow_run", "Failed to parse cancelled workflow run response"},
+      {"create_app", "Failed to parse create app response"},
+      {"create_app_build", "Failed to parse create app build response"},
+  };
+  return texts;
+}
+
+// The calls whose answer is handed over open, and those whose answer is not read.
+const std::set<std::string> kStreamed = {"build_worker", "run_capability_stream", "complete_app_build"};
+const std::set<std::string> kUnread = {"delete_worker", "upsert_secrets", "delete_secret", "install_app_resources"};
+
 const EndpointSpec& row(const std::string& call) {
   for (const EndpointSpec* spec : endpoints::catalogue()) {
     if (spec->call == call) return *spec;
@@ -222,6 +326,7 @@ TEST_F(EndpointsTest, CatalogueRowsAreDistinctCallsUnderTheInternalApi) {
 TEST_F(EndpointsTest, EveryCatalogueRowIsCovered) {
   std::set<std::string> covered;
   for (const Case& c : cases()) covered.insert(c.call);
+  EXPECT_EQ(covered.size(), paths().size());
   for (const EndpointSpec* spec : endpoints::catalogue()) {
     EXPECT_TRUE(covered.count(std::string(spec->call))) << spec->call << " has no case";
   }
@@ -248,26 +353,25 @@ TEST_F(EndpointsTest, EveryCallSendsItsBodyAndMapsItsFailures) {
     auto logged = server_.requests();
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].method, "POST");
-    EXPECT_EQ(logged[0].target, spec.path);
+    EXPECT_EQ(logged[0].target, "/api/v3/" + paths().at(c.call));
     EXPECT_EQ(logged[0].body, c.body);
     EXPECT_EQ(logged[0].header("content-type"), "application/json");
     EXPECT_EQ(logged[0].header("authorization"), "Bearer tok_secret");
 
     server_.route("POST", std::string(spec.path), FakeResponse::json(200, R"({"truncated": )"));
     Status malformed = c.invoke(api);
-    switch (spec.answering) {
-      case Answering::Record:
-        ASSERT_FALSE(malformed);
-        EXPECT_EQ(malformed.error().message(), spec.parse_failure);
-        EXPECT_EQ(error::exit_code(malformed.error()), 5);
-        EXPECT_EQ(malformed.error().kind(),
-                  c.call == "list_capabilities" ? CliError::Kind::ResponseJson : CliError::Kind::Network);
-        ASSERT_NE(malformed.error().source(), nullptr);
-        break;
-      case Answering::Discard:
-      case Answering::Stream:
-        EXPECT_TRUE(malformed) << malformed.error().message();
-        break;
+    if (auto parse = parse_failures().find(c.call); parse != parse_failures().end()) {
+      EXPECT_EQ(spec.answering, Answering::Record);
+      ASSERT_FALSE(malformed);
+      EXPECT_EQ(malformed.error().message(), parse->second);
+      EXPECT_EQ(error::exit_code(malformed.error()), 5);
+      EXPECT_EQ(malformed.error().kind(),
+                c.call == "list_capabilities" ? CliError::Kind::ResponseJson : CliError::Kind::Network);
+      ASSERT_NE(malformed.error().source(), nullptr);
+    } else {
+      EXPECT_TRUE(kStreamed.count(c.call) || kUnread.count(c.call));
+      EXPECT_EQ(spec.answering, kStreamed.count(c.call) ? Answering::Stream : Answering::Discard);
+      EXPECT_TRUE(malformed) << malformed.error().message();
     }
   }
 }
