@@ -54,7 +54,7 @@ TEST(RavoReportTest, ClientDataThatIsNotARavoErrorGivesNoReport) {
   EXPECT_EQ(report(R"({"type":"ravo_error","code":"c","message":"m"})"), "m\n  code: c");
   EXPECT_EQ(report(R"({"type":"ravo_error","code":"c","message":"m","requestId":"r"})"),
             "m\n  code: c\n  request ID: r");
-  EXPECT_EQ(report(R"(["ravo_error","c","m"])"), "m\n  code: c");
+  EXPECT_EQ(report(R"(["ravo_error","c","m",[],"r"])"), "m\n  code: c\n  request ID: r");
   EXPECT_EQ(report(R"({"type":"RAVO_ERROR","code":"c","message":"m"})"), std::nullopt);
   EXPECT_EQ(report(R"({"type":"ravo_error","code":"c","message":"m","diagnostics":null})"), std::nullopt);
   EXPECT_EQ(report(R"({"type":"ravo_error","code":"c"})"), std::nullopt);
