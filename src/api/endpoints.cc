@@ -1,0 +1,77 @@
+#include "api/endpoints.h"
+
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "api/send_api_request.h"
+#include "api/trace.h"
+#include "json/text_writer.h"
+#include "records/record_reader.h"
+#include "records/record_writer.h"
+
+namespace brv::api {
+namespace {
+
+// The source of a network error for an answer that does not decode: a
+// decoding error caused by the JSON reader's error.
+error::SourcePtr decoding_source(const json::ReadError& error) {
+  return error::ErrorSource::make("error decoding response body", error.to_source());
+}
+
+Status read_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer) {
+  const bool checked = !spec.read_failure.empty();
+  std::optional<std::string> content_type;
+  if (checked) content_type = trace_content_type(response.headers());
+
+  auto body = response.read_body();
+  if (!body) {
+    return CliError::network(std::string(checked ? spec.read_failure : spec.parse_failure), body.error().source());
+  }
+  if (checked && client.verbose) trace_response_body(*body, content_type, client.unsafe_verbose);
+
+  json::ReadStatus decoded = records::read_document(*body, json::Input::Bytes, *spec.answer, answer);
+  if (decoded) return {};
+  if (checked) return CliError::response_json(std::string(spec.parse_failure), decoded.error().to_source());
+  return CliError::network(std::string(spec.parse_failure), decoding_source(decoded.error()));
+}
+
+}  // namespace
+
+std::string endpoint_context(const EndpointSpec& spec, std::string_view fill) {
+  std::string context(spec.context);
+  if (auto at = context.find("{}"); at != std::string::npos) context.replace(at, 2, fill);
+  return context;
+}
+
+Result<std::string> endpoint_body(const EndpointSpec& spec, const void* body, std::string_view context_fill) {
+  auto text = records::to_text(json::Style::Compact, *spec.body, body);
+  if (!text) {
+    const CliError& cause = text.error();
+    return CliError::network(endpoint_context(spec, context_fill), error::ErrorSource::make(cause.message(), cause.source_ptr()));
+  }
+  return std::move(text).value();
+}
+
+Result<OpenResponse> open_endpoint(const ApiClient& client, const EndpointSpec& spec, const void* body,
+                                   std::string_view context_fill) {
+  BRV_TRY(std::string text, endpoint_body(spec, body, context_fill));
+  return open_api_request(client, spec.path, std::move(text), endpoint_context(spec, context_fill));
+}
+
+Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const void* body, void* answer,
+                     std::string_view context_fill) {
+  BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
+  switch (spec.answering) {
+    case Answering::Record:
+      return read_answer(client, spec, response, answer);
+    case Answering::Discard:
+      return {};  // the response is dropped with its body unread
+    case Answering::Stream:
+      break;
+  }
+  // A streamed row is opened with open_endpoint; reaching here is a caller's mistake.
+  std::abort();
+}
+
+}  // namespace brv::api

@@ -1,0 +1,46 @@
+#pragma once
+
+// The upload of a packed project to a presigned address. The create and
+// update calls of a worker and the build creation of an app answer with an
+// upload target (a URL and form fields); the archive is posted there as a
+// multipart form:
+//
+//   1. one text part per form field (name = key, content = value), in the
+//      map's order;
+//   2. last, the part "file" with the file name "archive.tar.gz" and the
+//      content type "application/gzip", holding the archive.
+//
+// The request goes out on the caller's HTTP client (identity headers, TLS
+// and proxy settings) with no Authorization header: the workspace token is
+// never sent to a presigned address. It is not traced.
+//
+// Failures (all exit code 5):
+//   the archive file cannot be opened  -> network error "Failed to build upload form"
+//   no answer (connection, TLS, ...)   -> network error "Failed to upload source archive"
+//   a status outside 200 to 299        -> API error "Failed to upload source archive: <status text> <body>"
+//                                         (e.g. "...: 403 Forbidden AccessDenied"; no HTTP status kept)
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "api/http_client.h"
+#include "error/result.h"
+
+namespace brv::api {
+
+inline constexpr std::string_view kArchiveFileName = "archive.tar.gz";
+inline constexpr std::string_view kArchiveContentType = "application/gzip";
+
+using UploadFields = std::map<std::string, std::string>;
+
+// Streams the file at `archive` from disk while the form is sent.
+Status upload_source_archive(const HttpClient& http, std::string_view url, const UploadFields& fields,
+                             const std::filesystem::path& archive);
+
+// The same with the archive held in memory.
+Status upload_source_archive_bytes(const HttpClient& http, std::string_view url, const UploadFields& fields,
+                                   std::string archive);
+
+}  // namespace brv::api
