@@ -1,0 +1,116 @@
+#pragma once
+
+// Helpers for the tests of the workers argument groups: a root `brv` with a
+// `workers` node holding the group under test, parsed and read in-process.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/help.h"
+#include "cli/parser.h"
+#include "unit/commands/shared/arg_test_util.h"
+
+namespace brv::testing {
+
+inline const std::string kLowerWorkerId = "0a1b2c3d-0000-4000-8000-00000000abcd";
+inline const std::string kUpperWorkerId = "0A1B2C3D-0000-4000-8000-00000000ABCD";
+inline const std::string kWorkerIdRefusal =
+    "Expected a UUID. Hint: Pass the worker ID, not the worker name. Run `brv workers list` to look up the correct ID.";
+
+// `brv` > `workers` > the given nodes.
+inline cli::Command workers_root(std::vector<cli::Command> children) {
+  cli::Command workers("workers");
+  workers.subcommand_required().arg_required_else_help().about("Manage workers (Beta)");
+  for (cli::Command& child : children) workers.subcommand(std::move(child));
+  return cli::Command("brv").subcommand(std::move(workers));
+}
+
+inline std::vector<std::string> workers_line(const std::vector<std::string>& words) {
+  std::vector<std::string> argv{"brv", "workers"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return argv;
+}
+
+// Parses `brv workers <words>` (the first word names `node`) and hands the
+// matches of `node` to `reader`; a parse that stops is returned as is.
+template <typename Reader>
+auto read_workers_line(const cli::Command& node, Reader reader, const std::vector<std::string>& words,
+                       std::map<std::string, std::string> env = {})
+    -> decltype(reader(std::declval<const cli::Matches&>())) {
+  const cli::Command root = workers_root({node});
+  auto parsed = cli::parse(root, workers_line(words), env_of(std::move(env)));
+  if (!parsed) return std::move(parsed).outcome();
+  return reader(matches_at(*parsed, {"workers", node.name()}));
+}
+
+// The outcome of a parse of `brv workers <words>` against a root holding `node`.
+inline cli::ParseResult<cli::Matches> parse_workers_line(const cli::Command& node, const std::vector<std::string>& words,
+                                                         std::map<std::string, std::string> env = {}) {
+  return cli::parse(workers_root({node}), workers_line(words), env_of(std::move(env)));
+}
+
+// The printed text of `brv workers <words>`, which must stop the parse
+// (help, or a usage error).
+inline std::string stop_text_of(const cli::Command& node, const std::vector<std::string>& words) {
+  auto parsed = parse_workers_line(node, words);
+  EXPECT_FALSE(parsed.ok());
+  return parsed.ok() ? std::string("<parsed>") : parsed.outcome().text();
+}
+
+inline bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A usage-error case: the words after `brv workers`, the kind of error and,
+// when not empty, a piece of its message.
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> words;
+  cli::ErrorKind kind;
+  std::string message_part;
+};
+
+inline void expect_usage_errors(const cli::Command& node, const std::vector<UsageCase>& cases) {
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parsed = parse_workers_line(node, c.words);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.outcome().kind(), c.kind) << parsed.outcome().text();
+    EXPECT_EQ(parsed.outcome().exit_code(), 2);
+    if (!c.message_part.empty()) {
+      EXPECT_NE(parsed.outcome().text().find(c.message_part), std::string::npos) << parsed.outcome().text();
+    }
+  }
+}
+
+// The standard environment section of long help, byte for byte.
+inline const std::string kStandardEnvSection =
+    "\x1b[1;4mEnvironment Variables:\x1b[0m\n"
+    "  BRIVEL_API_TOKEN            API token for authentication (overrides keychain)\n"
+    "  BRIVEL_BASE_URL             Base URL for workers requests (default varies by --env)\n"
+    "  BRIVEL_ENV                  Environment to target: local, dev, stg, prod (same as --env)\n"
+    "  BRIVEL_KEYRING              Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the "
+    "OS keychain\n"
+    "  BRIVEL_WORKERS_CONFIG_FILE  Path to workers.json config file (same as --workers-config-file)\n"
+    "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)";
+
+// `--help` ends with `section` (and a line feed); `-h` shows no epilogue heading.
+inline void expect_long_help_epilogue(const cli::Command& node, std::vector<std::string> path,
+                                      const std::string& section) {
+  std::vector<std::string> long_words = path;
+  long_words.push_back("--help");
+  const std::string long_help = stop_text_of(node, long_words);
+  EXPECT_TRUE(ends_with(long_help, "\n\n" + section + "\n")) << long_help;
+  std::vector<std::string> short_words = std::move(path);
+  short_words.push_back("-h");
+  const std::string short_help = stop_text_of(node, short_words);
+  EXPECT_EQ(short_help.find("\x1b[1;4m"), std::string::npos) << short_help;
+}
+
+}  // namespace brv::testing
