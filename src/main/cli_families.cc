@@ -49,15 +49,6 @@ cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& mat
   return AppsCommand{std::move(env)};
 }
 
-cli::Command workers_commands_augment(cli::Command command) {
-  return std::move(command).subcommand(env_group("Manage worker environment variables"));
-}
-
-cli::ParseResult<WorkersCommand> workers_commands_from_matches(const cli::Matches& matches) {
-  BRV_CLI_TRY(commands::shared::EnvCommand env, read_env_group(matches));
-  return WorkersCommand{std::move(env)};
-}
-
 cli::Command ravo_commands_augment(cli::Command command) { return command; }
 cli::ParseResult<RavoCommand> ravo_commands_from_matches(const cli::Matches&) { return RavoCommand{}; }
 

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/shared/env_command.h"
+#include "commands/workers/workers_tree.h"
 
 // The command families below the root whose arguments their own command-line
 // modules define. The root creates each family's node (name, about,
@@ -54,12 +55,10 @@ struct AppsCommand {
 cli::Command apps_commands_augment(cli::Command command);
 cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& matches);
 
-// `workers`; so far only `workers env`.
-struct WorkersCommand {
-  commands::shared::EnvCommand env;
-};
-cli::Command workers_commands_augment(cli::Command command);
-cli::ParseResult<WorkersCommand> workers_commands_from_matches(const cli::Matches& matches);
+// `workers`
+using commands::workers::WorkersCommand;
+using commands::workers::workers_commands_augment;
+using commands::workers::workers_commands_from_matches;
 
 // `ravo`
 struct RavoCommand {};

@@ -220,7 +220,7 @@ TEST(CliTreeTest, CommandsDefinedAtTheRoot) {
   EXPECT_EQ(std::get<DatasourcesCommand>(read({"datasources", "subsets"}).command).index(), 3u);
   EXPECT_EQ(std::get<DatasourcesCommand>(read({"datasources", "create-from-ravo"}).command).index(), 2u);
   auto workers = std::get<WorkersCommand>(read({"workers", "env", "rm", "KEY"}).command);
-  EXPECT_EQ(std::get<shared::env::unset::Args>(workers.env).key, "KEY");
+  EXPECT_EQ(std::get<shared::env::unset::Args>(std::get<shared::EnvCommand>(workers)).key, "KEY");
 
   EXPECT_EQ(stop({"completions"}).kind(), cli::ErrorKind::MissingRequiredArgument);
   cli::ParseOutcome shell = stop({"completions", "tcsh"});

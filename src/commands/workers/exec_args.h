@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/matches.h"
+
+// The arguments of `brv workers exec`. `data` is handed on as typed; reading
+// standard input when it is absent, and the default env file, are the exec
+// command's.
+namespace brv::commands::workers::exec {
+
+struct Args {
+  std::string key;                  // the capability to execute
+  std::optional<std::string> data;  // JSON input, not parsed here
+  bool stream = false;
+  bool local = false;
+  std::optional<std::string> worker_id;  // dashed UUID as typed
+  std::optional<std::filesystem::path> dotenv;
+  bool no_dotenv = false;
+  bool operator==(const Args&) const = default;
+};
+
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+}  // namespace brv::commands::workers::exec

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "cli/command.h"
+#include "cli/matches.h"
+#include "commands/shared/pagination.h"
+
+// The subcommands of `brv workers runs`: `list` (alias `ls`), a page of a
+// worker's runs, and `logs`, the logs of one run.
+namespace brv::commands::workers::runs {
+
+namespace list {
+struct Args {
+  std::optional<std::string> worker_id;  // positional only; dashed UUID as typed
+  shared::PaginationArgs pagination;
+  bool json = false;
+  bool plain = false;
+  bool operator==(const Args&) const = default;
+};
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+}  // namespace list
+
+namespace logs {
+struct Args {
+  std::optional<std::string> worker_id;  // `--worker-id` only
+  std::string run_id;                    // dashed UUID as typed
+  bool json = false;
+  bool plain = false;
+  bool operator==(const Args&) const = default;
+};
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+}  // namespace logs
+
+// One alternative per subcommand, in help order.
+using RunsCommand = std::variant<list::Args, logs::Args>;
+
+// Adds `list` and `logs` to the parent `runs`; the parent's about and its
+// required-subcommand settings are the caller's.
+cli::Command runs_commands_augment(cli::Command parent);
+cli::ParseResult<RunsCommand> runs_commands_from_matches(const cli::Matches& matches);
+
+}  // namespace brv::commands::workers::runs

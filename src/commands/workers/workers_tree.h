@@ -1,0 +1,55 @@
+#pragma once
+
+#include <variant>
+
+#include "cli/command.h"
+#include "cli/matches.h"
+#include "commands/shared/env_command.h"
+#include "commands/workers/basic_args.h"
+#include "commands/workers/deploy_args.h"
+#include "commands/workers/download_args.h"
+#include "commands/workers/exec_args.h"
+#include "commands/workers/runs_args.h"
+#include "commands/workers/usage_args.h"
+
+// The command tree below `brv workers` and the parsed workers command.
+namespace brv::commands::workers {
+
+// `tui` (hidden alias `ui`): takes no arguments.
+struct Tui {
+  bool operator==(const Tui&) const = default;
+};
+
+// The parsed `brv workers` command: one alternative per subcommand, in
+// definition order (the order of the help listing). Groups carry their own
+// enumeration, the other commands their argument record.
+using WorkersCommand = std::variant<availability::Args,    // availability
+                                    // customblocks (hidden group)
+                                    // capabilities
+                                    create::Args,          // create
+                                    // databases
+                                    delete_::Args,         // delete, rm
+                                    deploy::Args,          // deploy
+                                    download::Args,        // download
+                                    // new, init
+                                    shared::EnvCommand,    // env
+                                    exec::Args,            // exec
+                                    get::Args,             // get
+                                    // oauth
+                                    rename::Args,          // rename
+                                    list::Args,            // list, ls
+                                    runs::RunsCommand,     // runs
+                                    // sync
+                                    usage::Args,           // usage
+                                    // webhooks
+                                    Tui>;                  // tui, ui
+
+// Adds every subcommand below the given `workers` node, in definition order.
+// The node's own about and settings are the caller's. Stateless: the parse
+// and the completion engine each build a tree.
+cli::Command workers_commands_augment(cli::Command workers);
+
+// Reads the matches of `workers` into the chosen command.
+cli::ParseResult<WorkersCommand> workers_commands_from_matches(const cli::Matches& matches);
+
+}  // namespace brv::commands::workers

@@ -1,0 +1,365 @@
+#include "commands/workers/workers_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/help.h"
+#include "unit/commands/shared/arg_test_util.h"
+#include "unit/main/cli_help_util.h"
+
+namespace brv::commands::workers {
+namespace {
+
+const std::string kId = "0a1b2c3d-0000-4000-8000-00000000abcd";
+const std::string kUpperId = "0A1B2C3D-0000-4000-8000-00000000ABCD";
+const std::string kRunId = "11112222-3333-4444-5555-666677778888";
+const std::string kWorkerHint =
+    "Expected a UUID. Hint: Pass the worker ID, not the worker name. Run `brv workers list` to look up the correct ID.";
+
+cli::Command tree() {
+  return cli::Command("brv").subcommand(workers_commands_augment(cli::Command("workers")
+                                                                     .about("Manage workers (Beta)")
+                                                                     .subcommand_required()
+                                                                     .arg_required_else_help()));
+}
+
+std::vector<std::string> line(const std::vector<std::string>& words) {
+  std::vector<std::string> argv{"brv", "workers"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return argv;
+}
+
+cli::ParseResult<WorkersCommand> read(const std::vector<std::string>& words) {
+  cli::Command root = tree();
+  auto parsed = cli::parse(root, line(words), testing::env_of({}));
+  if (!parsed) return std::move(parsed).outcome();
+  return workers_commands_from_matches(testing::matches_at(*parsed, {"workers"}));
+}
+
+shared::PaginationArgs page(std::uint64_t size, std::optional<std::string> cursor = std::nullopt) {
+  return shared::PaginationArgs{size, std::move(cursor)};
+}
+
+TEST(WorkersTreeTest, ReadsEveryCommand) {
+  struct Case {
+    std::vector<std::string> words;
+    WorkersCommand expected;
+  };
+  const std::vector<Case> cases = {
+      {{"availability"}, availability::Args{false, false}},
+      {{"availability", "--json"}, availability::Args{true, false}},
+      {{"create"}, create::Args{std::nullopt, false, false}},
+      {{"create", "--name", "my first worker"}, create::Args{"my first worker", false, false}},
+      {{"create", "--name=", "--plain"}, create::Args{"", false, true}},
+      {{"delete"}, delete_::Args{std::nullopt, false, false, false}},
+      {{"rm", kId, "--yes"}, delete_::Args{kId, true, false, false}},
+      {{"delete", "--json", kUpperId}, delete_::Args{kUpperId, false, true, false}},
+      {{"deploy"}, deploy::Args{std::nullopt, false, false, false, false, false}},
+      {{"deploy", "--name", "w", "--local-build", "--no-git", "--yes", "--json"},
+       deploy::Args{"w", true, true, true, true, false}},
+      {{"deploy", "--name", "", "--plain"}, deploy::Args{"", false, false, false, false, true}},
+      {{"download", "--dir", "out"}, download::Args{std::nullopt, "out", false, false}},
+      {{"download", "--dir", "out", kUpperId}, download::Args{kUpperId, "out", false, false}},
+      {{"download", kUpperId, "--dir", "out", "--json"}, download::Args{kUpperId, "out", true, false}},
+      {{"env", "ls", "--plain"}, shared::EnvCommand(shared::env::list::Args{std::nullopt, false, true})},
+      {{"exec", "sync"}, exec::Args{"sync", std::nullopt, false, false, std::nullopt, std::nullopt, false}},
+      {{"exec", "k", "-d", "{\"a\": [1, 2]}", "-l"},
+       exec::Args{"k", "{\"a\": [1, 2]}", false, true, std::nullopt, std::nullopt, false}},
+      {{"exec", "--stream", "--worker-id", kUpperId, "--dotenv", "missing/.env.prod", "k", "--data", "not json"},
+       exec::Args{"k", "not json", true, false, kUpperId, "missing/.env.prod", false}},
+      {{"exec", "--no-dotenv", "k"}, exec::Args{"k", std::nullopt, false, false, std::nullopt, std::nullopt, true}},
+      {{"get"}, get::Args{std::nullopt, false, false}},
+      {{"get", kUpperId, "--plain"}, get::Args{kUpperId, false, true}},
+      {{"get", "--json", kId}, get::Args{kId, true, false}},
+      {{"rename", "New name"}, rename::Args{"New name", std::nullopt, false, false}},
+      {{"rename", "--worker-id", kId, "n", "--json"}, rename::Args{"n", kId, true, false}},
+      {{"rename", "n", "--worker-id", kUpperId}, rename::Args{"n", kUpperId, false, false}},
+      {{"list"}, list::Args{false, false}},
+      {{"ls", "--plain"}, list::Args{false, true}},
+      {{"runs", "list"}, runs::RunsCommand(runs::list::Args{std::nullopt, page(100), false, false})},
+      {{"runs", "ls", kUpperId, "--page-size", "100", "--cursor", "abc"},
+       runs::RunsCommand(runs::list::Args{kUpperId, page(100, "abc"), false, false})},
+      {{"runs", "list", "--page-size", "+7", "--json"},
+       runs::RunsCommand(runs::list::Args{std::nullopt, page(7), true, false})},
+      {{"runs", "list", "--page-size=1", "--plain", kId},
+       runs::RunsCommand(runs::list::Args{kId, page(1), false, true})},
+      {{"runs", "logs", kRunId}, runs::RunsCommand(runs::logs::Args{std::nullopt, kRunId, false, false})},
+      {{"runs", "logs", "--worker-id", kUpperId, "AAAABBBB-3333-4444-5555-666677778888", "--plain"},
+       runs::RunsCommand(runs::logs::Args{kUpperId, "AAAABBBB-3333-4444-5555-666677778888", false, true})},
+      {{"usage"}, usage::Args{std::nullopt, false, false, false}},
+      {{"usage", "--all", "--json"}, usage::Args{std::nullopt, true, true, false}},
+      {{"usage", kUpperId, "--plain"}, usage::Args{kUpperId, false, false, true}},
+      {{"tui"}, Tui{}},
+      {{"ui"}, Tui{}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& w : c.words) trace += w + " ";
+    SCOPED_TRACE(trace);
+    auto result = read(c.words);
+    ASSERT_TRUE(result.ok()) << result.outcome().text();
+    EXPECT_EQ(result->index(), c.expected.index());
+    EXPECT_TRUE(*result == c.expected);
+  }
+}
+
+TEST(WorkersTreeTest, UsageErrors) {
+  using K = cli::ErrorKind;
+  struct Case {
+    std::vector<std::string> words;
+    K kind;
+    std::string message;  // empty: not checked
+  };
+  const std::string compact = "0a1b2c3d000040008000000000000abcd";
+  const std::vector<Case> cases = {
+      // Groups without a subcommand print their help as a usage error.
+      {{}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"runs"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"env"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"runs", "--json"}, K::UnknownArgument, ""},
+      {{"frobnicate"}, K::InvalidSubcommand, ""},
+      // The worker-ID check, positional and option forms.
+      {{"get", "not-a-uuid"}, K::ValueValidation,
+       "invalid value 'not-a-uuid' for '[WORKER_ID]': Invalid worker ID `not-a-uuid`. " + kWorkerHint},
+      {{"get", compact}, K::ValueValidation, ""},
+      {{"get", " " + kId}, K::ValueValidation, ""},
+      {{"delete", "https://www.brivel.com/workers/" + kId}, K::ValueValidation, ""},
+      {{"usage", "my-worker"}, K::ValueValidation, ""},
+      {{"download", "my worker", "--dir", "out"}, K::ValueValidation, ""},
+      {{"runs", "list", compact}, K::ValueValidation, ""},
+      {{"rename", "n", "--worker-id", "my-worker"}, K::ValueValidation,
+       "invalid value 'my-worker' for '--worker-id <WORKER_ID>': Invalid worker ID `my-worker`. " + kWorkerHint},
+      {{"exec", "k", "--worker-id", compact}, K::ValueValidation, ""},
+      {{"runs", "logs", "--worker-id", "x", kRunId}, K::ValueValidation, ""},
+      {{"runs", "logs", "run-1"}, K::ValueValidation,
+       "invalid value 'run-1' for '<RUN_ID>': Invalid run ID `run-1`. Expected a UUID. Hint: Run `brv workers runs "
+       "list <worker-id>` to look up the correct run ID."},
+      // Output modes exclude each other everywhere.
+      {{"list", "--json", "--plain"}, K::ArgumentConflict, "the argument '--json' cannot be used with '--plain'"},
+      {{"availability", "--plain", "--json"}, K::ArgumentConflict,
+       "the argument '--plain' cannot be used with '--json'"},
+      {{"get", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"create", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"rename", "n", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"delete", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"deploy", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"usage", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"download", "--dir", "o", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"runs", "list", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"runs", "logs", kRunId, "--json", "--plain"}, K::ArgumentConflict, ""},
+      // Other relations.
+      {{"usage", kId, "--all"}, K::ArgumentConflict, ""},
+      {{"usage", "--all", kId}, K::ArgumentConflict, ""},
+      {{"exec", "k", "--dotenv", ".env", "--no-dotenv"}, K::ArgumentConflict, ""},
+      // Missing and unexpected arguments.
+      {{"delete", "-y"}, K::UnknownArgument, ""},
+      {{"deploy", "-y"}, K::UnknownArgument, ""},
+      {{"create", "name"}, K::UnknownArgument, ""},
+      {{"create", "--name"}, K::MissingValue, ""},
+      {{"deploy", "--name"}, K::MissingValue, ""},
+      {{"rename"}, K::MissingRequiredArgument, ""},
+      {{"rename", "--worker-id", kId}, K::MissingRequiredArgument, ""},
+      {{"rename", "n", kId}, K::UnknownArgument, ""},
+      {{"exec"}, K::MissingRequiredArgument, ""},
+      {{"exec", "a", "b"}, K::UnknownArgument, ""},
+      {{"download", kId}, K::MissingRequiredArgument, ""},
+      {{"download", kId, "out"}, K::UnknownArgument, ""},
+      {{"runs", "list", "--worker-id", kId}, K::UnknownArgument, ""},
+      {{"runs", "logs"}, K::MissingRequiredArgument, ""},
+      {{"runs", "logs", "--worker-id", kId}, K::MissingRequiredArgument, ""},
+      {{"runs", "logs", kId, kRunId}, K::UnknownArgument, ""},
+      {{"tui", "extra"}, K::UnknownArgument, ""},
+      {{"tui", "--json"}, K::UnknownArgument, ""},
+      // Page size.
+      {{"runs", "list", "--page-size", "101"}, K::ValueValidation,
+       "invalid value '101' for '--page-size <PAGE_SIZE>': page size must be between 1 and 100"},
+      {{"runs", "list", "--page-size", "0"}, K::ValueValidation, ""},
+      {{"runs", "list", "--page-size=-1"}, K::ValueValidation,
+       "invalid value '-1' for '--page-size <PAGE_SIZE>': page size must be a positive integer"},
+      {{"runs", "list", "--page-size=abc"}, K::ValueValidation, ""},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& w : c.words) trace += w + " ";
+    SCOPED_TRACE(trace);
+    auto result = read(c.words);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.outcome().kind(), c.kind) << result.outcome().text();
+    EXPECT_EQ(result.outcome().exit_code(), 2);
+    if (!c.message.empty()) {
+      EXPECT_EQ(result.outcome().message(), c.message);
+    }
+  }
+}
+
+TEST(WorkersTreeTest, ReaderFallbacks) {
+  cli::Matches none;
+  auto missing = workers_commands_from_matches(none);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.outcome().message(), "a subcommand is required but one was not provided");
+  EXPECT_EQ(runs::runs_commands_from_matches(none).outcome().message(),
+            "a subcommand is required but one was not provided");
+
+  cli::Matches unknown;
+  unknown.set_subcommand("bogus", cli::Matches());
+  EXPECT_EQ(workers_commands_from_matches(unknown).outcome().message(), "the subcommand 'bogus' wasn't recognized");
+  cli::Matches unknown_run;
+  unknown_run.set_subcommand("bogus", cli::Matches());
+  EXPECT_EQ(runs::runs_commands_from_matches(unknown_run).outcome().message(),
+            "the subcommand 'bogus' wasn't recognized");
+
+  // A record reader's own fallback is passed on unchanged.
+  cli::Matches rename_line;
+  cli::Matches rename_args;
+  for (const char* id : {"name", "worker_id", "json", "plain"}) rename_args.define(id);
+  rename_line.set_subcommand("rename", std::move(rename_args));
+  EXPECT_EQ(workers_commands_from_matches(rename_line).outcome().message(),
+            "the following required argument was not provided: name");
+}
+
+std::string help(const std::vector<std::string>& path, cli::HelpMode mode) {
+  std::vector<std::string> full{"workers"};
+  full.insert(full.end(), path.begin(), path.end());
+  auto text = cli::render_help_at(tree(), full, mode);
+  EXPECT_TRUE(text.has_value());
+  return text.value_or("");
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const std::string kStandardEnv =
+    "\x1b[1;4mEnvironment Variables:\x1b[0m\n"
+    "  BRIVEL_API_TOKEN            API token for authentication (overrides keychain)\n"
+    "  BRIVEL_BASE_URL             Base URL for workers requests (default varies by --env)\n"
+    "  BRIVEL_ENV                  Environment to target: local, dev, stg, prod (same as --env)\n"
+    "  BRIVEL_KEYRING              Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the "
+    "OS keychain\n"
+    "  BRIVEL_WORKERS_CONFIG_FILE  Path to workers.json config file (same as --workers-config-file)\n"
+    "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)\n";
+
+TEST(WorkersTreeTest, HelpListsCommandsInOrderWithoutHiddenOnes) {
+  std::string text = help({}, cli::HelpMode::Short);
+  EXPECT_EQ(testing::help_section(text, "Commands"),
+            (std::vector<std::string>{"availability", "create", "delete", "deploy", "download", "env", "exec", "get",
+                                      "rename", "list", "runs", "usage", "tui", "help"}));
+  EXPECT_NE(text.find("delete        Delete a worker [aliases: rm]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("init"), std::string::npos);
+  EXPECT_EQ(text.find(" ui"), std::string::npos);
+  EXPECT_EQ(testing::help_section(help({"runs"}, cli::HelpMode::Short), "Commands"),
+            (std::vector<std::string>{"list", "logs", "help"}));
+}
+
+TEST(WorkersTreeTest, EnvironmentSectionOnlyInLongHelp) {
+  for (auto path : std::vector<std::vector<std::string>>{{"availability"},
+                                                          {"list"},
+                                                          {"get"},
+                                                          {"rename"},
+                                                          {"delete"},
+                                                          {"usage"},
+                                                          {"download"},
+                                                          {"runs", "list"},
+                                                          {"runs", "logs"}}) {
+    SCOPED_TRACE(path.back());
+    EXPECT_TRUE(ends_with(help(path, cli::HelpMode::Long), kStandardEnv));
+    EXPECT_EQ(help(path, cli::HelpMode::Short).find("Environment Variables"), std::string::npos);
+  }
+  for (auto path : std::vector<std::vector<std::string>>{{"create"}, {"deploy"}, {"exec"}, {"tui"}, {"runs"}, {}}) {
+    EXPECT_EQ(help(path, cli::HelpMode::Long).find("Environment Variables"), std::string::npos);
+  }
+}
+
+TEST(WorkersTreeTest, HelpGoldens) {
+  EXPECT_EQ(help({"get"}, cli::HelpMode::Long),
+            "Get a worker by ID\n"
+            "\n"
+            "Usage: brv workers get [OPTIONS] [WORKER_ID]\n"
+            "\n"
+            "Arguments:\n"
+            "  [WORKER_ID]  The ID of the worker (reads from workers.json if omitted)\n"
+            "\n"
+            "Options:\n"
+            "      --json   Output as JSON\n"
+            "      --plain  Output as tab-separated values with no headers\n"
+            "  -h, --help   Print help (see a summary with '-h')\n"
+            "\n" +
+                kStandardEnv);
+  EXPECT_EQ(help({"availability"}, cli::HelpMode::Short),
+            "Check workspace Workers availability, creation permission, membership, and custom block availability\n"
+            "\n"
+            "Usage: brv workers availability [OPTIONS]\n"
+            "\n"
+            "Options:\n"
+            "      --json   Output as JSON\n"
+            "      --plain  Output as tab-separated values with no headers\n"
+            "  -h, --help   Print help (see more with '--help')\n");
+  EXPECT_EQ(help({"availability"}, cli::HelpMode::Long),
+            "Check Workers availability, your creation permission, membership, and custom block availability in the "
+            "current workspace.\n"
+            "\n"
+            "workersAvailability is enabled, not_eligible, paused_by_owner, or paused_by_brivel. "
+            "customBlocksAvailability is enabled, not_enabled, or paused_by_brivel. A Brivel pause can affect this "
+            "workspace or sandbox creation globally. A custom block pause prevents rendering.\n"
+            "\n"
+            "Plain columns: workersAvailability, canCreateWorker, customBlocksAvailability, membershipType.\n"
+            "\n"
+            "A successful lookup exits 0 for every status, even when you cannot create a Worker.\n"
+            "\n"
+            "Usage: brv workers availability [OPTIONS]\n"
+            "\n"
+            "Options:\n"
+            "      --json   Output as JSON\n"
+            "      --plain  Output as tab-separated values with no headers\n"
+            "  -h, --help   Print help (see a summary with '-h')\n"
+            "\n" +
+                kStandardEnv);
+  EXPECT_EQ(help({"exec"}, cli::HelpMode::Long),
+            "Execute a worker capability\n"
+            "\n"
+            "Usage: brv workers exec [OPTIONS] <KEY>\n"
+            "\n"
+            "Arguments:\n"
+            "  <KEY>  Capability key to execute\n"
+            "\n"
+            "Options:\n"
+            "  -d, --data <DATA>            JSON input data (reads from stdin if not provided and stdin is not a TTY)\n"
+            "      --stream                 Stream the output\n"
+            "  -l, --local                  Execute the capability locally using tsx\n"
+            "      --worker-id <WORKER_ID>  Worker ID (overrides workers.json)\n"
+            "      --dotenv <DOTENV>        Path to an env file to load (default: .env)\n"
+            "      --no-dotenv              Skip loading .env file\n"
+            "  -h, --help                   Print help\n");
+  EXPECT_EQ(help({"download"}, cli::HelpMode::Short),
+            "Download the latest uploaded source into an empty directory\n"
+            "\n"
+            "Usage: brv workers download [OPTIONS] --dir <DIR> [WORKER_ID]\n"
+            "\n"
+            "Arguments:\n"
+            "  [WORKER_ID]  Worker ID (reads workers.json if omitted)\n"
+            "\n"
+            "Options:\n"
+            "      --dir <DIR>  Empty or new directory for the downloaded project\n"
+            "      --json       Output the local path and worker identity as JSON\n"
+            "      --plain      Output tab-separated values without headers\n"
+            "  -h, --help       Print help (see more with '--help')\n");
+  EXPECT_EQ(help({"runs", "list"}, cli::HelpMode::Short),
+            "List runs for a worker\n"
+            "\n"
+            "Usage: brv workers runs list [OPTIONS] [WORKER_ID]\n"
+            "\n"
+            "Arguments:\n"
+            "  [WORKER_ID]  The ID of the worker (reads from workers.json if omitted)\n"
+            "\n"
+            "Options:\n"
+            "      --page-size <PAGE_SIZE>  Number of results to return per page [default: 100]\n"
+            "      --cursor <CURSOR>        Cursor to resume pagination from\n"
+            "      --json                   Output as JSON\n"
+            "      --plain                  Output as tab-separated values with no headers\n"
+            "  -h, --help                   Print help (see more with '--help')\n");
+}
+
+}  // namespace
+}  // namespace brv::commands::workers
