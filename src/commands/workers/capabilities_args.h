@@ -7,30 +7,27 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 
-// `brv workers capabilities`: the group and its one subcommand `list` (`ls`).
-namespace brv::commands::workers {
+// The subcommand of `brv workers capabilities`: `list` (alias `ls`).
+namespace brv::commands::workers::capabilities {
 
-namespace capabilities::list {
+namespace list {
 struct Args {
-  std::optional<std::string> worker_id{};  // dashed UUID as typed; absent: from the project file
+  std::optional<std::string> worker_id{};  // positional only; dashed UUID as typed
   bool json = false;
   bool plain = false;
 
   bool operator==(const Args&) const = default;
 };
-}  // namespace capabilities::list
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+}  // namespace list
 
 // One alternative per subcommand: List.
-using CapabilitiesCommand = std::variant<capabilities::list::Args>;
+using CapabilitiesCommand = std::variant<list::Args>;
 
-// The `capabilities` group node with its settings, about and subcommands.
-cli::Command capabilities_command();
-
-// Adds the arguments and long-help text of `capabilities list`.
-cli::Command capabilities_list_args_augment(cli::Command command);
-cli::ParseResult<capabilities::list::Args> capabilities_list_args_from_matches(const cli::Matches& matches);
-
-// Reads the chosen subcommand of `capabilities`.
+// Adds `list` to the parent `capabilities`; the parent's about and its
+// required-subcommand settings are the caller's.
+cli::Command capabilities_commands_augment(cli::Command parent);
 cli::ParseResult<CapabilitiesCommand> capabilities_commands_from_matches(const cli::Matches& matches);
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::capabilities

@@ -2,10 +2,10 @@
 
 #include "cli/epilogue.h"
 #include "commands/shared/value_adapters.h"
-#include "commands/workers/pending_common_args.h"
+#include "commands/workers/common_args.h"
 #include "ids/id_args.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::workers::custom_block {
 
 namespace {
 
@@ -55,7 +55,9 @@ std::vector<cli::Candidate> complete_custom_block_template_id(std::string_view /
 
 std::vector<cli::Candidate> complete_at_file_path(std::string_view /*current*/) { return {}; }
 
-cli::Command quickstart_args_augment(cli::Command command) {
+namespace quickstart {
+
+cli::Command args_augment(cli::Command command) {
   return std::move(command)
       .arg(cli::Arg::positional("template")
                .required()
@@ -69,8 +71,8 @@ cli::Command quickstart_args_augment(cli::Command command) {
       .after_long_help(standard_env_section());
 }
 
-cli::ParseResult<custom_block::quickstart::Args> quickstart_args_from_matches(const cli::Matches& matches) {
-  custom_block::quickstart::Args args;
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
   BRV_CLI_TRY(args.template_, cli::get_required<std::string>(matches, "template"));
   args.directory = matches.get_string("directory");
   args.name = matches.get_string("name");
@@ -79,7 +81,11 @@ cli::ParseResult<custom_block::quickstart::Args> quickstart_args_from_matches(co
   return args;
 }
 
-cli::Command dev_args_augment(cli::Command command) {
+}  // namespace quickstart
+
+namespace dev {
+
+cli::Command args_augment(cli::Command command) {
   return std::move(command)
       .arg(shared::path_arg(cli::Arg::positional("path").help("Path to the worker directory [default: .]")))
       .arg(cli::Arg::option("port")
@@ -96,8 +102,8 @@ cli::Command dev_args_augment(cli::Command command) {
           "keeps running after a ready record. See docs/HIDDEN.md for the record format.");
 }
 
-cli::ParseResult<custom_block::dev::Args> dev_args_from_matches(const cli::Matches& matches) {
-  custom_block::dev::Args args;
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
   args.path = shared::get_path(matches, "path");
   if (const std::uint16_t* port = matches.get_one<std::uint16_t>("port")) args.port = *port;
   BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
@@ -107,7 +113,11 @@ cli::ParseResult<custom_block::dev::Args> dev_args_from_matches(const cli::Match
   return args;
 }
 
-cli::Command make_args_augment(cli::Command command) {
+}  // namespace dev
+
+namespace make {
+
+cli::Command args_augment(cli::Command command) {
   return std::move(command)
       .arg(cli::Arg::option("target")
                .value_name("ID_OR_URL")
@@ -124,8 +134,10 @@ cli::Command make_args_augment(cli::Command command) {
       .after_long_help(make_long_help());
 }
 
-cli::ParseResult<custom_block::make::Args> read_custom_block_make_args(const cli::Matches& matches) {
-  custom_block::make::Args args;
+}  // namespace make
+
+cli::ParseResult<make::Args> read_custom_block_make_args(const cli::Matches& matches) {
+  make::Args args;
   if (const ids::TargetRef* target = matches.get_one<ids::TargetRef>("target")) args.target = *target;
   args.key = matches.get_string("key");
   args.bindings = matches.get_string("bindings");
@@ -135,7 +147,9 @@ cli::ParseResult<custom_block::make::Args> read_custom_block_make_args(const cli
   return args;
 }
 
-cli::Command sample_args_augment(cli::Command command) {
+namespace sample {
+
+cli::Command args_augment(cli::Command command) {
   return std::move(command)
       .arg(cli::Arg::positional("id")
                .required()
@@ -175,8 +189,8 @@ cli::Command sample_args_augment(cli::Command command) {
       .after_long_help(sample_long_help());
 }
 
-cli::ParseResult<custom_block::sample::Args> sample_args_from_matches(const cli::Matches& matches) {
-  custom_block::sample::Args args;
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
   BRV_CLI_TRY(args.id, cli::get_required<std::string>(matches, "id"));
   BRV_CLI_TRY(args.limit, cli::get_required<std::uint64_t>(matches, "limit"));
   BRV_CLI_TRY(args.schema_only, cli::get_required<bool>(matches, "schema_only"));
@@ -190,31 +204,29 @@ cli::ParseResult<custom_block::sample::Args> sample_args_from_matches(const cli:
   return args;
 }
 
-cli::Command custom_blocks_command() {
-  return cli::Command("customblocks")
-      .subcommand(quickstart_args_augment(cli::Command("quickstart"))
+}  // namespace sample
+
+cli::Command custom_blocks_commands_augment(cli::Command parent) {
+  return std::move(parent)
+      .subcommand(quickstart::args_augment(cli::Command("quickstart"))
                       .about("Build a template worker and download its source project"))
       .subcommand(
-          dev_args_augment(cli::Command("dev")).about("Run a local dev shell for the custom blocks in a worker"))
-      .subcommand(make_args_augment(cli::Command("make"))
-                      .about("Create or configure an instance of a deployed custom block"))
-      .subcommand(sample_args_augment(cli::Command("sample"))
-                      .about("Sample a data source into a local JSON data source file"))
-      .subcommand_required()
-      .arg_required_else_help()
-      .hide()
-      .about("Manage custom blocks");
+          dev::args_augment(cli::Command("dev")).about("Run a local dev shell for the custom blocks in a worker"))
+      .subcommand(
+          make::args_augment(cli::Command("make")).about("Create or configure an instance of a deployed custom block"))
+      .subcommand(
+          sample::args_augment(cli::Command("sample")).about("Sample a data source into a local JSON data source file"));
 }
 
 cli::ParseResult<CustomBlocksCommand> custom_blocks_commands_from_matches(const cli::Matches& matches) {
   const cli::SubcommandMatches* sub = matches.subcommand();
   if (sub == nullptr) return cli::missing_subcommand_error();
   const cli::Matches& m = sub->matches;
-  if (sub->name == "quickstart") return lift<CustomBlocksCommand>(quickstart_args_from_matches(m));
-  if (sub->name == "dev") return lift<CustomBlocksCommand>(dev_args_from_matches(m));
+  if (sub->name == "quickstart") return lift<CustomBlocksCommand>(quickstart::args_from_matches(m));
+  if (sub->name == "dev") return lift<CustomBlocksCommand>(dev::args_from_matches(m));
   if (sub->name == "make") return lift<CustomBlocksCommand>(read_custom_block_make_args(m));
-  if (sub->name == "sample") return lift<CustomBlocksCommand>(sample_args_from_matches(m));
+  if (sub->name == "sample") return lift<CustomBlocksCommand>(sample::args_from_matches(m));
   return cli::unknown_subcommand_error(sub->name);
 }
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::custom_block

@@ -14,11 +14,10 @@
 #include "commands/shared/value_parsers.h"
 #include "ids/id_reference.h"
 
-// The hidden `brv workers customblocks` group: `quickstart`, `dev`, `make`
-// and `sample`.
-namespace brv::commands::workers {
+// The subcommands of the hidden `brv workers customblocks` group:
+// `quickstart`, `dev`, `make` and `sample`.
+namespace brv::commands::workers::custom_block {
 
-namespace custom_block {
 namespace quickstart {
 struct Args {
   std::string template_{};                 // catalogue template ID as typed; not checked here
@@ -29,6 +28,8 @@ struct Args {
 
   bool operator==(const Args&) const = default;
 };
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace quickstart
 
 namespace dev {
@@ -41,6 +42,8 @@ struct Args {
 
   bool operator==(const Args&) const = default;
 };
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace dev
 
 namespace make {
@@ -54,6 +57,7 @@ struct Args {
 
   bool operator==(const Args&) const = default;
 };
+cli::Command args_augment(cli::Command command);
 }  // namespace make
 
 namespace sample {
@@ -74,27 +78,19 @@ struct Args {
 
   bool operator==(const Args&) const = default;
 };
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace sample
-}  // namespace custom_block
+// Reads the record of `make`, taking the page-or-block target as the
+// target check produced it.
+cli::ParseResult<make::Args> read_custom_block_make_args(const cli::Matches& matches);
 
 // One alternative per subcommand: Quickstart, Dev, Make, Sample.
-using CustomBlocksCommand = std::variant<custom_block::quickstart::Args, custom_block::dev::Args,
-                                         custom_block::make::Args, custom_block::sample::Args>;
+using CustomBlocksCommand = std::variant<quickstart::Args, dev::Args, make::Args, sample::Args>;
 
-// The hidden `customblocks` group node with its settings, about and subcommands.
-cli::Command custom_blocks_command();
-
-cli::Command quickstart_args_augment(cli::Command command);
-cli::Command dev_args_augment(cli::Command command);
-cli::Command make_args_augment(cli::Command command);
-cli::Command sample_args_augment(cli::Command command);
-
-cli::ParseResult<custom_block::quickstart::Args> quickstart_args_from_matches(const cli::Matches& matches);
-cli::ParseResult<custom_block::dev::Args> dev_args_from_matches(const cli::Matches& matches);
-cli::ParseResult<custom_block::make::Args> read_custom_block_make_args(const cli::Matches& matches);
-cli::ParseResult<custom_block::sample::Args> sample_args_from_matches(const cli::Matches& matches);
-
-// Reads the chosen subcommand of `customblocks`.
+// Adds the four subcommands to the parent `customblocks`; the parent's about,
+// visibility and required-subcommand settings are the caller's.
+cli::Command custom_blocks_commands_augment(cli::Command parent);
 cli::ParseResult<CustomBlocksCommand> custom_blocks_commands_from_matches(const cli::Matches& matches);
 
 // Completion of `<TEMPLATE>` of `quickstart`: the ready custom-block templates
@@ -106,4 +102,4 @@ std::vector<cli::Candidate> complete_custom_block_template_id(std::string_view c
 // A named placeholder until that completion lands; it proposes nothing.
 std::vector<cli::Candidate> complete_at_file_path(std::string_view current);
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::custom_block

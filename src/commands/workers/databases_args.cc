@@ -1,10 +1,10 @@
 #include "commands/workers/databases_args.h"
 
 #include "commands/shared/value_adapters.h"
-#include "commands/workers/pending_common_args.h"
+#include "commands/workers/common_args.h"
 #include "ids/id_args.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::workers::databases {
 
 namespace {
 
@@ -14,8 +14,8 @@ cli::Arg database_key_arg() { return cli::Arg::positional("database_key").help(k
 
 cli::ValueParser database_value_parser() { return shared::as_value_parser(&ids::parse_data_source_id_arg); }
 
-cli::ParseResult<databases::attach::Args> read_attach(const cli::Matches& m) {
-  databases::attach::Args args;
+cli::ParseResult<attach::Args> read_attach(const cli::Matches& m) {
+  attach::Args args;
   BRV_CLI_TRY(args.database_key, cli::get_required<std::string>(m, "database_key"));
   BRV_CLI_TRY(args.database, cli::get_required<std::string>(m, "database"));
   args.worker_id = m.get_string("worker_id");
@@ -25,8 +25,8 @@ cli::ParseResult<databases::attach::Args> read_attach(const cli::Matches& m) {
   return args;
 }
 
-cli::ParseResult<databases::detach::Args> read_detach(const cli::Matches& m) {
-  databases::detach::Args args;
+cli::ParseResult<detach::Args> read_detach(const cli::Matches& m) {
+  detach::Args args;
   args.database_key = m.get_string("database_key");
   args.data_source = m.get_string("data_source");
   args.worker_id = m.get_string("worker_id");
@@ -36,8 +36,8 @@ cli::ParseResult<databases::detach::Args> read_detach(const cli::Matches& m) {
   return args;
 }
 
-cli::ParseResult<databases::list::Args> read_list(const cli::Matches& m) {
-  databases::list::Args args;
+cli::ParseResult<list::Args> read_list(const cli::Matches& m) {
+  list::Args args;
   args.worker_id = m.get_string("worker_id");
   BRV_CLI_TRY(args.json, cli::get_required<bool>(m, "json"));
   BRV_CLI_TRY(args.plain, cli::get_required<bool>(m, "plain"));
@@ -46,8 +46,8 @@ cli::ParseResult<databases::list::Args> read_list(const cli::Matches& m) {
 
 }  // namespace
 
-cli::Command databases_commands_augment(cli::Command command) {
-  return std::move(command)
+cli::Command databases_commands_augment(cli::Command parent) {
+  return std::move(parent)
       .subcommand(cli::Command("attach")
                       .about("Attach an existing Brivel database to a worker database key")
                       .arg(database_key_arg().required())
@@ -83,13 +83,6 @@ cli::Command databases_commands_augment(cli::Command command) {
                       .after_long_help(standard_env_section()));
 }
 
-cli::Command databases_command() {
-  return databases_commands_augment(cli::Command("databases"))
-      .subcommand_required()
-      .arg_required_else_help()
-      .about("Manage database declarations and bindings");
-}
-
 cli::ParseResult<DatabasesCommand> databases_commands_from_matches(const cli::Matches& matches) {
   const cli::SubcommandMatches* sub = matches.subcommand();
   if (sub == nullptr) return cli::missing_subcommand_error();
@@ -99,4 +92,4 @@ cli::ParseResult<DatabasesCommand> databases_commands_from_matches(const cli::Ma
   return cli::unknown_subcommand_error(sub->name);
 }
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::databases

@@ -7,11 +7,10 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 
-// `brv workers databases`: `attach`, `detach` and `list` (`ls`) of the
-// databases a worker declares and their bindings.
-namespace brv::commands::workers {
+// The subcommands of `brv workers databases`: `attach`, `detach` and `list`
+// (alias `ls`) of the databases a worker declares and their bindings.
+namespace brv::commands::workers::databases {
 
-namespace databases {
 namespace attach {
 struct Args {
   std::string database_key{};              // as declared in the worker manifest
@@ -48,18 +47,12 @@ struct Args {
   bool operator==(const Args&) const = default;
 };
 }  // namespace list
-}  // namespace databases
-
 // One alternative per subcommand: Attach, Detach, List.
-using DatabasesCommand = std::variant<databases::attach::Args, databases::detach::Args, databases::list::Args>;
+using DatabasesCommand = std::variant<attach::Args, detach::Args, list::Args>;
 
-// The `databases` group node with its settings, about and subcommands.
-cli::Command databases_command();
-
-// Adds `attach`, `detach` and `list` to the `databases` node.
-cli::Command databases_commands_augment(cli::Command command);
-
-// Reads the chosen subcommand of `databases`.
+// Adds `attach`, `detach` and `list` to the parent `databases`; the parent's
+// about and its required-subcommand settings are the caller's.
+cli::Command databases_commands_augment(cli::Command parent);
 cli::ParseResult<DatabasesCommand> databases_commands_from_matches(const cli::Matches& matches);
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::databases

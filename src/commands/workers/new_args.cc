@@ -50,7 +50,9 @@ std::string new_long_help() {
 
 std::vector<cli::Candidate> complete_worker_template_id(std::string_view /*current*/) { return {}; }
 
-cli::Command new_args_augment(cli::Command command) {
+namespace new_ {
+
+cli::Command args_augment(cli::Command command) {
   return std::move(command)
       .arg(cli::Arg::positional("directory").help("Directory to create the worker project in"))
       .arg(cli::Arg::flag("force").help("Overwrite conflicting files"))
@@ -66,12 +68,8 @@ cli::Command new_args_augment(cli::Command command) {
       .after_long_help(new_long_help());
 }
 
-cli::Command new_command() {
-  return new_args_augment(cli::Command("new")).hidden_alias("init").about("Initialize a new worker project");
-}
-
-cli::ParseResult<new_project::Args> new_args_from_matches(const cli::Matches& matches) {
-  new_project::Args args;
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
   args.directory = matches.get_string("directory");
   BRV_CLI_TRY(args.force, cli::get_required<bool>(matches, "force"));
   BRV_CLI_TRY(args.git, cli::get_required<bool>(matches, "git"));
@@ -82,5 +80,7 @@ cli::ParseResult<new_project::Args> new_args_from_matches(const cli::Matches& ma
   BRV_CLI_TRY(args.user_is_in_workflows_alpha, cli::get_required<bool>(matches, "user_is_in_workflows_alpha"));
   return args;
 }
+
+}  // namespace new_
 
 }  // namespace brv::commands::workers

@@ -11,9 +11,12 @@
 
 // `brv workers new` (hidden alias `init`): scaffolds a worker project in a
 // directory, optionally from a catalogue template or a public repository.
+// `args_augment` adds the arguments and long-help text; the tree sets the
+// about and the alias.
 namespace brv::commands::workers {
 
-namespace new_project {
+// `new` (a keyword in C++).
+namespace new_ {
 struct Args {
   std::optional<std::string> directory{};  // as typed
   bool force = false;
@@ -27,16 +30,9 @@ struct Args {
 
   bool operator==(const Args&) const = default;
 };
-}  // namespace new_project
-
-// The `new` node: name, hidden alias, about, arguments and long-help text.
-cli::Command new_command();
-
-// Adds the arguments of `new` and its long-help text to `command`.
-cli::Command new_args_augment(cli::Command command);
-
-// Reads the record from the matches of `new`.
-cli::ParseResult<new_project::Args> new_args_from_matches(const cli::Matches& matches);
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+}  // namespace new_
 
 // Completion of `--template`: the ready worker templates of the cached
 // catalogue. A named placeholder until the catalogue completion lands; it

@@ -1,23 +1,21 @@
 #include "commands/workers/oauth_args.h"
 
-#include "commands/workers/pending_common_args.h"
+#include "commands/workers/common_args.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::workers::oauth {
 
 namespace {
-
-constexpr const char* kKeyHelp = "The OAuth capability key";
 
 cli::Command key_command_args(cli::Command command, const char* plain_help) {
   return std::move(command)
       .arg(worker_id_option())
-      .arg(cli::Arg::positional("key").required().help(kKeyHelp))
+      .arg(cli::Arg::positional("key").required().help("The OAuth capability key"))
       .arg(json_arg())
       .arg(plain_arg(plain_help))
       .after_long_help(standard_env_section());
 }
 
-// Both records have the same four fields.
+// `start` and `token` have the same four fields.
 template <typename Args>
 cli::ParseResult<Args> read_key_args(const cli::Matches& matches) {
   Args args;
@@ -30,42 +28,40 @@ cli::ParseResult<Args> read_key_args(const cli::Matches& matches) {
 
 }  // namespace
 
-cli::Command oauth_start_args_augment(cli::Command command) {
-  return key_command_args(std::move(command), shared::kPlainHelp);
+namespace show_redirect_url {
+cli::Command args_augment(cli::Command command) {
+  return std::move(command).after_long_help(standard_env_section());
 }
+cli::ParseResult<Args> args_from_matches(const cli::Matches& /*matches*/) { return Args{}; }
+}  // namespace show_redirect_url
 
-cli::Command oauth_token_args_augment(cli::Command command) {
-  return key_command_args(std::move(command), kPlainTokenHelp);
-}
+namespace start {
+cli::Command args_augment(cli::Command command) { return key_command_args(std::move(command), shared::kPlainHelp); }
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_key_args<Args>(matches); }
+}  // namespace start
 
-cli::ParseResult<oauth::start::Args> oauth_start_args_from_matches(const cli::Matches& matches) {
-  return read_key_args<oauth::start::Args>(matches);
-}
+namespace token {
+cli::Command args_augment(cli::Command command) { return key_command_args(std::move(command), kPlainTokenHelp); }
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_key_args<Args>(matches); }
+}  // namespace token
 
-cli::ParseResult<oauth::token::Args> oauth_token_args_from_matches(const cli::Matches& matches) {
-  return read_key_args<oauth::token::Args>(matches);
-}
-
-cli::Command oauth_command() {
-  return cli::Command("oauth")
-      .subcommand(cli::Command("show-redirect-url")
-                      .after_long_help(standard_env_section())
+cli::Command oauth_commands_augment(cli::Command parent) {
+  return std::move(parent)
+      .subcommand(show_redirect_url::args_augment(cli::Command("show-redirect-url"))
                       .about("Print the OAuth redirect URL to configure with your provider"))
-      .subcommand(oauth_start_args_augment(cli::Command("start")).about("Start an OAuth flow for a capability"))
-      .subcommand(oauth_token_args_augment(cli::Command("token"))
-                      .about("Get an OAuth access token for a capability (for debugging)"))
-      .subcommand_required()
-      .arg_required_else_help()
-      .about("Manage OAuth connections for a worker");
+      .subcommand(start::args_augment(cli::Command("start")).about("Start an OAuth flow for a capability"))
+      .subcommand(
+          token::args_augment(cli::Command("token")).about("Get an OAuth access token for a capability (for debugging)"));
 }
 
 cli::ParseResult<OauthCommand> oauth_commands_from_matches(const cli::Matches& matches) {
   const cli::SubcommandMatches* sub = matches.subcommand();
   if (sub == nullptr) return cli::missing_subcommand_error();
-  if (sub->name == "show-redirect-url") return OauthCommand(oauth::show_redirect_url::Args{});
-  if (sub->name == "start") return lift<OauthCommand>(oauth_start_args_from_matches(sub->matches));
-  if (sub->name == "token") return lift<OauthCommand>(oauth_token_args_from_matches(sub->matches));
+  const cli::Matches& m = sub->matches;
+  if (sub->name == "show-redirect-url") return lift<OauthCommand>(show_redirect_url::args_from_matches(m));
+  if (sub->name == "start") return lift<OauthCommand>(start::args_from_matches(m));
+  if (sub->name == "token") return lift<OauthCommand>(token::args_from_matches(m));
   return cli::unknown_subcommand_error(sub->name);
 }
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::oauth

@@ -2,9 +2,9 @@
 
 #include "commands/shared/value_adapters.h"
 #include "commands/shared/value_parsers.h"
-#include "commands/workers/pending_common_args.h"
+#include "commands/workers/common_args.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::workers::sync {
 
 namespace {
 
@@ -51,23 +51,19 @@ ids::ParsedArg<std::filesystem::path> parse_dotenv_path(std::string_view text) {
   return ids::ParsedArg<std::filesystem::path>::accept(std::filesystem::path(std::string(text)));
 }
 
-cli::Command sync_pause_args_augment(cli::Command command) {
-  return sync_key_args(std::move(command), "The sync key to pause");
-}
+namespace pause {
+cli::Command args_augment(cli::Command command) { return sync_key_args(std::move(command), "The sync key to pause"); }
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_sync_key_args<Args>(matches); }
+}  // namespace pause
 
-cli::Command sync_resume_args_augment(cli::Command command) {
-  return sync_key_args(std::move(command), "The sync key to resume");
-}
+namespace resume {
+cli::Command args_augment(cli::Command command) { return sync_key_args(std::move(command), "The sync key to resume"); }
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_sync_key_args<Args>(matches); }
+}  // namespace resume
 
-cli::ParseResult<sync::pause::Args> sync_pause_args_from_matches(const cli::Matches& matches) {
-  return read_sync_key_args<sync::pause::Args>(matches);
-}
+namespace trigger {
 
-cli::ParseResult<sync::resume::Args> sync_resume_args_from_matches(const cli::Matches& matches) {
-  return read_sync_key_args<sync::resume::Args>(matches);
-}
-
-cli::Command sync_trigger_args_augment(cli::Command command) {
+cli::Command args_augment(cli::Command command) {
   return std::move(command)
       .arg(key_arg("The syncable capability key to trigger"))
       .arg(worker_id_option())
@@ -94,8 +90,8 @@ cli::Command sync_trigger_args_augment(cli::Command command) {
       .after_long_help(standard_env_section());
 }
 
-cli::ParseResult<sync::trigger::Args> sync_trigger_args_from_matches(const cli::Matches& matches) {
-  sync::trigger::Args args;
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
   BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.worker_id = matches.get_string("worker_id");
   BRV_CLI_TRY(args.preview, cli::get_required<bool>(matches, "preview"));
@@ -108,7 +104,11 @@ cli::ParseResult<sync::trigger::Args> sync_trigger_args_from_matches(const cli::
   return args;
 }
 
-cli::Command sync_status_args_augment(cli::Command command) {
+}  // namespace trigger
+
+namespace status {
+
+cli::Command args_augment(cli::Command command) {
   return std::move(command)
       .arg(worker_id_option())
       .arg(cli::Arg::positional("capability_key").help("Only show status for this syncable capability key"))
@@ -116,14 +116,14 @@ cli::Command sync_status_args_augment(cli::Command command) {
       .arg(plain_arg())
       .arg(cli::Arg::flag("no_watch").help("Disable live-updating watch mode (print once and exit)"))
       .arg(cli::Arg::option("interval")
-               .default_value("2")
+               .default_value(std::to_string(kDefaultInterval))
                .value_parser(shared::as_value_parser(&parse_interval))
                .help("Poll interval in seconds (default: 2)"))
       .after_long_help(standard_env_section());
 }
 
-cli::ParseResult<sync::status::Args> sync_status_args_from_matches(const cli::Matches& matches) {
-  sync::status::Args args;
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
   args.worker_id = matches.get_string("worker_id");
   args.capability_key = matches.get_string("capability_key");
   BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
@@ -132,6 +132,47 @@ cli::ParseResult<sync::status::Args> sync_status_args_from_matches(const cli::Ma
   BRV_CLI_TRY(args.interval, cli::get_required<std::uint64_t>(matches, "interval"));
   return args;
 }
+
+}  // namespace status
+
+namespace state {
+
+cli::Command state_commands_augment(cli::Command parent) {
+  return std::move(parent)
+      .subcommand(cli::Command("get")
+                      .about("Get sync state, including cursor and stats")
+                      .arg(worker_id_option())
+                      .arg(key_arg("The sync capability key to get state for"))
+                      .arg(json_only_arg())
+                      .after_long_help(standard_env_section()))
+      .subcommand(cli::Command("reset")
+                      .about("Reset syncable state, clearing the cursor and stats")
+                      .arg(worker_id_option())
+                      .arg(key_arg("The syncable capability key to reset state for"))
+                      .after_long_help(standard_env_section()));
+}
+
+cli::ParseResult<StateCommand> state_commands_from_matches(const cli::Matches& matches) {
+  const cli::SubcommandMatches* sub = matches.subcommand();
+  if (sub == nullptr) return cli::missing_subcommand_error();
+  const cli::Matches& m = sub->matches;
+  if (sub->name == "get") {
+    get::Args args;
+    args.worker_id = m.get_string("worker_id");
+    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
+    BRV_CLI_TRY(args.json, cli::get_required<bool>(m, "json"));
+    return StateCommand(std::move(args));
+  }
+  if (sub->name == "reset") {
+    reset::Args args;
+    args.worker_id = m.get_string("worker_id");
+    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
+    return StateCommand(std::move(args));
+  }
+  return cli::unknown_subcommand_error(sub->name);
+}
+
+}  // namespace state
 
 cli::Command dry_run_args_augment(cli::Command command) {
   return std::move(command)
@@ -165,62 +206,23 @@ cli::ParseResult<ForceRunArgs> force_run_args_from_matches(const cli::Matches& m
   return args;
 }
 
-cli::Command state_commands_augment(cli::Command command) {
-  return std::move(command)
-      .subcommand(cli::Command("get")
-                      .about("Get sync state, including cursor and stats")
-                      .arg(worker_id_option())
-                      .arg(key_arg("The sync capability key to get state for"))
-                      .arg(json_only_arg())
-                      .after_long_help(standard_env_section()))
-      .subcommand(cli::Command("reset")
-                      .about("Reset syncable state, clearing the cursor and stats")
-                      .arg(worker_id_option())
-                      .arg(key_arg("The syncable capability key to reset state for"))
-                      .after_long_help(standard_env_section()));
-}
-
-cli::ParseResult<StateCommand> state_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const cli::Matches& m = sub->matches;
-  if (sub->name == "get") {
-    sync::state::get::Args args;
-    args.worker_id = m.get_string("worker_id");
-    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
-    BRV_CLI_TRY(args.json, cli::get_required<bool>(m, "json"));
-    return StateCommand(std::move(args));
-  }
-  if (sub->name == "reset") {
-    sync::state::reset::Args args;
-    args.worker_id = m.get_string("worker_id");
-    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
-    return StateCommand(std::move(args));
-  }
-  return cli::unknown_subcommand_error(sub->name);
-}
-
-cli::Command sync_command() {
-  return cli::Command("sync")
-      .subcommand(sync_pause_args_augment(cli::Command("pause")).about("Pause a sync"))
-      .subcommand(sync_resume_args_augment(cli::Command("resume")).about("Resume a sync"))
-      .subcommand(sync_trigger_args_augment(cli::Command("trigger"))
+cli::Command sync_commands_augment(cli::Command parent) {
+  return std::move(parent)
+      .subcommand(pause::args_augment(cli::Command("pause")).about("Pause a sync"))
+      .subcommand(resume::args_augment(cli::Command("resume")).about("Resume a sync"))
+      .subcommand(trigger::args_augment(cli::Command("trigger"))
                       .about("Trigger a syncable capability to run now, bypassing schedule"))
-      .subcommand(state_commands_augment(cli::Command("state"))
+      .subcommand(state::state_commands_augment(cli::Command("state"))
                       .subcommand_required()
                       .arg_required_else_help()
                       .about("Manage syncable capability state"))
-      .subcommand(sync_status_args_augment(cli::Command("status"))
-                      .about("Show status for a worker's syncable capabilities"))
+      .subcommand(status::args_augment(cli::Command("status")).about("Show status for a worker's syncable capabilities"))
       .subcommand(dry_run_args_augment(cli::Command("dry-run"))
-                      .hide()
-                      .about("Execute a syncable capability without writing to the target"))
+                      .about("Execute a syncable capability without writing to the target")
+                      .hide())
       .subcommand(force_run_args_augment(cli::Command("force-run"))
-                      .hide()
-                      .about("Force-run a syncable capability immediately, bypassing the schedule"))
-      .subcommand_required()
-      .arg_required_else_help()
-      .about("Manage worker syncs");
+                      .about("Force-run a syncable capability immediately, bypassing the schedule")
+                      .hide());
 }
 
 cli::ParseResult<SyncCommand> sync_commands_from_matches(const cli::Matches& matches) {
@@ -228,14 +230,14 @@ cli::ParseResult<SyncCommand> sync_commands_from_matches(const cli::Matches& mat
   if (sub == nullptr) return cli::missing_subcommand_error();
   const std::string& name = sub->name;
   const cli::Matches& m = sub->matches;
-  if (name == "pause") return lift<SyncCommand>(sync_pause_args_from_matches(m));
-  if (name == "resume") return lift<SyncCommand>(sync_resume_args_from_matches(m));
-  if (name == "trigger") return lift<SyncCommand>(sync_trigger_args_from_matches(m));
-  if (name == "state") return lift<SyncCommand>(state_commands_from_matches(m));
-  if (name == "status") return lift<SyncCommand>(sync_status_args_from_matches(m));
+  if (name == "pause") return lift<SyncCommand>(pause::args_from_matches(m));
+  if (name == "resume") return lift<SyncCommand>(resume::args_from_matches(m));
+  if (name == "trigger") return lift<SyncCommand>(trigger::args_from_matches(m));
+  if (name == "state") return lift<SyncCommand>(state::state_commands_from_matches(m));
+  if (name == "status") return lift<SyncCommand>(status::args_from_matches(m));
   if (name == "dry-run") return lift<SyncCommand>(dry_run_args_from_matches(m));
   if (name == "force-run") return lift<SyncCommand>(force_run_args_from_matches(m));
   return cli::unknown_subcommand_error(name);
 }
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::sync

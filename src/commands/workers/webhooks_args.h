@@ -10,32 +10,36 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 
-// `brv workers webhooks`: `list` (`ls`) and the `verification` group with
-// `enable` and `disable`.
-namespace brv::commands::workers {
+// The subcommands of `brv workers webhooks`: `list` (alias `ls`) and the
+// `verification` group with `enable` and `disable`.
+namespace brv::commands::workers::webhooks {
 
-namespace webhooks {
 namespace list {
 struct Args {
-  // As typed, unchecked: the command checks it when it resolves the worker.
+  // Positional only; as typed and unchecked: the command checks it when it
+  // resolves the worker.
   std::optional<std::string> worker_id{};
   bool json = false;
   bool plain = false;
 
   bool operator==(const Args&) const = default;
 };
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace list
 
 namespace verification {
 // The record of both `enable` and `disable`.
 struct Args {
   std::string key{};                       // the webhook capability key
-  std::optional<std::string> worker_id{};  // `--worker-id`, dashed UUID as typed
+  std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
   bool json = false;
   bool plain = false;
 
   bool operator==(const Args&) const = default;
 };
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 
 // Which of the two was chosen is the alternative, not a field.
 struct Enable {
@@ -47,29 +51,21 @@ struct Disable {
   bool operator==(const Disable&) const = default;
 };
 }  // namespace verification
-}  // namespace webhooks
 
 // One alternative per subcommand of `verification`: Enable, Disable.
-using VerificationCommand = std::variant<webhooks::verification::Enable, webhooks::verification::Disable>;
+using VerificationCommand = std::variant<verification::Enable, verification::Disable>;
 
-// One alternative per subcommand of `webhooks`: List, Verification.
-using WebhooksCommand = std::variant<webhooks::list::Args, VerificationCommand>;
-
-// The `webhooks` group node with its settings, about and subcommands.
-cli::Command webhooks_command();
-
-cli::Command webhooks_list_args_augment(cli::Command command);
-cli::ParseResult<webhooks::list::Args> webhooks_list_args_from_matches(const cli::Matches& matches);
-
-// Adds the arguments and long-help text shared by `enable` and `disable`.
-cli::Command verification_args_augment(cli::Command command);
-cli::ParseResult<webhooks::verification::Args> verification_args_from_matches(const cli::Matches& matches);
-
-// Adds `enable` and `disable` to the `verification` node.
-cli::Command verification_commands_augment(cli::Command command);
+// Adds `enable` and `disable` to the parent `verification`, whose about and
+// settings are the caller's.
+cli::Command verification_commands_augment(cli::Command parent);
 cli::ParseResult<VerificationCommand> verification_commands_from_matches(const cli::Matches& matches);
 
-// Reads the chosen subcommand of `webhooks`.
+// One alternative per subcommand of `webhooks`: List, Verification.
+using WebhooksCommand = std::variant<list::Args, VerificationCommand>;
+
+// Adds `list` and the `verification` group to the parent `webhooks`; the
+// parent's about and its required-subcommand settings are the caller's.
+cli::Command webhooks_commands_augment(cli::Command parent);
 cli::ParseResult<WebhooksCommand> webhooks_commands_from_matches(const cli::Matches& matches);
 
 // Completion of `<KEY>` of `enable` and `disable`: the worker's cached webhook
@@ -77,4 +73,4 @@ cli::ParseResult<WebhooksCommand> webhooks_commands_from_matches(const cli::Matc
 // proposes nothing.
 std::vector<cli::Candidate> complete_webhook_keys(std::string_view current);
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::webhooks

@@ -24,16 +24,14 @@ TEST(CapabilitiesArgsTest, ReadsList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::read_workers_line(capabilities_command(), &capabilities_commands_from_matches, c.words);
+    auto result = testing::read_workers_line(&capabilities::capabilities_commands_from_matches, c.words);
     ASSERT_TRUE(result.ok()) << result.outcome().text();
     EXPECT_EQ(std::get<capabilities::list::Args>(*result), c.expected);
   }
 }
 
 TEST(CapabilitiesArgsTest, UsageErrors) {
-  testing::expect_usage_errors(
-      capabilities_command(),
-      {
+  testing::expect_usage_errors({
           {"worker name", {"capabilities", "list", "my-worker"}, cli::ErrorKind::ValueValidation,
            "Invalid worker ID `my-worker`. " + testing::kWorkerIdRefusal},
           {"link", {"capabilities", "list", "https://www.brivel.com/" + kLowerWorkerId},
@@ -43,14 +41,14 @@ TEST(CapabilitiesArgsTest, UsageErrors) {
           {"both modes", {"capabilities", "list", "--json", "--plain"}, cli::ErrorKind::ArgumentConflict, ""},
           {"group alone", {"capabilities"}, cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand, "list"},
       });
-  testing::expect_long_help_epilogue(capabilities_command(), {"capabilities", "list"}, testing::kStandardEnvSection);
+  testing::expect_long_help_epilogue({"capabilities", "list"}, testing::kStandardEnvSection);
 }
 
 TEST(OauthArgsTest, ReadsEachSubcommand) {
   struct Case {
     const char* name;
     std::vector<std::string> words;
-    OauthCommand expected;
+    oauth::OauthCommand expected;
   };
   const std::vector<Case> cases = {
       {"show-redirect-url", {"oauth", "show-redirect-url"}, oauth::show_redirect_url::Args{}},
@@ -63,16 +61,14 @@ TEST(OauthArgsTest, ReadsEachSubcommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::read_workers_line(oauth_command(), &oauth_commands_from_matches, c.words);
+    auto result = testing::read_workers_line(&oauth::oauth_commands_from_matches, c.words);
     ASSERT_TRUE(result.ok()) << result.outcome().text();
     EXPECT_EQ(*result, c.expected);
   }
 }
 
 TEST(OauthArgsTest, UsageErrors) {
-  testing::expect_usage_errors(
-      oauth_command(),
-      {
+  testing::expect_usage_errors({
           {"start without key", {"oauth", "start"}, cli::ErrorKind::MissingRequiredArgument, "<KEY>"},
           {"token without key", {"oauth", "token", "--json"}, cli::ErrorKind::MissingRequiredArgument, "<KEY>"},
           {"positional worker id", {"oauth", "start", kLowerWorkerId, "gh"}, cli::ErrorKind::UnknownArgument,
@@ -88,11 +84,11 @@ TEST(OauthArgsTest, UsageErrors) {
 TEST(OauthArgsTest, HelpTexts) {
   for (const char* sub : {"show-redirect-url", "start", "token"}) {
     SCOPED_TRACE(sub);
-    testing::expect_long_help_epilogue(oauth_command(), {"oauth", sub}, testing::kStandardEnvSection);
+    testing::expect_long_help_epilogue({"oauth", sub}, testing::kStandardEnvSection);
   }
-  const std::string token = testing::stop_text_of(oauth_command(), {"oauth", "token", "-h"});
+  const std::string token = testing::stop_text_of({"oauth", "token", "-h"});
   EXPECT_NE(token.find("Output as plain text (just the token, for piping)"), std::string::npos) << token;
-  const std::string start = testing::stop_text_of(oauth_command(), {"oauth", "start", "-h"});
+  const std::string start = testing::stop_text_of({"oauth", "start", "-h"});
   EXPECT_NE(start.find("Output as tab-separated values with no headers"), std::string::npos) << start;
 }
 

@@ -14,12 +14,11 @@ const std::string kCanonical = "1f2e3d4c-5b6a-4798-8796-a5b4c3d2e1f0";
 const std::string kBlockDigits = "99887766554433221100ffeeddccbbaa";
 const std::string kBlockCanonical = "99887766-5544-3322-1100-ffeeddccbbaa";
 
-cli::ParseResult<CustomBlocksCommand> read_blocks(const std::vector<std::string>& words,
+cli::ParseResult<cb::CustomBlocksCommand> read_blocks(const std::vector<std::string>& words,
                                                   std::map<std::string, std::string> env = {}) {
   std::vector<std::string> line{"customblocks"};
   line.insert(line.end(), words.begin(), words.end());
-  return testing::read_workers_line(custom_blocks_command(), &custom_blocks_commands_from_matches, line,
-                                    std::move(env));
+  return testing::read_workers_line(&cb::custom_blocks_commands_from_matches, line, std::move(env));
 }
 
 template <typename Args>
@@ -33,7 +32,7 @@ Args read_ok(const std::vector<std::string>& words, std::map<std::string, std::s
 
 void expect_block_errors(std::vector<testing::UsageCase> cases) {
   for (testing::UsageCase& c : cases) c.words.insert(c.words.begin(), "customblocks");
-  testing::expect_usage_errors(custom_blocks_command(), cases);
+  testing::expect_usage_errors(cases);
 }
 
 TEST(QuickstartArgsTest, ReadsTheRecord) {
@@ -55,12 +54,12 @@ TEST(QuickstartArgsTest, UsageErrors) {
 }
 
 TEST(QuickstartArgsTest, HelpAndCompleter) {
-  testing::expect_long_help_epilogue(custom_blocks_command(), {"customblocks", "quickstart"},
+  testing::expect_long_help_epilogue({"customblocks", "quickstart"},
                                      testing::kStandardEnvSection);
-  const std::string help = testing::stop_text_of(custom_blocks_command(), {"customblocks", "quickstart", "-h"});
+  const std::string help = testing::stop_text_of({"customblocks", "quickstart", "-h"});
   EXPECT_NE(help.find("quickstart [OPTIONS] <TEMPLATE> [DIRECTORY]"), std::string::npos) << help;
-  const cli::Command command = custom_blocks_command();
-  EXPECT_TRUE(static_cast<bool>(command.find({"quickstart"})->find_arg("template")->completer()));
+  const cli::Command root = testing::workers_root();
+  EXPECT_TRUE(static_cast<bool>(root.find({"workers", "customblocks", "quickstart"})->find_arg("template")->completer()));
 }
 
 TEST(DevArgsTest, ReadsTheRecord) {
@@ -112,11 +111,11 @@ TEST(DevArgsTest, LongHelpEndsWithTheRecordParagraph) {
   const std::string paragraph =
       "With --json, read the startup record from stdout as soon as it arrives. Logs go to stderr. The dev shell keeps "
       "running after a ready record. See docs/HIDDEN.md for the record format.";
-  const std::string long_help = testing::stop_text_of(custom_blocks_command(), {"customblocks", "dev", "--help"});
+  const std::string long_help = testing::stop_text_of({"customblocks", "dev", "--help"});
   EXPECT_TRUE(testing::ends_with(long_help, "\n\n" + paragraph + "\n")) << long_help;
   EXPECT_NE(long_help.find("dev [OPTIONS] [PATH] [-- <PASSTHROUGH>...]"), std::string::npos) << long_help;
   EXPECT_EQ(long_help.find("Environment Variables"), std::string::npos);
-  const std::string short_help = testing::stop_text_of(custom_blocks_command(), {"customblocks", "dev", "-h"});
+  const std::string short_help = testing::stop_text_of({"customblocks", "dev", "-h"});
   EXPECT_EQ(short_help.find("docs/HIDDEN.md"), std::string::npos);
 }
 
@@ -177,11 +176,11 @@ TEST(MakeArgsTest, LongHelpEpilogueByteForByte) {
       "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)\n"
       "  XDG_CACHE_HOME              XDG base directory for cached OpenAPI specs (fallback)\n"
       "  XDG_CONFIG_HOME             XDG base directory for config/auth state (fallback)";
-  testing::expect_long_help_epilogue(custom_blocks_command(), {"customblocks", "make"}, expected);
-  const std::string help = testing::stop_text_of(custom_blocks_command(), {"customblocks", "make", "-h"});
+  testing::expect_long_help_epilogue({"customblocks", "make"}, expected);
+  const std::string help = testing::stop_text_of({"customblocks", "make", "-h"});
   EXPECT_NE(help.find("--bindings <JSON|@PATH>"), std::string::npos) << help;
-  const cli::Command command = custom_blocks_command();
-  EXPECT_TRUE(static_cast<bool>(command.find({"make"})->find_arg("bindings")->completer()));
+  const cli::Command root = testing::workers_root();
+  EXPECT_TRUE(static_cast<bool>(root.find({"workers", "customblocks", "make"})->find_arg("bindings")->completer()));
 }
 
 TEST(SampleArgsTest, ReadsTheRecord) {
@@ -268,16 +267,16 @@ TEST(SampleArgsTest, LongHelpEpilogueByteForByte) {
       "  BRIVEL_HOME                 Override the CLI state root for cache and config\n"
       "  XDG_CACHE_HOME              XDG base directory for cached OpenAPI specs (fallback)\n"
       "  XDG_CONFIG_HOME             XDG base directory for config/auth state (fallback)";
-  testing::expect_long_help_epilogue(custom_blocks_command(), {"customblocks", "sample"}, expected);
-  const std::string help = testing::stop_text_of(custom_blocks_command(), {"customblocks", "sample", "-h"});
+  testing::expect_long_help_epilogue({"customblocks", "sample"}, expected);
+  const std::string help = testing::stop_text_of({"customblocks", "sample", "-h"});
   EXPECT_NE(help.find("sample [OPTIONS] <ID_OR_URL>"), std::string::npos) << help;
 }
 
 TEST(CustomBlocksArgsTest, GroupIsHiddenButReachable) {
-  const cli::Command root = testing::workers_root({custom_blocks_command()});
+  const cli::Command root = testing::workers_root();
   const std::string workers = *cli::render_help_at(root, {"workers"}, cli::HelpMode::Long);
   EXPECT_EQ(workers.find("customblocks"), std::string::npos) << workers;
-  auto alone = testing::parse_workers_line(custom_blocks_command(), {"customblocks"});
+  auto alone = testing::parse_workers_line({"customblocks"});
   ASSERT_FALSE(alone.ok());
   EXPECT_EQ(alone.outcome().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
   EXPECT_NE(alone.outcome().text().find("quickstart"), std::string::npos);
@@ -286,11 +285,11 @@ TEST(CustomBlocksArgsTest, GroupIsHiddenButReachable) {
 TEST(CustomBlocksArgsTest, MakeReaderFallbacks) {
   cli::Matches m;
   for (const char* id : {"target", "key", "bindings", "brivel_version", "json", "plain"}) m.define(id);
-  auto no_json = read_custom_block_make_args(m);
+  auto no_json = cb::read_custom_block_make_args(m);
   ASSERT_FALSE(no_json.ok());
   EXPECT_EQ(no_json.outcome().message(), "the following required argument was not provided: json");
   m.entry("json").values.emplace_back(false);
-  auto no_plain = read_custom_block_make_args(m);
+  auto no_plain = cb::read_custom_block_make_args(m);
   ASSERT_FALSE(no_plain.ok());
   EXPECT_EQ(no_plain.outcome().message(), "the following required argument was not provided: plain");
 }

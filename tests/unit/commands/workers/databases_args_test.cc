@@ -14,10 +14,10 @@ const std::string kDigits = "1f2e3d4c5b6a47988796a5b4c3d2e1f0";
 const std::string kCanonical = "1f2e3d4c-5b6a-4798-8796-a5b4c3d2e1f0";
 const std::string kUpperDashed = "1F2E3D4C-5B6A-4798-8796-A5B4C3D2E1F0";
 
-cli::ParseResult<DatabasesCommand> read_databases(const std::vector<std::string>& words) {
+cli::ParseResult<databases::DatabasesCommand> read_databases(const std::vector<std::string>& words) {
   std::vector<std::string> line{"databases"};
   line.insert(line.end(), words.begin(), words.end());
-  return testing::read_workers_line(databases_command(), &databases_commands_from_matches, line);
+  return testing::read_workers_line(&databases::databases_commands_from_matches, line);
 }
 
 TEST(DatabasesArgsTest, ReadsEachSubcommand) {
@@ -26,7 +26,7 @@ TEST(DatabasesArgsTest, ReadsEachSubcommand) {
   struct Case {
     const char* name;
     std::vector<std::string> words;
-    DatabasesCommand expected;
+    databases::DatabasesCommand expected;
   };
   const std::vector<Case> cases = {
       {"attach bare", {"attach", "tasks", kCanonical}, Args{.database_key = "tasks", .database = kCanonical}},
@@ -93,16 +93,16 @@ TEST(DatabasesArgsTest, UsageErrors) {
       {"group alone", {}, cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand, "attach"},
   };
   for (testing::UsageCase& c : cases) c.words.insert(c.words.begin(), "databases");
-  testing::expect_usage_errors(databases_command(), cases);
+  testing::expect_usage_errors(cases);
 }
 
 TEST(DatabasesArgsTest, HelpShowsAliasAndEnvironmentSection) {
-  const cli::Command root = testing::workers_root({databases_command()});
+  const cli::Command root = testing::workers_root();
   const std::string group = *cli::render_help_at(root, {"workers", "databases"}, cli::HelpMode::Short);
   EXPECT_NE(group.find("[aliases: ls]"), std::string::npos) << group;
   for (const char* sub : {"attach", "detach", "list"}) {
     SCOPED_TRACE(sub);
-    testing::expect_long_help_epilogue(databases_command(), {"databases", sub}, testing::kStandardEnvSection);
+    testing::expect_long_help_epilogue({"databases", sub}, testing::kStandardEnvSection);
   }
 }
 

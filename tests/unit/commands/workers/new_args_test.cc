@@ -13,7 +13,7 @@ TEST(NewArgsTest, ReadsTheRecord) {
   struct Case {
     const char* name;
     std::vector<std::string> words;
-    new_project::Args expected;
+    new_::Args expected;
   };
   const std::vector<Case> cases = {
       {"nothing", {"new"}, {}},
@@ -31,16 +31,14 @@ TEST(NewArgsTest, ReadsTheRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::read_workers_line(new_command(), &new_args_from_matches, c.words);
+    auto result = testing::read_workers_line(&new_::args_from_matches, c.words);
     ASSERT_TRUE(result.ok()) << result.outcome().text();
     EXPECT_EQ(*result, c.expected);
   }
 }
 
 TEST(NewArgsTest, UsageErrors) {
-  testing::expect_usage_errors(
-      new_command(),
-      {
+  testing::expect_usage_errors({
           {"git pair", {"new", "--git", "--no-git"}, cli::ErrorKind::ArgumentConflict, "'--git' cannot be used with '--no-git'"},
           {"git pair reversed", {"new", "--no-git", "--git"}, cli::ErrorKind::ArgumentConflict, ""},
           {"install pair", {"new", "--install", "--no-install"}, cli::ErrorKind::ArgumentConflict, ""},
@@ -66,25 +64,25 @@ TEST(NewArgsTest, LongHelpEndsWithTheAlignedTemplateSources) {
       "  Before using --template workflow, warn the user and confirm their access.\n"
       "  Interactive use asks for confirmation unless --user-is-in-workflows-alpha\n"
       "  is passed. In non-interactive use, pass the flag after confirming access.\n";
-  const std::string long_help = testing::stop_text_of(new_command(), {"new", "--help"});
+  const std::string long_help = testing::stop_text_of({"new", "--help"});
   EXPECT_TRUE(testing::ends_with(long_help, "\n\n" + expected)) << long_help;
   EXPECT_EQ(long_help.find("\x1b[1;4mTemplate Sources:"), long_help.rfind("\x1b[1;4mTemplate Sources:"));
 
-  const std::string short_help = testing::stop_text_of(new_command(), {"new", "-h"});
+  const std::string short_help = testing::stop_text_of({"new", "-h"});
   EXPECT_EQ(short_help.find("Template Sources"), std::string::npos);
   EXPECT_EQ(short_help.find("--template <ID_OR_URL>"), long_help.find("--template <ID_OR_URL>"));
 }
 
 TEST(NewArgsTest, HiddenAliasIsNotListed) {
-  const cli::Command root = testing::workers_root({new_command()});
+  const cli::Command root = testing::workers_root();
   const std::string help = *cli::render_help_at(root, {"workers"}, cli::HelpMode::Long);
   EXPECT_NE(help.find("new"), std::string::npos);
   EXPECT_EQ(help.find("init"), std::string::npos);
 }
 
 TEST(NewArgsTest, TemplateCarriesTheCatalogueCompleter) {
-  const cli::Command command = new_command();
-  const cli::Arg* template_arg = command.find_arg("template");
+  const cli::Command root = testing::workers_root();
+  const cli::Arg* template_arg = root.find({"workers", "new"})->find_arg("template");
   ASSERT_NE(template_arg, nullptr);
   EXPECT_TRUE(static_cast<bool>(template_arg->completer()));
 }

@@ -10,23 +10,23 @@ namespace {
 using testing::kLowerWorkerId;
 using testing::kUpperWorkerId;
 
-cli::ParseResult<SyncCommand> read_sync(const std::vector<std::string>& words) {
+cli::ParseResult<sync::SyncCommand> read_sync(const std::vector<std::string>& words) {
   std::vector<std::string> line{"sync"};
   line.insert(line.end(), words.begin(), words.end());
-  return testing::read_workers_line(sync_command(), &sync_commands_from_matches, line);
+  return testing::read_workers_line(&sync::sync_commands_from_matches, line);
 }
 
 void expect_sync_errors(const std::vector<testing::UsageCase>& cases) {
   std::vector<testing::UsageCase> lines = cases;
   for (testing::UsageCase& c : lines) c.words.insert(c.words.begin(), "sync");
-  testing::expect_usage_errors(sync_command(), lines);
+  testing::expect_usage_errors(lines);
 }
 
 TEST(SyncArgsTest, ReadsEachSubcommand) {
   struct Case {
     const char* name;
     std::vector<std::string> words;
-    SyncCommand expected;
+    sync::SyncCommand expected;
   };
   const std::vector<Case> cases = {
       {"pause", {"pause", "k"}, sync::pause::Args{.key = "k"}},
@@ -51,14 +51,14 @@ TEST(SyncArgsTest, ReadsEachSubcommand) {
        sync::status::Args{.worker_id = kLowerWorkerId, .no_watch = true, .interval = 5}},
       {"status largest interval", {"status", "--interval", "18446744073709551615"},
        sync::status::Args{.interval = 18446744073709551615ULL}},
-      {"state get", {"state", "get", "k"}, StateCommand(sync::state::get::Args{.key = "k"})},
+      {"state get", {"state", "get", "k"}, sync::state::StateCommand(sync::state::get::Args{.key = "k"})},
       {"state get json", {"state", "get", "k", "--json"},
-       StateCommand(sync::state::get::Args{.key = "k", .json = true})},
+       sync::state::StateCommand(sync::state::get::Args{.key = "k", .json = true})},
       {"state reset upper id", {"state", "reset", "k", "--worker-id", kUpperWorkerId},
-       StateCommand(sync::state::reset::Args{.worker_id = kUpperWorkerId, .key = "k"})},
-      {"dry-run", {"dry-run", "k", "-c", "{\"page\":2}"}, DryRunArgs{.key = "k", .context = "{\"page\":2}"}},
+       sync::state::StateCommand(sync::state::reset::Args{.worker_id = kUpperWorkerId, .key = "k"})},
+      {"dry-run", {"dry-run", "k", "-c", "{\"page\":2}"}, sync::DryRunArgs{.key = "k", .context = "{\"page\":2}"}},
       {"force-run", {"force-run", "--worker-id", kLowerWorkerId, "k"},
-       ForceRunArgs{.worker_id = kLowerWorkerId, .key = "k"}},
+       sync::ForceRunArgs{.worker_id = kLowerWorkerId, .key = "k"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +144,7 @@ TEST(SyncArgsTest, TextOnlyFieldsRefuseInvalidUtf8ButDotenvPassesRaw) {
 }
 
 TEST(SyncArgsTest, HiddenCommandsAndHelp) {
-  const cli::Command root = testing::workers_root({sync_command()});
+  const cli::Command root = testing::workers_root();
   const std::string group = *cli::render_help_at(root, {"workers", "sync"}, cli::HelpMode::Long);
   for (const char* listed : {"pause", "resume", "trigger", "state", "status"}) {
     EXPECT_NE(group.find(std::string("  ") + listed), std::string::npos) << listed;
@@ -152,7 +152,7 @@ TEST(SyncArgsTest, HiddenCommandsAndHelp) {
   EXPECT_EQ(group.find("dry-run"), std::string::npos);
   EXPECT_EQ(group.find("force-run"), std::string::npos);
 
-  const std::string dry_run = testing::stop_text_of(sync_command(), {"sync", "dry-run", "--help"});
+  const std::string dry_run = testing::stop_text_of({"sync", "dry-run", "--help"});
   EXPECT_EQ(dry_run.rfind("Execute a syncable capability without writing to the target\n", 0), 0u) << dry_run;
 
   for (std::vector<std::string> path : std::vector<std::vector<std::string>>{
@@ -166,13 +166,13 @@ TEST(SyncArgsTest, HiddenCommandsAndHelp) {
            {"sync", "force-run"},
        }) {
     SCOPED_TRACE(path.back());
-    testing::expect_long_help_epilogue(sync_command(), path, testing::kStandardEnvSection);
+    testing::expect_long_help_epilogue(path, testing::kStandardEnvSection);
   }
 }
 
 TEST(SyncArgsTest, IntervalDefaultIsDeclaredToTheParser) {
-  const cli::Command command = sync_command();
-  const cli::Arg* interval = command.find({"status"})->find_arg("interval");
+  const cli::Command root = testing::workers_root();
+  const cli::Arg* interval = root.find({"workers", "sync", "status"})->find_arg("interval");
   ASSERT_NE(interval, nullptr);
   EXPECT_EQ(interval->default_value(), std::optional<std::string>("2"));
 }
@@ -184,25 +184,25 @@ TEST(SyncArgsTest, ReaderFallbacksNameTheMissingId) {
   for (const char* id : {"key", "worker_id", "preview", "context", "local", "dotenv", "no_dotenv", "json", "plain"}) {
     trigger.define(id);
   }
-  auto missing_key = sync_trigger_args_from_matches(trigger);
+  auto missing_key = sync::trigger::args_from_matches(trigger);
   ASSERT_FALSE(missing_key.ok());
   EXPECT_EQ(missing_key.outcome().message(), "the following required argument was not provided: key");
 
   trigger.entry("key").values.emplace_back(std::string("k"));
   trigger.entry("preview").values.emplace_back(true);
   trigger.entry("local").values.emplace_back(false);
-  auto missing_flag = sync_trigger_args_from_matches(trigger);
+  auto missing_flag = sync::trigger::args_from_matches(trigger);
   ASSERT_FALSE(missing_flag.ok());
   EXPECT_EQ(missing_flag.outcome().message(), "the following required argument was not provided: no_dotenv");
 
   cli::Matches status;
   for (const char* id : {"worker_id", "capability_key", "json", "plain", "no_watch", "interval"}) status.define(id);
   for (const char* id : {"json", "plain", "no_watch"}) status.entry(id).values.emplace_back(false);
-  auto missing_interval = sync_status_args_from_matches(status);
+  auto missing_interval = sync::status::args_from_matches(status);
   ASSERT_FALSE(missing_interval.ok());
   EXPECT_EQ(missing_interval.outcome().message(), "the following required argument was not provided: interval");
 
-  auto no_subcommand = sync_commands_from_matches(cli::Matches());
+  auto no_subcommand = sync::sync_commands_from_matches(cli::Matches());
   ASSERT_FALSE(no_subcommand.ok());
   EXPECT_EQ(no_subcommand.outcome().message(), "a subcommand is required but one was not provided");
 }

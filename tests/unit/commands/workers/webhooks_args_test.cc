@@ -11,6 +11,8 @@ using testing::kLowerWorkerId;
 using testing::kUpperWorkerId;
 
 namespace verification = webhooks::verification;
+using webhooks::VerificationCommand;
+using webhooks::WebhooksCommand;
 
 TEST(WebhooksArgsTest, ReadsEachSubcommand) {
   struct Case {
@@ -29,7 +31,7 @@ TEST(WebhooksArgsTest, ReadsEachSubcommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::read_workers_line(webhooks_command(), &webhooks_commands_from_matches, c.words);
+    auto result = testing::read_workers_line(&webhooks::webhooks_commands_from_matches, c.words);
     ASSERT_TRUE(result.ok()) << result.outcome().text();
     EXPECT_EQ(*result, c.expected);
   }
@@ -37,7 +39,7 @@ TEST(WebhooksArgsTest, ReadsEachSubcommand) {
 
 TEST(WebhooksArgsTest, EnableAndDisableShareTheRecord) {
   auto read = [](const char* which) {
-    return testing::read_workers_line(webhooks_command(), &webhooks_commands_from_matches,
+    return testing::read_workers_line(&webhooks::webhooks_commands_from_matches,
                                       {"webhooks", "verification", which, "hook", "--worker-id", kLowerWorkerId});
   };
   auto enable = read("enable");
@@ -52,9 +54,7 @@ TEST(WebhooksArgsTest, EnableAndDisableShareTheRecord) {
 }
 
 TEST(WebhooksArgsTest, UsageErrors) {
-  testing::expect_usage_errors(
-      webhooks_command(),
-      {
+  testing::expect_usage_errors({
           {"list option form", {"webhooks", "list", "--worker-id", kLowerWorkerId}, cli::ErrorKind::UnknownArgument,
            "--worker-id"},
           {"list both modes", {"webhooks", "list", "--json", "--plain"}, cli::ErrorKind::ArgumentConflict, ""},
@@ -81,17 +81,17 @@ TEST(WebhooksArgsTest, EpilogueRowsPerCommand) {
       "the OS keychain\n"
       "  BRIVEL_WORKERS_CONFIG_FILE  Path to workers.json config file (same as --workers-config-file)\n"
       "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)";
-  testing::expect_long_help_epilogue(webhooks_command(), {"webhooks", "list"}, list_rows);
-  testing::expect_long_help_epilogue(webhooks_command(), {"webhooks", "verification", "enable"},
+  testing::expect_long_help_epilogue({"webhooks", "list"}, list_rows);
+  testing::expect_long_help_epilogue({"webhooks", "verification", "enable"},
                                      testing::kStandardEnvSection);
-  testing::expect_long_help_epilogue(webhooks_command(), {"webhooks", "verification", "disable"},
+  testing::expect_long_help_epilogue({"webhooks", "verification", "disable"},
                                      testing::kStandardEnvSection);
 }
 
 TEST(WebhooksArgsTest, KeyCarriesTheCachedKeysCompleter) {
-  const cli::Command command = webhooks_command();
+  const cli::Command root = testing::workers_root();
   for (const char* which : {"enable", "disable"}) {
-    const cli::Arg* key = command.find({"verification", which})->find_arg("key");
+    const cli::Arg* key = root.find({"workers", "webhooks", "verification", which})->find_arg("key");
     ASSERT_NE(key, nullptr);
     EXPECT_TRUE(static_cast<bool>(key->completer())) << which;
   }
