@@ -214,8 +214,8 @@ cli::Command custom_blocks_commands_augment(cli::Command parent) {
           dev::args_augment(cli::Command("dev")).about("Run a local dev shell for the custom blocks in a worker"))
       .subcommand(
           make::args_augment(cli::Command("make")).about("Create or configure an instance of a deployed custom block"))
-      .subcommand(
-          sample::args_augment(cli::Command("sample")).about("Sample a data source into a local JSON data source file"));
+      .subcommand(sample::args_augment(cli::Command("sample"))
+                      .about("Sample a data source into a local JSON data source file"));
 }
 
 cli::ParseResult<CustomBlocksCommand> custom_blocks_commands_from_matches(const cli::Matches& matches) {

@@ -50,8 +50,8 @@ cli::Command oauth_commands_augment(cli::Command parent) {
       .subcommand(show_redirect_url::args_augment(cli::Command("show-redirect-url"))
                       .about("Print the OAuth redirect URL to configure with your provider"))
       .subcommand(start::args_augment(cli::Command("start")).about("Start an OAuth flow for a capability"))
-      .subcommand(
-          token::args_augment(cli::Command("token")).about("Get an OAuth access token for a capability (for debugging)"));
+      .subcommand(token::args_augment(cli::Command("token"))
+                      .about("Get an OAuth access token for a capability (for debugging)"));
 }
 
 cli::ParseResult<OauthCommand> oauth_commands_from_matches(const cli::Matches& matches) {

@@ -59,7 +59,8 @@ TEST(QuickstartArgsTest, HelpAndCompleter) {
   const std::string help = testing::stop_text_of({"customblocks", "quickstart", "-h"});
   EXPECT_NE(help.find("quickstart [OPTIONS] <TEMPLATE> [DIRECTORY]"), std::string::npos) << help;
   const cli::Command root = testing::workers_root();
-  EXPECT_TRUE(static_cast<bool>(root.find({"workers", "customblocks", "quickstart"})->find_arg("template")->completer()));
+  const cli::Arg* template_arg = root.find({"workers", "customblocks", "quickstart"})->find_arg("template");
+  EXPECT_TRUE(static_cast<bool>(template_arg->completer()));
 }
 
 TEST(DevArgsTest, ReadsTheRecord) {

@@ -47,7 +47,8 @@ TEST(DatabasesArgsTest, ReadsEachSubcommand) {
       {"detach with worker", {"detach", "tasks", "--worker-id", kLowerWorkerId},
        databases::detach::Args{.database_key = "tasks", .worker_id = kLowerWorkerId}},
       {"list", {"list"}, databases::list::Args{}},
-      {"ls with id", {"ls", kUpperWorkerId, "--json"}, databases::list::Args{.worker_id = kUpperWorkerId, .json = true}},
+      {"ls with id", {"ls", kUpperWorkerId, "--json"},
+       databases::list::Args{.worker_id = kUpperWorkerId, .json = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

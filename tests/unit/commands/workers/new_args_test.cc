@@ -39,7 +39,8 @@ TEST(NewArgsTest, ReadsTheRecord) {
 
 TEST(NewArgsTest, UsageErrors) {
   testing::expect_usage_errors({
-          {"git pair", {"new", "--git", "--no-git"}, cli::ErrorKind::ArgumentConflict, "'--git' cannot be used with '--no-git'"},
+          {"git pair", {"new", "--git", "--no-git"}, cli::ErrorKind::ArgumentConflict,
+           "'--git' cannot be used with '--no-git'"},
           {"git pair reversed", {"new", "--no-git", "--git"}, cli::ErrorKind::ArgumentConflict, ""},
           {"install pair", {"new", "--install", "--no-install"}, cli::ErrorKind::ArgumentConflict, ""},
           {"template without value", {"new", "--template"}, cli::ErrorKind::MissingValue, ""},
