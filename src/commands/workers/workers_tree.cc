@@ -37,25 +37,29 @@ cli::Command workers_commands_augment(cli::Command workers) {
                       .about("Check workspace Workers availability, creation permission, membership, and custom block "
                              "availability")
                       .long_about(kAvailabilityLongAbout))
-      // customblocks (hidden group)
-      // capabilities
+      .subcommand(group(custom_block::custom_blocks_commands_augment(Command("customblocks")))
+                      .about("Manage custom blocks")
+                      .hide())
+      .subcommand(group(capabilities::capabilities_commands_augment(Command("capabilities")))
+                      .about("Inspect worker capabilities"))
       .subcommand(create::args_augment(Command("create")).about("Create a worker without deploying"))
-      // databases
+      .subcommand(group(databases::databases_commands_augment(Command("databases")))
+                      .about("Manage database declarations and bindings"))
       .subcommand(delete_::args_augment(Command("delete")).about("Delete a worker").alias("rm"))
       .subcommand(deploy::args_augment(Command("deploy")).about("Deploy a worker (create or update)"))
       .subcommand(download::args_augment(Command("download"))
                       .about("Download the latest uploaded source into an empty directory"))
-      // new (hidden alias init)
+      .subcommand(new_::args_augment(Command("new")).about("Initialize a new worker project").hidden_alias("init"))
       .subcommand(group(shared::env_commands_augment(Command("env"))).about("Manage worker environment variables"))
       .subcommand(exec::args_augment(Command("exec")).about("Execute a worker capability"))
       .subcommand(get::args_augment(Command("get")).about("Get a worker by ID"))
-      // oauth
+      .subcommand(group(oauth::oauth_commands_augment(Command("oauth"))).about("Manage OAuth connections for a worker"))
       .subcommand(rename::args_augment(Command("rename")).about("Rename a worker"))
       .subcommand(list::args_augment(Command("list")).about("List all workers in the current workspace").alias("ls"))
       .subcommand(group(runs::runs_commands_augment(Command("runs"))).about("Manage worker runs"))
-      // sync
+      .subcommand(group(sync::sync_commands_augment(Command("sync"))).about("Manage worker syncs"))
       .subcommand(usage::args_augment(Command("usage")).about("Show current-period AI credit usage for a worker"))
-      // webhooks
+      .subcommand(group(webhooks::webhooks_commands_augment(Command("webhooks"))).about("Manage webhook capabilities"))
       .subcommand(Command("tui").about("Interactive terminal UI").hidden_alias("ui"));
 }
 
@@ -65,24 +69,24 @@ cli::ParseResult<WorkersCommand> workers_commands_from_matches(const cli::Matche
   const std::string& name = sub->name;
   const cli::Matches& m = sub->matches;
   if (name == "availability") return lift<WorkersCommand>(availability::args_from_matches(m));
-  // customblocks
-  // capabilities
+  if (name == "customblocks") return lift<WorkersCommand>(custom_block::custom_blocks_commands_from_matches(m));
+  if (name == "capabilities") return lift<WorkersCommand>(capabilities::capabilities_commands_from_matches(m));
   if (name == "create") return lift<WorkersCommand>(create::args_from_matches(m));
-  // databases
+  if (name == "databases") return lift<WorkersCommand>(databases::databases_commands_from_matches(m));
   if (name == "delete") return lift<WorkersCommand>(delete_::args_from_matches(m));
   if (name == "deploy") return lift<WorkersCommand>(deploy::args_from_matches(m));
   if (name == "download") return lift<WorkersCommand>(download::args_from_matches(m));
-  // new
+  if (name == "new") return lift<WorkersCommand>(new_::args_from_matches(m));
   if (name == "env") return lift<WorkersCommand>(shared::env_commands_from_matches(m));
   if (name == "exec") return lift<WorkersCommand>(exec::args_from_matches(m));
   if (name == "get") return lift<WorkersCommand>(get::args_from_matches(m));
-  // oauth
+  if (name == "oauth") return lift<WorkersCommand>(oauth::oauth_commands_from_matches(m));
   if (name == "rename") return lift<WorkersCommand>(rename::args_from_matches(m));
   if (name == "list") return lift<WorkersCommand>(list::args_from_matches(m));
   if (name == "runs") return lift<WorkersCommand>(runs::runs_commands_from_matches(m));
-  // sync
+  if (name == "sync") return lift<WorkersCommand>(sync::sync_commands_from_matches(m));
   if (name == "usage") return lift<WorkersCommand>(usage::args_from_matches(m));
-  // webhooks
+  if (name == "webhooks") return lift<WorkersCommand>(webhooks::webhooks_commands_from_matches(m));
   if (name == "tui") return WorkersCommand(Tui{});
   return cli::unknown_subcommand_error(name);
 }

@@ -93,6 +93,36 @@ TEST(WorkersTreeTest, ReadsEveryCommand) {
       {{"usage", kUpperId, "--plain"}, usage::Args{kUpperId, false, false, true}},
       {{"tui"}, Tui{}},
       {{"ui"}, Tui{}},
+      {{"customblocks", "quickstart", "kanban"},
+       custom_block::CustomBlocksCommand(custom_block::quickstart::Args{"kanban", std::nullopt, std::nullopt, false,
+                                                                        false})},
+      {{"customblocks", "dev", "--", "-x"},
+       custom_block::CustomBlocksCommand(custom_block::dev::Args{std::nullopt, std::nullopt, false, {"-x"}})},
+      {{"customblocks", "make", "--key", "k"},
+       custom_block::CustomBlocksCommand(
+           custom_block::make::Args{std::nullopt, "k", std::nullopt, std::nullopt, false, false})},
+      {{"customblocks", "sample", kId, "--schema-only"},
+       custom_block::CustomBlocksCommand(custom_block::sample::Args{
+           kId, 10, true, false, {}, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt})},
+      {{"capabilities", "ls", kUpperId},
+       capabilities::CapabilitiesCommand(capabilities::list::Args{kUpperId, false, false})},
+      {{"databases", "detach", "tasks"},
+       databases::DatabasesCommand(
+           databases::detach::Args{"tasks", std::nullopt, std::nullopt, false, false, false})},
+      {{"new"}, new_::Args{}},
+      {{"init", "dir", "--git"}, new_::Args{"dir", false, true, false, false, false, std::nullopt, false}},
+      {{"oauth", "show-redirect-url"}, oauth::OauthCommand(oauth::show_redirect_url::Args{})},
+      {{"oauth", "token", "k", "--plain"}, oauth::OauthCommand(oauth::token::Args{std::nullopt, "k", false, true})},
+      {{"sync", "trigger", "k", "--preview", "-c", "{}"},
+       sync::SyncCommand(sync::trigger::Args{"k", std::nullopt, true, "{}", false, std::nullopt, false, false, false})},
+      {{"sync", "state", "reset", "k"},
+       sync::SyncCommand(sync::state::StateCommand(sync::state::reset::Args{std::nullopt, "k"}))},
+      {{"sync", "dry-run", "k"}, sync::SyncCommand(sync::DryRunArgs{"k", std::nullopt, std::nullopt})},
+      {{"sync", "force-run", "k"}, sync::SyncCommand(sync::ForceRunArgs{std::nullopt, "k"})},
+      {{"webhooks", "ls", "name"}, webhooks::WebhooksCommand(webhooks::list::Args{"name", false, false})},
+      {{"webhooks", "verification", "disable", "k"},
+       webhooks::WebhooksCommand(webhooks::VerificationCommand(
+           webhooks::verification::Disable{{"k", std::nullopt, false, false}}))},
   };
   for (const Case& c : cases) {
     std::string trace;
@@ -118,6 +148,14 @@ TEST(WorkersTreeTest, UsageErrors) {
       {{}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
       {{"runs"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
       {{"env"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"customblocks"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"capabilities"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"databases"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"oauth"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"sync"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"sync", "state"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"webhooks"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
+      {{"webhooks", "verification"}, K::DisplayHelpOnMissingArgumentOrSubcommand, ""},
       {{"runs", "--json"}, K::UnknownArgument, ""},
       {{"frobnicate"}, K::InvalidSubcommand, ""},
       // The worker-ID check, positional and option forms.
@@ -149,10 +187,25 @@ TEST(WorkersTreeTest, UsageErrors) {
       {{"download", "--dir", "o", "--json", "--plain"}, K::ArgumentConflict, ""},
       {{"runs", "list", "--json", "--plain"}, K::ArgumentConflict, ""},
       {{"runs", "logs", kRunId, "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"capabilities", "list", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"webhooks", "list", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"oauth", "start", "k", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"databases", "list", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"sync", "status", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"customblocks", "make", "--json", "--plain"}, K::ArgumentConflict, ""},
+      {{"customblocks", "quickstart", "t", "--json", "--plain"}, K::ArgumentConflict, ""},
       // Other relations.
       {{"usage", kId, "--all"}, K::ArgumentConflict, ""},
       {{"usage", "--all", kId}, K::ArgumentConflict, ""},
       {{"exec", "k", "--dotenv", ".env", "--no-dotenv"}, K::ArgumentConflict, ""},
+      {{"new", "--git", "--no-git"}, K::ArgumentConflict, ""},
+      {{"databases", "detach", "k", "--data-source", kId}, K::ArgumentConflict, ""},
+      {{"databases", "detach"}, K::MissingRequiredArgument, ""},
+      {{"sync", "trigger", "k", "--local"}, K::MissingRequiredArgument, ""},
+      {{"sync", "trigger", "k", "--preview", "--no-dotenv"}, K::MissingRequiredArgument, ""},
+      {{"customblocks", "sample", kId, "--schema-only", "--row-only"}, K::ArgumentConflict, ""},
+      {{"customblocks", "dev", "--port", "0"}, K::ValueValidation, ""},
+      {{"customblocks", "dev", "dir", "extra"}, K::UnknownArgument, ""},
       // Missing and unexpected arguments.
       {{"delete", "-y"}, K::UnknownArgument, ""},
       {{"deploy", "-y"}, K::UnknownArgument, ""},
@@ -244,8 +297,10 @@ const std::string kStandardEnv =
 TEST(WorkersTreeTest, HelpListsCommandsInOrderWithoutHiddenOnes) {
   std::string text = help({}, cli::HelpMode::Short);
   EXPECT_EQ(testing::help_section(text, "Commands"),
-            (std::vector<std::string>{"availability", "create", "delete", "deploy", "download", "env", "exec", "get",
-                                      "rename", "list", "runs", "usage", "tui", "help"}));
+            (std::vector<std::string>{"availability", "capabilities", "create", "databases", "delete", "deploy",
+                                      "download", "new", "env", "exec", "get", "oauth", "rename", "list", "runs",
+                                      "sync", "usage", "webhooks", "tui", "help"}));
+  EXPECT_EQ(text.find("customblocks"), std::string::npos);
   EXPECT_NE(text.find("delete        Delete a worker [aliases: rm]"), std::string::npos) << text;
   EXPECT_EQ(text.find("init"), std::string::npos);
   EXPECT_EQ(text.find(" ui"), std::string::npos);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "cli/command.h"
+#include "cli/matches.h"
+
+// The subcommand of `brv workers capabilities`: `list` (alias `ls`).
+namespace brv::commands::workers::capabilities {
+
+namespace list {
+struct Args {
+  std::optional<std::string> worker_id{};  // positional only; dashed UUID as typed
+  bool json = false;
+  bool plain = false;
+
+  bool operator==(const Args&) const = default;
+};
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+}  // namespace list
+
+// One alternative per subcommand: List.
+using CapabilitiesCommand = std::variant<list::Args>;
+
+// Adds `list` to the parent `capabilities`; the parent's about and its
+// required-subcommand settings are the caller's.
+cli::Command capabilities_commands_augment(cli::Command parent);
+cli::ParseResult<CapabilitiesCommand> capabilities_commands_from_matches(const cli::Matches& matches);
+
+}  // namespace brv::commands::workers::capabilities

@@ -1,0 +1,86 @@
+#include "commands/workers/new_args.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cli/epilogue.h"
+
+namespace brv::commands::workers {
+
+namespace {
+
+constexpr const char* kRepository = "https://github.com/<owner>/<repo>";
+
+// The template sources: three rows whose descriptions start two spaces after
+// the longest first column.
+std::string template_sources_section() {
+  const std::string repo = kRepository;
+  const std::string repo_path = repo + "/tree/<ref>/<path>";
+  const std::array<std::pair<std::string, std::string_view>, 3> rows = {{
+      {"<id>", "Worker template ID from brivel-cookbook/catalog.json"},
+      {repo, "Public GitHub repository"},
+      {repo_path, "Public GitHub repository path"},
+  }};
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.first.size());
+  std::string out = cli::heading("Template Sources:");
+  for (const auto& [source, description] : rows) {
+    out += "\n  ";
+    out += source;
+    out.append(width + 2 - source.size(), ' ');
+    out += description;
+  }
+  return out;
+}
+
+std::string new_long_help() {
+  const std::string sources = template_sources_section();
+  const std::string warning = cli::text_section(
+      "Workflow template \u2014 warning for agents:",
+      {
+          "The workflow template is in a private, closed alpha with no waitlist.",
+          "Before using --template workflow, warn the user and confirm their access.",
+          "Interactive use asks for confirmation unless --user-is-in-workflows-alpha",
+          "is passed. In non-interactive use, pass the flag after confirming access.",
+      });
+  return cli::join_sections({sources, warning});
+}
+
+}  // namespace
+
+std::vector<cli::Candidate> complete_worker_template_id(std::string_view /*current*/) { return {}; }
+
+namespace new_ {
+
+cli::Command args_augment(cli::Command command) {
+  return std::move(command)
+      .arg(cli::Arg::positional("directory").help("Directory to create the worker project in"))
+      .arg(cli::Arg::flag("force").help("Overwrite conflicting files"))
+      .arg(cli::Arg::flag("git").conflicts_with("no_git").help("Initialize a git repository"))
+      .arg(cli::Arg::flag("no_git").conflicts_with("git").help("Skip git initialization"))
+      .arg(cli::Arg::flag("install").conflicts_with("no_install").help("Install dependencies after initialization"))
+      .arg(cli::Arg::flag("no_install").conflicts_with("install").help("Skip dependency installation"))
+      .arg(cli::Arg::option("template")
+               .value_name("ID_OR_URL")
+               .completer(&complete_worker_template_id)
+               .help("Scaffold from a brivel-cookbook template ID or public GitHub repository"))
+      .arg(cli::Arg::flag("user_is_in_workflows_alpha").help("Confirm workflow alpha access without a prompt"))
+      .after_long_help(new_long_help());
+}
+
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
+  args.directory = matches.get_string("directory");
+  BRV_CLI_TRY(args.force, cli::get_required<bool>(matches, "force"));
+  BRV_CLI_TRY(args.git, cli::get_required<bool>(matches, "git"));
+  BRV_CLI_TRY(args.no_git, cli::get_required<bool>(matches, "no_git"));
+  BRV_CLI_TRY(args.install, cli::get_required<bool>(matches, "install"));
+  BRV_CLI_TRY(args.no_install, cli::get_required<bool>(matches, "no_install"));
+  args.template_ = matches.get_string("template");
+  BRV_CLI_TRY(args.user_is_in_workflows_alpha, cli::get_required<bool>(matches, "user_is_in_workflows_alpha"));
+  return args;
+}
+
+}  // namespace new_
+
+}  // namespace brv::commands::workers

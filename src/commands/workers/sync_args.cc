@@ -1,0 +1,244 @@
+#include "commands/workers/sync_args.h"
+
+#include "commands/shared/value_adapters.h"
+#include "commands/shared/value_parsers.h"
+#include "commands/workers/common_args.h"
+
+namespace brv::commands::workers::sync {
+
+namespace {
+
+cli::Arg key_arg(const char* help) { return cli::Arg::positional("key").required().help(help); }
+
+// `pause` and `resume` differ only in the key's help and the record type.
+cli::Command sync_key_args(cli::Command command, const char* key_help) {
+  return std::move(command)
+      .arg(key_arg(key_help))
+      .arg(worker_id_option())
+      .arg(json_arg())
+      .arg(plain_arg())
+      .after_long_help(standard_env_section());
+}
+
+template <typename Args>
+cli::ParseResult<Args> read_sync_key_args(const cli::Matches& matches) {
+  Args args;
+  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  args.worker_id = matches.get_string("worker_id");
+  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  return args;
+}
+
+std::optional<std::filesystem::path> optional_path(const cli::Matches& matches, std::string_view id) {
+  const std::filesystem::path* value = matches.get_one<std::filesystem::path>(id);
+  if (value == nullptr) return std::nullopt;
+  return *value;
+}
+
+}  // namespace
+
+ids::ParsedArg<std::uint64_t> parse_interval(std::string_view text) {
+  auto parsed = shared::read_unsigned(text);
+  if (auto* error = std::get_if<shared::UnsignedError>(&parsed)) {
+    return ids::ParsedArg<std::uint64_t>::refuse(std::string(shared::unsigned_error_message(*error)));
+  }
+  return ids::ParsedArg<std::uint64_t>::accept(std::get<std::uint64_t>(parsed));
+}
+
+ids::ParsedArg<std::filesystem::path> parse_dotenv_path(std::string_view text) {
+  if (text.empty()) return ids::ParsedArg<std::filesystem::path>::refuse("the path cannot be empty");
+  return ids::ParsedArg<std::filesystem::path>::accept(std::filesystem::path(std::string(text)));
+}
+
+namespace pause {
+cli::Command args_augment(cli::Command command) { return sync_key_args(std::move(command), "The sync key to pause"); }
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_sync_key_args<Args>(matches); }
+}  // namespace pause
+
+namespace resume {
+cli::Command args_augment(cli::Command command) { return sync_key_args(std::move(command), "The sync key to resume"); }
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_sync_key_args<Args>(matches); }
+}  // namespace resume
+
+namespace trigger {
+
+cli::Command args_augment(cli::Command command) {
+  return std::move(command)
+      .arg(key_arg("The syncable capability key to trigger"))
+      .arg(worker_id_option())
+      .arg(cli::Arg::flag("preview").help(
+          "Preview mode: invoke the capability callback without writing to the target"))
+      .arg(cli::Arg::option("context")
+               .short_name('c')
+               .requires_arg("preview")
+               .help("JSON context (cursor) to resume from a previous preview's nextContext"))
+      .arg(cli::Arg::flag("local").short_name('l').requires_arg("preview").help(
+          "Execute the capability locally using tsx"))
+      .arg(cli::Arg::option("dotenv")
+               .raw()
+               .value_parser(shared::as_value_parser(&parse_dotenv_path))
+               .requires_arg("local")
+               .conflicts_with("no_dotenv")
+               .help("Path to an env file to load (default: .env)"))
+      .arg(cli::Arg::flag("no_dotenv")
+               .requires_arg("local")
+               .conflicts_with("dotenv")
+               .help("Skip loading .env file"))
+      .arg(json_arg())
+      .arg(plain_arg())
+      .after_long_help(standard_env_section());
+}
+
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
+  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  args.worker_id = matches.get_string("worker_id");
+  BRV_CLI_TRY(args.preview, cli::get_required<bool>(matches, "preview"));
+  args.context = matches.get_string("context");
+  BRV_CLI_TRY(args.local, cli::get_required<bool>(matches, "local"));
+  args.dotenv = optional_path(matches, "dotenv");
+  BRV_CLI_TRY(args.no_dotenv, cli::get_required<bool>(matches, "no_dotenv"));
+  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  return args;
+}
+
+}  // namespace trigger
+
+namespace status {
+
+cli::Command args_augment(cli::Command command) {
+  return std::move(command)
+      .arg(worker_id_option())
+      .arg(cli::Arg::positional("capability_key").help("Only show status for this syncable capability key"))
+      .arg(json_arg())
+      .arg(plain_arg())
+      .arg(cli::Arg::flag("no_watch").help("Disable live-updating watch mode (print once and exit)"))
+      .arg(cli::Arg::option("interval")
+               .default_value(std::to_string(kDefaultInterval))
+               .value_parser(shared::as_value_parser(&parse_interval))
+               .help("Poll interval in seconds (default: 2)"))
+      .after_long_help(standard_env_section());
+}
+
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
+  args.worker_id = matches.get_string("worker_id");
+  args.capability_key = matches.get_string("capability_key");
+  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_CLI_TRY(args.no_watch, cli::get_required<bool>(matches, "no_watch"));
+  BRV_CLI_TRY(args.interval, cli::get_required<std::uint64_t>(matches, "interval"));
+  return args;
+}
+
+}  // namespace status
+
+namespace state {
+
+cli::Command state_commands_augment(cli::Command parent) {
+  return std::move(parent)
+      .subcommand(cli::Command("get")
+                      .about("Get sync state, including cursor and stats")
+                      .arg(worker_id_option())
+                      .arg(key_arg("The sync capability key to get state for"))
+                      .arg(json_only_arg())
+                      .after_long_help(standard_env_section()))
+      .subcommand(cli::Command("reset")
+                      .about("Reset syncable state, clearing the cursor and stats")
+                      .arg(worker_id_option())
+                      .arg(key_arg("The syncable capability key to reset state for"))
+                      .after_long_help(standard_env_section()));
+}
+
+cli::ParseResult<StateCommand> state_commands_from_matches(const cli::Matches& matches) {
+  const cli::SubcommandMatches* sub = matches.subcommand();
+  if (sub == nullptr) return cli::missing_subcommand_error();
+  const cli::Matches& m = sub->matches;
+  if (sub->name == "get") {
+    get::Args args;
+    args.worker_id = m.get_string("worker_id");
+    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
+    BRV_CLI_TRY(args.json, cli::get_required<bool>(m, "json"));
+    return StateCommand(std::move(args));
+  }
+  if (sub->name == "reset") {
+    reset::Args args;
+    args.worker_id = m.get_string("worker_id");
+    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
+    return StateCommand(std::move(args));
+  }
+  return cli::unknown_subcommand_error(sub->name);
+}
+
+}  // namespace state
+
+cli::Command dry_run_args_augment(cli::Command command) {
+  return std::move(command)
+      .arg(key_arg("The syncable capability key to dry-run"))
+      .arg(worker_id_option())
+      .arg(cli::Arg::option("context")
+               .short_name('c')
+               .help("JSON context (cursor) to resume from a previous dry-run's nextContext"))
+      .after_long_help(standard_env_section());
+}
+
+cli::ParseResult<DryRunArgs> dry_run_args_from_matches(const cli::Matches& matches) {
+  DryRunArgs args;
+  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  args.worker_id = matches.get_string("worker_id");
+  args.context = matches.get_string("context");
+  return args;
+}
+
+cli::Command force_run_args_augment(cli::Command command) {
+  return std::move(command)
+      .arg(worker_id_option())
+      .arg(key_arg("The syncable capability key to force-run"))
+      .after_long_help(standard_env_section());
+}
+
+cli::ParseResult<ForceRunArgs> force_run_args_from_matches(const cli::Matches& matches) {
+  ForceRunArgs args;
+  args.worker_id = matches.get_string("worker_id");
+  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  return args;
+}
+
+cli::Command sync_commands_augment(cli::Command parent) {
+  return std::move(parent)
+      .subcommand(pause::args_augment(cli::Command("pause")).about("Pause a sync"))
+      .subcommand(resume::args_augment(cli::Command("resume")).about("Resume a sync"))
+      .subcommand(trigger::args_augment(cli::Command("trigger"))
+                      .about("Trigger a syncable capability to run now, bypassing schedule"))
+      .subcommand(state::state_commands_augment(cli::Command("state"))
+                      .subcommand_required()
+                      .arg_required_else_help()
+                      .about("Manage syncable capability state"))
+      .subcommand(status::args_augment(cli::Command("status"))
+                      .about("Show status for a worker's syncable capabilities"))
+      .subcommand(dry_run_args_augment(cli::Command("dry-run"))
+                      .about("Execute a syncable capability without writing to the target")
+                      .hide())
+      .subcommand(force_run_args_augment(cli::Command("force-run"))
+                      .about("Force-run a syncable capability immediately, bypassing the schedule")
+                      .hide());
+}
+
+cli::ParseResult<SyncCommand> sync_commands_from_matches(const cli::Matches& matches) {
+  const cli::SubcommandMatches* sub = matches.subcommand();
+  if (sub == nullptr) return cli::missing_subcommand_error();
+  const std::string& name = sub->name;
+  const cli::Matches& m = sub->matches;
+  if (name == "pause") return lift<SyncCommand>(pause::args_from_matches(m));
+  if (name == "resume") return lift<SyncCommand>(resume::args_from_matches(m));
+  if (name == "trigger") return lift<SyncCommand>(trigger::args_from_matches(m));
+  if (name == "state") return lift<SyncCommand>(state::state_commands_from_matches(m));
+  if (name == "status") return lift<SyncCommand>(status::args_from_matches(m));
+  if (name == "dry-run") return lift<SyncCommand>(dry_run_args_from_matches(m));
+  if (name == "force-run") return lift<SyncCommand>(force_run_args_from_matches(m));
+  return cli::unknown_subcommand_error(name);
+}
+
+}  // namespace brv::commands::workers::sync

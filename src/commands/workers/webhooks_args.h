@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/arg.h"
+#include "cli/command.h"
+#include "cli/matches.h"
+
+// The subcommands of `brv workers webhooks`: `list` (alias `ls`) and the
+// `verification` group with `enable` and `disable`.
+namespace brv::commands::workers::webhooks {
+
+namespace list {
+struct Args {
+  // Positional only; as typed and unchecked: the command checks it when it
+  // resolves the worker.
+  std::optional<std::string> worker_id{};
+  bool json = false;
+  bool plain = false;
+
+  bool operator==(const Args&) const = default;
+};
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+}  // namespace list
+
+namespace verification {
+// The record of both `enable` and `disable`.
+struct Args {
+  std::string key{};                       // the webhook capability key
+  std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
+  bool json = false;
+  bool plain = false;
+
+  bool operator==(const Args&) const = default;
+};
+cli::Command args_augment(cli::Command command);
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// Which of the two was chosen is the alternative, not a field.
+struct Enable {
+  Args args{};
+  bool operator==(const Enable&) const = default;
+};
+struct Disable {
+  Args args{};
+  bool operator==(const Disable&) const = default;
+};
+}  // namespace verification
+
+// One alternative per subcommand of `verification`: Enable, Disable.
+using VerificationCommand = std::variant<verification::Enable, verification::Disable>;
+
+// Adds `enable` and `disable` to the parent `verification`, whose about and
+// settings are the caller's.
+cli::Command verification_commands_augment(cli::Command parent);
+cli::ParseResult<VerificationCommand> verification_commands_from_matches(const cli::Matches& matches);
+
+// One alternative per subcommand of `webhooks`: List, Verification.
+using WebhooksCommand = std::variant<list::Args, VerificationCommand>;
+
+// Adds `list` and the `verification` group to the parent `webhooks`; the
+// parent's about and its required-subcommand settings are the caller's.
+cli::Command webhooks_commands_augment(cli::Command parent);
+cli::ParseResult<WebhooksCommand> webhooks_commands_from_matches(const cli::Matches& matches);
+
+// Completion of `<KEY>` of `enable` and `disable`: the worker's cached webhook
+// keys. A named placeholder until the cache-backed completion lands; it
+// proposes nothing.
+std::vector<cli::Candidate> complete_webhook_keys(std::string_view current);
+
+}  // namespace brv::commands::workers::webhooks
