@@ -18,6 +18,8 @@
 namespace brv::api {
 namespace {
 
+using testing::StderrCapture;
+
 using testing::FakeBrivel;
 using testing::FakeResponse;
 using nlohmann::json;
@@ -444,31 +446,6 @@ TEST_F(EndpointsTest, UnauthorizedAndRefusedConnectionsKeepTheContext) {
   EXPECT_EQ(refused.error().message(), "Failed to get worker");
 }
 
-// Points standard error at a file for the lifetime of the object.
-class StderrCapture {
-public:
-  StderrCapture() {
-    std::fflush(stderr);
-    saved_ = ::dup(2);
-    ::dup2(file_.fd(), 2);
-  }
-  ~StderrCapture() { restore(); }
-  std::string contents() {
-    restore();
-    return file_.contents();
-  }
-
-private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  testing::CapturedFile file_;
-  int saved_ = -1;
-};
 
 TEST_F(EndpointsTest, VerboseListCapabilitiesShowsTheBodyEvenWhenItFailsToDecode) {
   server_.route("POST", "/api/v3/workersListCapabilities", FakeResponse::json(200, R"({"capabilities":"nope"})"));

@@ -15,6 +15,8 @@
 namespace brv::api {
 namespace {
 
+using testing::StderrCapture;
+
 using testing::FakeBrivel;
 using testing::FakeResponse;
 
@@ -27,31 +29,6 @@ void clear_proxy_and_colour_env() {
     ::unsetenv(name);
 }
 
-// Points standard error at a file for the lifetime of the object.
-class StderrCapture {
-public:
-  StderrCapture() {
-    std::fflush(stderr);
-    saved_ = ::dup(2);
-    ::dup2(file_.fd(), 2);
-  }
-  ~StderrCapture() { restore(); }
-  std::string contents() {
-    restore();
-    return file_.contents();
-  }
-
-private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  testing::CapturedFile file_;
-  int saved_ = -1;
-};
 
 std::string render(const CliError& error, bool verbose) {
   testing::CapturedFile file;

@@ -18,35 +18,12 @@
 namespace brv::public_api {
 namespace {
 
+using testing::StderrCapture;
+
 using testing::FakeBrivel;
 using testing::FakeResponse;
 using testing::LoggedRequest;
 
-// Points standard error at a file for the lifetime of the object.
-class StderrCapture {
-public:
-  StderrCapture() {
-    std::fflush(stderr);
-    saved_ = ::dup(2);
-    ::dup2(file_.fd(), 2);
-  }
-  ~StderrCapture() { restore(); }
-  std::string contents() {
-    restore();
-    return file_.contents();
-  }
-
-private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  testing::CapturedFile file_;
-  int saved_ = -1;
-};
 
 // Answers one request with 200 and keeps its head as it came off the wire
 // (the fake server's HTTP library drops headers with empty values).
