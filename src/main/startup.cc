@@ -6,6 +6,8 @@
 #include "error/render.h"
 #include "main/cli_experiments.h"
 #include "main/hooks.h"
+#include "output/color_stream.h"
+#include "output/output_env.h"
 
 namespace brv::main {
 
@@ -49,8 +51,17 @@ cli::Command build_cli_command(const config::EnabledExperiments& enabled) {
 
 int finish_early_exit(const EarlyExit& exit) {
   if (const auto* outcome = std::get_if<cli::ParseOutcome>(&exit.reason)) {
-    std::FILE* stream = outcome->stream() == cli::Stream::Stdout ? stdout : stderr;
-    std::fwrite(outcome->text().data(), 1, outcome->text().size(), stream);
+    const bool to_stdout = outcome->stream() == cli::Stream::Stdout;
+    std::FILE* stream = to_stdout ? stdout : stderr;
+    // Help texts carry bold-underlined headings; a stream that takes no
+    // colours (a pipe, a file, NO_COLOR) gets them without the escapes.
+    std::string text = outcome->text();
+    if (!output::colors_enabled(output::process_env(), to_stdout ? output::StdStream::Out : output::StdStream::Err)) {
+      std::string plain;
+      output::EscapeStripper().feed(text, plain);
+      text = std::move(plain);
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
     return outcome->exit_code();
   }

@@ -25,11 +25,20 @@ TEST(CliRootE2eTest, NoArgumentsPrintsShortHelpOnStderr) {
 }
 
 TEST(CliRootE2eTest, LongHelpEndsWithEnvironmentListShortHelpDoesNot) {
-  ProcessResult long_help = run_brv({"--help"});
+  // On a stream that takes colours the heading keeps its bold underline.
+  BrvRunOptions colour;
+  colour.env = {{"CLICOLOR_FORCE", "1"}};
+  ProcessResult long_help = run_brv({"--help"}, colour);
   EXPECT_EQ(long_help.exit_code, 0);
   EXPECT_EQ(long_help.err, "");
   EXPECT_NE(long_help.out.find(kEpilogueHead), std::string::npos);
   EXPECT_TRUE(ends_with(long_help.out, kEpilogueTail)) << long_help.out;
+
+  // Piped, the same help comes without escape sequences.
+  ProcessResult piped = run_brv({"--help"});
+  EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(piped.out.find("\nEnvironment Variables:\n"), std::string::npos);
+  EXPECT_TRUE(ends_with(piped.out, kEpilogueTail)) << piped.out;
 
   ProcessResult short_help = run_brv({"-h"});
   EXPECT_EQ(short_help.exit_code, 0);
