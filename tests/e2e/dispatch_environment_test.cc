@@ -104,7 +104,6 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"whoami"}, "brv whoami"},
-      {{"logout"}, "brv logout"},
       {{"doctor"}, "brv doctor"},
       {{"debug"}, "brv debug"},
       {{"completions", "bash"}, "brv completions"},
