@@ -12,6 +12,7 @@
 #include "config/pending_login.h"
 #include "config/workspaces_cache.h"
 #include "output/hyperlinks.h"
+#include "output/server_text.h"
 #include "output/status.h"
 #include "output/stdout_lock.h"
 #include "platform/clock.h"
@@ -94,9 +95,9 @@ Status start_two_step_login(const config::RunContext& context, const config::Ser
   const std::string poll = poll_command_text(context.environment);
   std::string text;
   text += "Open this URL in your browser to log in:\n\n";
-  text += "  " + output::print_url(session.browser_url, /*to_stderr=*/false) + "\n\n";
+  text += "  " + output::print_url(output::sanitize_server_text(session.browser_url), /*to_stderr=*/false) + "\n\n";
   text += "Confirm that this verification code matches what you see in the browser:\n\n";
-  text += "  " + session.verification_code + "\n\n";
+  text += "  " + output::sanitize_server_text(session.verification_code) + "\n\n";
   text += "Then run this command to complete login:\n\n";
   text += "  " + poll + "\n\n";
   {
@@ -129,7 +130,7 @@ Status run_login_poll(const config::RunContext& context, const config::Services&
   BRV_TRY_STATUS(config::delete_pending_login(services.env));
   BRV_TRY_STATUS(save_login_credentials(services.env, context.environment, confirmed->space_id,
                                         confirmed->space_name, confirmed->token));
-  output::print_success("Logged in to workspace " + confirmed->space_name);
+  output::print_success("Logged in to workspace " + output::sanitize_server_text(confirmed->space_name));
   config::warn_default_workspace_overridden(services.env, context.environment, context.project_file,
                                             confirmed->space_id);
   config::note_token_env_precedence(services.env);

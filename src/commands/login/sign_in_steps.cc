@@ -9,6 +9,7 @@
 #include "config/credentials.h"
 #include "config/global_config.h"
 #include "output/color_stream.h"
+#include "output/server_text.h"
 #include "output/spinner.h"
 #include "output/status.h"
 #include "platform/browser.h"
@@ -38,7 +39,7 @@ Result<bool> report_default_workspace(const config::Env& env, config::Environmen
   BRV_TRY(auto token, config::load_keychain_token(env, entry.id));
   if (!token) return false;
   BRV_TRY_STATUS(config::set_default_workspace(env, environment, entry.id));
-  output::print_success("Default workspace set to " + entry.name);
+  output::print_success("Default workspace set to " + output::sanitize_server_text(entry.name));
   config::warn_default_workspace_overridden(env, environment, project_file, entry.id);
   config::note_token_env_precedence(env);
   return true;
@@ -62,9 +63,10 @@ Status browser_login(const config::RunContext& context, const config::Services& 
   BRV_TRY(records::LoginInitResponse session, api::start_login(client, base_url));
 
   if (!platform::open_browser(session.browser_url).ok()) {
-    output::print_warning("Could not open browser automatically. Please visit:\n  " + session.browser_url);
+    output::print_warning("Could not open browser automatically. Please visit:\n  " +
+                          output::sanitize_server_text(session.browser_url));
   }
-  show_verification_code(session.verification_code);
+  show_verification_code(output::sanitize_server_text(session.verification_code));
 
   output::Spinner spinner = output::start_spinner("Waiting for confirmation...");
   auto redeemed = api::redeem_login(client, base_url, session.session_id, services.clock);
