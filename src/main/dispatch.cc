@@ -5,6 +5,8 @@
 #include "api/http_client.h"
 #include "commands/auth/auth_token.h"
 #include "commands/experiments/experiments.h"
+#include "commands/login/login.h"
+#include "commands/logout/logout.h"
 #include "commands/nuke/nuke.h"
 #include "commands/whoami/whoami.h"
 #include "config/session.h"
@@ -101,11 +103,15 @@ Status run_command(Invocation& in, const AsCodeCommand& args) { return not_built
 
 Status run_command(Invocation& in, const ToolsCommand& args) { return not_built(in, in.context(), args); }
 
-Status run_command(Invocation& in, const shared::LoginArgs& args) { return not_built(in, in.context(), args); }
+Status run_command(Invocation& in, const shared::LoginArgs& args) {
+  return commands::login::run_login(in.context(), in.services(), args);
+}
 
 Status run_command(Invocation& in, const shared::tokens::Args& args) { return not_built(in, in.context(), args); }
 
-Status run_command(Invocation& in, const shared::LogoutArgs& args) { return not_built(in, in.context(), args); }
+Status run_command(Invocation& in, const shared::LogoutArgs& args) {
+  return commands::logout::run_logout(in.context(), in.services(), args);
+}
 
 Status run_command(Invocation& in, const shared::whoami::Args& args) {
   const config::RunContext& context = in.context();

@@ -10,7 +10,7 @@ BRV_DEFINE_RECORD(LoginRedeemPending,
     tag("status", "pending"));
 BRV_DEFINE_RECORD(LoginRedeemConfirmed,
     tag("status", "confirmed"),
-    field<&Self::token>("token"),
+    field<&Self::token>("token", secret()),
     field<&Self::space_id>("spaceId"),
     field<&Self::space_name>("spaceName"));
 BRV_DEFINE_RECORD(LoginRedeemExpired,

@@ -103,7 +103,6 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   BrvRunOptions all;
   all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"logout"}, "brv logout"},
       {{"doctor"}, "brv doctor"},
       {{"debug"}, "brv debug"},
       {{"completions", "bash"}, "brv completions"},
