@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/command.h"
+#include "config/experiments.h"
 
 // Edits that make the command tree match the enabled experiments: they reveal
 // hidden groups and reword the `apps env` subcommands. They change only
@@ -13,10 +14,10 @@
 // the process.
 namespace brv::main {
 
-inline constexpr std::string_view kExperimentApps = "apps";
-inline constexpr std::string_view kExperimentSkills = "skills";
-inline constexpr std::string_view kExperimentAgentTools = "agent-tools";
-inline constexpr std::string_view kExperimentRavo = "ravo";
+inline constexpr std::string_view kExperimentApps = config::experiment_name(config::ExperimentId::Apps);
+inline constexpr std::string_view kExperimentSkills = config::experiment_name(config::ExperimentId::Skills);
+inline constexpr std::string_view kExperimentAgentTools = config::experiment_name(config::ExperimentId::AgentTools);
+inline constexpr std::string_view kExperimentRavo = config::experiment_name(config::ExperimentId::Ravo);
 
 // The direct subcommand `name` of `command` is no longer hidden; nothing
 // below it changes.

@@ -1,0 +1,109 @@
+#include "main/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "error/render.h"
+#include "main/cli_experiments.h"
+#include "main/hooks.h"
+
+namespace brv::main {
+
+namespace {
+
+const ExperimentGate* find_gate(std::string_view group) {
+  for (const ExperimentGate& gate : kExperimentGates) {
+    if (gate.group == group) return &gate;
+  }
+  return nullptr;
+}
+
+std::string command_path_of(const cli::Matches& matches) {
+  std::string path = "brv";
+  for (const cli::SubcommandMatches* sub = matches.subcommand(); sub != nullptr; sub = sub->matches.subcommand()) {
+    path += ' ';
+    path += sub->name;
+  }
+  return path;
+}
+
+// The tree and the record read from its matches disagree: a defect, not a
+// user's mistake.
+[[noreturn]] void conversion_failed(const cli::ParseOutcome& outcome) {
+  std::fprintf(stderr, "failed to parse CLI arguments: %s\n", outcome.message().c_str());
+  std::abort();
+}
+
+}  // namespace
+
+ExperimentState load_experiment_state(const config::Env& env) {
+  auto loaded = config::load_enabled_experiments(env);
+  if (!loaded) return ExperimentState{{}, std::move(loaded).error()};
+  return ExperimentState{std::move(loaded).value(), std::nullopt};
+}
+
+cli::Command build_cli_command(const config::EnabledExperiments& enabled) {
+  const std::vector<std::string> names(enabled.begin(), enabled.end());
+  return apply_experiment_edits(cli_command(), names);
+}
+
+int finish_early_exit(const EarlyExit& exit) {
+  if (const auto* outcome = std::get_if<cli::ParseOutcome>(&exit.reason)) {
+    std::FILE* stream = outcome->stream() == cli::Stream::Stdout ? stdout : stderr;
+    std::fwrite(outcome->text().data(), 1, outcome->text().size(), stream);
+    std::fflush(stream);
+    return outcome->exit_code();
+  }
+  if (const auto* error = std::get_if<CliError>(&exit.reason)) {
+    std::fflush(stdout);
+    error::render_cli_error(*error, /*verbose=*/false);
+    return error::exit_code(*error);
+  }
+  return 0;
+}
+
+std::optional<EarlyExit> check_experiment_gate(std::string_view group, const ExperimentState& state) {
+  const ExperimentGate* gate = find_gate(group);
+  if (gate == nullptr) return std::nullopt;
+  if (state.enabled.find(config::experiment_name(gate->experiment)) != state.enabled.end()) return std::nullopt;
+  if (state.load_error) return EarlyExit{*state.load_error};
+  return EarlyExit{cli::invalid_subcommand_error(cli_command(), group)};
+}
+
+std::optional<EarlyExit> pre_parse_experiment_gate(const std::vector<std::string>& args, const ExperimentState& state,
+                                                   const cli::EnvLookup& env) {
+  std::optional<std::string> first = cli::lenient_subcommand(cli_command(), args, env);
+  if (!first) return std::nullopt;
+  return check_experiment_gate(*first, state);
+}
+
+cli::EnvLookup env_lookup(const config::Env& env) {
+  return [&env](std::string_view name) { return env.raw(name); };
+}
+
+std::variant<StartedCommand, EarlyExit> start_up(const std::vector<std::string>& args, const config::Env& env) {
+  ExperimentState experiments = load_experiment_state(env);
+
+  if (complete_from_payload(experiments.enabled, env)) return EarlyExit{CompletionAnswered{}};
+  const config::EnabledExperiments& enabled = experiments.enabled;
+  if (serve_completion_registration(env, [&enabled] { return build_cli_command(enabled); })) {
+    return EarlyExit{CompletionAnswered{}};
+  }
+
+  const cli::EnvLookup lookup = env_lookup(env);
+  if (auto refused = pre_parse_experiment_gate(args, experiments, lookup)) return std::move(*refused);
+
+  const cli::Command tree = build_cli_command(experiments.enabled);
+  auto matches = cli::parse(tree, args, lookup);
+  if (!matches) return EarlyExit{std::move(matches).outcome()};
+
+  auto cli = cli_from_matches(*matches);
+  if (!cli) conversion_failed(cli.outcome());
+
+  if (auto refused = check_experiment_gate(matches->subcommand_name(), experiments)) return std::move(*refused);
+
+  std::string path = command_path_of(*matches);
+  return StartedCommand{std::move(experiments), std::move(cli).value(), std::move(path)};
+}
+
+}  // namespace brv::main

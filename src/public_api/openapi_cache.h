@@ -1,0 +1,51 @@
+#pragma once
+
+// The on-disk copy of the public API's OpenAPI description: one file per
+// documentation base URL in "public-api" under the cache directory, fresh for
+// an hour, and usable at any age when the live download fails.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "config/env.h"
+#include "error/result.h"
+
+namespace brv::public_api {
+
+inline constexpr std::chrono::seconds kOpenApiCacheFreshFor{3600};
+
+// "openapi-" + 16 lower-case hex digits of SipHash-1-3 (zero keys) over the
+// base URL's bytes and a final 0xFF byte + ".json". The URL is hashed as
+// given, so "https://x" and "https://x/" use different files.
+std::string openapi_cache_file_name(std::string_view docs_base_url);
+
+// <cache dir>/public-api/<file name>, or none when the cache directory cannot
+// be resolved (there is then no cache at all).
+std::optional<std::filesystem::path> openapi_cache_path(const config::Env& env, std::string_view docs_base_url);
+
+// True when a file last modified at `modified` is fresh at `now`: less than
+// an hour old in whole seconds, or modified after `now`.
+bool is_openapi_cache_fresh(std::chrono::system_clock::time_point modified, std::chrono::system_clock::time_point now);
+
+// The cached description when the file exists, is fresh at `now`, and reads
+// and parses; none in every other case.
+std::optional<nlohmann::json> read_fresh_openapi_cache(const std::optional<std::filesystem::path>& path,
+                                                       std::chrono::system_clock::time_point now);
+
+// The cached description at any age; none when the file does not exist; the
+// I/O error "Failed to read <path>" or the JSON error "Failed to parse <path>".
+Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesystem::path& path);
+
+// Writes the description as compact JSON to "<name>.<pid>.tmp" beside the
+// cache file and renames it into place. Every failure is dropped.
+void write_openapi_cache(const std::optional<std::filesystem::path>& path, const nlohmann::json& spec);
+
+// The temporary file of a cache write by process `pid`.
+std::filesystem::path openapi_cache_temp_path(const std::filesystem::path& path, long pid);
+
+}  // namespace brv::public_api

@@ -1,0 +1,98 @@
+#include "public_api/request.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "api/http_types.h"
+#include "api/trace.h"
+#include "config/env.h"
+#include "json/value_writer.h"
+#include "public_api/media_type.h"
+#include "public_api/multipart_fields.h"
+#include "public_api/response.h"
+
+namespace brv::public_api {
+namespace {
+
+constexpr std::string_view kFailedContext = "Public API request failed";
+
+// Checks that `path` can be opened for reading; the upload streams it later.
+Status check_readable(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return CliError::io(fmt::format("Failed to open {}", path.string()), error::ErrorSource::from_errno(errno));
+  }
+  ::close(fd);
+  return {};
+}
+
+std::string upload_file_name(const PublicApiRequest& request) {
+  if (request.file_name) return *request.file_name;
+  std::string name = request.file->filename().string();
+  if (name.empty() || name == ".." || name == "." || !config::is_valid_utf8(name)) return "upload.bin";
+  return name;
+}
+
+Result<std::vector<api::MultipartPart>> multipart_form(const PublicApiRequest& request) {
+  BRV_TRY(MultipartFields fields, multipart_body(request.body));
+  const std::filesystem::path& file = *request.file;
+  BRV_TRY_STATUS(check_readable(file));
+  std::string name = upload_file_name(request);
+  std::string type = request.file_content_type ? *request.file_content_type : guess_content_type(file);
+  if (auto problem = media_type_error(type)) {
+    return error::api_error(
+        fmt::format("Failed to infer a multipart content type for {}: {}", file.string(), *problem));
+  }
+  std::vector<api::MultipartPart> parts;
+  parts.reserve(fields.size() + 1);
+  parts.push_back(api::MultipartPart::from_file("file", file, std::move(name), std::move(type)));
+  for (auto& [field, value] : fields) parts.push_back(api::MultipartPart::text(std::move(field), std::move(value)));
+  return parts;
+}
+
+}  // namespace
+
+Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client, PublicApiRequest request) {
+  BRV_TRY(std::string url, public_api_url(request.base_url, request.path, request.query));
+
+  api::HttpRequest http;
+  http.method = request.method;
+  http.url = std::move(url);
+  http.header("Authorization", fmt::format("Bearer {}", request.token));
+  http.header(std::string(kVersionHeader), request.version);
+  for (auto& [name, value] : request.headers) http.header(std::move(name), std::move(value));
+
+  if (request.file) {
+    BRV_TRY(http.multipart, multipart_form(request));
+  } else if (request.body) {
+    std::string text = json::to_compact_text(*request.body);
+    if (api::find_header(http.headers, "Content-Type")) {
+      http.body = std::move(text);
+    } else {
+      http.set_body(std::move(text), "application/json");
+    }
+  }
+
+  if (auto problem = api::check_request(http)) {
+    return CliError::network("Failed to build public API request", problem->source());
+  }
+  if (request.verbose) {
+    api::trace_request(http.method, http.url, http.headers, request.unsafe_verbose);
+    if (request.body) api::trace_json_body(*request.body, api::kTraceSent, request.unsafe_verbose);
+  }
+
+  auto response = client.open(std::move(http));
+  if (!response) {
+    const char* message = response.error().kind == api::HttpErrorKind::Build ? "Failed to build public API request"
+                                                                                : "Failed to execute public API request";
+    return CliError::network(message, response.error().source());
+  }
+  if (request.verbose) api::trace_response(response->status(), response->headers(), request.unsafe_verbose);
+  return map_public_api_error(std::move(response).value(), kFailedContext, request.verbose, request.unsafe_verbose);
+}
+
+}  // namespace brv::public_api

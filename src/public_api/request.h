@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/http_client.h"
+#include "error/result.h"
+#include "public_api/request_url.h"
+
+namespace brv::public_api {
+
+inline constexpr std::string_view kVersionHeader = "Brivel-Version";
+
+// One call of the public REST API, filled by the caller and consumed by
+// send_public_api_request. The body is none, compact JSON, or (with `file`)
+// a multipart form whose part "file" streams the file and whose text fields
+// come from `body`.
+struct PublicApiRequest {
+  std::string method = "GET";
+  std::string path;  // with or without leading/trailing "/"; may carry a query
+  QueryPairs query;  // appended in order
+  std::vector<std::pair<std::string, std::string>> headers;  // added after the fixed two
+  std::optional<nlohmann::json> body;
+  std::optional<std::filesystem::path> file;
+  std::optional<std::string> file_content_type;  // none: guessed from `file`
+  std::optional<std::string> file_name;          // none: last component of `file`
+  std::string base_url;  // trailing "/" ignored
+  std::string version;   // the "Brivel-Version" value, sent even when empty
+  std::string token;     // sent as "Bearer <token>", even when empty
+  bool verbose = false;
+  bool unsafe_verbose = false;
+};
+
+// Builds the request (URL, "Authorization", "Brivel-Version", the extra
+// headers, the body), traces it under --verbose, sends it through `client`
+// and returns the response when its status is 200 to 299, body unread. Any
+// other status is the error of map_public_api_error with the context
+// "Public API request failed". Nothing is retried; no time limit is set here.
+Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client, PublicApiRequest request);
+
+}  // namespace brv::public_api

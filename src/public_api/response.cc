@@ -1,0 +1,88 @@
+#include "public_api/response.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "cli/value.h"
+#include "json/read_value.h"
+#include "api/reason_phrases.h"
+#include "api/trace.h"
+
+namespace brv::public_api {
+namespace {
+
+// The `code` and `message` of an error body: string members of a JSON object.
+struct ErrorBody {
+  std::optional<std::string> code;
+  std::optional<std::string> message;
+};
+
+ErrorBody read_error_body(std::string_view body) {
+  ErrorBody out;
+  auto parsed = json::parse_value(body, json::Input::Text);
+  if (!parsed || !parsed->is_object()) return out;
+  const nlohmann::json& object = *parsed;
+  if (auto it = object.find("code"); it != object.end() && it->is_string()) out.code = it->get<std::string>();
+  if (auto it = object.find("message"); it != object.end() && it->is_string()) {
+    out.message = it->get<std::string>();
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::string_view context,
+                                               bool verbose, bool unsafe_verbose) {
+  const std::uint16_t status = response.status();
+  if (status >= 200 && status <= 299) return response;
+
+  const std::optional<std::string> content_type = api::trace_content_type(response.headers());
+  auto read = response.read_body();
+  std::string body = read ? cli::to_utf8_lossy(*read) : std::string();
+  if (verbose) api::trace_response_body(body, content_type, unsafe_verbose);
+
+  ErrorBody parts = read_error_body(body);
+  if (status == 401) {
+    return error::auth_error(fmt::format("{}: {}", context, parts.message ? *parts.message : "unauthorized"),
+                             std::string(kUnauthorizedHint));
+  }
+  std::string message;
+  if (parts.message && parts.code) {
+    message = fmt::format("{} ({} {}): {}", context, api::status_text(status), *parts.code, *parts.message);
+  } else if (parts.message) {
+    message = fmt::format("{} ({}): {}", context, api::status_text(status), *parts.message);
+  } else if (!body.empty()) {
+    message = fmt::format("{}: {} {}", context, api::status_text(status), body);
+  } else {
+    message = fmt::format("{}: {}", context, api::status_text(status));
+  }
+  return CliError::api_with_status(std::move(message), status);
+}
+
+Result<nlohmann::json> read_json_response(api::OpenResponse response, std::string_view context,
+                                          bool verbose, bool unsafe_verbose) {
+  const std::optional<std::string> content_type = api::trace_content_type(response.headers());
+  auto body = response.read_body();
+  if (!body) return CliError::network(std::string(context), body.error().source());
+  if (verbose) api::trace_response_body(*body, content_type, unsafe_verbose);
+  auto value = json::parse_value(*body, json::Input::Bytes);
+  if (!value) return CliError::json(std::string(context), value.error().to_source());
+  return std::move(value).value();
+}
+
+Result<std::string> get_text(const api::HttpClient& client, std::string_view url, std::string_view context) {
+  api::HttpRequest request;
+  request.method = "GET";
+  request.url = std::string(url);
+  auto response = client.open(std::move(request));
+  if (!response) return CliError::network(std::string(context), response.error().source());
+  const std::uint16_t status = response->status();
+  if (status < 200 || status > 299) {
+    return error::api_error(fmt::format("{}: {}", context, api::status_text(status)));
+  }
+  auto body = response->read_body();
+  if (!body) return CliError::network(std::string(context), body.error().source());
+  return cli::to_utf8_lossy(*body);
+}
+
+}  // namespace brv::public_api

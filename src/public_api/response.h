@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "api/http_client.h"
+#include "error/result.h"
+
+namespace brv::public_api {
+
+inline constexpr std::string_view kUnauthorizedHint =
+    "Set BRIVEL_API_TOKEN, or run `brv login` to reuse a saved workspace token.";
+
+// Passes a response with a status from 200 to 299 through untouched. Any
+// other status reads the body (as text, ill-formed UTF-8 replaced) and
+// becomes an error whose message begins with `context`: 401 the
+// authentication error with the body's `message` (or "unauthorized") and the
+// sign-in hint; others the API error carrying the status and quoting the
+// body's `code` and `message`, or the whole body when it has no `message`.
+Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::string_view context,
+                                               bool verbose, bool unsafe_verbose = false);
+
+// Reads the body of a successful response as one JSON value (white space
+// around it allowed). Failures: the network error (unreadable body) or the
+// JSON error (anything else), each with `context` as the message.
+//
+// Under `verbose` both trace the body they read; secret fields of a JSON body
+// are shown only with `unsafe_verbose`.
+Result<nlohmann::json> read_json_response(api::OpenResponse response, std::string_view context,
+                                          bool verbose, bool unsafe_verbose = false);
+
+// A plain GET of `url` through `client` (no token, no version header, no
+// trace), the body as text with ill-formed UTF-8 replaced.
+Result<std::string> get_text(const api::HttpClient& client, std::string_view url, std::string_view context);
+
+}  // namespace brv::public_api

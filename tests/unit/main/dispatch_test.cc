@@ -1,0 +1,200 @@
+#include "main/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "main/main_task.h"
+#include "platform/clock.h"
+#include "platform/terminal_probe.h"
+#include "support/temp_dir.h"
+
+namespace brv::main {
+namespace {
+
+namespace fs = std::filesystem;
+using config::Environment;
+
+Cli make_cli(CliCommand command, std::optional<Environment> env = std::nullopt) {
+  Cli cli{};
+  cli.command = std::move(command);
+  cli.env = env;
+  return cli;
+}
+Cli workers_cli() { return make_cli(WorkersCommand{}); }
+Cli apps_cli() { return make_cli(AppsCommand{}); }
+
+TEST(ProjectFilePathTest, AppsAndOtherCommands) {
+  struct Case {
+    Cli cli;
+    std::optional<fs::path> expected;
+  };
+  auto with = [](Cli cli, std::optional<fs::path> workers, std::optional<fs::path> apps) {
+    cli.workers_config_file = std::move(workers);
+    cli.apps_config_file = std::move(apps);
+    return cli;
+  };
+  const Case cases[] = {
+      {with(workers_cli(), std::nullopt, std::nullopt), std::nullopt},
+      {with(workers_cli(), "w.json", "a.json"), fs::path("w.json")},
+      {with(workers_cli(), "", std::nullopt), fs::path("")},  // given empty still counts
+      {with(make_cli(Doctor{}), std::nullopt, "a.json"), std::nullopt},
+      {with(apps_cli(), std::nullopt, std::nullopt), fs::path("app.json")},
+      {with(apps_cli(), "w.json", "a.json"), fs::path("a.json")},
+      {with(apps_cli(), std::nullopt, ""), fs::path("app.json")},  // empty does not count
+  };
+  for (const Case& c : cases) EXPECT_EQ(project_file_path(c.cli), c.expected);
+}
+
+class EnvironmentChoiceTest : public ::testing::Test {
+protected:
+  fs::path file(const std::string& text) {
+    fs::path path = dir_.path() / "workers.json";
+    testing::write_file(path, text);
+    return path;
+  }
+  testing::TempDir dir_;
+};
+
+TEST_F(EnvironmentChoiceTest, ProjectFileEnvironmentUnlessEnvGiven) {
+  const fs::path dev = file(R"({"version":"1","environment":"dev"})");
+  Cli cli = workers_cli();
+  EnvironmentChoice from_file = choose_environment(cli, dev);
+  EXPECT_EQ(from_file.environment, Environment::Dev);
+  EXPECT_FALSE(from_file.unreadable_project_file);
+
+  cli.env = Environment::Stg;
+  EXPECT_EQ(choose_environment(cli, dev).environment, Environment::Stg);
+}
+
+TEST_F(EnvironmentChoiceTest, MissingFileIsProdWithoutComplaint) {
+  EnvironmentChoice choice = choose_environment(workers_cli(), dir_.path() / "absent.json");
+  EXPECT_EQ(choice.environment, Environment::Prod);
+  EXPECT_FALSE(choice.unreadable_project_file);
+  EXPECT_FALSE(choose_environment(workers_cli(), fs::path("")).unreadable_project_file);
+}
+
+TEST_F(EnvironmentChoiceTest, BrokenFileIsProdAndKeepsItsError) {
+  for (const char* text : {"{ nope", R"({"version":"1"})", R"({"version":"1","environment":"qa"})"}) {
+    const fs::path broken = file(text);
+    EnvironmentChoice choice = choose_environment(workers_cli(), broken);
+    EXPECT_EQ(choice.environment, Environment::Prod) << text;
+    ASSERT_TRUE(choice.unreadable_project_file) << text;
+    EXPECT_EQ(choice.unreadable_project_file->message(), "Failed to parse " + broken.string());
+    const std::string warning = unreadable_project_file_warning(*choice.unreadable_project_file);
+    EXPECT_EQ(warning.rfind("Failed to parse " + broken.string() + ": ", 0), 0u) << warning;
+    EXPECT_TRUE(warning.size() > 28 && warning.substr(warning.size() - 28) == "; using the prod environment")
+        << warning;
+  }
+  // With --env the file is not read, so a broken one goes unnoticed.
+  Cli cli = workers_cli();
+  cli.env = Environment::Dev;
+  EXPECT_FALSE(choose_environment(cli, file("{ nope")).unreadable_project_file);
+}
+
+TEST_F(EnvironmentChoiceTest, UnreadableFileCountsAsBroken) {
+  EnvironmentChoice choice = choose_environment(workers_cli(), dir_.path());  // a directory
+  EXPECT_EQ(choice.environment, Environment::Prod);
+  ASSERT_TRUE(choice.unreadable_project_file);
+  EXPECT_EQ(choice.unreadable_project_file->message(), "Failed to read " + dir_.path().string());
+}
+
+TEST(AppsOverrideCheckTest, OnlyANonEmptyWorkersOverrideIsRefused) {
+  Cli cli = apps_cli();
+  EXPECT_TRUE(check_no_workers_config_override(cli).ok());
+  cli.workers_config_file = "";
+  EXPECT_TRUE(check_no_workers_config_override(cli).ok());
+  cli.workers_config_file = "w.json";
+  Status refused = check_no_workers_config_override(cli);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind(), CliError::Kind::Usage);
+  EXPECT_EQ(refused.error().message(), "The workers config override cannot be used with apps commands.");
+  EXPECT_EQ(refused.error().hint(), "Use --apps-config-file or BRIVEL_APPS_CONFIG_FILE to select the app config.");
+  EXPECT_EQ(error::exit_code(refused.error()), 2);
+}
+
+class DispatchTest : public ::testing::Test {
+protected:
+  Status run(const Cli& cli, const std::string& path) {
+    Invocation invocation(cli, path, services_);
+    return dispatch(invocation);
+  }
+  config::MapEnv env_;
+  platform::FakeClock clock_;
+  platform::FixedTerminalProbe terminals_{false, false, false};
+  config::Services services_{env_, clock_, terminals_};
+};
+
+TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
+  const Cli cli = make_cli(commands::shared::whoami::Args{}, Environment::Dev);
+  Status status = run(cli, "brv whoami");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().kind(), CliError::Kind::Message);
+  EXPECT_EQ(status.error().message(), "`brv whoami` is not built yet");
+  EXPECT_EQ(error::exit_code(status.error()), 1);
+
+  for (CliCommand command : {CliCommand(NukeArgs{}), CliCommand(Completions{}), CliCommand(commands::shared::UpdateArgs{}),
+                             CliCommand(FilesCommand{}), CliCommand(RavoCommand{})}) {
+    Status other = run(make_cli(command, Environment::Dev), "brv x");
+    ASSERT_FALSE(other.ok());
+    EXPECT_EQ(other.error().message(), "`brv x` is not built yet");
+  }
+}
+
+TEST_F(DispatchTest, AppsOverrideIsCheckedFirst) {
+  Cli cli = apps_cli();
+  cli.env = Environment::Dev;
+  cli.workers_config_file = "w.json";
+  Status status = run(cli, "brv apps env list");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().kind(), CliError::Kind::Usage);
+}
+
+TEST_F(DispatchTest, ExperimentsRunsAgainstTheServicesEnvironment) {
+  testing::TempDir home;
+  env_.set("BRIVEL_HOME", home.path().string());
+  ASSERT_TRUE(run(make_cli(Experiments{ExperimentsEnable{"ravo"}}), "brv experiments enable").ok());
+  EXPECT_NE(testing::read_file(home.path() / "config.json").find("\"ravo\""), std::string::npos);
+  ASSERT_TRUE(run(make_cli(Experiments{ExperimentsDisable{"ravo"}}), "brv experiments disable").ok());
+  EXPECT_EQ(testing::read_file(home.path() / "config.json").find("\"ravo\""), std::string::npos);
+}
+
+TEST_F(DispatchTest, ContextIsWorkedOutOnce) {
+  testing::TempDir dir;
+  const fs::path file = dir.path() / "workers.json";
+  testing::write_file(file, R"({"version":"1","environment":"local"})");
+  Cli cli = workers_cli();
+  cli.workers_config_file = file;
+  cli.verbose = true;
+  Invocation invocation(cli, "brv workers", services_);
+  const config::RunContext& first = invocation.context();
+  EXPECT_EQ(first.environment, Environment::Local);
+  EXPECT_EQ(first.project_file, file);
+  EXPECT_TRUE(first.verbose);
+  EXPECT_FALSE(first.unsafe_verbose);
+  testing::write_file(file, R"({"version":"1","environment":"dev"})");
+  EXPECT_EQ(invocation.context().environment, Environment::Local);
+}
+
+TEST_F(DispatchTest, EndOfCommandExitStatuses) {
+  const Cli cli = workers_cli();
+  Invocation invocation(cli, "brv workers", services_);
+  struct Case {
+    CliError error;
+    int status;
+  };
+  const Case cases[] = {
+      {error::usage_error("u"), 2},
+      {error::auth_error("a", "h"), 4},
+      {error::api_error("api"), 5},
+      {CliError::network("n", nullptr), 5},
+      {CliError::message("m"), 1},
+      {CliError::exit("e", 7), 7},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const Case& c : cases) EXPECT_EQ(finish_command(Status(c.error), invocation), c.status) << c.error.message();
+  EXPECT_EQ(finish_command(Status(), invocation), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("error: m\n"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace brv::main

@@ -1,0 +1,221 @@
+#include "public_api/api_version.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "public_api/openapi_cache.h"
+#include "support/fake_brivel.h"
+#include "support/temp_dir.h"
+
+namespace brv::public_api {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeBrivel;
+using testing::FakeResponse;
+
+constexpr const char* kSpec = R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11","2027-01-01"]}}}},"openapi":"3.1.0"})";
+constexpr const char* kOldSpec = R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2025-09-03"]}}}}})";
+
+TEST(OpenApiCacheNameTest, HashesTheDocsBaseUrlAsGiven) {
+  EXPECT_EQ(openapi_cache_file_name("abc"), "openapi-ef09e0f4895a251d.json");
+  EXPECT_NE(openapi_cache_file_name("https://docs.example"), openapi_cache_file_name("https://docs.example/"));
+  EXPECT_EQ(openapi_cache_file_name("").size(), std::string("openapi-0123456789abcdef.json").size());
+}
+
+TEST(OpenApiCacheNameTest, LivesInPublicApiUnderTheCacheDirectory) {
+  testing::TempDir tmp;
+  config::MapEnv env{{"BRIVEL_HOME", tmp.path().string()}};
+  EXPECT_EQ(openapi_cache_path(env, "abc"), tmp.path() / "cache" / "public-api" / "openapi-ef09e0f4895a251d.json");
+  config::MapEnv nowhere;
+  EXPECT_EQ(openapi_cache_path(nowhere, "abc"), std::nullopt);
+  EXPECT_EQ(openapi_cache_temp_path("/c/public-api/openapi-ef09e0f4895a251d.json", 4242),
+            std::filesystem::path("/c/public-api/openapi-ef09e0f4895a251d.4242.tmp"));
+}
+
+TEST(OpenApiCacheFreshnessTest, FreshForLessThanAnHourInWholeSecondsOrWhenInTheFuture) {
+  const auto now = std::chrono::system_clock::time_point(1'700'000'000s);
+  EXPECT_TRUE(is_openapi_cache_fresh(now - 3599s - 900ms, now));
+  EXPECT_FALSE(is_openapi_cache_fresh(now - 3600s, now));
+  EXPECT_FALSE(is_openapi_cache_fresh(now - 2h, now));
+  EXPECT_TRUE(is_openapi_cache_fresh(now + 1h, now));
+}
+
+TEST(DocsBaseUrlTest, AnEmptyOverrideIsTheSameAsNone) {
+  EXPECT_EQ(docs_base_url(config::MapEnv{}), kDefaultDocsBaseUrl);
+  EXPECT_EQ(docs_base_url(config::MapEnv{{"BRIVEL_API_DOCS_BASE_URL", ""}}), kDefaultDocsBaseUrl);
+  EXPECT_EQ(docs_base_url(config::MapEnv{{"BRIVEL_API_DOCS_BASE_URL", " http://d/ "}}), " http://d/ ");
+}
+
+TEST(ApiVersionFromSpecTest, TakesTheFirstEntryOfTheEnumeration) {
+  EXPECT_EQ(api_version_from_spec(nlohmann::json::parse(kSpec)).value(), "2026-03-11");
+  for (const char* bad :
+       {"{}", "[]", R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":[]}}}}})",
+        R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":[20260311]}}}}})",
+        R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":"2026-03-11"}}}}})",
+        R"({"components":["2026-03-11"]})"}) {
+    auto version = api_version_from_spec(nlohmann::json::parse(bad));
+    ASSERT_FALSE(version) << bad;
+    EXPECT_EQ(version.error().kind(), CliError::Kind::Api);
+    EXPECT_EQ(version.error().message(), "OpenAPI spec is missing the Brivel-Version header enum.");
+  }
+}
+
+TEST(TrashFlagTest, ArchivedBeforeTheThresholdInTrashFromIt) {
+  EXPECT_EQ(trash_flag_for_version("2025-09-03"), nlohmann::json({{"archived", true}}));
+  EXPECT_EQ(trash_flag_for_version("2026-03-1"), nlohmann::json({{"archived", true}}));
+  EXPECT_EQ(trash_flag_for_version("2026-03-11"), nlohmann::json({{"in_trash", true}}));
+  EXPECT_EQ(trash_flag_for_version("2026-04-01"), nlohmann::json({{"in_trash", true}}));
+}
+
+class ResolveApiVersionTest : public ::testing::Test {
+protected:
+  ResolveApiVersionTest() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+    env_.set("BRIVEL_HOME", tmp_.path().string());
+    env_.set("BRIVEL_API_DOCS_BASE_URL", server_.base_url() + "/docs/");
+    cache_ = tmp_.path() / "cache" / "public-api" / openapi_cache_file_name(server_.base_url() + "/docs/");
+  }
+
+  void put_cache(const std::string& text, std::chrono::system_clock::duration age) {
+    testing::write_file(cache_, text);
+    set_age(age);
+  }
+  void set_age(std::chrono::system_clock::duration age) {
+    auto when = std::chrono::duration_cast<std::chrono::nanoseconds>((clock_.now() - age).time_since_epoch());
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(when.count() / 1'000'000'000);
+    times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(when.count() % 1'000'000'000);
+    ASSERT_EQ(::utimensat(AT_FDCWD, cache_.c_str(), times, 0), 0);
+  }
+  Result<std::string> resolve(std::optional<std::string> explicit_version = std::nullopt) {
+    return resolve_api_version(explicit_version, client_, env_, clock_);
+  }
+
+  testing::TempDir tmp_;
+  FakeBrivel server_;
+  config::MapEnv env_;
+  platform::FakeClock clock_{std::chrono::system_clock::now()};
+  api::HttpClient client_ = api::build_http_client();
+  std::filesystem::path cache_;
+};
+
+TEST_F(ResolveApiVersionTest, AnExplicitVersionWinsAndNothingIsFetched) {
+  auto version = resolve(std::string(" not-a-date "));
+  ASSERT_TRUE(version);
+  EXPECT_EQ(*version, " not-a-date ");
+  EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+}
+
+TEST_F(ResolveApiVersionTest, DownloadsAndCachesTheDescriptionAsCompactJson) {
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, R"({
+    "openapi": "3.1.0",
+    "components": {"parameters": {"brivelVersion": {"schema": {"enum": ["2026-03-11", "2027-01-01"]}}}}
+  })"));
+  auto version = resolve();
+  ASSERT_TRUE(version) << version.error().message();
+  EXPECT_EQ(*version, "2026-03-11");
+  EXPECT_EQ(server_.requests_to("/docs/openapi.json").size(), 1u);
+  EXPECT_EQ(testing::read_file(cache_), kSpec);
+  auto leftovers = std::distance(std::filesystem::directory_iterator(cache_.parent_path()), {});
+  EXPECT_EQ(leftovers, 1);
+
+  // Fresh for the next hour: no second download.
+  clock_.advance(59min);
+  ASSERT_TRUE(resolve());
+  EXPECT_EQ(server_.requests_to("/docs/openapi.json").size(), 1u);
+}
+
+TEST_F(ResolveApiVersionTest, AFreshCacheServesWithoutARequest) {
+  put_cache(kOldSpec, 10min);
+  auto version = resolve();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(*version, "2025-09-03");
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(ResolveApiVersionTest, AnOldCacheIsDownloadedAgainAndRewritten) {
+  put_cache(kOldSpec, 2h);
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
+  auto version = resolve();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(*version, "2026-03-11");
+  EXPECT_EQ(server_.request_count(), 1u);
+  EXPECT_EQ(testing::read_file(cache_), kSpec);
+}
+
+TEST_F(ResolveApiVersionTest, ACorruptCacheFromTheFutureIsNotUsed) {
+  put_cache("{not json", -1h);
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
+  auto version = resolve();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(*version, "2026-03-11");
+  EXPECT_EQ(testing::read_file(cache_), kSpec);
+}
+
+TEST_F(ResolveApiVersionTest, AFailedDownloadFallsBackToACacheOfAnyAge) {
+  put_cache(kOldSpec, 24h * 400);
+  for (FakeResponse failure : {FakeResponse::text(503, "down"), FakeResponse::json(200, "{broken")}) {
+    server_.route("GET", "/docs/openapi.json", failure);
+    auto fetched = fetch_openapi_spec(client_, env_, clock_);
+    ASSERT_TRUE(fetched) << fetched.error().message();
+    EXPECT_TRUE(fetched->stale);
+    EXPECT_EQ(api_version_from_spec(fetched->spec).value(), "2025-09-03");
+  }
+  EXPECT_EQ(testing::read_file(cache_), kOldSpec);
+}
+
+TEST_F(ResolveApiVersionTest, WithoutAUsableCacheTheDownloadErrorIsWrapped) {
+  struct Case {
+    FakeResponse response;
+    const char* message;
+  };
+  for (Case c : {Case{FakeResponse::text(503, "down"),
+                      "Failed to determine the latest Brivel-Version header: Failed to fetch OpenAPI spec: 503 Service Unavailable"},
+                 Case{FakeResponse::json(200, "{broken"),
+                      "Failed to determine the latest Brivel-Version header: Failed to parse OpenAPI spec"}}) {
+    server_.route("GET", "/docs/openapi.json", c.response);
+    auto version = resolve();
+    ASSERT_FALSE(version);
+    EXPECT_EQ(version.error().kind(), CliError::Kind::Api);
+    EXPECT_EQ(version.error().message(), c.message);
+    EXPECT_EQ(version.error().hint(), "Pass `--brivel-version` or set BRIVEL_API_VERSION.");
+    EXPECT_EQ(version.error().source(), nullptr);
+    EXPECT_EQ(error::exit_code(version.error()), 5);
+  }
+  // A corrupt cache file does not serve as the fallback either.
+  put_cache("{not json", 2h);
+  EXPECT_FALSE(resolve());
+}
+
+TEST_F(ResolveApiVersionTest, ADescriptionWithoutTheEnumerationFails) {
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, R"({"openapi":"3.1.0"})"));
+  auto version = resolve();
+  ASSERT_FALSE(version);
+  EXPECT_EQ(version.error().message(), "OpenAPI spec is missing the Brivel-Version header enum.");
+}
+
+TEST_F(ResolveApiVersionTest, WithoutACacheDirectoryItStillWorks) {
+  config::MapEnv env{{"BRIVEL_API_DOCS_BASE_URL", server_.base_url() + "/docs"}};
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
+  auto version = resolve_api_version(std::nullopt, client_, env, clock_);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(*version, "2026-03-11");
+}
+
+TEST_F(ResolveApiVersionTest, AnUnwritableCacheIsSilentlySkipped) {
+  testing::write_file(tmp_.path() / "cache" / "public-api", "a file where the directory should be");
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
+  EXPECT_TRUE(resolve());
+  EXPECT_TRUE(resolve());
+  EXPECT_EQ(server_.request_count(), 2u);
+}
+
+}  // namespace
+}  // namespace brv::public_api
