@@ -6,6 +6,7 @@
 #include "commands/auth/auth_token.h"
 #include "commands/experiments/experiments.h"
 #include "commands/nuke/nuke.h"
+#include "commands/tokens/rotate.h"
 #include "config/project_file.h"
 #include "output/status.h"
 
@@ -101,7 +102,9 @@ Status run_command(Invocation& in, const ToolsCommand& args) { return not_built(
 
 Status run_command(Invocation& in, const shared::LoginArgs& args) { return not_built(in, in.context(), args); }
 
-Status run_command(Invocation& in, const shared::tokens::Args& args) { return not_built(in, in.context(), args); }
+Status run_command(Invocation& in, const shared::tokens::Args& args) {
+  return commands::tokens::run_tokens(in.context(), in.services(), args);
+}
 
 Status run_command(Invocation& in, const shared::LogoutArgs& args) { return not_built(in, in.context(), args); }
 
