@@ -24,7 +24,7 @@ struct Expected {
   std::filesystem::path key;
   std::string alg;
   std::string subject_token = "old-token";
-  std::optional<std::string> kid;
+  std::optional<std::string> kid = std::nullopt;
 };
 
 // What is wrong with an exchange request, or empty when it is sound.

@@ -65,7 +65,9 @@ TEST(TokenExchangeTest, ErrorsByCodeAndStatus) {
     EXPECT_EQ(error.message(), c.message);
     EXPECT_EQ(error.hint(), c.hint) << c.message;
     EXPECT_EQ(error::exit_code(error), c.exit) << c.message;
-    if (c.exit == 5) EXPECT_EQ(error.status(), c.status);
+    if (c.exit == 5) {
+      EXPECT_EQ(error.status(), c.status);
+    }
   }
 }
 
