@@ -8,6 +8,7 @@
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
 #include "commands/nuke/nuke.h"
+#include "commands/tokens/rotate.h"
 #include "commands/whoami/whoami.h"
 #include "config/session.h"
 #include "config/project_file.h"
@@ -107,7 +108,9 @@ Status run_command(Invocation& in, const shared::LoginArgs& args) {
   return commands::login::run_login(in.context(), in.services(), args);
 }
 
-Status run_command(Invocation& in, const shared::tokens::Args& args) { return not_built(in, in.context(), args); }
+Status run_command(Invocation& in, const shared::tokens::Args& args) {
+  return commands::tokens::run_tokens(in.context(), in.services(), args);
+}
 
 Status run_command(Invocation& in, const shared::LogoutArgs& args) {
   return commands::logout::run_logout(in.context(), in.services(), args);

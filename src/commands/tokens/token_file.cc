@@ -1,0 +1,121 @@
+#include "commands/tokens/token_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "commands/tokens/token_exchange.h"
+#include "config/atomic_write.h"
+#include "error/cli_error.h"
+#include "ids/id_text.h"
+
+namespace brv::commands::tokens {
+namespace {
+
+constexpr std::string_view kChangedHint = "Check which token the file holds now before retrying.";
+
+// The whole file as UTF-8 text, or the system error that kept it from being read.
+Result<std::string> read_utf8_file(const std::filesystem::path& path) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return CliError::io(path.string(), error::ErrorSource::from_errno(errno));
+  std::string text;
+  char buffer[8192];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
+  if (std::ferror(file.get())) return CliError::io(path.string(), error::ErrorSource::from_errno(errno));
+  if (!config::is_valid_utf8(text)) {
+    return CliError::io(path.string(), error::ErrorSource::make("stream did not contain valid UTF-8"));
+  }
+  return text;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+CliError save_error(const std::filesystem::path& path, const std::string& reason) {
+  return error::user_error_with_hint("Failed to save the new token to " + path.string() + ": " + reason,
+                                     std::string(kRetryHint));
+}
+
+// The error of a save that did not happen, naming where the new token was kept.
+CliError with_kept_token(CliError error, const std::filesystem::path& path, std::string_view new_token) {
+  const auto kept = keep_new_token_beside(path, new_token);
+  if (!kept) return error;
+  std::string message = error.message();
+  if (message.empty() || message.back() != '.') message += '.';
+  message += " The new token is kept in " + kept->string() + ".";
+  return CliError::make(error.kind(), std::move(message), error.hint(), error.source_ptr());
+}
+
+}  // namespace
+
+Result<std::filesystem::path> resolve_token_file_path(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+  if (ec) return CliError::io("Failed to read " + path.string(), error::ErrorSource::from_errno(ec.value()));
+  return canonical;
+}
+
+Result<std::string> read_current_token(const std::optional<std::filesystem::path>& token_file,
+                                       const config::Env& env) {
+  if (token_file) {
+    auto text = read_utf8_file(*token_file);
+    if (!text) return CliError::io("Failed to read " + token_file->string(), text.error().source_ptr());
+    const std::string_view token = ids::trim_white_space(*text);
+    if (token.empty()) return error::usage_error(token_file->string() + " is empty.");
+    return std::string(token);
+  }
+  if (auto token = config::env_var_non_empty(env, "BRIVEL_API_TOKEN")) return *token;
+  return error::auth_error("No token to rotate.",
+                           "Set BRIVEL_API_TOKEN to the connection's current token, or pass --token-file.");
+}
+
+Status save_rotated_token(const std::filesystem::path& token_file, std::string_view current_token,
+                          std::string_view new_token) {
+  auto text = read_utf8_file(token_file);
+  if (!text) return with_kept_token(save_error(token_file, text.error().source()->text()), token_file, new_token);
+  if (ids::trim_white_space(*text) != current_token) {
+    return with_kept_token(error::user_error_with_hint(token_file.string() +
+                                                           " changed during the rotation, so brv didn't save the "
+                                                           "new token.",
+                                                       std::string(kChangedHint)),
+                           token_file, new_token);
+  }
+  config::AtomicWriteOptions options;
+  options.keep_target_mode = true;
+  if (auto failure = config::write_file_atomically(token_file, new_token, options)) {
+    return with_kept_token(save_error(token_file, failure->text), token_file, new_token);
+  }
+  return {};
+}
+
+std::optional<std::filesystem::path> keep_new_token_beside(const std::filesystem::path& token_file,
+                                                          std::string_view token) {
+  std::string name = (token_file.parent_path() / token_file.filename()).string() + ".new-XXXXXX";
+  const int fd = ::mkstemp(name.data());  // exclusive, mode 0600
+  if (fd < 0) return std::nullopt;
+  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, token) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    ::unlink(name.c_str());
+    return std::nullopt;
+  }
+  return std::filesystem::path(name);
+}
+
+}  // namespace brv::commands::tokens
