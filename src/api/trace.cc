@@ -1,4 +1,5 @@
 #include "api/trace.h"
+#include "text/utf8.h"
 
 #include <curl/curl.h>
 
@@ -156,7 +157,7 @@ std::vector<std::string> json_body_trace_lines(const nlohmann::json& value, std:
   }
   // Strings of a value built in the program need not be UTF-8; such a value
   // has no JSON text.
-  if (!output::is_valid_utf8(text)) return {marked(marker, kTraceUnserializableBody)};
+  if (!text::is_valid_utf8(text)) return {marked(marker, kTraceUnserializableBody)};
   std::vector<std::string> lines;
   for (std::string_view line : split_lines(text)) lines.push_back(marked(marker, output::sanitize_server_text(line)));
   return lines;
@@ -172,7 +173,7 @@ std::vector<std::string> response_body_trace_lines(std::string_view body,
   }
   bool textual = content_type && (content_type->rfind("text/", 0) == 0 || contains(*content_type, "json") ||
                                   contains(*content_type, "xml"));
-  if (textual && output::is_valid_utf8(body)) {
+  if (textual && text::is_valid_utf8(body)) {
     std::string shown = unsafe_verbose ? std::string(body) : records::redact_secret_body(body);
     std::vector<std::string> lines;
     for (std::string_view line : split_lines(shown)) {

@@ -44,8 +44,5 @@ std::optional<std::string> env_var_unicode(const Env& env, std::string_view name
 // none otherwise. This is what "set" means for most variables.
 std::optional<std::string> env_var_non_empty(const Env& env, std::string_view name);
 
-// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace brv::config

@@ -1,4 +1,5 @@
 #include "config/session.h"
+#include "text/utf8.h"
 
 #include "cli/value.h"
 #include "config/credentials.h"
@@ -172,7 +173,7 @@ Result<std::string> resolve_worker_id(const Env& env, const std::optional<std::s
                                        "Open " + url + " to install the app. Setup asks for its secrets.");
   }
   std::string file = kDefaultProjectFile;
-  if (project_file && is_valid_utf8(project_file->native())) file = project_file->native();
+  if (project_file && text::is_valid_utf8(project_file->native())) file = project_file->native();
   return error::api_error_with_hint(
       "No worker ID found. Provide a worker ID or run from a directory with " + file + ".",
       std::string(context.missing_hint));

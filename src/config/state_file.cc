@@ -1,4 +1,5 @@
 #include "config/state_file.h"
+#include "text/utf8.h"
 
 #include <cerrno>
 
@@ -39,7 +40,7 @@ FileText read_text_file(const std::filesystem::path& path) {
     out.text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!is_valid_utf8(out.text)) {
+  if (!text::is_valid_utf8(out.text)) {
     out.status = FileText::Status::Failed;
     out.error = SystemError{EILSEQ, "stream did not contain valid UTF-8"};
     out.text.clear();

@@ -1,4 +1,5 @@
 #include "output/hyperlinks.h"
+#include "text/utf8.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace {
 // The value of `name` when it is set and valid UTF-8.
 std::optional<std::string> unicode_var(const OutputEnv& env, const char* name) {
   auto value = env.var(name);
-  if (value && !is_valid_utf8(*value)) return std::nullopt;
+  if (value && !text::is_valid_utf8(*value)) return std::nullopt;
   return value;
 }
 

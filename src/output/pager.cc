@@ -1,4 +1,5 @@
 #include "output/pager.h"
+#include "text/utf8.h"
 
 #include <cerrno>
 #include <csignal>
@@ -27,7 +28,7 @@ void print_directly(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> pager_command(const std::optional<std::string>& pager_value) {
-  if (!pager_value || !is_valid_utf8(*pager_value)) return {"less", "-R"};
+  if (!pager_value || !text::is_valid_utf8(*pager_value)) return {"less", "-R"};
   std::vector<std::string> command = split_whitespace(*pager_value);
   if (command.empty()) return command;
   if (command.front() == "less") {

@@ -5,18 +5,6 @@
 
 namespace brv::output {
 
-bool is_valid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> split_whitespace(std::string_view text) {
   std::vector<std::string> pieces;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());

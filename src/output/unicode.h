@@ -6,9 +6,6 @@
 
 namespace brv::output {
 
-// Whether `text` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 // Splits UTF-8 `text` at runs of Unicode white space, dropping empty pieces.
 std::vector<std::string> split_whitespace(std::string_view text);
 

@@ -1,4 +1,5 @@
 #include "platform/auth_file_store.h"
+#include "text/utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,42 +15,6 @@ namespace {
 
 using error::ErrorSource;
 using error::SourcePtr;
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    char32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += len;
-  }
-  return true;
-}
 
 void append_json_string(std::string& out, std::string_view s) {
   static const char kHex[] = "0123456789abcdef";
@@ -152,7 +117,7 @@ std::string serialize_auth_map(const AuthMap& map) {
 
 Status write_auth_file(const std::filesystem::path& path, const AuthMap& map) {
   for (const auto& [id, token] : map) {
-    if (!valid_utf8(id) || !valid_utf8(token)) {
+    if (!text::is_valid_utf8(id) || !text::is_valid_utf8(token)) {
       return CliError::json("Failed to serialize auth.json",
                             ErrorSource::make("a workspace ID or token is not valid UTF-8 text"));
     }

@@ -1,4 +1,5 @@
 #include "public_api/media_type.h"
+#include "text/utf8.h"
 
 #include <fstream>
 #include <sstream>
@@ -98,7 +99,7 @@ std::optional<std::string> path_extension(const std::filesystem::path& path) {
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   std::string extension = name.substr(dot + 1);
-  if (!config::is_valid_utf8(extension)) return std::nullopt;
+  if (!text::is_valid_utf8(extension)) return std::nullopt;
   return extension;
 }
 

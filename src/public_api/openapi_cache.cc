@@ -1,4 +1,5 @@
 #include "public_api/openapi_cache.h"
+#include "text/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,7 +100,7 @@ Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesy
   if (file.error != 0) {
     return CliError::io(fmt::format("Failed to read {}", path.string()), error::ErrorSource::from_errno(file.error));
   }
-  if (!config::is_valid_utf8(file.text)) {
+  if (!text::is_valid_utf8(file.text)) {
     return CliError::io(fmt::format("Failed to read {}", path.string()),
                         error::ErrorSource::make("stream did not contain valid UTF-8"));
   }

@@ -1,4 +1,5 @@
 #include "public_api/request.h"
+#include "text/utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,7 +34,7 @@ Status check_readable(const std::filesystem::path& path) {
 std::string upload_file_name(const PublicApiRequest& request) {
   if (request.file_name) return *request.file_name;
   std::string name = request.file->filename().string();
-  if (name.empty() || name == ".." || name == "." || !config::is_valid_utf8(name)) return "upload.bin";
+  if (name.empty() || name == ".." || name == "." || !text::is_valid_utf8(name)) return "upload.bin";
   return name;
 }
 

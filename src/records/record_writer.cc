@@ -1,4 +1,5 @@
 #include "records/record_writer.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,42 +16,6 @@
 namespace brv::records {
 
 namespace {
-
-// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int extra;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (int i = 2; i <= extra; ++i) {
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    }
-    p += extra + 1;
-  }
-  return true;
-}
 
 Status stopped(json::Emitter& out) {
   if (out.failed()) return out.error();
@@ -137,7 +102,7 @@ Status write_value(json::Emitter& out, const TypeDesc& type, const void* value) 
       break;
     case Kind::Path: {
       const std::string& text = static_cast<const std::filesystem::path*>(value)->native();
-      if (!is_valid_utf8(text)) return CliError::json("path contains invalid UTF-8 characters", nullptr);
+      if (!text::is_valid_utf8(text)) return CliError::json("path contains invalid UTF-8 characters", nullptr);
       out.string(text);
       break;
     }

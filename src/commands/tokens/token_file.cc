@@ -1,4 +1,5 @@
 #include "commands/tokens/token_file.h"
+#include "text/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +30,7 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path) {
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
   if (std::ferror(file.get())) return CliError::io(path.string(), error::ErrorSource::from_errno(errno));
-  if (!config::is_valid_utf8(text)) {
+  if (!text::is_valid_utf8(text)) {
     return CliError::io(path.string(), error::ErrorSource::make("stream did not contain valid UTF-8"));
   }
   return text;

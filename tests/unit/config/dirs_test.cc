@@ -1,4 +1,5 @@
 #include "config/dirs.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -198,11 +199,11 @@ TEST(EnvVarTest, SetRules) {
 }
 
 TEST(EnvVarTest, Utf8Validation) {
-  EXPECT_TRUE(is_valid_utf8(""));
-  EXPECT_TRUE(is_valid_utf8("\xe2\x82\xac\xf0\x9f\x98\x80"));
+  EXPECT_TRUE(text::is_valid_utf8(""));
+  EXPECT_TRUE(text::is_valid_utf8("\xe2\x82\xac\xf0\x9f\x98\x80"));
   for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8", "\x80",
                           "\xe2\x82"}) {
-    EXPECT_FALSE(is_valid_utf8(bad)) << ::testing::PrintToString(std::string(bad));
+    EXPECT_FALSE(text::is_valid_utf8(bad)) << ::testing::PrintToString(std::string(bad));
   }
 }
 
