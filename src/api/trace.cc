@@ -1,5 +1,4 @@
 #include "api/trace.h"
-#include "text/utf8.h"
 
 #include <curl/curl.h>
 
@@ -19,6 +18,7 @@
 #include "output/style.h"
 #include "output/unicode.h"
 #include "records/secret_fields.h"
+#include "text/utf8.h"
 
 namespace brv::api {
 namespace {

@@ -1,7 +1,8 @@
 #include "config/env.h"
-#include "text/utf8.h"
 
 #include <cstdlib>
+
+#include "text/utf8.h"
 
 namespace brv::config {
 

@@ -1,5 +1,4 @@
 #include "config/session.h"
-#include "text/utf8.h"
 
 #include "cli/value.h"
 #include "config/credentials.h"
@@ -8,6 +7,7 @@
 #include "config/workspaces_cache.h"
 #include "ids/id_args.h"
 #include "output/status.h"
+#include "text/utf8.h"
 
 namespace brv::config {
 namespace {

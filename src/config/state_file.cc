@@ -1,5 +1,4 @@
 #include "config/state_file.h"
-#include "text/utf8.h"
 
 #include <cerrno>
 
@@ -7,6 +6,7 @@
 #include <unistd.h>
 
 #include "config/env.h"
+#include "text/utf8.h"
 
 namespace brv::config {
 

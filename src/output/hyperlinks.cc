@@ -1,5 +1,4 @@
 #include "output/hyperlinks.h"
-#include "text/utf8.h"
 
 #include <array>
 #include <cstdint>
@@ -7,6 +6,7 @@
 #include "output/color_stream.h"
 #include "output/hyperlink_registry.h"
 #include "output/unicode.h"
+#include "text/utf8.h"
 
 namespace brv::output {
 namespace detail {

@@ -1,5 +1,4 @@
 #include "output/pager.h"
-#include "text/utf8.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,6 +13,7 @@
 #include "output/color_stream.h"
 #include "output/stderr_lock.h"
 #include "output/unicode.h"
+#include "text/utf8.h"
 
 extern char** environ;
 

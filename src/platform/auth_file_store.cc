@@ -1,5 +1,4 @@
 #include "platform/auth_file_store.h"
-#include "text/utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/atomic_write.h"
+#include "text/utf8.h"
 
 namespace brv::platform {
 namespace {

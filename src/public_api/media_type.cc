@@ -1,10 +1,10 @@
 #include "public_api/media_type.h"
-#include "text/utf8.h"
 
 #include <fstream>
 #include <sstream>
 
 #include "config/env.h"
+#include "text/utf8.h"
 
 namespace brv::public_api {
 namespace {

@@ -1,5 +1,4 @@
 #include "public_api/openapi_cache.h"
-#include "text/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include "json/read_value.h"
 #include "json/value_writer.h"
 #include "public_api/siphash.h"
+#include "text/utf8.h"
 
 namespace brv::public_api {
 namespace {

@@ -1,5 +1,4 @@
 #include "public_api/request.h"
-#include "text/utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "public_api/media_type.h"
 #include "public_api/multipart_fields.h"
 #include "public_api/response.h"
+#include "text/utf8.h"
 
 namespace brv::public_api {
 namespace {

@@ -1,5 +1,4 @@
 #include "records/record_writer.h"
-#include "text/utf8.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "json/emitter.h"
 #include "json/value_builder.h"
 #include "records/record_value.h"
+#include "text/utf8.h"
 
 namespace brv::records {
 

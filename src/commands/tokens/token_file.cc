@@ -1,5 +1,4 @@
 #include "commands/tokens/token_file.h"
-#include "text/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include "config/atomic_write.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
+#include "text/utf8.h"
 
 namespace brv::commands::tokens {
 namespace {

@@ -1,11 +1,11 @@
 #include "config/dirs.h"
-#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "support/temp_dir.h"
+#include "text/utf8.h"
 
 namespace brv::config {
 namespace {
