@@ -3,7 +3,9 @@
 #include <variant>
 
 #include "api/http_client.h"
+#include "commands/auth/auth_token.h"
 #include "commands/experiments/experiments.h"
+#include "commands/nuke/nuke.h"
 #include "config/project_file.h"
 #include "output/status.h"
 
@@ -78,7 +80,9 @@ Status not_built(const Invocation& in, const Inputs&...) {
 
 Status run_command(Invocation& in, const ApiCommand& args) { return not_built(in, in.context(), args); }
 
-Status run_command(Invocation& in, const shared::auth::Args& args) { return not_built(in, in.context(), args); }
+Status run_command(Invocation& in, const shared::auth::Args& args) {
+  return commands::auth::run_auth(in.context(), in.services(), args);
+}
 
 Status run_command(Invocation& in, const DatasourcesCommand& args) { return not_built(in, in.context(), args); }
 
@@ -117,7 +121,9 @@ Status run_command(Invocation& in, const Experiments& args) {
   return commands::experiments::disable(env, std::get<ExperimentsDisable>(args.command).name);
 }
 
-Status run_command(Invocation& in, const NukeArgs& args) { return not_built(in, args); }
+Status run_command(Invocation& in, const NukeArgs& args) {
+  return commands::nuke::run_nuke(in.services(), args);
+}
 
 Status run_command(Invocation& in, const shared::UpdateArgs& args) { return not_built(in, in.cli().verbose, args); }
 

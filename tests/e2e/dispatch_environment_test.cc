@@ -95,7 +95,7 @@ TEST(DispatchE2eTest, BrokenWorkersJsonWarnsBeforeFallingBackToProd) {
   ProcessResult given = sandbox.run({"--env", "dev", "workers", "env", "list"});
   EXPECT_EQ(given.err, "error: `brv workers env list` is not built yet\n");
   // Commands that take no environment never look at the file.
-  EXPECT_EQ(sandbox.run({"nuke", "--yes"}).err, "error: `brv nuke` is not built yet\n");
+  EXPECT_EQ(sandbox.run({"nuke", "--yes"}).err, "✔ All Brivel CLI data removed\n");
 }
 
 TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
@@ -104,7 +104,6 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"whoami"}, "brv whoami"},
-      {{"auth", "token"}, "brv auth token"},
       {{"logout"}, "brv logout"},
       {{"doctor"}, "brv doctor"},
       {{"debug"}, "brv debug"},

@@ -33,8 +33,7 @@ Status remove_file_if_exists(const std::filesystem::path& path) {
   return {};
 }
 
-Status run_nuke(const config::RunContext& context, const config::Services& services, const main::NukeArgs& args) {
-  (void)context;
+Status run_nuke(const config::Services& services, const main::NukeArgs& args) {
   const config::Env& env = services.env;
   if (!args.yes) {
     BRV_TRY(bool yes, confirmed(services));

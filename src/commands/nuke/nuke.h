@@ -25,6 +25,6 @@ Status remove_file_if_exists(const std::filesystem::path& path);
 // directory and pending-login.json from the cache directory, and prints
 // "All Brivel CLI data removed". The first failure ends it; what was removed
 // stays removed, and running it again finishes the job.
-Status run_nuke(const config::RunContext& context, const config::Services& services, const main::NukeArgs& args);
+Status run_nuke(const config::Services& services, const main::NukeArgs& args);
 
 }  // namespace brv::commands::nuke

@@ -28,7 +28,7 @@ protected:
   Status nuke(bool yes, bool stdin_tty = false, bool stderr_tty = false) {
     platform::FixedTerminalProbe probe(stdin_tty, false, stderr_tty);
     config::Services services{env_, clock_, probe};
-    return run_nuke(config::RunContext{}, services, main::NukeArgs{yes});
+    return run_nuke(services, main::NukeArgs{yes});
   }
 
   // Everything a signed-in machine has, plus what nuke must leave alone.

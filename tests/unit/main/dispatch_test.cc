@@ -131,7 +131,7 @@ TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
   EXPECT_EQ(status.error().message(), "`brv whoami` is not built yet");
   EXPECT_EQ(error::exit_code(status.error()), 1);
 
-  for (CliCommand command : {CliCommand(NukeArgs{}), CliCommand(Completions{}), CliCommand(commands::shared::UpdateArgs{}),
+  for (CliCommand command : {CliCommand(Completions{}), CliCommand(commands::shared::UpdateArgs{}),
                              CliCommand(FilesCommand{}), CliCommand(RavoCommand{})}) {
     Status other = run(make_cli(command, Environment::Dev), "brv x");
     ASSERT_FALSE(other.ok());
