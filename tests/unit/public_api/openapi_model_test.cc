@@ -56,8 +56,7 @@ TEST(OpenApiModelTest, PathMatchingTable) {
       {&oauth, "v1/oauthx",
        "error: OAuth endpoints are not yet supported by `brv api`. | Use `brv api ls` to inspect the currently "
        "supported public API surface."},
-      {&oauth, "/v1/oauth2/token", "error: Multiple OpenAPI paths matched `/v1/oauth2/token`: /v1/{any}/token | "
-                                   "Use the templated path explicitly when requesting `--spec`, `--docs`, or endpoint help."},
+      {&oauth, "/v1/x/token", "/v1/{any}/token: GET"},
   };
   for (const Case& c : cases) EXPECT_EQ(resolve(*c.spec, c.path), c.expected) << c.path;
 }

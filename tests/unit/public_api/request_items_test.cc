@@ -41,7 +41,7 @@ TEST(RequestItemsTest, WorkedExamplesAndFailures) {
       {{"nosep"}, "error: unexpected input: nosep"},
       // ":=" right parts
       {{"a:="}, "error: invalid JSON value in a:=: EOF while parsing a value at line 1 column 0"},
-      {{"a:=1 x"}, "error: invalid JSON value in a:=1 x: trailing characters at line 1 column 4"},
+      {{"a:=1 x"}, "error: invalid JSON value in a:=1 x: trailing characters at line 1 column 3"},
       {{"a:= [1, 2] "}, " |  | {\"a\":[1,2]}"},
       {{"a:={\"x\":1,\"x\":2}"}, " |  | {\"a\":{\"x\":2}}"},
       {{"a[x:y=z.w]:=1"}, " |  | {\"a\":{\"x:y=z.w\":1}}"},

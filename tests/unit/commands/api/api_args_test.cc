@@ -107,8 +107,10 @@ TEST(ApiArgsTest, AfterHelpTexts) {
   }
   EXPECT_NE(api_after_help().find("  BRIVEL_API_DOCS_BASE_URL    Base URL for OpenAPI/docs lookups (default: https://"),
             std::string::npos);
-  EXPECT_EQ(std::count(api_after_help().begin(), api_after_help().end(), '\n'), 53);
-  EXPECT_EQ(std::count(ls_after_help().begin(), ls_after_help().end(), '\n'), 7);
+  const std::string api_text = api_after_help();
+  const std::string ls_text = ls_after_help();
+  EXPECT_EQ(std::count(api_text.begin(), api_text.end(), '\n'), 53);
+  EXPECT_EQ(std::count(ls_text.begin(), ls_text.end(), '\n'), 7);
 }
 
 }  // namespace
