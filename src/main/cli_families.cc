@@ -22,8 +22,6 @@ cli::ParseResult<commands::shared::EnvCommand> read_env_group(const cli::Matches
 
 }  // namespace
 
-cli::Command api_command_augment(cli::Command command) { return command; }
-cli::ParseResult<ApiCommand> api_command_from_matches(const cli::Matches&) { return ApiCommand{}; }
 
 cli::Command files_command_augment(cli::Command command) { return command; }
 cli::ParseResult<FilesCommand> files_command_from_matches(const cli::Matches&) { return FilesCommand{}; }

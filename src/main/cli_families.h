@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/api/api_args.h"
 #include "commands/shared/env_command.h"
 #include "commands/workers/workers_tree.h"
 
@@ -18,10 +19,14 @@
 // become using-declarations of the module's own.
 namespace brv::main {
 
-// `api`
-struct ApiCommand {};
-cli::Command api_command_augment(cli::Command command);
-cli::ParseResult<ApiCommand> api_command_from_matches(const cli::Matches& matches);
+// `api`: the record of `brv api` (its `ls` subcommand inside).
+using ApiCommand = commands::api::Args;
+inline cli::Command api_command_augment(cli::Command command) {
+  return commands::api::args_augment(std::move(command));
+}
+inline cli::ParseResult<ApiCommand> api_command_from_matches(const cli::Matches& matches) {
+  return commands::api::args_from_matches(matches);
+}
 
 // `files`
 struct FilesCommand {};

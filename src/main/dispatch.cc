@@ -3,6 +3,8 @@
 #include <variant>
 
 #include "api/http_client.h"
+#include "cli/help.h"
+#include "commands/api/api_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/experiments/experiments.h"
 #include "commands/login/login.h"
@@ -83,7 +85,13 @@ Status not_built(const Invocation& in, const Inputs&...) {
 
 // The rows, in the order of the top-level commands.
 
-Status run_command(Invocation& in, const ApiCommand& args) { return not_built(in, in.context(), args); }
+Status run_command(Invocation& in, const ApiCommand& args) {
+  const commands::api::ApiRunInputs inputs{
+      in.context(), in.services(), [](const std::vector<std::string>& path) {
+        return cli::render_help_at(cli_command(), path, cli::HelpMode::Long).value_or(std::string());
+      }};
+  return commands::api::run_api_command(inputs, args);
+}
 
 Status run_command(Invocation& in, const shared::auth::Args& args) {
   return commands::auth::run_auth(in.context(), in.services(), args);

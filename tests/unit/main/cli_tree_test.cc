@@ -176,7 +176,7 @@ TEST(CliTreeTest, EachTopLevelCommandReadsIntoItsAlternative) {
     std::size_t index;
   };
   const std::vector<Case> cases = {
-      {{"api"}, 0},
+      {{"api", "ls"}, 0},
       {{"auth", "token"}, 1},
       {{"datasources", "query"}, 2},
       {{"files"}, 3},

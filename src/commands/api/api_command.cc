@@ -1,0 +1,242 @@
+#include "commands/api/api_command.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "api/trace.h"
+#include "config/environment.h"
+#include "config/session.h"
+#include "error/cli_error.h"
+#include "json/read_value.h"
+#include "json/value_writer.h"
+#include "output/output_env.h"
+#include "output/output_mode.h"
+#include "output/server_text.h"
+#include "output/status.h"
+#include "output/stdout_lock.h"
+#include "platform/terminal_probe.h"
+#include "public_api/api_path.h"
+#include "public_api/api_version.h"
+#include "public_api/body_sources.h"
+#include "public_api/endpoint_index.h"
+#include "public_api/request.h"
+#include "public_api/request_items.h"
+#include "public_api/response.h"
+
+namespace brv::commands::api {
+
+namespace {
+
+namespace pa = public_api;
+
+Status write_stdout(std::string_view bytes, std::string_view failure_message) {
+  output::StdoutLock out;
+  error::SourcePtr failure = out.write(bytes);
+  if (!failure) failure = out.flush();
+  if (failure) return CliError::io(std::string(failure_message), failure);
+  return {};
+}
+
+Status print_help_at(const ApiRunInputs& in, const std::vector<std::string>& path, std::string_view failure) {
+  return write_stdout(in.help(path), failure);
+}
+
+// The description, with the stale-copy warning when the download failed.
+Result<nlohmann::json> load_spec(const ApiRunInputs& in, const brv::api::HttpClient& client) {
+  BRV_TRY(pa::FetchedSpec fetched, pa::fetch_openapi_spec(client, in.services.env, in.services.clock));
+  if (fetched.stale) output::print_warning(pa::kStaleSpecWarning);
+  return std::move(fetched.spec);
+}
+
+Status run_endpoint_help(const ApiRunInputs& in, const brv::api::HttpClient& client, const Args& args) {
+  BRV_TRY(nlohmann::json spec, load_spec(in, client));
+  const std::string path = pa::normalize_api_path(*args.path);
+  const std::string docs_base = pa::docs_base_url(in.services.env);
+  std::vector<pa::ResolvedOperation> operations;
+  if (args.method) {
+    BRV_TRY(pa::ResolvedOperation chosen, pa::choose_operation_method(spec, path, args.method));
+    operations.push_back(std::move(chosen));
+  } else {
+    BRV_TRY(operations, pa::resolve_operations_for_path(spec, path));
+    if (operations.empty()) {
+      return error::api_error_with_hint(fmt::format("OpenAPI path `{}` has no operations.", path),
+                                        "Run `brv api ls` to inspect available endpoints.");
+    }
+  }
+  const std::string path_template = operations.front().path;
+  return pa::print_endpoint_help(path, path_template, operations, docs_base);
+}
+
+Status run_index(const ApiRunInputs& in, const brv::api::HttpClient& client, const ListArgs& args) {
+  BRV_TRY(nlohmann::json spec, load_spec(in, client));
+  BRV_TRY(std::vector<pa::OperationSummary> index, pa::build_endpoint_index(spec));
+  const output::FixedOutputEnv terminals({}, in.services.terminals.is_terminal(1),
+                                         in.services.terminals.is_terminal(2));
+  switch (output::output_mode_from_flags(args.json, args.plain, terminals)) {
+    case output::OutputMode::Json:
+      return write_stdout(pa::serialize_operation_summary_list_compact(index) + "\n", "Failed to write JSON output");
+    case output::OutputMode::Plain:
+      return write_stdout(format_endpoint_plain(index), "Failed to write the endpoint index");
+    case output::OutputMode::Table:
+      break;
+  }
+  return write_stdout(format_endpoint_table(index), "Failed to write the endpoint index");
+}
+
+Status run_docs(const ApiRunInputs& in, const brv::api::HttpClient& client, const Args& args) {
+  BRV_TRY(nlohmann::json spec, load_spec(in, client));
+  BRV_TRY(pa::ResolvedOperation operation, pa::choose_operation_method(spec, *args.path, args.method));
+  const std::string docs_base = pa::docs_base_url(in.services.env);
+  BRV_TRY(std::string url,
+          pa::docs_markdown_for_operation(docs_base, operation.method, operation.path, operation.operation));
+  BRV_TRY(std::string page, pa::get_text(client, url, "Failed to fetch endpoint docs"));
+  return write_stdout(pa::strip_docs_index_preamble(std::move(page)), "Failed to write the endpoint docs");
+}
+
+Status run_fragment(const ApiRunInputs& in, const brv::api::HttpClient& client, const Args& args) {
+  BRV_TRY(nlohmann::json spec, load_spec(in, client));
+  BRV_TRY(pa::ResolvedOperation operation, pa::choose_operation_method(spec, *args.path, args.method));
+  BRV_TRY(nlohmann::json fragment, pa::build_reduced_fragment(spec, operation));
+  return write_stdout(json::to_compact_text(fragment) + "\n", "Failed to write JSON output");
+}
+
+bool is_ascii_whitespace(std::string_view body) {
+  return std::all_of(body.begin(), body.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; });
+}
+
+Status write_response(brv::api::OpenResponse response, bool verbose, bool unsafe_verbose) {
+  const std::optional<std::string> content_type = brv::api::trace_content_type(response.headers());
+  brv::api::HttpResult<std::string> body = response.read_body();
+  if (!body) return CliError::network("Failed to read the public API response body", body.error().source());
+  if (verbose) brv::api::trace_response_body(*body, content_type, unsafe_verbose);
+  if (is_ascii_whitespace(*body)) {
+    output::print_success("Request completed");
+    return {};
+  }
+  if (content_type && content_type->find("json") != std::string::npos) {
+    json::ReadResult<nlohmann::json> value = json::parse_value(*body, json::Input::Bytes);
+    if (value) {
+      return write_stdout(json::to_compact_text(*value) + "\n", "Failed to write the public API response to stdout");
+    }
+  }
+  return write_stdout(*body, "Failed to write the public API response to stdout");
+}
+
+Status run_request(const ApiRunInputs& in, const brv::api::HttpClient& client, const Args& args) {
+  const config::Env& env = in.services.env;
+  const std::string path = pa::normalize_api_path(*args.path);
+  BRV_TRY_STATUS(pa::reject_oauth_path(path));
+  BRV_TRY(std::string token, config::resolve_api_token(env, in.context.environment, in.context.project_file));
+  BRV_TRY(pa::InlineInputs inputs, pa::parse_api_inputs(args.inputs));
+  std::optional<nlohmann::json> stdin_body;
+  if (!args.data && !inputs.body) {
+    BRV_TRY(stdin_body, pa::read_stdin_body(in.services.terminals.is_terminal(in.stdin_fd), in.stdin_fd));
+  }
+  BRV_TRY(std::optional<nlohmann::json> data_body, pa::read_data_body(args.data, in.stdin_fd));
+  BRV_TRY(std::optional<nlohmann::json> body,
+          pa::choose_request_body(std::move(stdin_body), std::move(data_body), std::move(inputs.body)));
+  BRV_TRY(std::string method, resolve_request_method(args.method, body.has_value(), args.file.has_value()));
+  BRV_TRY(std::string version, pa::resolve_api_version(args.brivel_version, client, env, in.services.clock));
+
+  pa::PublicApiRequest request;
+  request.method = std::move(method);
+  request.path = path;
+  request.query = std::move(inputs.query);
+  request.headers = std::move(inputs.headers);
+  request.body = std::move(body);
+  request.file = args.file;
+  request.base_url = config::public_api_base_url(env, in.context.environment);
+  request.version = std::move(version);
+  request.token = std::move(token);
+  request.verbose = in.context.verbose;
+  request.unsafe_verbose = in.context.unsafe_verbose;
+  BRV_TRY(brv::api::OpenResponse response, pa::send_public_api_request(client, std::move(request)));
+  return write_response(std::move(response), in.context.verbose, in.context.unsafe_verbose);
+}
+
+bool is_token_char(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+std::string pad(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> resolve_request_method(const std::optional<std::string>& method, bool has_body, bool has_file) {
+  if (!method) return std::string(has_body || has_file ? "POST" : "GET");
+  std::string upper = *method;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (upper.empty() || !std::all_of(upper.begin(), upper.end(), is_token_char)) {
+    return error::api_error_with_hint(fmt::format("Invalid HTTP method `{}`.", *method),
+                                      "Use a standard method such as GET, POST, PATCH, PUT, or DELETE.");
+  }
+  return upper;
+}
+
+// The index entries with the description's texts made safe for a terminal
+// or a tab-separated row.
+std::vector<public_api::OperationSummary> sanitized(const std::vector<public_api::OperationSummary>& index) {
+  std::vector<public_api::OperationSummary> out = index;
+  for (auto& entry : out) {
+    entry.method = output::sanitize_server_text(entry.method);
+    entry.path = output::sanitize_server_text(entry.path);
+    entry.summary = output::sanitize_server_text(entry.summary);
+  }
+  return out;
+}
+
+std::string format_endpoint_table(const std::vector<public_api::OperationSummary>& raw_index) {
+  const std::vector<public_api::OperationSummary> index = sanitized(raw_index);
+  std::size_t method_width = 6;
+  std::size_t path_width = 4;
+  for (const auto& entry : index) {
+    method_width = std::max(method_width, entry.method.size());
+    path_width = std::max(path_width, entry.path.size());
+  }
+  std::string out = pad("METHOD", method_width) + "  " + pad("PATH", path_width) + "  SUMMARY\n";
+  for (const auto& entry : index) {
+    out += pad(entry.method, method_width) + "  " + pad(entry.path, path_width) + "  " + entry.summary + "\n";
+  }
+  return out;
+}
+
+std::string format_endpoint_plain(const std::vector<public_api::OperationSummary>& raw_index) {
+  const std::vector<public_api::OperationSummary> index = sanitized(raw_index);
+  std::string out;
+  for (const auto& entry : index) out += entry.method + "\t" + entry.path + "\t" + entry.summary + "\n";
+  return out;
+}
+
+Status run_api_command(const ApiRunInputs& in, const Args& args) {
+  // One client for every download and request of the run, without an
+  // overall time limit.
+  const brv::api::HttpClient client = brv::api::build_http_client();
+  if (args.help) {
+    if (!args.path) return print_help_at(in, {"api"}, "Failed to print `brv api` help");
+    return run_endpoint_help(in, client, args);
+  }
+  if (args.command) {
+    const ListArgs& list = std::get<ApiCommandLs>(*args.command).args;
+    if (list.help) return print_help_at(in, {"api", "ls"}, "Failed to print `brv api ls` help");
+    return run_index(in, client, list);
+  }
+  if (!args.path) {
+    return error::api_error_with_hint("`brv api` requires a path or subcommand.",
+                                      "Run `brv api --help` to see the available forms.");
+  }
+  if (args.docs) return run_docs(in, client, args);
+  if (args.spec) return run_fragment(in, client, args);
+  return run_request(in, client, args);
+}
+
+}  // namespace brv::commands::api

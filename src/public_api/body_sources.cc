@@ -1,0 +1,123 @@
+#include "public_api/body_sources.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "error/cli_error.h"
+#include "ids/id_text.h"
+#include "json/read_value.h"
+#include "output/unicode.h"
+
+namespace brv::public_api {
+
+namespace {
+
+constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
+// The whole of `fd` as UTF-8 text, or the reason it could not be read.
+std::variant<std::string, std::string> read_fd_text(int fd) {
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(errno));
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (!output::is_valid_utf8(text)) {
+    return std::variant<std::string, std::string>(std::in_place_index<1>, std::string(kNotUtf8));
+  }
+  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
+}
+
+Result<std::string> read_stdin_text(int fd, std::string_view message) {
+  auto text = read_fd_text(fd);
+  if (text.index() == 1) return CliError::io(std::string(message), error::ErrorSource::make(std::get<1>(text)));
+  return std::get<0>(std::move(text));
+}
+
+Result<std::string> read_file_text(const std::string& path) {
+  const std::string message = fmt::format("Failed to read request JSON from {}", path);
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return CliError::io(message, error::ErrorSource::make(errno != 0 ? std::strerror(errno) : "cannot open file"));
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return CliError::io(message, error::ErrorSource::make("read failed"));
+  if (!output::is_valid_utf8(text)) return CliError::io(message, error::ErrorSource::make(std::string(kNotUtf8)));
+  return text;
+}
+
+}  // namespace
+
+Result<std::optional<nlohmann::json>> read_stdin_body(bool stdin_is_terminal, int stdin_fd) {
+  if (stdin_is_terminal) return std::optional<nlohmann::json>();
+  BRV_TRY(std::string text, read_stdin_text(stdin_fd, "Failed to read request JSON from stdin"));
+  const std::string_view trimmed = ids::trim_white_space(text);
+  if (trimmed.empty()) return std::optional<nlohmann::json>();
+  json::ReadResult<nlohmann::json> value = json::parse_value(trimmed, json::Input::Text);
+  if (!value) return CliError::json("Invalid JSON from stdin", value.error().to_source());
+  return std::optional<nlohmann::json>(std::move(value).value());
+}
+
+Result<std::optional<nlohmann::json>> read_data_body(const std::optional<std::string>& data, int stdin_fd) {
+  if (!data) return std::optional<nlohmann::json>();
+  std::string text;
+  std::string label;
+  if (*data == "@-") {
+    BRV_TRY(text, read_stdin_text(stdin_fd, "Failed to read request JSON from stdin for --data @-"));
+    label = "--data @-";
+  } else if (!data->empty() && data->front() == '@') {
+    if (data->size() == 1) {
+      return error::api_error_with_hint("`--data @` is missing a file path.",
+                                        "Use `--data @path/to/body.json` or `--data @-` to read from stdin.");
+    }
+    const std::string path = data->substr(1);
+    BRV_TRY(text, read_file_text(path));
+    label = "--data @" + path;
+  } else {
+    text = *data;
+    label = "--data";
+  }
+  const std::string_view trimmed = ids::trim_white_space(text);
+  if (trimmed.empty()) {
+    return error::api_error_with_hint(
+        fmt::format("{} requires a valid JSON value.", label),
+        "Pass a JSON string such as `--data '{\"foo\":\"bar\"}'`, a file such as `--data @body.json`, or stdin "
+        "with `--data @-`.");
+  }
+  json::ReadResult<nlohmann::json> value = json::parse_value(trimmed, json::Input::Text);
+  if (!value) return CliError::json(fmt::format("Invalid JSON from {}", label), value.error().to_source());
+  return std::optional<nlohmann::json>(std::move(value).value());
+}
+
+Result<std::optional<nlohmann::json>> choose_request_body(std::optional<nlohmann::json> stdin_body,
+                                                          std::optional<nlohmann::json> data_body,
+                                                          std::optional<nlohmann::json> items_body) {
+  std::vector<std::string_view> labels;
+  if (stdin_body) labels.push_back("stdin JSON");
+  if (data_body) labels.push_back("--data");
+  if (items_body) labels.push_back("inline body inputs");
+  if (labels.size() >= 2) {
+    return error::api_error_with_hint(
+        fmt::format("Request body can come from only one source, but got: {}.", fmt::join(labels, ", ")),
+        "Use either `--data` or `path=value` / `path:=json` inputs, not both; implicit stdin is ignored when "
+        "either is provided.");
+  }
+  if (stdin_body) return stdin_body;
+  if (data_body) return data_body;
+  return items_body;
+}
+
+}  // namespace brv::public_api

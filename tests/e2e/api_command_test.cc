@@ -1,0 +1,228 @@
+// `brv api` from outside against a fake public API and documentation host:
+// the request pipeline, the index in its three forms, endpoint help, the
+// fragment and the documentation page.
+#include <gtest/gtest.h>
+
+#include "support/brv_runner.h"
+#include "support/fake_brivel.h"
+
+namespace brv::testing {
+namespace {
+
+constexpr const char* kSpec = R"({
+  "openapi": "3.1.0",
+  "components": {"parameters": {"brivelVersion": {"schema": {"enum": ["2026-03-11"]}}},
+                 "schemas": {"Page": {"type": "object"}}},
+  "paths": {
+    "/v1/pages": {"post": {"summary": "Create a page", "tags": ["pages"], "operationId": "createPage",
+                           "x-brivel-docs-ref": "reference/create-a-page",
+                           "responses": {"200": {"$ref": "#/components/schemas/Page"}}}},
+    "/v1/pages/{page_id}": {"get": {"summary": "Retrieve a page"}, "patch": {"summary": "Update a page"}},
+    "/v1/users/me": {"get": {"summary": "Me"}},
+    "/v1/oauth/token": {"post": {}}
+  }
+})";
+
+class ApiE2eTest : public ::testing::Test {
+protected:
+  ApiE2eTest() {
+    server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
+    options_.env = {{"BRIVEL_API_BASE_URL", server_.base_url()},
+                    {"BRIVEL_API_DOCS_BASE_URL", server_.base_url() + "/docs"},
+                    {"BRIVEL_API_TOKEN", "tok"}};
+  }
+  ProcessResult run(const std::vector<std::string>& words, std::string stdin_text = "") {
+    BrvRunOptions options = options_;
+    options.stdin_text = std::move(stdin_text);
+    std::vector<std::string> args{"api"};
+    args.insert(args.end(), words.begin(), words.end());
+    return sandbox_.run(args, options);
+  }
+
+  FakeBrivel server_;
+  BrvSandbox sandbox_;
+  BrvRunOptions options_;
+};
+
+TEST_F(ApiE2eTest, RequestItemsBecomeTheRequest) {
+  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"n": 2.50, "id": "p"})"));
+  ProcessResult r = run({"v1/pages", "parent[page_id]=abc", "archived:=true", "Accept:application/json",
+                         "page_size==100"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"id\":\"p\",\"n\":2.5}\n");
+  EXPECT_EQ(r.err, "");
+  auto requests = server_.requests_to("/v1/pages");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/v1/pages?page_size=100");
+  EXPECT_EQ(requests[0].body, R"({"archived":true,"parent":{"page_id":"abc"}})");
+  EXPECT_EQ(requests[0].header("accept"), "application/json");
+  EXPECT_EQ(requests[0].header("authorization"), "Bearer tok");
+  // Without an explicit version the description names it.
+  EXPECT_EQ(requests[0].header("brivel-version"), "2026-03-11");
+}
+
+TEST_F(ApiE2eTest, NoPathIsRefusedWithoutAnyRequest) {
+  ProcessResult alone = run({});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_NE(alone.err.find("Call the public Brivel API (beta)"), std::string::npos) << alone.err;
+
+  ProcessResult no_path = run({"--brivel-version", "2026-03-11"});
+  EXPECT_EQ(no_path.exit_code, 5);
+  EXPECT_EQ(no_path.out, "");
+  EXPECT_EQ(no_path.err,
+            "error: `brv api` requires a path or subcommand.\n  hint: Run `brv api --help` to see the available forms.\n");
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(ApiE2eTest, MethodsBodiesAndAnswers) {
+  server_.route("*", "/v1/users/me", FakeResponse::text(200, "plain\n"));
+  server_.route("DELETE", "/v1/pages/x", FakeResponse::json(200, " \n"));
+  server_.route("GET", "/v1/pages/missing", FakeResponse::json(404, R"({"code":"not_found","message":"Nope"})"));
+
+  ProcessResult text = run({"/v1/users/me", "--brivel-version", "v"});
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.out, "plain\n");
+  EXPECT_EQ(server_.requests().back().method, "GET");
+  EXPECT_EQ(server_.requests().back().header("brivel-version"), "v");
+
+  ProcessResult piped = run({"/v1/users/me"}, R"({"a": 1})");
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(server_.requests().back().method, "POST");
+  EXPECT_EQ(server_.requests().back().body, R"({"a":1})");
+
+  ProcessResult blank_stdin = run({"/v1/users/me", "-X", "put"}, " \n ");
+  EXPECT_EQ(blank_stdin.exit_code, 0) << blank_stdin.err;
+  EXPECT_EQ(server_.requests().back().method, "PUT");
+  EXPECT_EQ(server_.requests().back().body, "");
+
+  ProcessResult blank = run({"/v1/pages/x", "-X", "delete"});
+  EXPECT_EQ(blank.exit_code, 0) << blank.err;
+  EXPECT_EQ(blank.out, "");
+  EXPECT_NE(blank.err.find("Request completed"), std::string::npos);
+
+  ProcessResult missing = run({"/v1/pages/missing"});
+  EXPECT_EQ(missing.exit_code, 5);
+  EXPECT_EQ(missing.out, "");
+
+  const std::size_t before = server_.request_count();
+  ProcessResult two = run({"/v1/users/me", "-d", "{}", "a=b"});
+  EXPECT_EQ(two.exit_code, 5);
+  EXPECT_EQ(two.err,
+            "error: Request body can come from only one source, but got: --data, inline body inputs.\n"
+            "  hint: Use either `--data` or `path=value` / `path:=json` inputs, not both; implicit stdin is ignored "
+            "when either is provided.\n");
+  ProcessResult bad_method = run({"/v1/users/me", "-X", "GE T"});
+  EXPECT_EQ(bad_method.exit_code, 5);
+  EXPECT_EQ(bad_method.err.substr(0, 36), "error: Invalid HTTP method `GE T`.\n ");
+  ProcessResult bad_stdin = run({"/v1/users/me"}, "nope");
+  EXPECT_EQ(bad_stdin.exit_code, 1);
+  EXPECT_EQ(bad_stdin.err.substr(0, 31), "error: Invalid JSON from stdin\n");
+  ProcessResult oauth = run({"/v1/oauth/token"});
+  EXPECT_EQ(oauth.exit_code, 5);
+  EXPECT_EQ(oauth.err.substr(0, 58), "error: OAuth endpoints are not yet supported by `brv api`.");
+  EXPECT_EQ(server_.request_count(), before);
+}
+
+TEST_F(ApiE2eTest, IndexPipedJsonAndOnATerminal) {
+  ProcessResult piped = run({"ls"});
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(piped.out,
+            "POST\t/v1/pages\tCreate a page\n"
+            "GET\t/v1/pages/{page_id}\tRetrieve a page\n"
+            "PATCH\t/v1/pages/{page_id}\tUpdate a page\n"
+            "GET\t/v1/users/me\tMe\n");
+
+  ProcessResult json = run({"ls", "--json"});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.out,
+            R"([{"method":"POST","path":"/v1/pages","summary":"Create a page","tags":["pages"],"operation_id":"createPage"},)"
+            R"({"method":"GET","path":"/v1/pages/{page_id}","summary":"Retrieve a page","tags":[],"operation_id":""},)"
+            R"({"method":"PATCH","path":"/v1/pages/{page_id}","summary":"Update a page","tags":[],"operation_id":""},)"
+            R"({"method":"GET","path":"/v1/users/me","summary":"Me","tags":[],"operation_id":""}])"
+            "\n");
+
+  auto table = sandbox_.start_pty({"api", "ls"}, options_);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->wait_exit(), 0);
+  EXPECT_EQ(table->output(),
+            "METHOD  PATH                 SUMMARY\r\n"
+            "POST    /v1/pages            Create a page\r\n"
+            "GET     /v1/pages/{page_id}  Retrieve a page\r\n"
+            "PATCH   /v1/pages/{page_id}  Update a page\r\n"
+            "GET     /v1/users/me         Me\r\n");
+
+  ProcessResult help = run({"ls", "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("List supported public API endpoints"), std::string::npos);
+  EXPECT_NE(help.out.find("`brv api ls` reads the live public OpenAPI spec"), std::string::npos);
+}
+
+TEST_F(ApiE2eTest, StaleCopyIsUsedWithOneWarning) {
+  ASSERT_EQ(run({"ls"}).exit_code, 0);  // fills the cache
+  // The cache stays fresh for an hour, so age it by pointing the clock at it is
+  // not possible from outside; remove the host instead and make the copy old.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_.brivel_home() / "cache")) {
+    if (entry.is_regular_file()) {
+      std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+  }
+  server_.route("GET", "/docs/openapi.json", FakeResponse::text(500, "down"));
+  ProcessResult stale = run({"ls"});
+  EXPECT_EQ(stale.exit_code, 0) << stale.err;
+  EXPECT_EQ(stale.out.substr(0, 5), "POST\t");
+  EXPECT_NE(stale.err.find("Falling back to a stale cached OpenAPI spec because the live spec could not be fetched."),
+            std::string::npos);
+  EXPECT_EQ(stale.err.find("Falling back", stale.err.find("Falling back") + 1), std::string::npos);
+}
+
+TEST_F(ApiE2eTest, EndpointHelpFragmentAndDocs) {
+  ProcessResult help = run({"v1/pages/abc", "--help"});
+  EXPECT_EQ(help.exit_code, 0) << help.err;
+  EXPECT_EQ(help.out.substr(0, help.out.find("\n\nEnvironment Variables:")),
+            "Endpoint Help:\n"
+            "  Path:         /v1/pages/abc\n"
+            "  OpenAPI Path:  /v1/pages/{page_id}\n"
+            "\n"
+            "Methods:\n"
+            "  GET    Retrieve a page\n"
+            "    Ref:    unavailable\n"
+            "    Docs:   brv api /v1/pages/{page_id} --docs -X GET\n"
+            "    Spec:   brv api /v1/pages/{page_id} --spec -X GET\n"
+            "\n"
+            "  PATCH  Update a page\n"
+            "    Ref:    unavailable\n"
+            "    Docs:   brv api /v1/pages/{page_id} --docs -X PATCH\n"
+            "    Spec:   brv api /v1/pages/{page_id} --spec -X PATCH");
+  ProcessResult one = run({"v1/pages/abc", "--help", "-X", "patch"});
+  EXPECT_EQ(one.out.find("  GET "), std::string::npos);
+
+  ProcessResult spec = run({"/v1/pages", "--spec"});
+  EXPECT_EQ(spec.exit_code, 0) << spec.err;
+  EXPECT_EQ(spec.out,
+            R"({"components":{"schemas":{"Page":{"type":"object"}}},"openapi":"3.1.0","paths":{"/v1/pages":{"post":)"
+            R"({"operationId":"createPage","responses":{"200":{"$ref":"#/components/schemas/Page"}},"summary":"Create a page",)"
+            R"("tags":["pages"],"x-brivel-docs-ref":"reference/create-a-page"}}}})"
+            "\n");
+
+  server_.route("GET", "/docs/reference/create-a-page.md",
+                FakeResponse::text(200, "> ## Documentation Index\n> Fetch the complete documentation index at: "
+                                        "https://developers.brivel.com/llms.txt\n> Use this file to discover all "
+                                        "available pages before exploring further.\n\n# Create a page"));
+  ProcessResult docs = run({"/v1/pages", "--docs"});
+  EXPECT_EQ(docs.exit_code, 0) << docs.err;
+  EXPECT_EQ(docs.out, "# Create a page");
+
+  ProcessResult ambiguous = run({"/v1/pages/abc", "--docs"});
+  EXPECT_EQ(ambiguous.exit_code, 5);
+  EXPECT_EQ(ambiguous.err,
+            "error: Multiple methods are available for `/v1/pages/{page_id}`: GET Retrieve a page; PATCH Update a "
+            "page\n  hint: Pass `-X <METHOD>` to choose the operation you want.\n");
+
+  ProcessResult command_help = run({"--help"});
+  EXPECT_EQ(command_help.exit_code, 0);
+  EXPECT_NE(command_help.out.find("Request Input Syntax:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brv::testing
