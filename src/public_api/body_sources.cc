@@ -1,3 +1,4 @@
+#include "text/utf8.h"
 #include "public_api/body_sources.h"
 
 #include <cerrno>
@@ -34,7 +35,7 @@ std::variant<std::string, std::string> read_fd_text(int fd) {
     }
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  if (!output::is_valid_utf8(text)) {
+  if (!text::is_valid_utf8(text)) {
     return std::variant<std::string, std::string>(std::in_place_index<1>, std::string(kNotUtf8));
   }
   return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
@@ -55,7 +56,7 @@ Result<std::string> read_file_text(const std::string& path) {
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return CliError::io(message, error::ErrorSource::make("read failed"));
-  if (!output::is_valid_utf8(text)) return CliError::io(message, error::ErrorSource::make(std::string(kNotUtf8)));
+  if (!text::is_valid_utf8(text)) return CliError::io(message, error::ErrorSource::make(std::string(kNotUtf8)));
   return text;
 }
 

@@ -1,3 +1,4 @@
+#include "text/utf8.h"
 #include "public_api/completion_loader.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ std::vector<CompletionEntry> method_candidates(const nlohmann::json& spec, std::
 
 std::vector<CompletionEntry> complete_api_paths(std::string_view word, const config::Env& env,
                                                 platform::Clock& clock) {
-  if (!output::is_valid_utf8(word)) return {};
+  if (!text::is_valid_utf8(word)) return {};
   Result<nlohmann::json> spec = load_spec_for_completion(env, clock);
   if (!spec) return {};
   return path_candidates(*spec, word);
@@ -93,7 +94,7 @@ std::vector<CompletionEntry> complete_api_paths(std::string_view word, const con
 
 std::vector<CompletionEntry> complete_api_methods(std::string_view path, std::string_view word,
                                                   const config::Env& env, platform::Clock& clock) {
-  if (!output::is_valid_utf8(word)) return {};
+  if (!text::is_valid_utf8(word)) return {};
   Result<nlohmann::json> spec = load_spec_for_completion(env, clock);
   if (!spec) return {};
   return method_candidates(*spec, path, word);

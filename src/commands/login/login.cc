@@ -88,8 +88,8 @@ Status choose_login_workspace(const config::RunContext& context, const config::S
 
 Status start_two_step_login(const config::RunContext& context, const config::Services& services) {
   const std::string base_url = config::web_base_url(services.env, context.environment);
-  const api::HttpClient client = api::build_http_client(api::kLoginClientTimeout);
-  BRV_TRY(records::LoginInitResponse session, api::start_login(client, base_url));
+  const brv::api::HttpClient client = brv::api::build_http_client(brv::api::kLoginClientTimeout);
+  BRV_TRY(records::LoginInitResponse session, brv::api::start_login(client, base_url));
   BRV_TRY_STATUS(config::write_pending_login(services.env, session.session_id, unix_seconds(services)));
 
   const std::string poll = poll_command_text(context.environment);
@@ -120,8 +120,8 @@ Status run_login_poll(const config::RunContext& context, const config::Services&
   if (config::pending_login_expired(*pending, unix_seconds(services))) return forget_expired_login(services.env);
 
   const std::string base_url = config::web_base_url(services.env, context.environment);
-  const api::HttpClient client = api::build_http_client(api::kLoginClientTimeout);
-  auto redeemed = api::redeem_login(client, base_url, pending->session_id, services.clock);
+  const brv::api::HttpClient client = brv::api::build_http_client(brv::api::kLoginClientTimeout);
+  auto redeemed = brv::api::redeem_login(client, base_url, pending->session_id, services.clock);
   if (!redeemed) return std::move(redeemed).error().with_hint(kPollAgainHint);
   if (std::holds_alternative<records::LoginRedeemExpired>(*redeemed)) return forget_expired_login(services.env);
   const auto* confirmed = std::get_if<records::LoginRedeemConfirmed>(&*redeemed);

@@ -59,8 +59,8 @@ void show_verification_code(std::string_view code) {
 
 Status browser_login(const config::RunContext& context, const config::Services& services) {
   const std::string base_url = config::web_base_url(services.env, context.environment);
-  const api::HttpClient client = api::build_http_client(api::kLoginClientTimeout);
-  BRV_TRY(records::LoginInitResponse session, api::start_login(client, base_url));
+  const brv::api::HttpClient client = brv::api::build_http_client(brv::api::kLoginClientTimeout);
+  BRV_TRY(records::LoginInitResponse session, brv::api::start_login(client, base_url));
 
   if (!platform::open_browser(session.browser_url).ok()) {
     output::print_warning("Could not open browser automatically. Please visit:\n  " +
@@ -69,7 +69,7 @@ Status browser_login(const config::RunContext& context, const config::Services& 
   show_verification_code(output::sanitize_server_text(session.verification_code));
 
   output::Spinner spinner = output::start_spinner("Waiting for confirmation...");
-  auto redeemed = api::redeem_login(client, base_url, session.session_id, services.clock);
+  auto redeemed = brv::api::redeem_login(client, base_url, session.session_id, services.clock);
   if (!redeemed) {
     spinner.finish_and_clear();
     return std::move(redeemed).error();

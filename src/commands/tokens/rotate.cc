@@ -96,7 +96,7 @@ Status run_rotate(const config::RunContext& context, const config::Services& ser
   BRV_TRY(const std::string assertion,
           build_client_assertion(key, client_id, key_id, url, unix_seconds(services.clock.now())));
 
-  const api::HttpClient client = api::build_http_client();
+  const brv::api::HttpClient client = brv::api::build_http_client();
   BRV_TRY(const ExchangedToken exchanged,
           exchange_token(client, url, current_token, assertion, context.verbose, context.unsafe_verbose));
 

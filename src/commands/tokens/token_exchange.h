@@ -58,7 +58,7 @@ std::string new_token_expiry_note(std::optional<std::uint64_t> seconds);
 // Posts the exchange form to `url` (no Authorization header) and reads the
 // answer. Under `verbose` the request line, its headers and the response
 // head are traced; the form is not.
-Result<ExchangedToken> exchange_token(const api::HttpClient& client, const std::string& url,
+Result<ExchangedToken> exchange_token(const brv::api::HttpClient& client, const std::string& url,
                                       std::string_view subject_token, std::string_view client_assertion,
                                       bool verbose, bool unsafe_verbose);
 

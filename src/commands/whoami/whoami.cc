@@ -29,7 +29,7 @@ Status run(const config::RunContext& context, const config::Services& services, 
 
 Status run(const config::RunContext& context, const config::Services& services, const Args& args,
            std::string_view token, output::StdoutLock& out) {
-  const api::HttpClient client = api::build_http_client();
+  const brv::api::HttpClient client = brv::api::build_http_client();
   BRV_TRY(std::string version,
           public_api::resolve_api_version(args.brivel_version, client, services.env, services.clock));
   const std::string base_url = config::public_api_base_url(services.env, context.environment);

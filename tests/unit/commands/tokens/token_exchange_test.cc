@@ -74,7 +74,7 @@ TEST(TokenExchangeTest, ErrorsByCodeAndStatus) {
 class ExchangeTest : public ::testing::Test {
 protected:
   Result<ExchangedToken> exchange(const std::string& url) {
-    return exchange_token(api::build_http_client(), url, "old", "a.b.c", false, false);
+    return exchange_token(brv::api::build_http_client(), url, "old", "a.b.c", false, false);
   }
   FakeBrivel server_;
   std::string url_ = server_.url("/v1/oauth/token");
