@@ -19,7 +19,15 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// RFC 9110 token characters.
+
+HttpError build_error(std::string message) { return HttpError{HttpErrorKind::Build, std::move(message)}; }
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+}  // namespace
+
 bool is_token_char(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
   if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
@@ -31,14 +39,6 @@ bool is_token_char(unsigned char c) {
       return false;
   }
 }
-
-HttpError build_error(std::string message) { return HttpError{HttpErrorKind::Build, std::move(message)}; }
-
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-}  // namespace
 
 std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name) {
   for (const HttpHeader& header : headers) {

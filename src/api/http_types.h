@@ -130,4 +130,8 @@ private:
 // or NUL, file parts name readable files. Returns the Build error, if any.
 std::optional<HttpError> check_request(const HttpRequest& request);
 
+// Whether `c` may appear in an RFC 9110 token (header names, methods,
+// media-type names).
+bool is_token_char(unsigned char c);
+
 }  // namespace brv::api

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "api/http_types.h"
 #include "config/env.h"
 #include "text/utf8.h"
 
@@ -21,22 +22,9 @@ std::string lower(std::string_view text) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// RFC 9110 token characters.
-bool is_token_char(char ch) {
-  auto c = static_cast<unsigned char>(ch);
-  if (c >= '0' && c <= '9') return true;
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-  switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::size_t token_end(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && is_token_char(text[pos])) ++pos;
+  while (pos < text.size() && api::is_token_char(static_cast<unsigned char>(text[pos]))) ++pos;
   return pos;
 }
 
