@@ -1,0 +1,22 @@
+#include "package_manager/package_json.h"
+
+#include "json/read_value.h"
+#include "package_manager/bounded_read.h"
+
+namespace brv::package_manager {
+
+std::optional<std::string> read_package_manager_field(const std::filesystem::path& dir) {
+  FileBytes file = read_regular_file(dir / "package.json", kMaxPackageJsonBytes);
+  if (!file.ok()) return std::nullopt;
+  auto document = json::parse_value(*file.bytes, json::Input::Bytes);
+  if (!document || !document->is_object()) return std::nullopt;
+  auto member = document->find("packageManager");
+  if (member == document->end() || !member->is_string()) return std::nullopt;
+  return member->get<std::string>();
+}
+
+std::string_view package_manager_name(std::string_view value) {
+  return value.substr(0, value.find('@'));
+}
+
+}  // namespace brv::package_manager

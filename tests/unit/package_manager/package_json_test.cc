@@ -1,0 +1,94 @@
+#include "package_manager/package_json.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "package_manager/bounded_read.h"
+#include "support/temp_dir.h"
+
+namespace brv::package_manager {
+namespace {
+
+namespace fs = std::filesystem;
+using brv::testing::TempDir;
+using brv::testing::write_file;
+
+TEST(PackageManagerFieldTest, ReadsOnlyATopLevelString) {
+  struct Case {
+    std::string content;
+    std::optional<std::string> field;
+  };
+  const std::vector<Case> table = {
+      {R"({"packageManager":"pnpm@9.1.0+sha512.abc"})", "pnpm@9.1.0+sha512.abc"},
+      {R"({"name":"x","packageManager":""})", ""},
+      {R"({"packageManager":"npm","packageManager":"yarn@4"})", "yarn@4"},
+      {R"({"packageManager":null})", std::nullopt},
+      {R"({"packageManager":["pnpm"]})", std::nullopt},
+      {R"({"engines":{"packageManager":"pnpm"}})", std::nullopt},
+      {R"(["packageManager","pnpm"])", std::nullopt},
+      {R"("pnpm")", std::nullopt},
+      {R"({"packageManager":"pnpm"} trailing)", std::nullopt},
+      {"{\"packageManager\":\"pn\xff\"}", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : table) {
+    TempDir dir;
+    write_file(dir / "package.json", c.content);
+    EXPECT_EQ(read_package_manager_field(dir.path()), c.field) << c.content;
+  }
+}
+
+TEST(PackageManagerFieldTest, MissingOrUnusualFilesAreAbsent) {
+  TempDir dir;
+  EXPECT_EQ(read_package_manager_field(dir.path()), std::nullopt);
+  EXPECT_EQ(read_package_manager_field(dir / "missing"), std::nullopt);
+
+  fs::create_directory(dir / "package.json");
+  EXPECT_EQ(read_package_manager_field(dir.path()), std::nullopt);
+
+  // A FIFO is refused without waiting for a writer.
+  TempDir fifo_dir;
+  ASSERT_EQ(::mkfifo((fifo_dir / "package.json").c_str(), 0600), 0);
+  EXPECT_EQ(read_package_manager_field(fifo_dir.path()), std::nullopt);
+
+  TempDir link_dir;
+  write_file(link_dir / "real.json", R"({"packageManager":"pnpm@9"})");
+  fs::create_symlink("real.json", link_dir / "package.json");
+  EXPECT_EQ(read_package_manager_field(link_dir.path()), "pnpm@9");
+}
+
+TEST(PackageManagerFieldTest, NameIsThePartBeforeTheFirstAtSign) {
+  EXPECT_EQ(package_manager_name("pnpm@9.1.0"), "pnpm");
+  EXPECT_EQ(package_manager_name("npm"), "npm");
+  EXPECT_EQ(package_manager_name("yarn@4@x"), "yarn");
+  EXPECT_EQ(package_manager_name("@scope/pm@1"), "");
+  EXPECT_EQ(package_manager_name(""), "");
+}
+
+TEST(BoundedReadTest, ReadsRegularFilesUpToTheCap) {
+  TempDir dir;
+  write_file(dir / "small", std::string(100, 'a'));
+  FileBytes small = read_regular_file(dir / "small", 100);
+  ASSERT_TRUE(small.ok()) << small.error->text();
+  EXPECT_EQ(*small.bytes, std::string(100, 'a'));
+
+  FileBytes large = read_regular_file(dir / "small", 99);
+  ASSERT_FALSE(large.ok());
+  EXPECT_EQ(large.error->text(), "file is larger than 99 bytes");
+
+  fs::create_directory(dir / "sub");
+  FileBytes directory = read_regular_file(dir / "sub", 100);
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error->text(), "not a regular file");
+
+  FileBytes device = read_regular_file("/dev/zero", 100);
+  ASSERT_FALSE(device.ok());
+  EXPECT_EQ(device.error->text(), "not a regular file");
+
+  FileBytes missing = read_regular_file(dir / "missing", 100);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error->text().find("os error 2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brv::package_manager
