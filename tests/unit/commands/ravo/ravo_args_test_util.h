@@ -18,7 +18,9 @@
 #include "commands/ravo/ravo_tree.h"
 #include "unit/commands/shared/arg_test_util.h"
 
-namespace brv::testing {
+// Kept in their own namespace: the helpers of other families use some of the
+// same names with other shapes.
+namespace brv::testing::ravo {
 
 // `brv` > `ravo` with the whole ravo tree, as the root builds it.
 inline cli::Command ravo_root() {
@@ -113,4 +115,4 @@ inline const std::string kRavoEnvSection =
     "  BRIVEL_WORKERS_CONFIG_FILE  Path to workers.json config file (same as --workers-config-file)\n"
     "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)";
 
-}  // namespace brv::testing
+}  // namespace brv::testing::ravo
