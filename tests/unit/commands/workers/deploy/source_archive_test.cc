@@ -81,14 +81,18 @@ TEST(SourceArchiveTest, LinksAreStoredAsWhatTheyLeadTo) {
   EXPECT_EQ(entries[2].content, "real content");
 }
 
-TEST(SourceArchiveTest, LongNamesUseTheGnuExtension) {
+TEST(SourceArchiveTest, LongAndNonAsciiNamesAreStoredAsTheyAre) {
   Project p;
-  const std::string name = std::string(90, 'd') + "/" + std::string(90, 'f') + ".js";
-  p.file(name, "deep");
-  const auto entries = archive_of(p, {name});
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].name, name);
+  const std::string long_name = std::string(90, 'd') + "/" + std::string(90, 'f') + ".js";
+  const std::string utf8_name = "caf\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac.js";
+  p.file(long_name, "deep");
+  p.file(utf8_name, "utf8");
+  const auto entries = archive_of(p, {long_name, utf8_name});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, long_name);
   EXPECT_EQ(entries[0].content, "deep");
+  EXPECT_EQ(entries[1].name, utf8_name);
+  EXPECT_EQ(entries[1].content, "utf8");
 }
 
 TEST(SourceArchiveTest, OnlyFilesAndDirectoriesAreRead) {
