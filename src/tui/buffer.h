@@ -71,7 +71,9 @@ public:
   // span's laid over it), within `max_width` columns; returns the next column.
   std::uint16_t set_span(std::uint16_t x, std::uint16_t y, const Span& span, std::size_t max_width);
   std::uint16_t set_line(std::uint16_t x, std::uint16_t y, const Line& line, std::size_t max_width);
-  // Writes one grapheme of the given width (1 or 2) at (x, y) in `style`.
+  // Writes one grapheme (as graphemes() cuts text) of the given width (1 or
+  // 2) at (x, y) in `style`. A symbol holding a control character is not
+  // written at all.
   void set_symbol(std::uint16_t x, std::uint16_t y, std::string_view symbol, int width, Style style);
 
   // Lays `style` over every cell of `area` (clipped to the buffer).

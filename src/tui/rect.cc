@@ -15,14 +15,6 @@ std::uint16_t clamped_sum(std::uint16_t a, std::uint16_t b) {
 std::uint16_t Rect::right() const { return clamped_sum(x, width); }
 std::uint16_t Rect::bottom() const { return clamped_sum(y, height); }
 
-Rect Rect::inner(Margin margin) const {
-  const std::uint32_t dw = 2u * margin.horizontal;
-  const std::uint32_t dh = 2u * margin.vertical;
-  if (width < dw || height < dh) return Rect{x, y, 0, 0};
-  return Rect{clamped_sum(x, margin.horizontal), clamped_sum(y, margin.vertical),
-              static_cast<std::uint16_t>(width - dw), static_cast<std::uint16_t>(height - dh)};
-}
-
 Rect Rect::intersection(const Rect& other) const {
   const std::uint16_t x1 = std::max(x, other.x);
   const std::uint16_t y1 = std::max(y, other.y);

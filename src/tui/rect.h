@@ -7,11 +7,6 @@
 
 namespace brv::tui {
 
-struct Margin {
-  std::uint16_t horizontal = 0;
-  std::uint16_t vertical = 0;
-};
-
 struct Rect {
   std::uint16_t x = 0;
   std::uint16_t y = 0;
@@ -28,8 +23,6 @@ struct Rect {
     return col >= x && col < right() && row >= y && row < bottom();
   }
 
-  // The rectangle shrunk by the margin on each side (empty when it does not fit).
-  Rect inner(Margin margin) const;
   // The part of this rectangle that lies inside `other`.
   Rect intersection(const Rect& other) const;
 

@@ -120,6 +120,14 @@ TEST(Buffer, DiffListsChangedCellsWithoutContinuations) {
   EXPECT_EQ(after.diff(restyled).size(), 1u);
 }
 
+TEST(Buffer, SymbolsWithControlsAreNotWritten) {
+  Buffer buf = blank(3);
+  buf.set_symbol(0, 0, "\x1b", 1, Style());
+  buf.set_symbol(1, 0, "a\u0085", 1, Style());
+  buf.set_symbol(2, 0, "\u2500", 1, Style());
+  EXPECT_EQ(buf.row_text(0), "  \u2500");
+}
+
 TEST(Buffer, WritesOutsideTheAreaAreIgnored) {
   Buffer buf(Rect{2, 1, 3, 1});
   EXPECT_EQ(buf.set_string(0, 1, "abc", Style()), 0);
