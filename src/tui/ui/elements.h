@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces every screen of the terminal UI is built from, so that all of
+// The elements every screen of the terminal UI is built from, so that all of
 // them share one look: rounded blocks with a bold title and key hints in the
 // bottom border, centred message panels, dimmed secondary text, and tables
 // with a bold-dim header and a dark-grey highlight bar.
