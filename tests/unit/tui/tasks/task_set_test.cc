@@ -384,9 +384,8 @@ TEST_F(TuiTaskSetTest, DroppingTheSetStopsItsTransfers) {
   {
     TuiTaskSet set(client_, clock_);
     ASSERT_TRUE(set.start(LoadWorkers{}));
-    EXPECT_FALSE(set.poll(0ms));
-    ASSERT_TRUE(server_.wait_for_requests(1, 5s));
-    EXPECT_FALSE(set.poll(10ms));
+    for (int i = 0; i < 500 && server_.request_count() == 0; ++i) EXPECT_FALSE(set.poll(10ms));
+    ASSERT_EQ(server_.request_count(), 1u);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
