@@ -12,7 +12,13 @@ namespace brv::commands::ravo::rows_import {
 namespace {
 
 using Nanos = std::chrono::nanoseconds;
-using Instant = date::sys_time<Nanos>;
+
+// An instant as whole seconds and the nanoseconds after them: nanoseconds
+// alone since 1970 do not reach the years 0 to 9999.
+struct Instant {
+  date::sys_seconds seconds;
+  Nanos subseconds{0};  // 0 to 999,999,999
+};
 
 constexpr std::string_view kDefaultDateFormat = "%Y-%m-%d";
 constexpr std::string_view kInvalidCharacters = "input contains invalid characters";
@@ -43,9 +49,13 @@ std::variant<Parsed, std::string_view> parse_with_format(std::string_view text, 
   return out;
 }
 
-// The reason a parsed date is unusable, or none.
+// The reason a parsed date is unusable, or none. The parser leaves a field
+// the format did not read at a value no date has.
 std::optional<std::string_view> date_problem(const date::year_month_day& ymd) {
-  if (!ymd.year().ok() || !ymd.month().ok() || ymd.day() == date::day{0}) return kNotEnoughForDate;
+  if (ymd.year() == date::year{std::numeric_limits<short>::min()} || ymd.month() == date::month{0} ||
+      ymd.day() == date::day{0}) {
+    return kNotEnoughForDate;
+  }
   if (!ymd.ok() || static_cast<int>(ymd.year()) < 0) return kOutOfRange;
   return std::nullopt;
 }
@@ -57,14 +67,14 @@ std::string format_date(const date::year_month_day& ymd) {
 
 // The instant in UTC as sent: none when its year has no four-digit form.
 std::optional<std::string> format_instant(Instant instant) {
-  const auto day = date::floor<date::days>(instant);
+  const auto day = date::floor<date::days>(instant.seconds);
   const date::year_month_day ymd(day);
   const int year = static_cast<int>(ymd.year());
   if (year < 0 || year > 9999) return std::nullopt;
-  const date::hh_mm_ss<Nanos> time(instant - day);
+  const date::hh_mm_ss<std::chrono::seconds> time(instant.seconds - day);
   std::string out = fmt::format("{}T{:02}:{:02}:{:02}", format_date(ymd), time.hours().count(),
                                 time.minutes().count(), time.seconds().count());
-  const auto nanos = time.subseconds().count();
+  const auto nanos = instant.subseconds.count();
   if (nanos % 1'000'000 == 0 && nanos != 0) {
     out += fmt::format(".{:03}", nanos / 1'000'000);
   } else if (nanos % 1'000 == 0 && nanos != 0) {
@@ -101,8 +111,9 @@ public:
     const date::year_month_day ymd{date::year{year}, date::month{static_cast<unsigned>(month)},
                                    date::day{static_cast<unsigned>(day)}};
     if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return kOutOfRange;
-    return Instant(date::sys_days(ymd)) + std::chrono::hours(hour) + std::chrono::minutes(minute - offset_minutes) +
-           std::chrono::seconds(second) + Nanos(nanos);
+    return Instant{date::sys_days(ymd) + std::chrono::hours(hour) + std::chrono::minutes(minute - offset_minutes) +
+                       std::chrono::seconds(second),
+                   Nanos(nanos)};
   }
 
 private:
@@ -203,8 +214,10 @@ CellResult normalize_timestamp_cell(std::string_view text, const std::optional<s
   }
   if (!value.fields.has_tod) return CellResult::refused(fmt::format("{}: {}", kPrefix, kNotEnoughForDateTime));
   if (!value.fields.tod.in_conventional_range()) return CellResult::refused(fmt::format("{}: {}", kPrefix, kOutOfRange));
-  const Instant instant = Instant(date::sys_days(ymd)) + value.fields.tod.to_duration() -
-                          value.offset.value_or(std::chrono::minutes(0));
+  const Nanos time_of_day = value.fields.tod.to_duration();
+  const auto whole_seconds = date::floor<std::chrono::seconds>(time_of_day);
+  const Instant instant{date::sys_days(ymd) + whole_seconds - value.offset.value_or(std::chrono::minutes(0)),
+                        time_of_day - whole_seconds};
   return timestamp_value(instant, kPrefix);
 }
 
