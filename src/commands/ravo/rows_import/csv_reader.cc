@@ -131,7 +131,11 @@ CsvNext CsvReader::finish_record(CsvRecord& record) {
                 fmt::format("found record with {} fields, but the header record has {} fields", record.size(),
                             header_fields_));
   }
-  if (!text::is_valid_utf8(record.bytes_)) {
+  // Each field on its own: the fields' bytes run together in one buffer,
+  // where a sequence split by a separator would look whole.
+  const bool ascii = std::all_of(record.bytes_.begin(), record.bytes_.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
     for (std::size_t i = 0; i < record.size(); ++i) {
       if (!text::is_valid_utf8(record[i])) {
         return fail(CsvError::Kind::InvalidUtf8, fmt::format("field {} is not valid UTF-8", i + 1));

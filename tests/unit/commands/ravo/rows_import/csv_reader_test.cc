@@ -85,6 +85,7 @@ std::vector<Case> cases() {
       {"invalid UTF-8 in a data record", "a,b\n1,2\n3,\xC3\x28\n", {{"a", "b"}, {"1", "2"}},
        "row 3: field 2 is not valid UTF-8"},
       {"invalid UTF-8 in the header", "a,\xFF\n", {}, "row 1: field 2 is not valid UTF-8"},
+      {"sequence split by a separator", "a,b\n\xE6,\x97\xA5\n", {{"a", "b"}}, "row 2: field 1 is not valid UTF-8"},
       {"truncated sequence at the end", "a\n\xE6\x97", {{"a"}}, "row 2: field 1 is not valid UTF-8"},
       {"quote inside an unquoted field", "a,b\n1,x\"y\n", {{"a", "b"}}, "row 2: double quote inside unquoted field 2"},
       {"text after a closing quote", "a,b\n\"1\"x,2\n", {{"a", "b"}},
