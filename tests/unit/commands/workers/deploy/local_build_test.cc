@@ -246,7 +246,7 @@ TEST_F(LocalBuildTest, FakePnpmStoreInExistingModeIsStoredOnceWithALink) {
   ASSERT_TRUE(top && store);
   int copies = 0;
   for (const ReadEntry& e : entries) {
-    if (e.name.ends_with("/a/index.js") || e.name == "node_modules/a/index.js") ++copies;
+    if (e.name.ends_with("/a/index.js")) ++copies;
   }
   EXPECT_EQ(copies, 1);
   if (top->type == 'l') {
