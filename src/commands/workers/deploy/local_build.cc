@@ -36,14 +36,6 @@ Result<fs::path> current_directory() {
 
 }  // namespace
 
-LocalBuildIo process_local_build_io(const config::Env& env) {
-  return LocalBuildIo{
-      env,
-      [](std::string message) { return output::start_spinner(std::move(message)); },
-      [](std::string_view message) { output::print_warning(message); },
-  };
-}
-
 Result<ProjectPackageManager> resolve_project_package_manager(const fs::path& project_dir, const config::Env& env) {
   BRV_TRY(std::optional<pm::PackageManagerDetection> detection,
           pm::detect_package_manager(project_dir, pm::Strictness::Strict));
@@ -105,7 +97,7 @@ Result<std::optional<std::string>> read_build_manifest(const fs::path& project_d
 }
 
 Result<DeployArtifacts> build_deploy_artifacts(bool local_build, bool no_git, const LocalBuildIo& io) {
-  if (!local_build) return pack_source(no_git, false, std::nullopt);
+  if (!local_build) return pack_source(no_git, false, std::nullopt, io.spinner);
 
   {
     output::Spinner spinner = io.spinner("Building locally...");

@@ -30,10 +30,6 @@ struct LocalBuildIo {
   std::function<void(std::string_view message)> warn;
 };
 
-// LocalBuildIo for the process itself: its environment, spinners and
-// warnings on its standard error.
-LocalBuildIo process_local_build_io(const config::Env& env);
-
 // The artifacts of a deploy of the project in the current directory.
 // Without `local_build`: pack_source's source archive (`no_git` as given),
 // unchanged. With it: the build under a "Building locally..." spinner
