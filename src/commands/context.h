@@ -11,8 +11,8 @@
 //      arguments comes from `ctx`: environment variables, terminal facts,
 //      standard streams, the clock, HTTP clients (api_client_for in
 //      commands/api_session.h for the internal API), the credential store and
-//      the run's choices. Nothing reads process globals (getenv, stdout,
-//      isatty) itself.
+//      the run's choices. A command reads no process globals (variables,
+//      standard streams, terminal checks) itself.
 //   3. One row in src/main/dispatch.cc that calls it.
 //
 // Tests build a context over a memory environment, captured streams and a
