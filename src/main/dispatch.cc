@@ -11,6 +11,7 @@
 #include "commands/nuke/nuke.h"
 #include "commands/tokens/rotate.h"
 #include "commands/whoami/whoami.h"
+#include "commands/workers/workers_command.h"
 
 namespace brv::main {
 
@@ -123,7 +124,9 @@ Status run_command(Context& ctx, const Cli& cli, const AppsCommand&) {
   return not_built(ctx);
 }
 
-Status run_command(Context& ctx, const Cli&, const WorkersCommand&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {
+  return commands::workers::run_workers_command(ctx, args, [&ctx] { return not_built_error(ctx.command_path()); });
+}
 
 Status run_command(Context& ctx, const Cli&, const RavoCommand&) { return not_built(ctx); }
 

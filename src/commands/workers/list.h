@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "commands/context.h"
+#include "commands/workers/basic_args.h"
+#include "error/result.h"
+#include "output/table.h"
+#include "records/workers/worker.h"
+
+// `brv workers list`: every worker of the workspace, in the service's order.
+namespace brv::commands::workers::list {
+
+// The workers as a table with the columns ID, NAME, CREATED, UPDATED and
+// UPDATED BY (the last one unpadded), widths by the workers table rule.
+output::Listing workers_listing(const std::vector<records::Worker>& workers);
+
+// Credentials, client, one list request; then the workers as a pretty JSON
+// array, plain lines or the table ("No workers found in this workspace." on
+// standard error when there are none).
+Status run(Context& ctx, const Args& args);
+
+}  // namespace brv::commands::workers::list

@@ -1,0 +1,70 @@
+#include "commands/workers/workers_command.h"
+
+#include <variant>
+
+#include "commands/workers/availability.h"
+#include "commands/workers/create.h"
+#include "commands/workers/delete_rename.h"
+#include "commands/workers/get.h"
+#include "commands/workers/list.h"
+#include "config/env.h"
+#include "config/session.h"
+
+namespace brv::commands::workers {
+
+namespace {
+
+constexpr std::string_view kRedeployCommand = "brv workers deploy";
+
+bool checks_environment(const Context& ctx, const WorkersCommand& command) {
+  if (std::holds_alternative<custom_block::CustomBlocksCommand>(command)) return false;
+  if (std::holds_alternative<new_::Args>(command)) return false;
+  // Availability may be asked for another workspace than the project's.
+  if (std::holds_alternative<availability::Args>(command)) {
+    return !config::env_var_non_empty(ctx.env(), "BRIVEL_WORKSPACE_ID");
+  }
+  return true;
+}
+
+// One row per subcommand. A module plugs in by replacing its row's body with
+// the call of its run function.
+struct Rows {
+  Context& ctx;
+  const NotBuilt& not_built;
+
+  Status operator()(const availability::Args& args) const { return availability::run(ctx, args); }
+  Status operator()(const custom_block::CustomBlocksCommand&) const { return not_built(); }
+  Status operator()(const capabilities::CapabilitiesCommand&) const { return not_built(); }
+  Status operator()(const create::Args& args) const { return create::run(ctx, args); }
+  Status operator()(const databases::DatabasesCommand&) const { return not_built(); }
+  Status operator()(const delete_::Args& args) const { return delete_::run(ctx, args); }
+  Status operator()(const deploy::Args&) const { return not_built(); }
+  Status operator()(const download::Args&) const { return not_built(); }
+  Status operator()(const new_::Args&) const { return not_built(); }
+  Status operator()(const shared::EnvCommand&) const { return not_built(); }
+  Status operator()(const exec::Args&) const { return not_built(); }
+  Status operator()(const get::Args& args) const { return get::run(ctx, args); }
+  Status operator()(const oauth::OauthCommand&) const { return not_built(); }
+  Status operator()(const rename::Args& args) const { return rename::run(ctx, args); }
+  Status operator()(const list::Args& args) const { return list::run(ctx, args); }
+  Status operator()(const runs::RunsCommand&) const { return not_built(); }
+  Status operator()(const sync::SyncCommand&) const { return not_built(); }
+  Status operator()(const usage::Args&) const { return not_built(); }
+  Status operator()(const webhooks::WebhooksCommand&) const { return not_built(); }
+  Status operator()(const Tui&) const { return not_built(); }
+};
+
+}  // namespace
+
+Status check_workers_environment(Context& ctx, const WorkersCommand& command) {
+  if (!checks_environment(ctx, command)) return {};
+  const config::RunContext& run = ctx.run_context();
+  return config::check_workers_json_environment(run.environment, run.project_file, kRedeployCommand);
+}
+
+Status run_workers_command(Context& ctx, const WorkersCommand& command, const NotBuilt& not_built) {
+  BRV_TRY_STATUS(check_workers_environment(ctx, command));
+  return std::visit(Rows{ctx, not_built}, command);
+}
+
+}  // namespace brv::commands::workers
