@@ -44,6 +44,7 @@ unset BRIVEL_CLI_EXPERIMENTS BRIVEL_ENV COMPLETE BRV_COMPLETE_PAYLOAD
 # A dynamic completion request for `brv work<Tab>`: {"version":1,"args":["brv","work"]}.
 payload="$(printf '%s' '{"version":1,"args":["brv","work"]}' | base64 -w0)"
 
+# The commands, in the order printed; cmd_0 is the yardstick.
 labels=(
   "trivial C++ program"
   "brv --version"
@@ -53,32 +54,30 @@ labels=(
   "brv completion request"
   "brv completion (COMPLETE)"
 )
-commands=(
-  "$work/trivial"
-  "$brv --version"
-  "$brv --help"
-  "$brv workers deploy --help"
-  "$brv workers --no-such-option"
-  "env BRV_COMPLETE_PAYLOAD=$payload $brv"
-  "env COMPLETE=bash $brv -- brv work"
-)
+cmd_0() { "$work/trivial"; }
+cmd_1() { "$brv" --version; }
+cmd_2() { "$brv" --help; }
+cmd_3() { "$brv" workers deploy --help; }
+cmd_4() { "$brv" workers --no-such-option; }
+cmd_5() { BRV_COMPLETE_PAYLOAD="$payload" "$brv"; }
+cmd_6() { COMPLETE=bash "$brv" -- brv work; }
 
-# Microseconds taken by one run of the command (output discarded).
+# Microseconds taken by one run of command $1 (output discarded).
 run_us() {
   local start end
   start=$EPOCHREALTIME
-  $1 >/dev/null 2>&1 || true
+  "cmd_$1" >/dev/null 2>&1 || true
   end=$EPOCHREALTIME
-  echo $(((${end/./} - ${start/./})))
+  echo $((${end/./} - ${start/./}))
 }
 
 # Warm the page cache.
-for c in "${commands[@]}"; do $c >/dev/null 2>&1 || true; done
+for i in "${!labels[@]}"; do "cmd_$i" >/dev/null 2>&1 || true; done
 
 declare -a samples
 for ((r = 0; r < runs; r++)); do
-  for i in "${!commands[@]}"; do
-    samples[$i]+="$(run_us "${commands[$i]}") "
+  for i in "${!labels[@]}"; do
+    samples[$i]+="$(run_us "$i") "
   done
 done
 
@@ -86,7 +85,7 @@ median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{a[NR] = $1} END {print a
 
 base="$(echo "${samples[0]}" | median)"
 printf 'runs per command: %d (median wall time)\n' "$runs"
-for i in "${!commands[@]}"; do
+for i in "${!labels[@]}"; do
   us="$(echo "${samples[$i]}" | median)"
   if [ "$i" -eq 0 ]; then
     printf '%-28s %8d us\n' "${labels[$i]}" "$us"

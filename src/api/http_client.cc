@@ -1,6 +1,5 @@
 #include "api/http_client.h"
 
-
 #include "api/curl_library.h"
 #include "api/http_exchange.h"
 
