@@ -36,7 +36,9 @@
 //
 // The table is built once per process (a function-local static) by the
 // module that owns the library; the library's header is included for its
-// types and constants only.
+// types and constants only. libarchive ("libarchive.so.13", package
+// "libarchive13") goes the same way. ICU's functions carry its major version
+// in their names (u_strToLower_72): bind the name its headers map them to.
 namespace brv::platform {
 
 // A library loaded on demand: the soname the dynamic loader opens and the
