@@ -1,9 +1,6 @@
 #include "api/http_client.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-
+#include "api/curl_library.h"
 #include "api/http_exchange.h"
 
 namespace brv::api {
@@ -42,23 +39,10 @@ private:
 
 std::string user_agent() { return std::string("brv/") + BRV_VERSION; }
 
-namespace {
-
-void init_library() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (rc != CURLE_OK) {
-      std::fprintf(stderr, "failed to build HTTP client: %s\n", curl_easy_strerror(rc));
-      std::abort();
-    }
-  });
-}
-
-}  // namespace
-
 HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chrono::milliseconds> timeout) {
-  init_library();
+  // Loads libcurl (ending the program when it cannot) before the first
+  // client exists, as a refusal of the HTTP library to build one.
+  (void)curl_library();
   return HttpClient(std::make_shared<detail::ClientCore>(settings, timeout));
 }
 
