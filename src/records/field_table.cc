@@ -91,8 +91,28 @@ bool is_empty_value(const TypeDesc& type, const void* value) {
     case Kind::String: return static_cast<const std::string*>(value)->empty();
     case Kind::List: return type.list->size(value) == 0;
     case Kind::Map: return type.map->size(value) == 0;
+    case Kind::Record:
+      for (const Field& f : type.record().fields) {
+        if (f.is_written(value)) return false;
+      }
+      return true;
     default: return false;
   }
+}
+
+bool Field::is_written(const void* record) const {
+  switch (write) {
+    case Write::Skip:
+      return false;
+    case Write::OmitWhenAbsent:
+      return !(type != nullptr && type->kind == Kind::Optional && !type->optional->has_value(get(record)));
+    case Write::OmitWhenEmpty:
+      return type == nullptr || !is_empty_value(*type, get(record));
+    case Write::Required:
+    case Write::NullWhenAbsent:
+      return true;
+  }
+  return true;
 }
 
 // ---- Registry ----------------------------------------------------------------

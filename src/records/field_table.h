@@ -166,6 +166,8 @@ struct Field {
   bool secret = false;   // a credential: traces show it redacted (records/secret_fields.h)
 
   bool is_tag() const { return type == nullptr; }
+  // True when the member is written for `record` under the field's write rule.
+  bool is_written(const void* record) const;
   void* get(void* record) const { return member(record); }
   const void* get(const void* record) const { return member(const_cast<void*>(record)); }
   // True when `name` equals the field's name or one of its aliases.
@@ -228,7 +230,9 @@ void set_unsigned(const TypeDesc& type, void* value, std::uint64_t v);
 void set_signed(const TypeDesc& type, void* value, std::int64_t v);
 
 // True when the value counts as empty for Write::OmitWhenEmpty: an absent
-// optional, an empty string, list or map (looked through an optional).
+// optional, an empty string, list or map, a record whose members are all
+// left out by their write rules (it would be written as {}); looked through
+// an optional.
 bool is_empty_value(const TypeDesc& type, const void* value);
 
 // ---- Type descriptors from C++ types ---------------------------------------

@@ -22,22 +22,6 @@ Status stopped(json::Emitter& out) {
   return {};
 }
 
-bool field_is_written(const Field& f, const void* record) {
-  switch (f.write) {
-    case Write::Skip:
-      return false;
-    case Write::OmitWhenAbsent:
-      return !(f.type != nullptr && f.type->kind == Kind::Optional &&
-               !f.type->optional->has_value(f.get(record)));
-    case Write::OmitWhenEmpty:
-      return f.type == nullptr || !is_empty_value(*f.type, f.get(record));
-    case Write::Required:
-    case Write::NullWhenAbsent:
-      return true;
-  }
-  return true;
-}
-
 struct MapVisit {
   json::Emitter* out;
   const TypeDesc* element;
@@ -139,7 +123,7 @@ Status write_value(json::Emitter& out, const TypeDesc& type, const void* value) 
 
 Status write_members(json::Emitter& out, const RecordDesc& desc, const void* record) {
   for (const Field& f : desc.fields) {
-    if (!field_is_written(f, record)) continue;
+    if (!f.is_written(record)) continue;
     out.key(f.name);
     if (f.is_tag()) {
       out.string(f.tag);
