@@ -35,7 +35,8 @@ class OpenResponse;
 class HttpClient {
 public:
   // Sends the request and waits for the response head. The body is left
-  // unread in the returned response.
+  // unread in the returned response. Fails only when no head arrived; a
+  // transfer that breaks off after the head fails the body's reads instead.
   HttpResult<OpenResponse> open(HttpRequest request) const;
 
   // Sends the request and reads the whole body.

@@ -47,9 +47,6 @@ cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& mat
   return AppsCommand{std::move(env)};
 }
 
-cli::Command ravo_commands_augment(cli::Command command) { return command; }
-cli::ParseResult<RavoCommand> ravo_commands_from_matches(const cli::Matches&) { return RavoCommand{}; }
-
 cli::Command query_args_augment(cli::Command command) { return command; }
 cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches&) { return QueryArgs{}; }
 

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/api/api_args.h"
+#include "commands/ravo/ravo_tree.h"
 #include "commands/shared/env_command.h"
 #include "commands/workers/workers_tree.h"
 
@@ -66,9 +67,10 @@ using commands::workers::workers_commands_augment;
 using commands::workers::workers_commands_from_matches;
 
 // `ravo`
-struct RavoCommand {};
-cli::Command ravo_commands_augment(cli::Command command);
-cli::ParseResult<RavoCommand> ravo_commands_from_matches(const cli::Matches& matches);
+using commands::ravo::RavoCommand;
+using commands::ravo::ravo_after_help;
+using commands::ravo::ravo_command_augment;
+using commands::ravo::ravo_command_from_matches;
 
 // The arguments of the `datasources` subcommands.
 struct QueryArgs {};

@@ -95,49 +95,6 @@ std::string datasources_long_help() {
   });
 }
 
-std::string ravo_long_help() {
-  return cli::join_sections({
-      cli::text_section("Scope:",
-                        {
-                            "A narrow control surface over Brivel Ravo for scripts and agents:",
-                            "workspace status, name-addressed table declarations, schema and view",
-                            "inspection, column and view-property management, table indexes, and row",
-                            "reads. There is no SQL and no single-row write; `rows import` is the only",
-                            "command that writes row data.",
-                        }),
-      cli::text_section("Alpha Access:",
-                        {
-                            "The command is unrecognized until the local experiment is enabled:",
-                            "",
-                            "  brv experiments enable ravo",
-                            "",
-                            "Agent environments may instead set BRIVEL_CLI_EXPERIMENTS=ravo, which",
-                            "overrides the user config. Local enablement never grants server access;",
-                            "the workspace also needs the ravo feature gate.",
-                        }),
-      cli::text_section("Output:",
-                        {
-                            "Structured commands print human tables on a terminal, tab-separated",
-                            "records with --plain, and stable pretty-printed JSON with --json. Piped",
-                            "output defaults to --plain. Data goes to stdout; confirmations,",
-                            "continuation hints, and errors go to stderr.",
-                        }),
-      cli::env_section(
-          "Environment Variables:",
-          {
-              {"BRIVEL_API_TOKEN", kApiTokenHelp},
-              {"BRIVEL_BASE_URL", "Base URL for Ravo requests (default varies by --env)"},
-              {"BRIVEL_CLI_EXPERIMENTS",
-               "Experiments to enable; set to ravo to enable this alpha (overrides user config)"},
-              {"BRIVEL_ENV", kEnvHelp},
-              {"BRIVEL_KEYRING", kKeyringHelp},
-              {"BRIVEL_WORKERS_CONFIG_FILE", kWorkersConfigHelp},
-              {"BRIVEL_WORKSPACE_ID", kWorkspaceHelp},
-          },
-          28),
-  });
-}
-
 // A command that needs a subcommand: given no arguments it shows its short
 // help as a usage error.
 cli::Command required(cli::Command command) {
@@ -233,7 +190,7 @@ cli::ParseResult<CliCommand> command_from_matches(std::string_view name, const c
   if (name == "skills") return wrap(skills_command_from_matches(m));
   if (name == "apps") return wrap(apps_commands_from_matches(m));
   if (name == "workers") return wrap(workers_commands_from_matches(m));
-  if (name == "ravo") return wrap(ravo_commands_from_matches(m));
+  if (name == "ravo") return wrap(ravo_command_from_matches(m));
   return cli::unknown_subcommand_error(name);
 }
 
@@ -289,8 +246,10 @@ cli::Command cli_augment(cli::Command root) {
       .subcommand(skills_command_augment(Command("skills").about("Manage skills (alpha)").hide()))
       .subcommand(apps_commands_augment(required(Command("apps").about("Manage apps (experimental)").hide())))
       .subcommand(workers_commands_augment(required(Command("workers").about("Manage workers (Beta)"))))
-      .subcommand(ravo_commands_augment(required(Command("ravo").about("Manage Brivel Ravo (alpha)").hide())
-                                            .after_long_help(ravo_long_help())))
+      .subcommand(required(ravo_command_augment(Command("ravo")))
+                      .about("Manage Brivel Ravo (alpha)")
+                      .hide()
+                      .after_long_help(ravo_after_help()))
       .version(std::string(kVersion))
       .about("Brivel CLI (Beta)")
       .after_long_help(root_long_help())

@@ -20,8 +20,8 @@ BRV_DECLARE_ENUM(ColumnType);
 enum class IndexType { Btree, Gin, Trigram, OptionSortKey };
 BRV_DECLARE_ENUM(IndexType);
 
-enum class IndexTarget { Value, OptionSortKey };
-BRV_DECLARE_ENUM(IndexTarget);
+enum class IndexColumnTarget { Value, OptionSortKey };
+BRV_DECLARE_ENUM(IndexColumnTarget);
 
 enum class SortDirection { Asc, Desc };
 BRV_DECLARE_ENUM(SortDirection);
@@ -35,8 +35,8 @@ BRV_DECLARE_ENUM(IndexPhysicalState);
 enum class ColumnMutability { ReadOnly, ReadWrite };
 BRV_DECLARE_ENUM(ColumnMutability);
 
-enum class ColumnSource { Base, Join, CollectionJoin, ViewColumn };
-BRV_DECLARE_ENUM(ColumnSource);
+enum class ViewColumnSource { Base, Join, CollectionJoin, ViewColumn };
+BRV_DECLARE_ENUM(ViewColumnSource);
 
 enum class SchemaObjectStatus { Provisioning, Active, Error, Archived };
 BRV_DECLARE_ENUM(SchemaObjectStatus);

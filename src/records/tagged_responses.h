@@ -30,10 +30,14 @@ struct ViewDataSourceDetached {
   std::string view_id;
   std::string sync_id;
   std::string collection_id;
+
+  bool operator==(const ViewDataSourceDetached&) const = default;
 };
 BRV_DECLARE_RECORD(ViewDataSourceDetached);
 struct ViewDataSourceAlreadyDetached {
   std::string view_id;
+
+  bool operator==(const ViewDataSourceAlreadyDetached&) const = default;
 };
 BRV_DECLARE_RECORD(ViewDataSourceAlreadyDetached);
 
@@ -43,11 +47,15 @@ BRV_DECLARE_TAGGED(ViewDataSourceDetachResponse);
 struct SavedJoinSourceRavo {
   std::string table_id;
   std::string right_column_id;
+
+  bool operator==(const SavedJoinSourceRavo&) const = default;
 };
 BRV_DECLARE_RECORD(SavedJoinSourceRavo);
 struct SavedJoinSourceCollection {
   std::string collection_id;
   std::string right_property_id;
+
+  bool operator==(const SavedJoinSourceCollection&) const = default;
 };
 BRV_DECLARE_RECORD(SavedJoinSourceCollection);
 

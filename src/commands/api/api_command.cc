@@ -11,6 +11,7 @@
 #include "error/cli_error.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
+#include "output/color_stream.h"
 #include "output/output_env.h"
 #include "output/output_mode.h"
 #include "output/server_text.h"
@@ -39,8 +40,30 @@ Status write_stdout(std::string_view bytes, std::string_view failure_message) {
   return {};
 }
 
+// What the colour decision for standard output reads, from the run's
+// environment and terminal probe.
+class RunOutputEnv final : public output::OutputEnv {
+public:
+  explicit RunOutputEnv(const config::Services& services) : services_(services) {}
+  std::optional<std::string> var(const std::string& name) const override { return services_.env.raw(name); }
+  bool is_terminal(output::StdStream stream) const override {
+    return services_.terminals.is_terminal(output::fd_of(stream));
+  }
+
+private:
+  const config::Services& services_;
+};
+
+// The help's bold-underlined headings keep their escapes only where standard
+// output takes colours, as with every help the parser prints.
 Status print_help_at(const ApiRunInputs& in, const std::vector<std::string>& path, std::string_view failure) {
-  return write_stdout(in.help(path), failure);
+  std::string text = in.help(path);
+  if (!output::colors_enabled(RunOutputEnv(in.services), output::StdStream::Out)) {
+    std::string plain;
+    output::EscapeStripper().feed(text, plain);
+    text = std::move(plain);
+  }
+  return write_stdout(text, failure);
 }
 
 // The description, with the stale-copy warning when the download failed.

@@ -9,6 +9,7 @@
 
 #include "api/http_batch.h"
 #include "support/fake_brivel.h"
+#include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 
 namespace brv::api {
@@ -359,6 +360,51 @@ TEST_F(HttpClientTest, RequestHeadHookSeesTheHeadersAsSent) {
   EXPECT_EQ(find_header(seen, "authorization"), "Bearer t");
   EXPECT_EQ(find_header(seen, "content-type"), "application/json");
   EXPECT_EQ(find_header(seen, "user-agent"), "brv/" BRV_VERSION);
+}
+
+TEST_F(HttpClientTest, ABodyCutOffAfterTheHeadFailsItsReadNotTheOpen) {
+  // The head and 20 of the 100 announced bytes arrive in one segment, then
+  // the connection closes.
+  testing::RawHttpServer raw(
+      testing::RawHttpServer::reply(200, "OK", "application/json", 100, "{\"a\":1}\n{\"b\":2}\n{\"c\""));
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    HttpRequest request;
+    request.url = raw.base_url() + "/x";
+
+    auto whole = client.open(request);
+    ASSERT_TRUE(whole) << whole.error().message;
+    EXPECT_EQ(whole->status(), 200);
+    EXPECT_EQ(whole->header("content-type"), "application/json");
+    auto body = whole->read_body();
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().kind, HttpErrorKind::Io);
+
+    // Read by lines, the complete lines come first, then the failure.
+    auto lined = client.open(request);
+    ASSERT_TRUE(lined) << lined.error().message;
+    std::vector<std::string> lines;
+    auto read = lined->for_each_line([&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
+    });
+    ASSERT_FALSE(read);
+    EXPECT_EQ(lines, (std::vector<std::string>{R"({"a":1})", R"({"b":2})"}));
+
+    // The whole-response form reports it as a failure of the transfer.
+    auto sent = client.send(request);
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error().kind, HttpErrorKind::Io);
+  }
+}
+
+TEST_F(HttpClientTest, NoHeadAtAllIsAFailureOfTheOpen) {
+  testing::RawHttpServer raw("");
+  HttpRequest request;
+  request.url = raw.base_url() + "/x";
+  auto opened = client.open(request);
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().kind, HttpErrorKind::Build);
 }
 
 TEST_F(HttpClientTest, ConcurrentRequestsFromSeveralThreadsShareOneClient) {

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cli/arg.h"
+#include "cli/command.h"
+#include "cli/epilogue.h"
+#include "cli/matches.h"
+#include "ids/parsed_arg.h"
+
+// The argument groups that recur across the `brv ravo` commands, the
+// environment section that ends their long help, the value checks and
+// completion sources they share, and the small reading helpers of the family.
+namespace brv::commands::ravo {
+
+// `--json` and `--plain`; at most one of them is set.
+struct OutputArgs {
+  bool json = false;
+  bool plain = false;
+
+  bool operator==(const OutputArgs&) const = default;
+};
+
+// One table, printed in the chosen mode.
+struct TableArgs {
+  std::string table_id{};  // as typed
+  OutputArgs output{};
+
+  bool operator==(const TableArgs&) const = default;
+};
+
+// One view, printed in the chosen mode.
+struct ViewArgs {
+  std::string view_id{};  // as typed
+  OutputArgs output{};
+
+  bool operator==(const ViewArgs&) const = default;
+};
+
+// Adds `--json` then `--plain`, each conflicting with the other.
+cli::Command output_args_augment(cli::Command command);
+cli::ParseResult<OutputArgs> output_args_from_matches(const cli::Matches& matches);
+
+// Adds `<TABLE_ID>` (with table-ID completion) and the output switches.
+cli::Command table_args_augment(cli::Command command);
+cli::ParseResult<TableArgs> table_args_from_matches(const cli::Matches& matches);
+
+// Adds `<VIEW_ID>` and the output switches, and sets the command's long-help
+// text to the environment section (a caller may replace it afterwards).
+cli::Command view_args_augment(cli::Command command);
+cli::ParseResult<ViewArgs> view_args_from_matches(const cli::Matches& matches);
+
+// The rows of the "Environment Variables:" sections of the `ravo` commands.
+inline constexpr std::string_view kEnvSectionTitle = "Environment Variables:";
+inline constexpr std::size_t kEnvNameWidth = 28;
+inline constexpr cli::EnvRow kApiTokenRow{"BRIVEL_API_TOKEN", "API token for authentication (overrides keychain)"};
+inline constexpr cli::EnvRow kBaseUrlRow{"BRIVEL_BASE_URL", "Base URL for Ravo requests (default varies by --env)"};
+inline constexpr cli::EnvRow kExperimentsRow{
+    "BRIVEL_CLI_EXPERIMENTS", "Experiments to enable; set to ravo to enable this alpha (overrides user config)"};
+inline constexpr cli::EnvRow kEnvRow{"BRIVEL_ENV", "Environment to target: local, dev, stg, prod (same as --env)"};
+inline constexpr cli::EnvRow kKeyringRow{
+    "BRIVEL_KEYRING", "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain"};
+inline constexpr cli::EnvRow kWorkersConfigFileRow{"BRIVEL_WORKERS_CONFIG_FILE",
+                                                   "Path to workers.json config file (same as --workers-config-file)"};
+inline constexpr cli::EnvRow kWorkspaceIdRow{"BRIVEL_WORKSPACE_ID",
+                                             "Workspace ID to operate on (overrides config default)"};
+
+// The section that ends the long help of every `ravo` command: the seven
+// variables of a Ravo call.
+std::string ravo_env_section();
+
+// The long help of a deletion that prompts with both IDs (`columns delete`,
+// `views properties delete`, `views joins delete`): confirmation, retries,
+// then the environment section.
+std::string deletion_after_help();
+
+// Dynamic completion sources. They offer nothing until shell completion
+// reads the Ravo caches; parsing never consults them.
+std::vector<cli::Candidate> complete_ravo_table_ids(std::string_view current);
+std::vector<cli::Candidate> complete_ravo_related_collections(std::string_view current);
+std::vector<cli::Candidate> complete_file_paths(std::string_view current);
+
+// `--timeout`: an unsigned 64-bit decimal number (an optional leading '+')
+// of at least 1.
+ids::ParsedArg<std::uint64_t> parse_positive_u64(std::string_view text);
+// `--offset`: any unsigned 64-bit decimal number (an optional leading '+').
+ids::ParsedArg<std::uint64_t> parse_u64(std::string_view text);
+
+// Reading helpers: each fails with the missing-argument reader error naming
+// the id when the matches hold no value. Paths are held by arguments made
+// with shared::path_arg (kept as typed, any bytes); an optional one is read
+// with shared::get_path.
+cli::ParseResult<std::string> read_text(const cli::Matches& matches, std::string_view id);
+cli::ParseResult<bool> read_flag(const cli::Matches& matches, std::string_view id);
+cli::ParseResult<std::filesystem::path> read_path(const cli::Matches& matches, std::string_view id);
+
+// A reader's result as one alternative of a command enumeration; a reader
+// error passes through unchanged.
+template <typename Enumeration, typename T>
+cli::ParseResult<Enumeration> lift(cli::ParseResult<T> result) {
+  if (!result) return std::move(result).outcome();
+  return Enumeration(std::in_place_type<T>, std::move(result).value());
+}
+
+// A command holding a subcommand group: a subcommand is required, and with
+// no arguments at all its short help is printed as a usage error.
+cli::Command group(cli::Command command);
+
+}  // namespace brv::commands::ravo

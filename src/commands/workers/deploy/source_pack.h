@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/workers/deploy/archive_file.h"
+#include "commands/workers/deploy/deploy_artifacts.h"
+#include "error/result.h"
+
+// Source packing: the project in the current directory as the source
+// archive of a worker or app deploy.
+namespace brv::commands::workers::deploy {
+
+struct PackOptions {
+  bool no_git = false;    // list files with a walk instead of asking Git
+  bool app_mode = false;  // an app deploy instead of a worker deploy
+  // App mode only: the app's project file, relative to the project
+  // directory or absolute; it is left out of the archive.
+  std::optional<std::filesystem::path> app_config_path;
+  std::string git_program = "git";  // looked up on PATH
+};
+
+// The packing of the current directory, under a "Packing source..." spinner.
+Result<DeployArtifacts> pack_source(bool no_git, bool app_mode,
+                                    const std::optional<std::filesystem::path>& app_config_path);
+
+// pack_source in app mode; only the archive.
+Result<ArchiveFile> pack_app_source(bool no_git, const std::optional<std::filesystem::path>& app_config_path);
+
+// The entries of the archive of `project_dir`, in archive order: the files
+// Git lists (worker mode outside a Git repository, and --no-git: the walk),
+// checked and expanded, without the app project file, with the required
+// files present.
+Result<std::vector<std::string>> select_source_entries(const std::filesystem::path& project_dir,
+                                                       const PackOptions& options);
+
+// select_source_entries, then the archive of those entries in a temporary file.
+Result<ArchiveFile> pack_project_source(const std::filesystem::path& project_dir, const PackOptions& options);
+
+}  // namespace brv::commands::workers::deploy
