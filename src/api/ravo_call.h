@@ -13,14 +13,27 @@
 // response error "Failed to parse <context>" (exit code 5) with the read or
 // decoding error as its source. One request per call: paging and waiting
 // are the commands' business.
+//
+// The entry points at the end name the operations several commands share;
+// the others are sent with ravo_call and their context text.
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "api/api_client.h"
 #include "error/result.h"
+#include "json/read_error.h"
 #include "records/field_table.h"
 #include "records/ravo/operations.h"
+#include "records/ravo/query_result.h"
+#include "records/ravo/table_index.h"
+#include "records/ravo/table_plan.h"
+#include "records/ravo/table_schema.h"
+#include "records/ravo/view.h"
+#include "records/ravo/view_join.h"
+#include "records/ravo/view_mutation.h"
+#include "records/record_reader.h"
 
 namespace brv::api {
 
@@ -61,17 +74,63 @@ inline constexpr std::string_view kGetTableOptimizationContext = "Failed to read
 // the same operation.
 Result<std::string> ravo_request_body(const records::RavoCliRequest& request);
 
-// Sends `operation` and decodes the answer into `answer`, an object of type
-// `answer_type`. The typed form below is the one to call.
+// Reads a whole answer body into `answer`, or gives the read error.
+using AnswerDecoder = json::ReadStatus (*)(std::string_view body, void* answer);
+
+// Sends `operation` and decodes the answer with `decode`. The typed form
+// below is the one to call.
 Status ravo_call_into(const ApiClient& client, records::RavoOperation operation, std::string_view context,
-                      const records::TypeDesc& answer_type, void* answer);
+                      AnswerDecoder decode, void* answer);
+
+// An answer record read through its field table, followed only by whitespace.
+template <class Answer>
+json::ReadStatus decode_answer(std::string_view body, void* answer) {
+  return records::read_document(body, json::Input::Bytes, records::kType<Answer>, answer);
+}
+// A row query's answer: a page, or the service's refusal of the query.
+template <>
+json::ReadStatus decode_answer<records::QueryResult>(std::string_view body, void* answer);
 
 template <class Answer>
 Result<Answer> ravo_call(const ApiClient& client, records::RavoOperation operation, std::string_view context) {
   Answer answer{};
-  Status status = ravo_call_into(client, std::move(operation), context, records::kType<Answer>, &answer);
+  Status status = ravo_call_into(client, std::move(operation), context, &decode_answer<Answer>, &answer);
   if (!status) return std::move(status).error();
   return answer;
 }
+
+// ---- Entry points shared by the Ravo commands ------------------------------
+
+// "getTableSchema", "Failed to get Ravo table schema".
+Result<records::TableSchemaResponse> ravo_get_table_schema(const ApiClient& client, std::string_view table_id);
+// "planTable", "Failed to plan Ravo table".
+Result<records::TablePlanResponse> ravo_plan_table(const ApiClient& client, records::DesiredTable table);
+// "getView", "Failed to get Ravo view".
+Result<records::ViewGetResponse> ravo_get_view(const ApiClient& client, std::string_view view_id);
+// "getViewJoins", "Failed to read Ravo view joins".
+Result<records::ViewJoinsResponse> ravo_get_view_joins(const ApiClient& client, std::string_view view_id);
+
+// The operations that share an answer record; the caller gives the context
+// text of the one it sends (ravo_context above).
+using ColumnMutation = std::variant<records::AddColumnOperation, records::UpdateColumnTitleOperation,
+                                    records::RemoveColumnOperation>;
+using RowQuery = std::variant<records::QueryRowsOperation, records::QueryViewRowsOperation>;
+using ColumnOptimizationStep = std::variant<records::GetColumnOptimizationOperation,
+                                            records::OptimizeColumnOperation, records::UnoptimizeColumnOperation>;
+using ViewColumnMutation = std::variant<records::AddViewColumnOperation, records::RemoveViewColumnOperation>;
+using ViewJoinMutation = std::variant<records::AddViewJoinOperation, records::UpdateViewJoinOperation,
+                                      records::RemoveViewJoinOperation>;
+
+Result<records::MutationColumn> ravo_mutate_column(const ApiClient& client, ColumnMutation operation,
+                                                   std::string_view context);
+// A refusal of the query answered with a success status is a value, not an error.
+Result<records::QueryResult> ravo_query_rows(const ApiClient& client, RowQuery operation, std::string_view context);
+Result<records::ColumnOptimization> ravo_column_optimization(const ApiClient& client, ColumnOptimizationStep operation,
+                                                             std::string_view context);
+Result<records::ViewColumnMutationResponse> ravo_mutate_view_column(const ApiClient& client,
+                                                                    ViewColumnMutation operation,
+                                                                    std::string_view context);
+Result<records::ViewJoinMutationResponse> ravo_mutate_view_join(const ApiClient& client, ViewJoinMutation operation,
+                                                                std::string_view context);
 
 }  // namespace brv::api
