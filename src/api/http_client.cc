@@ -57,9 +57,9 @@ void init_library() {
 
 }  // namespace
 
-HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout) {
+HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chrono::milliseconds> timeout) {
   init_library();
-  return HttpClient(std::make_shared<detail::ClientCore>(timeout));
+  return HttpClient(std::make_shared<detail::ClientCore>(settings, timeout));
 }
 
 std::optional<std::chrono::milliseconds> HttpClient::timeout() const { return core_->timeout(); }

@@ -398,20 +398,8 @@ private:
 
 }  // namespace
 
-EnvLookup process_env() {
-  return [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
-
 ParseResult<Matches> parse(const Command& root, const std::vector<std::string>& argv, const EnvLookup& env) {
   return Parser(root, argv, env).run();
-}
-
-ParseResult<Matches> parse(const Command& root, const std::vector<std::string>& argv) {
-  return parse(root, argv, process_env());
 }
 
 std::optional<std::string> lenient_subcommand(const Command& root, const std::vector<std::string>& argv,

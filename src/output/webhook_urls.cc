@@ -1,5 +1,7 @@
 #include "output/webhook_urls.h"
 
+#include "records/capabilities/capability.h"
+
 namespace brv::output {
 namespace {
 
@@ -49,6 +51,17 @@ std::vector<std::string> build_webhook_urls(std::span<const std::string> unique_
     urls.push_back(std::move(url));
   }
   return urls;
+}
+
+void fill_webhook_urls(std::vector<records::Capability>& capabilities, const std::optional<std::string>& base_url,
+                       std::string_view workspace_id, std::string_view worker_id) {
+  if (!base_url) return;
+  for (records::Capability& capability : capabilities) {
+    if (capability.tag != records::capability_kind::kWebhook || !capability.webhook_urls.empty()) continue;
+    if (!capability.state || !capability.state->unique_webhook_ids) continue;
+    capability.webhook_urls =
+        build_webhook_urls(*capability.state->unique_webhook_ids, capability.key, *base_url, workspace_id, worker_id);
+  }
 }
 
 }  // namespace brv::output

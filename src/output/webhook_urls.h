@@ -3,7 +3,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
+
+namespace brv::records {
+struct Capability;
+}
 
 namespace brv::output {
 
@@ -14,5 +19,13 @@ namespace brv::output {
 std::vector<std::string> build_webhook_urls(std::span<const std::string> unique_webhook_ids, std::string_view key,
                                             std::string_view base_url, std::string_view workspace_id,
                                             std::string_view worker_id);
+
+// Gives every webhook capability (kind exactly "webhook") whose `webhookUrls`
+// came back empty the URLs built from its state's unique webhook IDs, as
+// build_webhook_urls makes them. Other capabilities, webhook capabilities that
+// already have URLs and those without unique IDs stay as they are; without a
+// base URL nothing changes.
+void fill_webhook_urls(std::vector<records::Capability>& capabilities, const std::optional<std::string>& base_url,
+                       std::string_view workspace_id, std::string_view worker_id);
 
 }  // namespace brv::output

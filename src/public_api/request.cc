@@ -8,9 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "api/exchange.h"
 #include "api/http_types.h"
-#include "api/trace.h"
-#include "config/env.h"
 #include "json/value_writer.h"
 #include "public_api/media_type.h"
 #include "public_api/multipart_fields.h"
@@ -56,40 +55,6 @@ Result<std::vector<api::MultipartPart>> multipart_form(const PublicApiRequest& r
   return parts;
 }
 
-bool is_content_type(std::string_view name) {
-  constexpr std::string_view kName = "content-type";
-  if (name.size() != kName.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-    if (c != kName[i]) return false;
-  }
-  return true;
-}
-
-// The --verbose trace of the request, written once: the request line, the
-// headers attached to the request (with the content type as sent for a
-// form), then the JSON value the body was made from.
-struct RequestTrace {
-  std::string method;
-  std::string url;
-  api::HttpHeaders headers;
-  std::optional<nlohmann::json> body;
-  bool unsafe_verbose = false;
-  bool written = false;
-
-  void write(std::optional<std::string_view> sent_content_type) {
-    if (written) return;
-    written = true;
-    api::HttpHeaders shown = headers;
-    if (sent_content_type) {
-      std::erase_if(shown, [](const api::HttpHeader& h) { return is_content_type(h.name); });
-      shown.push_back({"content-type", std::string(*sent_content_type)});
-    }
-    api::trace_request(method, url, shown, unsafe_verbose);
-    if (body) api::trace_json_body(*body, api::kTraceSent, unsafe_verbose);
-  }
-};
-
 }  // namespace
 
 Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client, PublicApiRequest request) {
@@ -113,34 +78,14 @@ Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client,
     }
   }
 
-  if (auto problem = api::check_request(http)) {
-    return CliError::network("Failed to build public API request", problem->source());
-  }
-  std::shared_ptr<RequestTrace> trace;
-  if (request.verbose) {
-    trace = std::make_shared<RequestTrace>(RequestTrace{http.method, http.url, http.headers, request.body,
-                                                        request.unsafe_verbose});
-    if (http.multipart.empty()) {
-      trace->write(std::nullopt);
-    } else {
-      // The form's content type names a boundary that the HTTP client picks
-      // as it writes the request head; the trace waits for that head.
-      http.on_request_head = [trace](std::string_view, std::string_view, const api::HttpHeaders& sent) {
-        trace->write(api::find_header(sent, "content-type"));
-      };
-    }
-  }
-
-  auto response = client.open(std::move(http));
-  // A request that failed before its head was written is still traced.
-  if (trace) trace->write(std::nullopt);
+  const nlohmann::json* traced_body = request.body ? &*request.body : nullptr;
+  auto response = api::exchange(client, std::move(http), request.trace, traced_body);
   if (!response) {
-    const char* message = response.error().kind == api::HttpErrorKind::Build ? "Failed to build public API request"
-                                                                                : "Failed to execute public API request";
+    const char* message = api::failed_to_build(response.error()) ? "Failed to build public API request"
+                                                                 : "Failed to execute public API request";
     return CliError::network(message, response.error().source());
   }
-  if (request.verbose) api::trace_response(response->status(), response->headers(), request.unsafe_verbose);
-  return map_public_api_error(std::move(response).value(), kFailedContext, request.verbose, request.unsafe_verbose);
+  return map_public_api_error(std::move(response).value(), kFailedContext, request.trace);
 }
 
 }  // namespace brv::public_api

@@ -1,6 +1,5 @@
 #include "support/captured_file.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -18,26 +17,5 @@ CapturedFile::~CapturedFile() {
 }
 
 std::string CapturedFile::contents() const { return read_file(dir_.path() / "captured"); }
-
-StderrCapture::StderrCapture() {
-  std::fflush(stderr);
-  saved_ = ::dup(2);
-  ::dup2(file_.fd(), 2);
-}
-
-StderrCapture::~StderrCapture() { restore(); }
-
-std::string StderrCapture::contents() {
-  restore();
-  return file_.contents();
-}
-
-void StderrCapture::restore() {
-  if (saved_ < 0) return;
-  std::fflush(stderr);
-  ::dup2(saved_, 2);
-  ::close(saved_);
-  saved_ = -1;
-}
 
 }  // namespace brv::testing

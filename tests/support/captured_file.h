@@ -23,22 +23,4 @@ private:
   int fd_ = -1;
 };
 
-// Points standard error at a CapturedFile for the lifetime of the object;
-// contents() restores standard error and returns what was written.
-class StderrCapture {
-public:
-  StderrCapture();
-  ~StderrCapture();
-  StderrCapture(const StderrCapture&) = delete;
-  StderrCapture& operator=(const StderrCapture&) = delete;
-
-  std::string contents();
-
-private:
-  void restore();
-
-  CapturedFile file_;
-  int saved_ = -1;
-};
-
 }  // namespace brv::testing

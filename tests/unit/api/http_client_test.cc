@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "api/http_batch.h"
+#include "support/api_clients.h"
 #include "support/fake_brivel.h"
 #include "support/raw_http_server.h"
 #include "support/temp_dir.h"
@@ -21,17 +22,10 @@ using testing::FakeResponse;
 
 using Clock = std::chrono::steady_clock;
 
-// Proxy variables of the surrounding environment must not divert loopback
-// requests.
+// The clients are made without proxies, so the proxy variables of the
+// surrounding process cannot divert loopback requests.
 class HttpClientTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-      ::unsetenv(name);
-    }
-  }
-
   HttpRequest get(const std::string& path) {
     HttpRequest request;
     request.url = server.url(path);
@@ -39,7 +33,7 @@ protected:
   }
 
   FakeBrivel server;
-  HttpClient client = build_http_client();
+  HttpClient client = testing::http_client();
 };
 
 TEST_F(HttpClientTest, SendsOnlyTheIdentityHeadersOfItsOwn) {
@@ -113,7 +107,7 @@ TEST_F(HttpClientTest, ReturnsStatusHeadersAndBodyOfAnyStatus) {
 
 TEST_F(HttpClientTest, OverallTimeLimitEndsASlowRequest) {
   server.route("GET", "/slow", FakeResponse::json(200, "{}").after(7s));
-  HttpClient limited = build_http_client(5s);
+  HttpClient limited = testing::http_client(5s);
   auto start = Clock::now();
   auto response = limited.send(get("/slow"));
   auto elapsed = Clock::now() - start;

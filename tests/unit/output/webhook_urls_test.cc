@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/capabilities/capability.h"
+
 namespace brv::output {
 namespace {
 
@@ -41,6 +43,39 @@ TEST(WebhookUrlsTest, EachPartStaysOneSegment) {
   const std::vector<std::string> plain = {"id-1.x_y~z"};
   EXPECT_EQ(build_webhook_urls(plain, "on:push@v1", "https://h.test", kWorkspace, kWorker),
             (Urls{"https://h.test/webhooks/worker/" + kWorkspace + "/" + kWorker + "/id-1.x_y~z/on:push@v1"}));
+}
+
+records::Capability capability(std::string tag, std::string key, std::optional<std::vector<std::string>> ids,
+                               Urls urls = {}) {
+  records::Capability c;
+  c.tag = std::move(tag);
+  c.key = std::move(key);
+  if (ids) {
+    c.state.emplace();
+    c.state->unique_webhook_ids = std::move(ids);
+  }
+  c.webhook_urls = std::move(urls);
+  return c;
+}
+
+TEST(WebhookUrlsTest, FillGivesOnlyWebhooksWithoutUrlsTheirUrls) {
+  std::vector<records::Capability> caps = {
+      capability("webhook", "onPush", std::vector<std::string>{"wh_1"}),
+      capability("webhook", "kept", std::vector<std::string>{"wh_2"}, {"https://sent.test/x"}),
+      capability("Webhook", "otherCase", std::vector<std::string>{"wh_3"}),
+      capability("sync", "orders", std::vector<std::string>{"wh_4"}),
+      capability("webhook", "noState", std::nullopt),
+  };
+  fill_webhook_urls(caps, std::string("https://hooks.test//"), "ws", "wk");
+  EXPECT_EQ(caps[0].webhook_urls, (Urls{"https://hooks.test/webhooks/worker/ws/wk/wh_1/onPush"}));
+  EXPECT_EQ(caps[1].webhook_urls, (Urls{"https://sent.test/x"}));
+  EXPECT_TRUE(caps[2].webhook_urls.empty());
+  EXPECT_TRUE(caps[3].webhook_urls.empty());
+  EXPECT_TRUE(caps[4].webhook_urls.empty());
+
+  std::vector<records::Capability> without_base = {capability("webhook", "onPush", std::vector<std::string>{"wh_1"})};
+  fill_webhook_urls(without_base, std::nullopt, "ws", "wk");
+  EXPECT_TRUE(without_base[0].webhook_urls.empty());
 }
 
 }  // namespace

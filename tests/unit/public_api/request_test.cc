@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/api_clients.h"
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
 #include "support/raw_http_server.h"
@@ -19,7 +20,6 @@
 namespace brv::public_api {
 namespace {
 
-using testing::StderrCapture;
 
 using testing::FakeBrivel;
 using testing::FakeResponse;
@@ -73,7 +73,6 @@ private:
 class PublicApiRequestTest : public ::testing::Test {
 protected:
   PublicApiRequestTest() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
     server_.set_fallback(FakeResponse::json(200, R"({"ok":true})"));
   }
 
@@ -98,7 +97,7 @@ protected:
   }
 
   FakeBrivel server_;
-  api::HttpClient client_ = api::build_http_client();
+  api::HttpClient client_ = testing::http_client();
   testing::TempDir tmp_;
 };
 
@@ -293,16 +292,14 @@ TEST_F(PublicApiRequestTest, AnUploadFailsInTheOrderOfItsSteps) {
 }
 
 TEST_F(PublicApiRequestTest, VerboseTracesTheRequestItsJsonBodyAndTheResponse) {
-  ::unsetenv("CLICOLOR_FORCE");
   server_.route("POST", "/v1/pages", FakeResponse::json(400, R"({"code":"bad","message":"no"})"));
   for (bool unsafe : {false, true}) {
     auto r = request("POST", "/v1/pages");
     r.body = nlohmann::json{{"x", 1}};
-    r.verbose = true;
-    r.unsafe_verbose = unsafe;
-    StderrCapture capture;
+    testing::CapturedFile captured;
+    r.trace = testing::tracer_to(captured.fd(), unsafe);
     auto response = send(r);
-    std::string trace = capture.contents();
+    std::string trace = captured.contents();
     ASSERT_FALSE(response);
     const std::string url = server_.base_url() + "/v1/pages";
     const std::string auth = unsafe ? "Bearer tok" : "<redacted>";
@@ -376,9 +373,9 @@ TEST_F(PublicApiRequestTest, VerboseTracesTheFormContentTypeWithItsBoundary) {
 }
 
 TEST_F(PublicApiRequestTest, WithoutVerboseNothingIsTraced) {
-  StderrCapture capture;
-  ASSERT_TRUE(send(request("GET", "/v1/x")));
-  EXPECT_EQ(capture.contents(), "");
+  auto r = request("GET", "/v1/x");
+  EXPECT_FALSE(r.trace.enabled()) << "a request traces only with the run's tracer";
+  ASSERT_TRUE(send(r));
 }
 
 }  // namespace
