@@ -33,26 +33,38 @@ std::vector<Row> sanitized_rows(const Listing& listing) {
   return rows;
 }
 
-void append_table_line(std::string& out, const Row& cells, const std::vector<std::size_t>& widths) {
+// The length of sanitized (valid UTF-8) text in the unit `padding` fills.
+std::size_t cell_length(const std::string& cell, CellPadding padding) {
+  if (padding == CellPadding::Bytes) return cell.size();
+  std::size_t characters = 0;
+  for (unsigned char byte : cell) {
+    if ((byte & 0xC0) != 0x80) ++characters;  // every byte but a continuation byte starts one
+  }
+  return characters;
+}
+
+void append_table_line(std::string& out, const Row& cells, const std::vector<std::size_t>& widths,
+                       CellPadding padding) {
   for (std::size_t column = 0; column < cells.size(); ++column) {
     const std::string& cell = cells[column];
     out += cell;
     if (column + 1 == cells.size()) break;
-    out.append(widths[column] - cell.size(), ' ');
+    const std::size_t length = cell_length(cell, padding);
+    if (length < widths[column]) out.append(widths[column] - length, ' ');
     out += "  ";
   }
   out += '\n';
 }
 
-std::string table_text(const Row& header, const std::vector<Row>& rows) {
+std::string table_text(const Row& header, const std::vector<Row>& rows, CellPadding padding) {
   std::vector<std::size_t> widths(header.size());
   for (std::size_t column = 0; column < header.size(); ++column) {
     widths[column] = header[column].size();
     for (const Row& row : rows) widths[column] = std::max(widths[column], row[column].size());
   }
   std::string out;
-  append_table_line(out, header, widths);
-  for (const Row& row : rows) append_table_line(out, row, widths);
+  append_table_line(out, header, widths, padding);
+  for (const Row& row : rows) append_table_line(out, row, widths, padding);
   return out;
 }
 
@@ -84,7 +96,7 @@ void print_empty_message(ColorStream& err, std::string_view message) {
 }  // namespace
 
 std::string format_table(const Listing& listing) {
-  return table_text(sanitized_header(listing), sanitized_rows(listing));
+  return table_text(sanitized_header(listing), sanitized_rows(listing), listing.padding);
 }
 
 std::string format_plain(const Listing& listing) { return plain_text(sanitized_rows(listing)); }

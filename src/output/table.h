@@ -23,17 +23,30 @@
 
 namespace brv::output {
 
+// How a table cell is filled up to its column's width. The width of a column
+// is always its widest cell, header included, counted in bytes of UTF-8.
+enum class CellPadding {
+  // Spaces are added until the cell is that many bytes long.
+  Bytes,
+  // Spaces are added until the cell is that many characters (Unicode scalar
+  // values) long; a longer cell is kept whole. The rule of the workers
+  // tables: rows with multi-byte text still line up, the column merely comes
+  // out wider than its longest value.
+  Characters,
+};
+
 struct Listing {
   // The column names shown in table mode, upper case ("ID", "CONTENT TYPE").
   std::vector<std::string> headers;
   // One row per item in the service's order, one cell per column.
   std::vector<std::vector<std::string>> rows;
+  CellPadding padding = CellPadding::Bytes;
 };
 
 // The header line, then one line per row. Every column but the last is
-// padded with spaces to its widest cell, header included (widths in bytes);
-// columns are separated by two spaces; the last cell is not padded. Each
-// line ends with a line feed.
+// padded with spaces to its width (see CellPadding); columns are separated
+// by two spaces; the last cell is not padded, so no line ends in a space
+// unless its last cell does. Each line ends with a line feed.
 std::string format_table(const Listing& listing);
 // One line per row: the cells separated by tabs, no header.
 std::string format_plain(const Listing& listing);

@@ -40,6 +40,22 @@ TEST(TableTest, WidthsAreInBytes) {
   EXPECT_EQ(format_table(listing), "ID   NAME\nn\xC3\xA9  x\na    y\n");
 }
 
+TEST(TableTest, CharacterPaddingFillsByteWidthsWithCharacters) {
+  // The NAME column is 9 bytes wide (the first name is 9 bytes, 6 characters):
+  // every cell is filled up to 9 characters, so the rows line up on screen.
+  Listing listing{{"ID", "NAME", "BY"}, {{"abc", "caf\xC3\xA9 \xE2\x98\x95", "x"}, {"a", "plain", "y"}},
+                  CellPadding::Characters};
+  EXPECT_EQ(format_table(listing),
+            "ID   NAME       BY\n"
+            "abc  caf\xC3\xA9 \xE2\x98\x95     x\n"
+            "a    plain      y\n");
+}
+
+TEST(TableTest, CharacterPaddingNeverCutsAndLeavesTheLastColumnUnpadded) {
+  Listing listing{{"ID", "UPDATED BY"}, {{"1", "\xC3\xA9\xC3\xA9"}, {"22", "-"}}, CellPadding::Characters};
+  EXPECT_EQ(format_table(listing), "ID  UPDATED BY\n1   \xC3\xA9\xC3\xA9\n22  -\n");
+}
+
 TEST(TableTest, PlainIsTabSeparatedWithoutHeader) {
   EXPECT_EQ(format_plain(tools()), "search\tread\tFind pages\ncreate_database\twrite\tMake a database\n");
 }
