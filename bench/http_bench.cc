@@ -26,7 +26,7 @@ namespace {
 constexpr char kBody[] = R"({"workspaceId":"ws_bench","limit":10})";
 
 int run_client(const std::string& url, int count) {
-  auto client = brv::api::build_http_client();
+  auto client = brv::api::make_http_client(brv::api::HttpSettings{});
   for (int i = 0; i < count; ++i) {
     brv::api::HttpRequest request;
     request.method = "POST";

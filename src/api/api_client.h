@@ -5,33 +5,24 @@
 
 #include "api/http_client.h"
 #include "api/http_types.h"
+#include "api/trace.h"
+#include "config/session.h"
 
 namespace brv::api {
 
-// The session of the chosen environment and workspace: what the
-// configuration resolves for a command that talks to the internal API.
-struct ApiSession {
-  std::string token;
-  std::string base_url;
-  std::string workspace_id;
-};
-
-// What every internal endpoint call needs. Made once per command run and
-// lent to the endpoint calls; never changed after it is made, so several
-// calls may use it at once.
+// What every internal endpoint call needs. Made once per command run
+// (commands::api_client_for) and lent to the endpoint calls; never changed
+// after it is made, so several calls may use it at once.
 struct ApiClient {
   std::string base_url;  // used as given: no slash added or removed
   std::string token;
   HttpClient http;       // no time limit; copies share the connection pool
-  bool verbose = false;
-  bool unsafe_verbose = false;
+  Tracer trace;          // the run's: request and response heads under --verbose
 };
 
-// Takes over the session (the workspace ID is dropped) and builds the HTTP
-// client with no time limit.
-ApiClient new_api_client(ApiSession session, bool verbose, bool unsafe_verbose);
-ApiClient new_api_client_from_parts(std::string base_url, std::string token, bool verbose,
-                                    bool unsafe_verbose);
+// Takes over the session of config::resolve_api_session (the workspace ID is
+// dropped), sending through `http` and tracing with `trace`.
+ApiClient new_api_client(config::ApiSession session, HttpClient http, Tracer trace = {});
 
 // Starts a POST to the base URL followed directly by `path` (for example
 // "/api/v3/workersListWorkers") with "Authorization: Bearer <token>". The

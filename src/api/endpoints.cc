@@ -28,7 +28,7 @@ Status read_answer(const ApiClient& client, const EndpointSpec& spec, OpenRespon
   if (!body) {
     return CliError::network(std::string(checked ? spec.read_failure : spec.parse_failure), body.error().source());
   }
-  if (checked && client.verbose) trace_response_body(*body, content_type, client.unsafe_verbose);
+  if (checked) client.trace.response_body(*body, content_type);
 
   json::ReadStatus decoded = records::read_document(*body, json::Input::Bytes, *spec.answer, answer);
   if (decoded) return {};

@@ -59,9 +59,9 @@ void init_library() {
 
 }  // namespace
 
-HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout) {
+HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chrono::milliseconds> timeout) {
   init_library();
-  return HttpClient(std::make_shared<detail::ClientCore>(timeout));
+  return HttpClient(std::make_shared<detail::ClientCore>(settings, timeout));
 }
 
 std::optional<std::chrono::milliseconds> HttpClient::timeout() const { return core_->timeout(); }
@@ -71,7 +71,13 @@ HttpResult<OpenResponse> HttpClient::open(HttpRequest request) const {
   detail::Exchange& ex = transfer->exchange();
   if (auto error = ex.start()) return *error;
   transfer->drive_until([&] { return ex.head_complete(); });
-  if (auto error = ex.failure()) return *error;
+  // Once the head is in, the exchange has happened: a transfer that failed
+  // after it (a cut-off body, a time limit reached while the body arrives) is
+  // a failure to read the body, reported by the reads. The head and a cut
+  // body often arrive in one segment, so the failure may already be known.
+  if (!ex.head_complete()) {
+    if (auto error = ex.failure()) return *error;
+  }
   return OpenResponse(std::move(transfer));
 }
 

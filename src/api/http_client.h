@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/http_settings.h"
 #include "api/http_types.h"
 
 namespace brv::api {
@@ -26,8 +27,9 @@ class OpenResponse;
 // An HTTP client: HTTP/1.1 over libcurl with the shared TLS configuration,
 // the identity headers, an optional overall time limit, at most 10 redirects
 // (http and https only), idle connections kept for 90 seconds and reused,
-// proxies from HTTP_PROXY / HTTPS_PROXY / ALL_PROXY / NO_PROXY in either case,
-// no "Expect: 100-continue" and no compressed encodings asked for.
+// the proxies and trust anchors of its HttpSettings (taken from the run's
+// environment, never from the process), no "Expect: 100-continue" and no
+// compressed encodings asked for.
 //
 // A cheap, copyable handle: copies share one connection pool. It may be used
 // from several threads at once; each request in flight holds its own
@@ -35,7 +37,8 @@ class OpenResponse;
 class HttpClient {
 public:
   // Sends the request and waits for the response head. The body is left
-  // unread in the returned response.
+  // unread in the returned response. Fails only when no head arrived; a
+  // transfer that breaks off after the head fails the body's reads instead.
   HttpResult<OpenResponse> open(HttpRequest request) const;
 
   // Sends the request and reads the whole body.
@@ -45,20 +48,24 @@ public:
   std::optional<std::chrono::milliseconds> timeout() const;
 
 private:
-  friend HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout);
+  friend HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chrono::milliseconds> timeout);
   friend class HttpBatch;
   explicit HttpClient(std::shared_ptr<detail::ClientCore> core) : core_(std::move(core)) {}
 
   std::shared_ptr<detail::ClientCore> core_;
 };
 
-// Makes a client. `timeout` covers each request as a whole, from connecting
-// until the body has been read; without one a request waits as long as the
-// server and the network let it. The shared TLS configuration is built on
-// the first TLS connection of the process (so a plain-HTTP run never reads the
-// trust store). Never fails: a library refusal ends the program with
-// "failed to build HTTP client: ...".
-HttpClient build_http_client(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+// Makes a client with `settings`. `timeout` covers each request as a whole,
+// from connecting until the body has been read; without one a request waits
+// as long as the server and the network let it. The TLS configuration of the
+// settings' trust sources is built on the first TLS connection that needs it
+// (so a plain-HTTP run never reads the trust store). Never fails: a library
+// refusal ends the program with "failed to build HTTP client: ...".
+//
+// Commands do not call this: they take their clients from their context,
+// which fills in the settings from the run's environment.
+HttpClient make_http_client(const HttpSettings& settings,
+                            std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 // A response whose head has arrived and whose body is still on the wire.
 // Read it whole with read_body(), or line by line with read_line(); dropping

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "api/http_client.h"
-#include "api/proxy_env.h"
 #include "tls/tls_client_config.h"
 
 namespace brv::api::detail {
@@ -37,8 +36,9 @@ bool has_header(const HttpHeaders& headers, std::string_view name) {
   return find_header(headers, name).has_value();
 }
 
-CURLcode on_ssl_context(CURL*, void* ssl_ctx, void*) {
-  tls::tls_client_config().apply(static_cast<ssl_ctx_st*>(ssl_ctx));
+CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* core) {
+  tls::tls_client_config(static_cast<const ClientCore*>(core)->settings().trust)
+      .apply(static_cast<ssl_ctx_st*>(ssl_ctx));
   return CURLE_OK;
 }
 
@@ -130,16 +130,19 @@ std::optional<HttpError> Exchange::start() {
   curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, const_cast<ClientCore*>(&core_));
 
   auto timeout = request_.timeout ? request_.timeout : core_.timeout();
   if (timeout && timeout->count() > 0) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout->count()));
   }
 
-  if (auto proxy = http_proxy_override(request_.url, process_env_lookup())) {
-    proxy_ = std::move(*proxy);
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
-  }
+  // Proxies come from the client's settings alone: both options are always
+  // set (empty meaning none), so libcurl never reads the process environment.
+  proxy_ = proxy_for_url(core_.settings().proxies, request_.url);
+  curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
+  no_proxy_ = core_.settings().proxies.no_proxy.value_or(std::string());
+  curl_easy_setopt(h, CURLOPT_NOPROXY, no_proxy_.c_str());
 
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, this);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "api/http_settings.h"
 #include "api/http_types.h"
 
 namespace brv::api::detail {
@@ -38,13 +39,16 @@ private:
 // Settings shared by all copies of one HttpClient, and its idle lanes.
 class ClientCore {
 public:
-  explicit ClientCore(std::optional<std::chrono::milliseconds> timeout) : timeout_(timeout) {}
+  ClientCore(HttpSettings settings, std::optional<std::chrono::milliseconds> timeout)
+      : settings_(std::move(settings)), timeout_(timeout) {}
 
+  const HttpSettings& settings() const { return settings_; }
   std::optional<std::chrono::milliseconds> timeout() const { return timeout_; }
   std::unique_ptr<Lane> acquire_lane();
   void release_lane(std::unique_ptr<Lane> lane);
 
 private:
+  HttpSettings settings_;
   std::optional<std::chrono::milliseconds> timeout_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Lane>> idle_;
@@ -94,6 +98,7 @@ private:
   curl_slist* header_list_ = nullptr;
   curl_mime* mime_ = nullptr;
   std::string proxy_;
+  std::string no_proxy_;
   char error_buffer_[CURL_ERROR_SIZE] = {};
 
   bool done_ = false;

@@ -10,6 +10,7 @@
 
 #include <fmt/core.h>
 
+#include "api/exchange.h"
 #include "api/reason_phrases.h"
 #include "cli/value.h"
 #include "output/server_text.h"
@@ -27,7 +28,8 @@ Status post_form(const HttpClient& http, std::string_view url, const UploadField
   for (const auto& [name, value] : fields) request.multipart.push_back(MultipartPart::text(name, value));
   request.multipart.push_back(std::move(file));
 
-  auto opened = http.open(std::move(request));
+  // Never traced: the form fields are the presigned address's credentials.
+  auto opened = exchange(http, std::move(request), Tracer());
   if (!opened) return CliError::network(std::string(kUploadFailed), opened.error().source());
   OpenResponse& response = *opened;
   const std::uint16_t status = response.status();

@@ -12,7 +12,8 @@
 //
 // The request goes out on the caller's HTTP client (identity headers, TLS
 // and proxy settings) with no Authorization header: the workspace token is
-// never sent to a presigned address. It is not traced.
+// never sent to a presigned address. It goes through the exchange step
+// untraced.
 //
 // Failures (all exit code 5):
 //   the archive file cannot be opened  -> network error "Failed to build upload form"

@@ -1,24 +1,15 @@
 #include "api/send_api_request.h"
 
+#include "api/exchange.h"
 #include "api/send_error_mapping.h"
-#include "api/trace.h"
 #include "cli/value.h"
 
 namespace brv::api {
 
 Result<OpenResponse> send_api_request(const ApiClient& client, HttpRequest request, std::string_view context) {
-  if (auto build_error = check_request(request)) {
-    return CliError::network(std::string(context), build_error->source());
-  }
-  if (client.verbose) {
-    trace_request(request.method, url_for_trace(request.url), request.headers, client.unsafe_verbose);
-  }
-
-  auto opened = client.http.open(std::move(request));
+  auto opened = exchange(client.http, std::move(request), client.trace);
   if (!opened) return CliError::network(std::string(context), opened.error().source());
   OpenResponse response = std::move(opened).value();
-
-  if (client.verbose) trace_response(response.status(), response.headers(), client.unsafe_verbose);
 
   std::uint16_t status = response.status();
   if (status >= 200 && status <= 299) return response;

@@ -7,10 +7,11 @@
 //   if (!reply) return std::move(reply).error();
 //   ... decode reply->body ...
 //
-// Under the client's `verbose` flag the request (line and the headers the
-// call sets) and the response (status line and headers) are traced on
-// standard error; bodies are not. Every failure becomes a CliError whose
-// message begins with the context text (see send_error_mapping.h).
+// Through the exchange step (api/exchange.h) with the client's tracer: under
+// --verbose the request (line and the headers the call sets) and the
+// response (status line and headers) are traced on standard error; bodies
+// are not. Every failure becomes a CliError whose message begins with the
+// context text (see send_error_mapping.h).
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "api/exchange.h"
 #include "api/reason_phrases.h"
 #include "cli/value.h"
-#include "ids/id_text.h"
 #include "platform/clock.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
@@ -31,6 +31,11 @@ CliError status_error(std::string_view prefix, OpenResponse& response) {
   return error::api_error(std::string(prefix) + " " + status_text(response.status()) + " " + text);
 }
 
+// Sign-in calls are never traced.
+HttpResult<OpenResponse> send(const HttpClient& client, HttpRequest request) {
+  return exchange(client, std::move(request), Tracer());
+}
+
 template <class T>
 Result<T> read_answer(OpenResponse& response, std::string_view failure) {
   auto body = response.read_body();
@@ -43,7 +48,7 @@ Result<T> read_answer(OpenResponse& response, std::string_view failure) {
 }  // namespace
 
 Result<records::LoginInitResponse> start_login(const HttpClient& client, std::string_view base_url) {
-  auto opened = client.open(json_post(base_url, kLoginInitPath, "{}"));
+  auto opened = send(client, json_post(base_url, kLoginInitPath, "{}"));
   if (!opened) return CliError::network("Failed to start login", opened.error().source());
   OpenResponse& response = *opened;
   if (!is_success(response.status())) return status_error("Login init failed:", response);
@@ -58,7 +63,7 @@ Result<records::LoginRedeemResponse> redeem_login(const HttpClient& client, std:
   auto may_retry = [&] { return clock.steady_now() - started < schedule.window; };
 
   for (;;) {
-    auto opened = client.open(json_post(base_url, kLoginRedeemPath, body));
+    auto opened = send(client, json_post(base_url, kLoginRedeemPath, body));
     if (!opened) {
       if (opened.error().kind != HttpErrorKind::Timeout) {
         return CliError::network("Login redeem request failed", opened.error().source());
@@ -75,25 +80,6 @@ Result<records::LoginRedeemResponse> redeem_login(const HttpClient& client, std:
     if (!may_retry()) return records::LoginRedeemResponse(records::LoginRedeemExpired{});
     clock.sleep_for(schedule.pause);
   }
-}
-
-std::string version_from_release_text(std::string_view text) {
-  std::string_view version = ids::trim_white_space(text);
-  while (!version.empty() && version.front() == 'v') version.remove_prefix(1);
-  return std::string(version);
-}
-
-Result<std::string> fetch_latest_version(std::string_view release_base_url) {
-  const HttpClient client = build_http_client(std::chrono::duration_cast<std::chrono::milliseconds>(kLatestVersionTimeout));
-  HttpRequest request;
-  request.url = std::string(release_base_url) + kLatestVersionPath;
-  auto opened = client.open(std::move(request));
-  if (!opened) return CliError::network("Failed to check for updates", opened.error().source());
-  OpenResponse& response = *opened;
-  if (!is_success(response.status())) return status_error("Failed to check for updates:", response);
-  auto body = response.read_body();
-  if (!body) return CliError::network("Failed to read update response", body.error().source());
-  return version_from_release_text(cli::to_utf8_lossy(*body));
 }
 
 }  // namespace brv::api

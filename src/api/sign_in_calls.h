@@ -1,10 +1,10 @@
 #pragma once
 
 // The calls made before a workspace token exists: opening a browser sign-in
-// session, waiting for its confirmation, and reading the latest release's
-// version. None sends a bearer token or goes through send_api_request: each
-// sends its own request, checks the status itself and reports failures with
-// its own texts (and so is never traced).
+// session and waiting for its confirmation. Neither sends a bearer token or
+// goes through send_api_request: each goes through the exchange step
+// untraced, checks the status itself and reports failures with its own
+// texts.
 
 #include <chrono>
 #include <string>
@@ -23,12 +23,9 @@ namespace brv::api {
 
 inline constexpr char kLoginInitPath[] = "/api/v3/workersCliLoginInit";
 inline constexpr char kLoginRedeemPath[] = "/api/v3/workersCliLoginRedeem";
-inline constexpr char kLatestVersionPath[] = "/latest.txt";
 
-// The overall time limit of the client the sign-in commands build.
+// The overall time limit of the client the sign-in commands use.
 inline constexpr std::chrono::seconds kLoginClientTimeout{15};
-// The time limit of the release check's own client.
-inline constexpr std::chrono::seconds kLatestVersionTimeout{5};
 
 // How long redeem_login keeps asking, and the pause between attempts.
 struct RedeemSchedule {
@@ -54,15 +51,5 @@ Result<records::LoginInitResponse> start_login(const HttpClient& client, std::st
 Result<records::LoginRedeemResponse> redeem_login(const HttpClient& client, std::string_view base_url,
                                                   std::string_view session_id, platform::Clock& clock,
                                                   const RedeemSchedule& schedule = {});
-
-// GET `release_base_url` + kLatestVersionPath on a client of its own with a
-// 5-second limit. Errors: the network error "Failed to check for updates",
-// the API error "Failed to check for updates: <status> <body>", the network
-// error "Failed to read update response".
-Result<std::string> fetch_latest_version(std::string_view release_base_url);
-
-// The version in a release file: the text without Unicode white space at
-// either end, then without every leading "v".
-std::string version_from_release_text(std::string_view text);
 
 }  // namespace brv::api

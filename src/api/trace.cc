@@ -12,7 +12,6 @@
 #include "api/reason_phrases.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
-#include "output/output_env.h"
 #include "output/server_text.h"
 #include "output/stderr_lock.h"
 #include "output/style.h"
@@ -81,11 +80,6 @@ std::vector<std::string> header_lines(std::string_view marker, const HttpHeaders
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-void write_to_stderr(const std::vector<std::string>& lines) {
-  output::ColorStream stream = output::ColorStream::for_stderr(output::process_env());
-  write_trace_lines(stream, lines);
-}
 
 }  // namespace
 
@@ -192,22 +186,24 @@ void write_trace_lines(output::ColorStream& stream, const std::vector<std::strin
   }
 }
 
-void trace_request(std::string_view method, std::string_view url, const HttpHeaders& headers,
-                   bool unsafe_verbose) {
-  write_to_stderr(request_trace_lines(method, url, headers, unsafe_verbose));
+void Tracer::write(const std::vector<std::string>& lines) const {
+  if (stream_) write_trace_lines(*stream_, lines);
 }
 
-void trace_response(std::uint16_t status, const HttpHeaders& headers, bool unsafe_verbose) {
-  write_to_stderr(response_trace_lines(status, headers, unsafe_verbose));
+void Tracer::request(std::string_view method, std::string_view url, const HttpHeaders& headers) const {
+  if (enabled()) write(request_trace_lines(method, url_for_trace(url), headers, unsafe_));
 }
 
-void trace_json_body(const nlohmann::json& value, std::string_view marker, bool unsafe_verbose) {
-  write_to_stderr(json_body_trace_lines(value, marker, unsafe_verbose));
+void Tracer::response(std::uint16_t status, const HttpHeaders& headers) const {
+  if (enabled()) write(response_trace_lines(status, headers, unsafe_));
 }
 
-void trace_response_body(std::string_view body, const std::optional<std::string>& content_type,
-                         bool unsafe_verbose) {
-  write_to_stderr(response_body_trace_lines(body, content_type, unsafe_verbose));
+void Tracer::json_body(const nlohmann::json& value, std::string_view marker) const {
+  if (enabled()) write(json_body_trace_lines(value, marker, unsafe_));
+}
+
+void Tracer::response_body(std::string_view body, const std::optional<std::string>& content_type) const {
+  if (enabled()) write(response_body_trace_lines(body, content_type, unsafe_));
 }
 
 }  // namespace brv::api

@@ -10,8 +10,8 @@
 //   < content-type: application/json
 //
 // The functions keep no state and never fail; a failed write to standard
-// error is ignored. Every caller decides when to trace (only under
-// --verbose) and passes the --unsafe-verbose flag through. Without that flag
+// error is ignored. A Tracer made by the run's context traces only under
+// --verbose and carries the --unsafe-verbose flag. Without that flag
 // credentials are never shown: the headers Authorization,
 // Proxy-Authorization, Cookie and Set-Cookie read "<redacted>", and members
 // of JSON bodies named like a secret field (records/secret_fields.h) read
@@ -88,13 +88,32 @@ std::vector<std::string> response_body_trace_lines(std::string_view body,
 // formatted write per line, all under one hold of the standard-error lock.
 void write_trace_lines(output::ColorStream& stream, const std::vector<std::string>& lines);
 
-// --- printing on standard error -----------------------------------------------
+// --- the tracer of a run ----------------------------------------------------
 
-void trace_request(std::string_view method, std::string_view url, const HttpHeaders& headers,
-                   bool unsafe_verbose);
-void trace_response(std::uint16_t status, const HttpHeaders& headers, bool unsafe_verbose);
-void trace_json_body(const nlohmann::json& value, std::string_view marker, bool unsafe_verbose);
-void trace_response_body(std::string_view body, const std::optional<std::string>& content_type,
-                         bool unsafe_verbose);
+// Where and how the requests of a run are traced: on the run's standard
+// error under --verbose, credentials shown only with --unsafe-verbose. A
+// default-made Tracer traces nothing. Cheap to copy; copies write to the same
+// stream. The exchange step (api/exchange.h) is its only caller for request
+// and response heads; readers of a body trace the body they read.
+class Tracer {
+public:
+  Tracer() = default;
+  Tracer(output::ColorStream stream, bool unsafe_verbose) : stream_(stream), unsafe_(unsafe_verbose) {}
+
+  bool enabled() const { return stream_.has_value(); }
+  bool unsafe_verbose() const { return unsafe_; }
+
+  // "> METHOD URL" (the URL as url_for_trace shows it) and the headers.
+  void request(std::string_view method, std::string_view url, const HttpHeaders& headers) const;
+  void response(std::uint16_t status, const HttpHeaders& headers) const;
+  void json_body(const nlohmann::json& value, std::string_view marker) const;
+  void response_body(std::string_view body, const std::optional<std::string>& content_type) const;
+
+private:
+  void write(const std::vector<std::string>& lines) const;
+
+  mutable std::optional<output::ColorStream> stream_;
+  bool unsafe_ = false;
+};
 
 }  // namespace brv::api

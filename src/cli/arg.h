@@ -90,7 +90,9 @@ public:
   BRV_CLI_CHAIN(Arg, value_parser(ValueParser parser), parser_ = std::move(parser))
   BRV_CLI_CHAIN(Arg, completer(Completer hook), completer_ = std::move(hook))
   BRV_CLI_CHAIN(Arg, conflicts_with(std::string id), conflicts_.push_back(std::move(id)))
-  // May only be given together with the argument `id`.
+  // When given on the command line, the argument `id` must be given there
+  // too. A value from the environment or a default neither brings the
+  // requirement into force nor meets it.
   BRV_CLI_CHAIN(Arg, requires_arg(std::string id), requires_.push_back(std::move(id)))
   // Required unless the argument `id` is present.
   BRV_CLI_CHAIN(Arg, required_unless_present(std::string id), required_unless_.push_back(std::move(id)))

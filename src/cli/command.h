@@ -27,6 +27,9 @@ public:
   BRV_CLI_CHAIN(Command, version(std::string text), version_ = std::move(text))
   // Text printed after the options by --help and `help <command>`, never by -h.
   BRV_CLI_CHAIN(Command, after_long_help(std::string text), after_long_help_ = std::move(text))
+  // Text printed after the options by every help of the command (also the
+  // one shown for missing arguments); --help prefers after_long_help().
+  BRV_CLI_CHAIN(Command, after_help(std::string text), after_help_ = std::move(text))
   // Replaces the generated usage line (what follows "Usage: ").
   BRV_CLI_CHAIN(Command, override_usage(std::string text), usage_ = std::move(text))
   // An alias listed in help.
@@ -34,6 +37,9 @@ public:
   // An alias accepted but never listed.
   BRV_CLI_CHAIN(Command, hidden_alias(std::string name), hidden_aliases_.push_back(std::move(name)))
   BRV_CLI_CHAIN(Command, hide(bool on = true), hidden_ = on)
+  // With a subcommand given, the command's required arguments and the
+  // requirements its arguments place on others are not checked.
+  BRV_CLI_CHAIN(Command, subcommand_negates_reqs(bool on = true), subcommand_negates_reqs_ = on)
   // Arguments without a subcommand are a usage error.
   BRV_CLI_CHAIN(Command, subcommand_required(bool on = true), subcommand_required_ = on)
   // Given no arguments at all, the short help is printed as a usage error.
@@ -53,11 +59,13 @@ public:
   const std::optional<std::string>& long_about() const { return long_about_; }
   const std::string& version() const { return version_; }
   const std::optional<std::string>& after_long_help() const { return after_long_help_; }
+  const std::optional<std::string>& after_help() const { return after_help_; }
   const std::optional<std::string>& override_usage() const { return usage_; }
   const std::vector<std::string>& aliases() const { return aliases_; }
   const std::vector<std::string>& hidden_aliases() const { return hidden_aliases_; }
   bool is_hidden() const { return hidden_; }
   bool is_subcommand_required() const { return subcommand_required_; }
+  bool subcommand_negates_reqs() const { return subcommand_negates_reqs_; }
   bool is_arg_required_else_help() const { return arg_required_else_help_; }
   bool has_help_flag() const { return !help_flag_disabled_; }
   bool allows_external_subcommands() const { return external_subcommands_; }
@@ -86,11 +94,13 @@ private:
   std::optional<std::string> long_about_;
   std::string version_;
   std::optional<std::string> after_long_help_;
+  std::optional<std::string> after_help_;
   std::optional<std::string> usage_;
   std::vector<std::string> aliases_;
   std::vector<std::string> hidden_aliases_;
   bool hidden_ = false;
   bool subcommand_required_ = false;
+  bool subcommand_negates_reqs_ = false;
   bool arg_required_else_help_ = false;
   bool help_flag_disabled_ = false;
   bool external_subcommands_ = false;

@@ -227,9 +227,11 @@ std::string render_help(const CommandChain& chain, HelpMode mode) {
   if (!chain.front()->version().empty()) option_rows.push_back({"-V, --version", "Print version"});
   write_section(out, "Options", option_rows, next_line(options));
 
-  if (long_mode && cmd.after_long_help()) {
+  const std::optional<std::string>& after =
+      long_mode && cmd.after_long_help() ? cmd.after_long_help() : cmd.after_help();
+  if (after) {
     out += '\n';
-    out += *cmd.after_long_help();
+    out += *after;
     out += '\n';
   }
   return out;

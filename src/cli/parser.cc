@@ -20,6 +20,11 @@ bool given(const Matches& m, const std::string& id) {
   return source && *source != ValueSource::Default;
 }
 
+bool on_command_line(const Matches& m, const std::string& id) {
+  auto source = m.source(id);
+  return source && *source == ValueSource::CommandLine;
+}
+
 // One command on the path of the parse.
 struct Level {
   const Command* cmd = nullptr;
@@ -318,7 +323,9 @@ private:
       if (auto stop = store(k, a, *a.default_value(), ValueSource::Default)) return stop;
     }
     if (auto stop = check_conflicts(k)) return stop;
-    if (auto stop = check_required(k)) return stop;
+    if (!(cmd.subcommand_negates_reqs() && has_sub)) {
+      if (auto stop = check_required(k)) return stop;
+    }
     for (const Arg& a : cmd.args()) {
       if (!a.is_flag() || m.contains(a.id())) continue;
       MatchedArg& entry = m.entry(a.id());
@@ -367,10 +374,10 @@ private:
       }
     }
     for (const Arg& a : cmd.args()) {
-      if (!given(m, a.id())) continue;
+      if (!on_command_line(m, a.id())) continue;
       for (const std::string& id : a.requirements()) {
         const Arg* needed = cmd.find_arg(id);
-        if (needed != nullptr && !given(m, id)) add(*needed);
+        if (needed != nullptr && !on_command_line(m, id)) add(*needed);
       }
     }
     if (missing.empty()) return std::nullopt;
@@ -391,20 +398,8 @@ private:
 
 }  // namespace
 
-EnvLookup process_env() {
-  return [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
-
 ParseResult<Matches> parse(const Command& root, const std::vector<std::string>& argv, const EnvLookup& env) {
   return Parser(root, argv, env).run();
-}
-
-ParseResult<Matches> parse(const Command& root, const std::vector<std::string>& argv) {
-  return parse(root, argv, process_env());
 }
 
 std::optional<std::string> lenient_subcommand(const Command& root, const std::vector<std::string>& argv,

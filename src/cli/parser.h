@@ -12,11 +12,9 @@
 
 namespace brv::cli {
 
-// Reads one environment variable; none when it is not set.
+// Reads one environment variable; none when it is not set. The program hands
+// in the run's environment (main::env_lookup).
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
-
-// The process environment.
-EnvLookup process_env();
 
 // Parses `argv` (argv[0] is the program name and is skipped) against the
 // tree rooted at `root`. Returns the matches, or the outcome that stopped the
@@ -31,7 +29,6 @@ EnvLookup process_env();
 // subcommand, environment fallbacks, defaults, conflicts, required arguments
 // and requirements.
 ParseResult<Matches> parse(const Command& root, const std::vector<std::string>& argv, const EnvLookup& env);
-ParseResult<Matches> parse(const Command& root, const std::vector<std::string>& argv);
 
 // The lenient pre-parse: parses `argv` against a copy of the root's own
 // arguments only, taking the first positional word as the name of an unknown

@@ -2,27 +2,15 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
-#include "config/env.h"
 #include "config/environment.h"
-
-namespace brv::platform {
-class Clock;
-class TerminalProbe;
-}  // namespace brv::platform
+#include "error/cli_error.h"
 
 namespace brv::config {
 
-// The outside world a command touches besides its arguments: environment
-// variables, the clock and the terminal checks. main() hands every command
-// the real ones; tests substitute their own.
-struct Services {
-  const Env& env;
-  platform::Clock& clock;
-  const platform::TerminalProbe& terminals;
-};
-
-// What the dispatch hands every command besides its own parsed arguments.
+// The choices of one run that every command may ask for besides its own
+// parsed arguments (Context::run_context hands them over).
 struct RunContext {
   // The project file chosen for this run (workers.json or app.json, or the
   // file an option or variable names); none when neither applies.
@@ -32,5 +20,20 @@ struct RunContext {
   // Always set: --env, else the project file's environment, else prod.
   Environment environment = kDefaultEnvironment;
 };
+
+// The environment of a run: `option` (--env, else BRIVEL_ENV) when given,
+// without reading the project file; else the project file's `environment`;
+// else prod. A project file that is there but cannot be read or parsed also
+// gives prod, and its error is kept so the run can say so.
+struct EnvironmentChoice {
+  Environment environment = kDefaultEnvironment;
+  std::optional<CliError> unreadable_project_file;
+};
+EnvironmentChoice choose_environment(std::optional<Environment> option,
+                                     const std::optional<std::filesystem::path>& project_file);
+
+// The warning shown when the project file was passed over: the file's error
+// (with its cause) and the environment used instead.
+std::string unreadable_project_file_warning(const CliError& error);
 
 }  // namespace brv::config

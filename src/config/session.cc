@@ -1,12 +1,10 @@
 #include "config/session.h"
 
 #include "cli/value.h"
-#include "config/credentials.h"
 #include "config/global_config.h"
 #include "config/project_file.h"
 #include "config/workspaces_cache.h"
 #include "ids/id_args.h"
-#include "output/status.h"
 #include "text/utf8.h"
 
 namespace brv::config {
@@ -43,10 +41,10 @@ const WorkerIdContext kAppsWorkerIdContext{
     "Run `brv apps deploy` first, or provide a worker ID explicitly.",
 };
 
-Result<ApiCredentials> resolve_api_session(const Env& env, Environment environment,
-                                           const ProjectFileOverride& project_file,
-                                           const std::optional<std::string>& explicit_workspace_id) {
-  ApiCredentials credentials;
+Result<ApiSession> resolve_api_session(const Env& env, platform::CredentialStore& tokens, Environment environment,
+                                       const ProjectFileOverride& project_file,
+                                       const std::optional<std::string>& explicit_workspace_id) {
+  ApiSession credentials;
   credentials.base_url = web_base_url(env, environment);
   if (explicit_workspace_id) {
     credentials.workspace_id = *explicit_workspace_id;
@@ -54,15 +52,15 @@ Result<ApiCredentials> resolve_api_session(const Env& env, Environment environme
     BRV_TRY(ResolvedWorkspace workspace, resolve_workspace_id(env, environment, project_file));
     credentials.workspace_id = std::move(workspace.id);
   }
-  BRV_TRY(credentials.token, load_workspace_token(env, credentials.workspace_id));
+  BRV_TRY(credentials.token, load_workspace_token(env, tokens, credentials.workspace_id));
   return credentials;
 }
 
-Result<std::string> resolve_api_token(const Env& env, Environment environment,
+Result<std::string> resolve_api_token(const Env& env, platform::CredentialStore& tokens, Environment environment,
                                       const ProjectFileOverride& project_file) {
   if (auto token = env_var_non_empty(env, kApiTokenVar)) return *token;
   BRV_TRY(ResolvedWorkspace workspace, resolve_workspace_id(env, environment, project_file));
-  return load_workspace_token(env, workspace.id);
+  return load_workspace_token(env, tokens, workspace.id);
 }
 
 Result<ResolvedWorkspace> resolve_workspace_id(const Env& env, Environment environment,
@@ -81,9 +79,10 @@ Result<ResolvedWorkspace> resolve_workspace_id(const Env& env, Environment envir
                            add_sandbox_note(env, "Run `brv login` first, or set BRIVEL_WORKSPACE_ID."));
 }
 
-Result<std::string> load_workspace_token(const Env& env, std::string_view workspace_id) {
+Result<std::string> load_workspace_token(const Env& env, platform::CredentialStore& tokens,
+                                         std::string_view workspace_id) {
   if (auto token = env_var_non_empty(env, kApiTokenVar)) return *token;
-  BRV_TRY(auto saved, load_keychain_token(env, workspace_id));
+  BRV_TRY(auto saved, tokens.load_token(workspace_id));
   if (saved) return std::move(*saved);
   return error::auth_error("No auth token found for the current workspace.",
                            add_sandbox_note(env, "Run `brv login` first, or set BRIVEL_API_TOKEN."));
@@ -97,10 +96,9 @@ std::string add_sandbox_note(const Env& env, std::string hint) {
   return hint;
 }
 
-void note_token_env_precedence(const Env& env) {
-  if (env_var_non_empty(env, kApiTokenVar)) {
-    output::print_warning("BRIVEL_API_TOKEN is set and takes precedence over saved credentials.");
-  }
+std::optional<std::string> token_env_precedence_warning(const Env& env) {
+  if (!env_var_non_empty(env, kApiTokenVar)) return std::nullopt;
+  return "BRIVEL_API_TOKEN is set and takes precedence over saved credentials.";
 }
 
 std::string describe_workspace(const Env& env, Environment environment, std::string_view workspace_id) {
@@ -131,13 +129,6 @@ std::optional<std::string> default_workspace_override_warning(const Env& env, En
   return "Default workspace set to " + describe_workspace(env, environment, new_default) + ", but " + file +
          " selects " + shown + ". Commands in this project will use " + shown + " until " + file +
          " is updated or removed.";
-}
-
-void warn_default_workspace_overridden(const Env& env, Environment environment,
-                                       const ProjectFileOverride& project_file, std::string_view new_default) {
-  if (auto warning = default_workspace_override_warning(env, environment, project_file, new_default)) {
-    output::print_warning(*warning);
-  }
 }
 
 Status check_workers_json_environment(Environment environment, const ProjectFileOverride& project_file,

@@ -8,6 +8,7 @@
 #include "config/env.h"
 #include "config/environment.h"
 #include "error/result.h"
+#include "platform/credential_store.h"
 
 // What every API command resolves before it talks to the platform: the base
 // URL, the workspace and the bearer token, each from the environment
@@ -22,13 +23,14 @@ namespace brv::config {
 // (or the apps config file); none means workers.json in the working directory.
 using ProjectFileOverride = std::optional<std::filesystem::path>;
 
-// Everything an internal API client is built from.
-struct ApiCredentials {
+// The session of the chosen environment and workspace: everything an
+// internal API client is built from (api::new_api_client takes it over).
+struct ApiSession {
   std::string token;
   std::string base_url;  // the internal API base, without a trailing path
   std::string workspace_id;
 
-  bool operator==(const ApiCredentials&) const = default;
+  bool operator==(const ApiSession&) const = default;
 };
 
 // Where a workspace ID came from.
@@ -47,15 +49,15 @@ struct ResolvedWorkspace {
 
 // Base URL (BRIVEL_BASE_URL, else the environment's web base), then the
 // workspace (`explicit_workspace_id` taken unchanged when given, else
-// resolve_workspace_id), then load_workspace_token. A workspace must resolve
-// even when BRIVEL_API_TOKEN is set.
-Result<ApiCredentials> resolve_api_session(const Env& env, Environment environment,
-                                           const ProjectFileOverride& project_file,
-                                           const std::optional<std::string>& explicit_workspace_id = std::nullopt);
+// resolve_workspace_id), then load_workspace_token from `tokens`. A
+// workspace must resolve even when BRIVEL_API_TOKEN is set.
+Result<ApiSession> resolve_api_session(const Env& env, platform::CredentialStore& tokens, Environment environment,
+                                       const ProjectFileOverride& project_file,
+                                       const std::optional<std::string>& explicit_workspace_id = std::nullopt);
 
 // BRIVEL_API_TOKEN when set (no workspace is resolved then), else the saved
 // token of the resolved workspace.
-Result<std::string> resolve_api_token(const Env& env, Environment environment,
+Result<std::string> resolve_api_token(const Env& env, platform::CredentialStore& tokens, Environment environment,
                                       const ProjectFileOverride& project_file);
 
 // First match: BRIVEL_WORKSPACE_ID (unchecked); the project file's non-empty
@@ -65,9 +67,11 @@ Result<std::string> resolve_api_token(const Env& env, Environment environment,
 Result<ResolvedWorkspace> resolve_workspace_id(const Env& env, Environment environment,
                                                const ProjectFileOverride& project_file);
 
-// BRIVEL_API_TOKEN when set, else the workspace's saved token; none saved is
-// the authentication error "No auth token found for the current workspace.".
-Result<std::string> load_workspace_token(const Env& env, std::string_view workspace_id);
+// BRIVEL_API_TOKEN when set, else the workspace's token saved in `tokens`;
+// none saved is the authentication error "No auth token found for the
+// current workspace.".
+Result<std::string> load_workspace_token(const Env& env, platform::CredentialStore& tokens,
+                                         std::string_view workspace_id);
 
 // The hint, followed by a line feed and the note on the agent sandbox when
 // CODEX_CI is exactly "1" and CODEX_SANDBOX exactly "seatbelt".
@@ -76,8 +80,8 @@ std::string add_sandbox_note(const Env& env, std::string hint);
 extern const char* const kSandboxNote;
 
 // The warning "BRIVEL_API_TOKEN is set and takes precedence over saved
-// credentials." on standard error when that variable is set.
-void note_token_env_precedence(const Env& env);
+// credentials." when that variable is set; none otherwise.
+std::optional<std::string> token_env_precedence_warning(const Env& env);
 
 // "<name> (<id>)" when the environment's cached workspace of this ID has a
 // non-empty name, else the ID. An unreadable workspaces.json counts as empty.
@@ -89,9 +93,6 @@ std::string describe_workspace(const Env& env, Environment environment, std::str
 std::optional<std::string> default_workspace_override_warning(const Env& env, Environment environment,
                                                               const ProjectFileOverride& project_file,
                                                               std::string_view new_default);
-// Prints that warning on standard error, if any.
-void warn_default_workspace_overridden(const Env& env, Environment environment,
-                                       const ProjectFileOverride& project_file, std::string_view new_default);
 
 // A project file made for another environment fails with a user error that
 // names `deploy_command` ("brv workers deploy" or "brv apps deploy"); a

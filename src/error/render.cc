@@ -63,9 +63,4 @@ void render_cli_error_to(output::StyledStream& stream, const CliError& error, bo
     (void)stream.write_pieces({"  ", style::kDim, "caused by:", style::kReset, " ", cause->text(), "\n"});
 }
 
-void render_cli_error(const CliError& error, bool verbose) {
-  output::StyledStream stream = output::stderr_styled();
-  render_cli_error_to(stream, error, verbose);
-}
-
 }  // namespace brv::error

@@ -10,12 +10,10 @@
 
 namespace brv::error {
 
-// Writes `error` on standard error: the "error:" line, one "hint:" line per
-// line of its hint (the fixed keychain hint for credential-store errors) and,
-// with `verbose`, one "caused by:" line per error of its source chain.
-// Failed writes are ignored.
-void render_cli_error(const CliError& error, bool verbose);
-// The same on a given stream.
+// Writes `error` on `stream` (the run's standard error): the "error:" line,
+// one "hint:" line per line of its hint (the fixed keychain hint for
+// credential-store errors) and, with `verbose`, one "caused by:" line per
+// error of its source chain. Failed writes are ignored.
 void render_cli_error_to(output::StyledStream& stream, const CliError& error, bool verbose);
 
 // The hint text to show for `error`, or nullopt.

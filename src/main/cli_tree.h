@@ -8,6 +8,8 @@
 
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/experiments/experiments_args.h"
+#include "commands/nuke/nuke_args.h"
 #include "commands/shared/enumerations.h"
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/sign_in_args.h"
@@ -27,24 +29,12 @@ struct Completions {
   bool operator==(const Completions&) const = default;
 };
 
-struct ExperimentsEnable {
-  std::string name;
-  bool operator==(const ExperimentsEnable&) const = default;
-};
-struct ExperimentsDisable {
-  std::string name;
-  bool operator==(const ExperimentsDisable&) const = default;
-};
-using ExperimentsCommand = std::variant<ExperimentsEnable, ExperimentsDisable>;
-struct Experiments {
-  ExperimentsCommand command;
-  bool operator==(const Experiments&) const = default;
-};
+using ExperimentsEnable = commands::experiments::Enable;
+using ExperimentsDisable = commands::experiments::Disable;
+using ExperimentsCommand = commands::experiments::Command;
+using Experiments = commands::experiments::Args;
 
-struct NukeArgs {
-  bool yes = false;
-  bool operator==(const NukeArgs&) const = default;
-};
+using NukeArgs = commands::nuke::Args;
 
 struct Debug {};
 struct Doctor {};

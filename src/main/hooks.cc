@@ -9,6 +9,6 @@ bool complete_from_payload(const config::EnabledExperiments&, const config::Env&
 bool serve_completion_registration(const config::Env&, const CommandFactory&) { return false; }
 
 // The update check is not built yet.
-void notify_if_update_available(const config::Services&) {}
+void notify_if_update_available(commands::Context&) {}
 
 }  // namespace brv::main

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "cli/command.h"
+#include "commands/context.h"
 #include "config/env.h"
 #include "config/experiments.h"
-#include "config/run_context.h"
 
 // Points where the main task hands over to modules that are built elsewhere:
 // the two shell-completion short-cuts of start-up and the update notice at
@@ -30,6 +30,6 @@ bool serve_completion_registration(const config::Env& env, const CommandFactory&
 
 // The daily look for a newer release after a successful command other than
 // `update`. Never fails and never changes the exit status.
-void notify_if_update_available(const config::Services& services);
+void notify_if_update_available(commands::Context& ctx);
 
 }  // namespace brv::main

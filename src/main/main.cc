@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "config/env.h"
+#include "commands/context.h"
 #include "error/error_source.h"
 #include "main/main_task.h"
-#include "platform/clock.h"
-#include "platform/terminal_probe.h"
 
 namespace {
 
@@ -33,9 +31,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("brv");
 
-  const brv::config::ProcessEnv env;
-  const brv::config::Services services{env, brv::platform::system_clock(), brv::platform::system_terminal_probe()};
-  const int status = brv::main::run_main_task(args, services);
+  const brv::commands::ProcessHost process;
+  const int status = brv::main::run_main_task(args, process.host());
   std::fflush(stdout);
   return status;
 }

@@ -3,31 +3,28 @@
 #include <cstdio>
 #include <variant>
 
-#include "error/render.h"
 #include "main/hooks.h"
 #include "main/startup.h"
 
 namespace brv::main {
 
-int finish_command(const Status& result, const Invocation& invocation) {
+int finish_command(const Status& result, commands::Context& ctx, const Cli& cli) {
   if (!result) {
-    std::fflush(stdout);
-    error::render_cli_error(result.error(), invocation.cli().verbose);
+    (void)ctx.lock_stdout().flush();
+    ctx.render_error(result.error());
     return error::exit_code(result.error());
   }
-  if (!std::holds_alternative<commands::shared::UpdateArgs>(invocation.cli().command)) {
-    notify_if_update_available(invocation.services());
-  }
+  if (!std::holds_alternative<commands::shared::UpdateArgs>(cli.command)) notify_if_update_available(ctx);
   return 0;
 }
 
-int run_main_task(const std::vector<std::string>& args, const config::Services& services, const CommandRunner& run) {
-  auto started = start_up(args, services.env);
-  if (const auto* early = std::get_if<EarlyExit>(&started)) return finish_early_exit(*early);
-  StartedCommand& command = std::get<StartedCommand>(started);
-  Invocation invocation(command.cli, std::move(command.command_path), services);
-  const Status result = run(invocation);
-  return finish_command(result, invocation);
+int run_main_task(const std::vector<std::string>& args, const commands::Host& host, const CommandRunner& run) {
+  auto started = start_up(args, host.env);
+  if (const auto* early = std::get_if<EarlyExit>(&started)) return finish_early_exit(*early, host);
+  const StartedCommand& command = std::get<StartedCommand>(started);
+  commands::Context ctx(host, run_options(command.cli), command.command_path);
+  const Status result = run(ctx, command.cli);
+  return finish_command(result, ctx, command.cli);
 }
 
 }  // namespace brv::main

@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "error/render.h"
 #include "main/cli_experiments.h"
 #include "main/hooks.h"
 #include "output/color_stream.h"
-#include "output/output_env.h"
 
 namespace brv::main {
 
@@ -49,25 +47,28 @@ cli::Command build_cli_command(const config::EnabledExperiments& enabled) {
   return apply_experiment_edits(cli_command(), names);
 }
 
-int finish_early_exit(const EarlyExit& exit) {
+int finish_early_exit(const EarlyExit& exit, const commands::Host& host) {
+  const commands::Context ctx(host);
   if (const auto* outcome = std::get_if<cli::ParseOutcome>(&exit.reason)) {
     const bool to_stdout = outcome->stream() == cli::Stream::Stdout;
-    std::FILE* stream = to_stdout ? stdout : stderr;
     // Help texts carry bold-underlined headings; a stream that takes no
     // colours (a pipe, a file, NO_COLOR) gets them without the escapes.
     std::string text = outcome->text();
-    if (!output::colors_enabled(output::process_env(), to_stdout ? output::StdStream::Out : output::StdStream::Err)) {
+    if (!output::colors_enabled(ctx.output_env(), to_stdout ? output::StdStream::Out : output::StdStream::Err)) {
       std::string plain;
       output::EscapeStripper().feed(text, plain);
       text = std::move(plain);
     }
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    if (to_stdout) {
+      (void)ctx.write_stdout(text);
+    } else {
+      (void)output::ColorStream(host.stderr_fd, output::ColorKind::PassThrough).write(text);
+    }
     return outcome->exit_code();
   }
   if (const auto* error = std::get_if<CliError>(&exit.reason)) {
-    std::fflush(stdout);
-    error::render_cli_error(*error, /*verbose=*/false);
+    std::fflush(host.stdout_file);
+    ctx.render_error(*error);
     return error::exit_code(*error);
   }
   return 0;

@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/outcome.h"
 #include "cli/parser.h"
+#include "commands/context.h"
 #include "config/env.h"
 #include "config/experiments.h"
 #include "error/cli_error.h"
@@ -58,8 +59,9 @@ struct EarlyExit {
   std::variant<CompletionAnswered, cli::ParseOutcome, CliError> reason;
 };
 
-// Prints what an early exit prints and returns its exit status.
-int finish_early_exit(const EarlyExit& exit);
+// Prints what an early exit prints on the host's streams and returns its
+// exit status.
+int finish_early_exit(const EarlyExit& exit, const commands::Host& host);
 
 // The gate of one top-level command name: nothing when the command may run
 // (ungated, or its experiment enabled); otherwise the held load error, or

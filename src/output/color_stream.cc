@@ -82,8 +82,8 @@ error::SourcePtr write_all_fd(int fd, std::string_view bytes) {
   return nullptr;
 }
 
-ColorStream ColorStream::for_stderr(const OutputEnv& env) {
-  return ColorStream(fd_of(StdStream::Err), color_kind(env, StdStream::Err));
+ColorStream ColorStream::for_stderr(const OutputEnv& env, int fd) {
+  return ColorStream(fd, color_kind(env, StdStream::Err));
 }
 
 error::SourcePtr ColorStream::write_locked(std::string_view bytes) {

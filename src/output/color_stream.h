@@ -44,8 +44,8 @@ class ColorStream {
 public:
   ColorStream(int fd, ColorKind kind) : fd_(fd), kind_(kind) {}
 
-  // The colour-aware standard-error stream, kind from the colour choice.
-  static ColorStream for_stderr(const OutputEnv& env = process_env());
+  // The colour-aware standard-error stream on `fd`, kind from the colour choice.
+  static ColorStream for_stderr(const OutputEnv& env, int fd);
 
   int fd() const { return fd_; }
   ColorKind kind() const { return kind_; }

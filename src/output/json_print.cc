@@ -35,9 +35,4 @@ Status write_json_pretty(StdoutLock& out, const nlohmann::json& value, std::stri
   return write_json_typed(out, records::kType<nlohmann::json>, &value, context);
 }
 
-Status print_json_value(const nlohmann::json& value, std::string_view context) {
-  StdoutLock out;
-  return write_json_pretty(out, value, context);
-}
-
 }  // namespace brv::output

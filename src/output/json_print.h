@@ -5,9 +5,8 @@
 // field order, free-form objects with their members in ascending byte order,
 // and exactly one line feed after the document.
 //
-//   BRV_TRY_STATUS(output::print_json_value(user, "Failed to serialize whoami response"));
-//   BRV_TRY_STATUS(output::print_json_record(runs, "Failed to serialize workflow runs"));
-//   output::StdoutLock out;   // when Table/Plain lines go through the same lock
+//   output::StdoutLock out = ctx.lock_stdout();
+//   BRV_TRY_STATUS(output::write_json_pretty(out, user, "Failed to serialize whoami response"));
 //   BRV_TRY_STATUS(output::write_json_record(out, status, "Failed to serialize RAVO status"));
 //
 // The document is built in memory first: when it cannot be serialized (a
@@ -30,8 +29,6 @@ inline constexpr std::string_view kWriteJsonOutputFailed = "Failed to write JSON
 
 // A free-form value, through the caller's lock.
 Status write_json_pretty(StdoutLock& out, const nlohmann::json& value, std::string_view context);
-// A free-form value; takes the lock of standard output for the print.
-Status print_json_value(const nlohmann::json& value, std::string_view context);
 
 // A value of any type a field table can hold (a record, a list of records
 // written as an array, a map, ...), through the caller's lock.
@@ -41,13 +38,6 @@ Status write_json_typed(StdoutLock& out, const records::TypeDesc& type, const vo
 template <class T>
 Status write_json_record(StdoutLock& out, const T& value, std::string_view context) {
   return write_json_typed(out, records::kType<T>, &value, context);
-}
-
-// The same, taking the lock of standard output for the print.
-template <class T>
-Status print_json_record(const T& value, std::string_view context) {
-  StdoutLock out;
-  return write_json_record(out, value, context);
 }
 
 }  // namespace brv::output

@@ -8,6 +8,4 @@ OutputMode output_mode_from_flags(bool json, bool plain, const OutputEnv& env) {
   return env.is_terminal(StdStream::Out) ? OutputMode::Table : OutputMode::Plain;
 }
 
-OutputMode output_mode_from_flags(bool json, bool plain) { return output_mode_from_flags(json, plain, process_env()); }
-
 }  // namespace brv::output

@@ -13,9 +13,8 @@ enum class OutputMode {
 
 // The mode chosen by a command's --json and --plain flags: Json when `json`
 // is set (whatever `plain` says), else Plain when `plain` is set, else Table
-// when standard output is a terminal and Plain when it is not.
-OutputMode output_mode_from_flags(bool json, bool plain);
-// The same with the terminal test of standard output taken from `env`.
+// when standard output is a terminal (per `env`) and Plain when it is not.
+// Commands ask their context (Context::output_mode).
 OutputMode output_mode_from_flags(bool json, bool plain, const OutputEnv& env);
 
 }  // namespace brv::output

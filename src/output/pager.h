@@ -12,7 +12,7 @@ namespace brv::output {
 // "less"; "less" gets "-R" unless an argument holds an "R") and returns once
 // it exits. With no usable pager the text goes to standard output unchanged.
 // Never fails.
-void spawn_pager(std::string_view text, const OutputEnv& env = process_env());
+void spawn_pager(std::string_view text, const OutputEnv& env);
 
 // The pager command line for the PAGER value (nullopt: unset or not valid
 // UTF-8). Empty when the value is blank: no pager.

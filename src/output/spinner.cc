@@ -198,8 +198,4 @@ Spinner start_spinner(std::string message, const OutputEnv& env, int fd) {
   return Spinner(std::move(state));
 }
 
-Spinner start_spinner(std::string message) {
-  return start_spinner(std::move(message), process_env(), STDERR_FILENO);
-}
-
 }  // namespace brv::output

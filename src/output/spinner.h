@@ -40,9 +40,8 @@ private:
   std::unique_ptr<State> state_;
 };
 
-// Starts a spinner with `message` on standard error.
-Spinner start_spinner(std::string message);
-// The same, deciding from `env` and drawing on `fd` (for tests).
+// Starts a spinner with `message`, deciding from `env` whether to draw and
+// drawing on `fd` (the run's standard error).
 Spinner start_spinner(std::string message, const OutputEnv& env, int fd);
 
 // The frames, in order; the last one is shown once the spinner is finished.

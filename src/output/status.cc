@@ -21,19 +21,8 @@ void write_hint_to(StyledStream& stream, std::string_view text) {
       {"  ", style::kHintLabel, "hint:", style::kReset, " ", style::kDim, text, style::kReset, "\n"});
 }
 
-void print_success(std::string_view message) {
-  StyledStream stream = stderr_styled();
-  write_success_to(stream, message);
-}
-
-void print_warning(std::string_view message) {
-  StyledStream stream = stderr_styled();
+void write_warning_to(StyledStream& stream, std::string_view message) {
   (void)stream.write_pieces({style::kWarningLabel, "warning:", style::kReset, " ", message, "\n"});
-}
-
-void print_hint(std::string_view text) {
-  StyledStream stream = stderr_styled();
-  write_hint_to(stream, text);
 }
 
 }  // namespace brv::output

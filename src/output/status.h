@@ -7,18 +7,15 @@
 
 namespace brv::output {
 
-// Status lines on standard error. Each is written in one formatted write;
-// a failed write is ignored.
+// Status lines on standard error (commands write them through their
+// context). Each is written in one formatted write; a failed write is
+// ignored.
 //   success: "✔" (green) SP message LF
 //   warning: "warning:" (bold yellow) SP message LF
 //   hint:    SP SP "hint:" (bold cyan) SP text (dim) LF
 // A line break inside the text is written unchanged (no second label).
-void print_success(std::string_view message);
-void print_warning(std::string_view message);
-void print_hint(std::string_view text);
-
-// The success line on a StyledStream the caller already holds.
 void write_success_to(StyledStream& stream, std::string_view message);
+void write_warning_to(StyledStream& stream, std::string_view message);
 // The success and warning lines on a plain colour-aware stream the caller
 // created once for several lines.
 void write_success(ColorStream& stream, std::string_view message);

@@ -9,8 +9,6 @@ error::SourcePtr last_error() { return error::ErrorSource::from_errno(errno != 0
 
 }  // namespace
 
-StdoutLock::StdoutLock() : StdoutLock(stdout) {}
-
 StdoutLock::StdoutLock(std::FILE* stream) : stream_(stream) { flockfile(stream_); }
 
 StdoutLock::~StdoutLock() { funlockfile(stream_); }

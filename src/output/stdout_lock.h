@@ -12,8 +12,8 @@ namespace brv::output {
 // handed a StdoutLock may take another on the same thread.
 class StdoutLock {
 public:
-  StdoutLock();
-  // Another stream in place of standard output (tests).
+  // Locks `stream`: the run's standard output (Context::lock_stdout), or a
+  // file of a test.
   explicit StdoutLock(std::FILE* stream);
   ~StdoutLock();
   StdoutLock(const StdoutLock&) = delete;

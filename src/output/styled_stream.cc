@@ -77,8 +77,8 @@ error::SourcePtr StyledStream::write_pieces(std::initializer_list<std::string_vi
   return nullptr;
 }
 
-StyledStream stderr_styled(const OutputEnv& env) {
-  ColorStream stream = ColorStream::for_stderr(env);
+StyledStream stderr_styled(const OutputEnv& env, int fd) {
+  ColorStream stream = ColorStream::for_stderr(env, fd);
   bool hyperlinks = stream.kind() == ColorKind::Strip && supports_hyperlinks(true, env);
   return StyledStream(stream, hyperlinks);
 }

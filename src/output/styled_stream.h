@@ -45,7 +45,7 @@ private:
   bool hyperlinks_;
 };
 
-// A new StyledStream for standard error.
-StyledStream stderr_styled(const OutputEnv& env = process_env());
+// A new StyledStream for the standard error on `fd`.
+StyledStream stderr_styled(const OutputEnv& env, int fd);
 
 }  // namespace brv::output

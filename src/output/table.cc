@@ -75,12 +75,10 @@ Row sanitized_header(const Listing& listing) {
   return header;
 }
 
-void print_empty_message(std::string_view message) {
-  std::lock_guard<std::mutex> hold(stderr_mutex());
+void print_empty_message(ColorStream& err, std::string_view message) {
   std::string line(message);
   line += '\n';
-  (void)std::fwrite(line.data(), 1, line.size(), stderr);
-  (void)std::fflush(stderr);
+  (void)err.write(line);
 }
 
 }  // namespace
@@ -91,13 +89,14 @@ std::string format_table(const Listing& listing) {
 
 std::string format_plain(const Listing& listing) { return plain_text(sanitized_rows(listing)); }
 
-Status print_listing(StdoutLock& out, OutputMode mode, const Listing& listing, std::string_view empty_message) {
+Status print_listing(StdoutLock& out, ColorStream& err, OutputMode mode, const Listing& listing,
+                     std::string_view empty_message) {
   if (mode == OutputMode::Json) {
     std::fputs("print_listing called in JSON mode\n", stderr);
     std::abort();
   }
   if (listing.rows.empty()) {
-    if (mode == OutputMode::Table) print_empty_message(empty_message);
+    if (mode == OutputMode::Table) print_empty_message(err, empty_message);
     return {};
   }
   std::string text = mode == OutputMode::Table ? format_table(listing) : format_plain(listing);
@@ -105,11 +104,6 @@ Status print_listing(StdoutLock& out, OutputMode mode, const Listing& listing, s
   if (!failure) failure = out.flush();
   if (failure) return error::write_output_error(std::move(failure));
   return {};
-}
-
-Status print_listing(OutputMode mode, const Listing& listing, std::string_view empty_message) {
-  StdoutLock out;
-  return print_listing(out, mode, listing, empty_message);
 }
 
 }  // namespace brv::output

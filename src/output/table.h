@@ -4,8 +4,10 @@
 //
 //   output::Listing listing{{"FUNCTION", "ACCESS", "DESCRIPTION"}, {}};
 //   for (const auto& tool : tools) listing.rows.push_back({tool.name, access(tool), tool.description});
-//   if (mode == output::OutputMode::Json) return output::print_json_record(tools, "Failed to serialize tools");
-//   return output::print_listing(mode, listing, "No tools found in this workspace.");
+//   output::StdoutLock out = ctx.lock_stdout();
+//   if (mode == output::OutputMode::Json) return output::write_json_record(out, tools, "Failed to serialize tools");
+//   output::ColorStream err = ctx.stderr_stream().stream();
+//   return output::print_listing(out, err, mode, listing, "No tools found in this workspace.");
 //
 // Every cell passes through sanitize_server_text before it is laid out, so
 // callers hand over server text as it came.
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "output/color_stream.h"
 #include "output/output_mode.h"
 #include "output/stdout_lock.h"
 
@@ -37,11 +40,11 @@ std::string format_plain(const Listing& listing);
 
 // Prints `listing` in `mode`, which must be Table or Plain (JSON output is the
 // command's own record or value, printed with the JSON printer). A listing
-// without rows prints `empty_message` and a line feed on standard error in
-// Table mode (a failed write of it is ignored) and nothing in Plain mode. A
-// failed write on standard output is the I/O error "Failed to write output".
-Status print_listing(StdoutLock& out, OutputMode mode, const Listing& listing, std::string_view empty_message);
-// The same, taking the lock of standard output for the print.
-Status print_listing(OutputMode mode, const Listing& listing, std::string_view empty_message);
+// without rows prints `empty_message` and a line feed on `err` (standard
+// error) in Table mode (a failed write of it is ignored) and nothing in Plain
+// mode. A failed write on standard output is the I/O error "Failed to write
+// output".
+Status print_listing(StdoutLock& out, ColorStream& err, OutputMode mode, const Listing& listing,
+                     std::string_view empty_message);
 
 }  // namespace brv::output

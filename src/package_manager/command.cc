@@ -1,8 +1,8 @@
 #include "package_manager/command.h"
 
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+
+#include "package_manager/fs_helpers.h"
 
 namespace brv::package_manager {
 
@@ -33,16 +33,6 @@ PackageManagerCommand package_manager_command(PackageManagerKind kind) {
   if (kind == PackageManagerKind::Pnpm) command.arg("--config.verify-deps-before-run=false");
   return command;
 }
-
-namespace {
-
-// Whether `path` exists (a link is followed).
-bool path_exists(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
 
 PackageManagerCommand install_production_dependencies(PackageManagerKind kind, const fs::path& dir) {
   PackageManagerCommand command;

@@ -1,5 +1,7 @@
 #include "package_manager/fs_helpers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace brv::package_manager {
@@ -9,6 +11,11 @@ error::SourcePtr error_source(const std::error_code& code) {
     return error::ErrorSource::from_errno(code.value());
   }
   return error::ErrorSource::make(code.message());
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
 }
 
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& base) {

@@ -1,6 +1,5 @@
 #include "platform/browser.h"
 
-#include <cstdlib>
 #include <thread>
 
 #include "platform/spawn.h"
@@ -76,12 +75,6 @@ std::string try_opener(std::vector<std::string> argv, const BrowserOptions& opti
 }
 
 }  // namespace
-
-BrowserOptions browser_options_from_environment() {
-  BrowserOptions options;
-  if (const char* value = std::getenv("BROWSER"); value != nullptr && *value != '\0') options.browser = value;
-  return options;
-}
 
 bool is_web_url(std::string_view url) {
   auto starts_with_ci = [&](std::string_view prefix) {

@@ -24,15 +24,13 @@ struct BrowserOptions {
   std::chrono::milliseconds settle_time{3000};
 };
 
-// Options read from the process environment ($BROWSER).
-BrowserOptions browser_options_from_environment();
-
 // True for an absolute http or https URL (the scheme in any letter case).
 bool is_web_url(std::string_view url);
 
 // Opens `url` in the user's browser. Only http and https URLs are opened.
 // Fails with the I/O error "Failed to open browser" when the URL is refused,
 // no opener can be started, or every opener exits unsuccessfully.
-Status open_browser(std::string_view url, const BrowserOptions& options = browser_options_from_environment());
+// The run's context fills `options.browser` from the run's environment.
+Status open_browser(std::string_view url, const BrowserOptions& options);
 
 }  // namespace brv::platform

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace brv::platform {
 namespace {
@@ -20,28 +21,37 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 termios g_saved_termios;
 std::atomic<int> g_raw_fd{-1};
 std::atomic<int> g_cursor_fd{-1};
+std::atomic<int> g_alternate_fd{-1};
 
 std::mutex g_arm_mutex;
 int g_armed = 0;
 bool g_installed[kSignalCount];
 struct sigaction g_previous[kSignalCount];
 
-void write_ignoring_errors(int fd, const char* text) {
+// Writes all of `text`; 0 on success, else the errno of the failed write.
+// Async-signal-safe.
+int write_all(int fd, const char* text) {
   std::size_t len = std::strlen(text);
   while (len > 0) {
     ssize_t n = ::write(fd, text, len);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     text += n;
     len -= static_cast<std::size_t>(n);
   }
+  return 0;
 }
+
+void write_ignoring_errors(int fd, const char* text) { (void)write_all(fd, text); }
 
 // Async-signal-safe: only tcsetattr and write.
 void restore_terminal_now() {
   const int saved_errno = errno;
   int raw = g_raw_fd.exchange(-1);
   if (raw >= 0) ::tcsetattr(raw, TCSANOW, &g_saved_termios);
+  int alternate = g_alternate_fd.exchange(-1);
+  if (alternate >= 0) write_ignoring_errors(alternate, kLeaveAlternateScreen);
   int cursor = g_cursor_fd.exchange(-1);
   if (cursor >= 0) write_ignoring_errors(cursor, kShowCursor);
   errno = saved_errno;
@@ -135,6 +145,18 @@ RawModeGuard::~RawModeGuard() {
   disarm();
 }
 
+Status RawModeGuard::leave() {
+  if (fd_ < 0) return {};
+  const int fd = std::exchange(fd_, -1);
+  int expected = fd;
+  Status status;
+  if (g_raw_fd.compare_exchange_strong(expected, -1) && ::tcsetattr(fd, TCSADRAIN, &saved_) != 0) {
+    status = CliError::io("Failed to disable raw mode", error::ErrorSource::from_errno(errno));
+  }
+  disarm();
+  return status;
+}
+
 HiddenCursorGuard::HiddenCursorGuard(int fd) : fd_(fd) {
   int expected = -1;
   if (!g_cursor_fd.compare_exchange_strong(expected, fd)) {
@@ -151,5 +173,54 @@ HiddenCursorGuard::~HiddenCursorGuard() {
   if (g_cursor_fd.compare_exchange_strong(expected, -1)) write_ignoring_errors(fd_, kShowCursor);
   disarm();
 }
+
+}  // namespace brv::platform
+
+namespace brv::platform {
+
+Status HiddenCursorGuard::show() {
+  if (fd_ < 0) return {};
+  const int fd = std::exchange(fd_, -1);
+  int expected = fd;
+  Status status;
+  if (g_cursor_fd.compare_exchange_strong(expected, -1)) {
+    if (int err = write_all(fd, kShowCursor); err != 0) {
+      status = CliError::io("Failed to show the cursor", error::ErrorSource::from_errno(err));
+    }
+  }
+  disarm();
+  return status;
+}
+
+Result<AlternateScreenGuard> AlternateScreenGuard::enter(int fd) {
+  int expected = -1;
+  if (!g_alternate_fd.compare_exchange_strong(expected, fd)) {
+    return CliError::io("Failed to enter the alternate screen",
+                        error::ErrorSource::make("the alternate screen is already in use"));
+  }
+  arm();
+  if (int err = write_all(fd, kEnterAlternateScreen); err != 0) {
+    g_alternate_fd.store(-1);
+    disarm();
+    return CliError::io("Failed to enter the alternate screen", error::ErrorSource::from_errno(err));
+  }
+  return AlternateScreenGuard(fd);
+}
+
+Status AlternateScreenGuard::leave() {
+  if (fd_ < 0) return {};
+  const int fd = std::exchange(fd_, -1);
+  int expected = fd;
+  Status status;
+  if (g_alternate_fd.compare_exchange_strong(expected, -1)) {
+    if (int err = write_all(fd, kLeaveAlternateScreen); err != 0) {
+      status = CliError::io("Failed to leave the alternate screen", error::ErrorSource::from_errno(err));
+    }
+  }
+  disarm();
+  return status;
+}
+
+AlternateScreenGuard::~AlternateScreenGuard() { (void)leave(); }
 
 }  // namespace brv::platform

@@ -58,7 +58,7 @@ Result<std::string> api_version_from_spec(const nlohmann::json& spec) {
 
 Result<std::string> resolve_api_version(const std::optional<std::string>& explicit_version,
                                         const api::HttpClient& client, const config::Env& env,
-                                        const platform::Clock& clock) {
+                                        const platform::Clock& clock, output::StyledStream err) {
   if (explicit_version) return *explicit_version;
   auto fetched = fetch_openapi_spec(client, env, clock);
   if (!fetched) {
@@ -66,7 +66,7 @@ Result<std::string> resolve_api_version(const std::optional<std::string>& explic
         fmt::format("Failed to determine the latest Brivel-Version header: {}", fetched.error().message()),
         "Pass `--brivel-version` or set BRIVEL_API_VERSION.");
   }
-  if (fetched->stale) output::print_warning(kStaleSpecWarning);
+  if (fetched->stale) output::write_warning_to(err, kStaleSpecWarning);
   return api_version_from_spec(fetched->spec);
 }
 

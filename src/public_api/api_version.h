@@ -12,6 +12,7 @@
 #include "api/http_client.h"
 #include "config/env.h"
 #include "error/result.h"
+#include "output/styled_stream.h"
 #include "platform/clock.h"
 
 namespace brv::public_api {
@@ -42,11 +43,11 @@ Result<FetchedSpec> fetch_openapi_spec(const api::HttpClient& client, const conf
 Result<std::string> api_version_from_spec(const nlohmann::json& spec);
 
 // The explicit version when given (unchanged, nothing fetched); otherwise the
-// latest version of the description, with a warning line on standard error
-// when a stale copy had to serve.
+// latest version of the description, with a warning line on `err` (the run's
+// standard error) when a stale copy had to serve.
 Result<std::string> resolve_api_version(const std::optional<std::string>& explicit_version,
                                         const api::HttpClient& client, const config::Env& env,
-                                        const platform::Clock& clock);
+                                        const platform::Clock& clock, output::StyledStream err);
 
 // The body member that moves a page to the trash under `version`:
 // {"archived":true} before 2026-03-11 (byte order), {"in_trash":true} from then.

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/http_client.h"
+#include "api/http_settings.h"
 #include "error/cli_error.h"
 #include "output/unicode.h"
 #include "public_api/api_path.h"
@@ -19,7 +20,8 @@
 namespace brv::public_api {
 
 Result<nlohmann::json> run_completion_loader(const config::Env& env, platform::Clock& clock) {
-  const api::HttpClient client = api::build_http_client(std::chrono::milliseconds(kCompletionTimeout));
+  const api::HttpClient client =
+      api::make_http_client(api::http_settings_from_env(env), std::chrono::milliseconds(kCompletionTimeout));
   BRV_TRY(FetchedSpec fetched, fetch_openapi_spec(client, env, clock));
   // Completion stays silent: a stale copy serves without a warning.
   return std::move(fetched.spec);

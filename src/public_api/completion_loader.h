@@ -2,8 +2,9 @@
 
 // Shell-completion candidates of `brv api`: the endpoint paths of the
 // OpenAPI description, and the methods of the path already typed. The
-// description is loaded on a thread of its own with a 2-second client;
-// every failure simply gives no candidates and prints nothing.
+// description is loaded on a thread of its own with a 2-second client whose
+// proxies and trust anchors come from `env`; every failure simply gives no
+// candidates and prints nothing.
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "api/trace.h"
+#include "api/exchange.h"
 #include "public_api/api_path.h"
 #include "public_api/request.h"
 #include "public_api/request_url.h"
@@ -11,9 +11,9 @@
 
 namespace brv::public_api {
 
-Result<nlohmann::json> get_current_user(const api::HttpClient& client, std::string_view base_url,
-                                        std::string_view token, std::string_view version, bool verbose,
-                                        bool unsafe_verbose) {
+Result<nlohmann::json> get_current_user(const api::HttpClient& client, const api::Tracer& trace,
+                                        std::string_view base_url, std::string_view token,
+                                        std::string_view version) {
   BRV_TRY(std::string url, parse_absolute_url(join_url(base_url, kCurrentUserPath)));
   api::HttpRequest request;
   request.method = "GET";
@@ -21,20 +21,15 @@ Result<nlohmann::json> get_current_user(const api::HttpClient& client, std::stri
   request.header("Authorization", fmt::format("Bearer {}", token));
   request.header(std::string(kVersionHeader), std::string(version));
 
-  if (auto problem = api::check_request(request)) {
-    return CliError::network("Failed to build /v1/users/me request", problem->source());
-  }
-  if (verbose) api::trace_request(request.method, request.url, request.headers, unsafe_verbose);
-  auto response = client.open(std::move(request));
+  auto response = api::exchange(client, std::move(request), trace);
   if (!response) {
-    const char* message = response.error().kind == api::HttpErrorKind::Build ? "Failed to build /v1/users/me request"
-                                                                                : "Failed to fetch /v1/users/me";
+    const char* message = api::failed_to_build(response.error()) ? "Failed to build /v1/users/me request"
+                                                                 : "Failed to fetch /v1/users/me";
     return CliError::network(message, response.error().source());
   }
-  if (verbose) api::trace_response(response->status(), response->headers(), unsafe_verbose);
-  BRV_TRY(api::OpenResponse ok, map_public_api_error(std::move(response).value(), "Failed to fetch /v1/users/me",
-                                                     verbose, unsafe_verbose));
-  return read_json_response(std::move(ok), "Failed to parse the /v1/users/me response", verbose, unsafe_verbose);
+  BRV_TRY(api::OpenResponse ok,
+          map_public_api_error(std::move(response).value(), "Failed to fetch /v1/users/me", trace));
+  return read_json_response(std::move(ok), "Failed to parse the /v1/users/me response", trace);
 }
 
 }  // namespace brv::public_api

@@ -193,12 +193,4 @@ std::string format_endpoint_help(std::string_view request_path, std::string_view
   return out;
 }
 
-Status print_endpoint_help(std::string_view request_path, std::string_view path_template,
-                           const std::vector<ResolvedOperation>& operations, std::string_view docs_base) {
-  const std::string page = format_endpoint_help(request_path, path_template, operations, docs_base);
-  output::StdoutLock out;
-  if (auto failure = out.write(page)) return error::write_output_error(failure);
-  return {};
-}
-
 }  // namespace brv::public_api

@@ -48,7 +48,7 @@ std::string strip_docs_index_preamble(std::string page);
 
 // "<title>:", bold and underlined when standard output is a terminal and
 // NO_COLOR is absent.
-std::string help_heading(std::string_view title, const output::OutputEnv& env = output::process_env());
+std::string help_heading(std::string_view title, const output::OutputEnv& env);
 
 // `indent` spaces, "<label>:" padded to `width`, two spaces, the value, "\n".
 std::string help_row(std::size_t indent, std::string_view label, std::string_view value, std::size_t width);
@@ -57,10 +57,6 @@ std::string help_row(std::size_t indent, std::string_view label, std::string_vie
 // operations to show (in the order given).
 std::string format_endpoint_help(std::string_view request_path, std::string_view path_template,
                                  const std::vector<ResolvedOperation>& operations, std::string_view docs_base,
-                                 const output::OutputEnv& env = output::process_env());
-
-// The page on standard output; a failed write is the I/O error.
-Status print_endpoint_help(std::string_view request_path, std::string_view path_template,
-                           const std::vector<ResolvedOperation>& operations, std::string_view docs_base);
+                                 const output::OutputEnv& env);
 
 }  // namespace brv::public_api

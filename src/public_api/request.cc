@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include <fmt/format.h>
 
+#include "api/exchange.h"
 #include "api/http_types.h"
-#include "api/trace.h"
-#include "config/env.h"
 #include "json/value_writer.h"
 #include "public_api/media_type.h"
 #include "public_api/multipart_fields.h"
@@ -78,22 +78,14 @@ Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client,
     }
   }
 
-  if (auto problem = api::check_request(http)) {
-    return CliError::network("Failed to build public API request", problem->source());
-  }
-  if (request.verbose) {
-    api::trace_request(http.method, http.url, http.headers, request.unsafe_verbose);
-    if (request.body) api::trace_json_body(*request.body, api::kTraceSent, request.unsafe_verbose);
-  }
-
-  auto response = client.open(std::move(http));
+  const nlohmann::json* traced_body = request.body ? &*request.body : nullptr;
+  auto response = api::exchange(client, std::move(http), request.trace, traced_body);
   if (!response) {
-    const char* message = response.error().kind == api::HttpErrorKind::Build ? "Failed to build public API request"
-                                                                                : "Failed to execute public API request";
+    const char* message = api::failed_to_build(response.error()) ? "Failed to build public API request"
+                                                                 : "Failed to execute public API request";
     return CliError::network(message, response.error().source());
   }
-  if (request.verbose) api::trace_response(response->status(), response->headers(), request.unsafe_verbose);
-  return map_public_api_error(std::move(response).value(), kFailedContext, request.verbose, request.unsafe_verbose);
+  return map_public_api_error(std::move(response).value(), kFailedContext, request.trace);
 }
 
 }  // namespace brv::public_api

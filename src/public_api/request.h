@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/http_client.h"
+#include "api/trace.h"
 #include "error/result.h"
 #include "public_api/request_url.h"
 
@@ -33,15 +34,15 @@ struct PublicApiRequest {
   std::string base_url;  // trailing "/" ignored
   std::string version;   // the "Brivel-Version" value, sent even when empty
   std::string token;     // sent as "Bearer <token>", even when empty
-  bool verbose = false;
-  bool unsafe_verbose = false;
+  api::Tracer trace;     // the run's (Context::tracer): nothing traced without --verbose
 };
 
 // Builds the request (URL, "Authorization", "Brivel-Version", the extra
-// headers, the body), traces it under --verbose, sends it through `client`
-// and returns the response when its status is 200 to 299, body unread. Any
-// other status is the error of map_public_api_error with the context
-// "Public API request failed". Nothing is retried; no time limit is set here.
+// headers, the body), sends it through `client` by the exchange step (traced
+// with the request's tracer, the JSON body after the head) and returns the
+// response when its status is 200 to 299, body unread. Any other status is
+// the error of map_public_api_error with the context "Public API request
+// failed". Nothing is retried; no time limit is set here.
 Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client, PublicApiRequest request);
 
 }  // namespace brv::public_api

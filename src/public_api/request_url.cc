@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "public_api/api_path.h"
+#include "public_api/url_serialization.h"
 
 namespace brv::public_api {
 namespace {
@@ -21,18 +22,20 @@ CliError url_error(CURLUcode code) {
   return error::api_error(fmt::format("Failed to construct the public API request URL: {}", curl_url_strerror(code)));
 }
 
+// The path, query and fragment are written by our own serialiser (the
+// percent-encode sets of the URL standard, upper-case hex); the parser judges
+// the scheme and authority and keeps the rest as it is.
 Result<UrlHandle> parse(std::string_view text) {
   UrlHandle url(curl_url());
-  // Characters a URL cannot hold as they are (spaces, non-ASCII) are
-  // percent-encoded rather than refused.
-  CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), CURLU_URLENCODE);
+  const std::string serialized = serialize_http_url_text(text);
+  CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, serialized.c_str(), CURLU_PATH_AS_IS);
   if (rc != CURLUE_OK) return url_error(rc);
   return url;
 }
 
 Result<std::string> serialize(CURLU* url) {
   char* text = nullptr;
-  CURLUcode rc = curl_url_get(url, CURLUPART_URL, &text, 0);
+  CURLUcode rc = curl_url_get(url, CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT);
   if (rc != CURLUE_OK) return url_error(rc);
   std::string out = text;
   curl_free(text);

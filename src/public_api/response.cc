@@ -5,8 +5,8 @@
 
 #include "cli/value.h"
 #include "json/read_value.h"
+#include "api/exchange.h"
 #include "api/reason_phrases.h"
-#include "api/trace.h"
 
 namespace brv::public_api {
 namespace {
@@ -32,14 +32,14 @@ ErrorBody read_error_body(std::string_view body) {
 }  // namespace
 
 Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::string_view context,
-                                               bool verbose, bool unsafe_verbose) {
+                                               const api::Tracer& trace) {
   const std::uint16_t status = response.status();
   if (status >= 200 && status <= 299) return response;
 
   const std::optional<std::string> content_type = api::trace_content_type(response.headers());
   auto read = response.read_body();
   std::string body = read ? cli::to_utf8_lossy(*read) : std::string();
-  if (verbose) api::trace_response_body(body, content_type, unsafe_verbose);
+  trace.response_body(body, content_type);
 
   ErrorBody parts = read_error_body(body);
   if (status == 401) {
@@ -60,11 +60,11 @@ Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::
 }
 
 Result<nlohmann::json> read_json_response(api::OpenResponse response, std::string_view context,
-                                          bool verbose, bool unsafe_verbose) {
+                                          const api::Tracer& trace) {
   const std::optional<std::string> content_type = api::trace_content_type(response.headers());
   auto body = response.read_body();
   if (!body) return CliError::network(std::string(context), body.error().source());
-  if (verbose) api::trace_response_body(*body, content_type, unsafe_verbose);
+  trace.response_body(*body, content_type);
   auto value = json::parse_value(*body, json::Input::Bytes);
   if (!value) return CliError::json(std::string(context), value.error().to_source());
   return std::move(value).value();
@@ -74,7 +74,8 @@ Result<std::string> get_text(const api::HttpClient& client, std::string_view url
   api::HttpRequest request;
   request.method = "GET";
   request.url = std::string(url);
-  auto response = client.open(std::move(request));
+  // Downloads of the description and of documentation pages are not traced.
+  auto response = api::exchange(client, std::move(request), api::Tracer());
   if (!response) return CliError::network(std::string(context), response.error().source());
   const std::uint16_t status = response->status();
   if (status < 200 || status > 299) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "api/http_client.h"
+#include "api/trace.h"
 #include "error/result.h"
 
 namespace brv::public_api {
@@ -21,19 +22,21 @@ inline constexpr std::string_view kUnauthorizedHint =
 // sign-in hint; others the API error carrying the status and quoting the
 // body's `code` and `message`, or the whole body when it has no `message`.
 Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::string_view context,
-                                               bool verbose, bool unsafe_verbose = false);
+                                               const api::Tracer& trace);
 
 // Reads the body of a successful response as one JSON value (white space
 // around it allowed). Failures: the network error (unreadable body) or the
 // JSON error (anything else), each with `context` as the message.
 //
-// Under `verbose` both trace the body they read; secret fields of a JSON body
-// are shown only with `unsafe_verbose`.
+// Both trace the body they read with `trace` (the run's tracer: nothing
+// without --verbose; secret fields of a JSON body shown only with
+// --unsafe-verbose).
 Result<nlohmann::json> read_json_response(api::OpenResponse response, std::string_view context,
-                                          bool verbose, bool unsafe_verbose = false);
+                                          const api::Tracer& trace);
 
-// A plain GET of `url` through `client` (no token, no version header, no
-// trace), the body as text with ill-formed UTF-8 replaced.
+// A plain GET of `url` through `client` by the exchange step (no token, no
+// version header, never traced), the body as text with ill-formed UTF-8
+// replaced.
 Result<std::string> get_text(const api::HttpClient& client, std::string_view url, std::string_view context);
 
 }  // namespace brv::public_api

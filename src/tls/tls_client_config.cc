@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include <openssl/ssl.h>
 
@@ -20,14 +23,20 @@ void TlsClientConfig::apply(ssl_ctx_st* ctx) const {
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
 }
 
-const TlsClientConfig& tls_client_config() {
-  static std::once_flag once;
-  static const TlsClientConfig* config = nullptr;
-  std::call_once(once, [] {
-    config = new TlsClientConfig(TrustStore::build(trust_sources_from_environment(),
-                                                   default_system_trust_paths()));
-  });
-  return *config;
+const TlsClientConfig& tls_client_config(const TrustSources& sources) {
+  // A run has one set of sources; tests may use a few. Built configurations
+  // live as long as the process (never freed, so nothing runs after the TLS
+  // library's own clean-up at exit), and references handed out stay valid.
+  using Built = std::vector<std::pair<TrustSources, std::unique_ptr<const TlsClientConfig>>>;
+  static std::mutex mutex;
+  static Built* built = new Built();
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& [known, config] : *built) {
+    if (known == sources) return *config;
+  }
+  built->emplace_back(sources, std::make_unique<const TlsClientConfig>(
+                                   TrustStore::build(sources, default_system_trust_paths())));
+  return *built->back().second;
 }
 
 }  // namespace brv::tls

@@ -26,9 +26,10 @@ private:
   TrustStore store_;
 };
 
-// The process-wide configuration. The first call reads the trust store (from
-// SSL_CERT_FILE / SSL_CERT_DIR or the system); concurrent first calls wait for
-// that one build; every later call returns the same object.
-const TlsClientConfig& tls_client_config();
+// The configuration for `sources`, shared by the whole process. The first
+// call for a set of sources reads its trust store (the named files, or the
+// system's); concurrent first calls wait for that one build; every later call
+// with the same sources returns the same object.
+const TlsClientConfig& tls_client_config(const TrustSources& sources);
 
 }  // namespace brv::tls

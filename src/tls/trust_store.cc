@@ -17,10 +17,10 @@
 namespace brv::tls {
 namespace {
 
-std::optional<std::string> env_value(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
+std::optional<std::string> env_value(const config::Env& env, const char* name) {
+  auto value = env.raw(name);
+  if (!value || value->empty()) return std::nullopt;
+  return value;
 }
 
 std::vector<std::string> split_dirs(std::string_view list) {
@@ -37,8 +37,8 @@ std::vector<std::string> split_dirs(std::string_view list) {
 
 }  // namespace
 
-TrustSources trust_sources_from_environment() {
-  return TrustSources{env_value("SSL_CERT_FILE"), env_value("SSL_CERT_DIR")};
+TrustSources trust_sources_from_env(const config::Env& env) {
+  return TrustSources{env_value(env, "SSL_CERT_FILE"), env_value(env, "SSL_CERT_DIR")};
 }
 
 SystemTrustPaths default_system_trust_paths() {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "config/env.h"
+
 struct x509_store_st;
 
 namespace brv::tls {
@@ -13,6 +15,8 @@ namespace brv::tls {
 struct TrustSources {
   std::optional<std::string> cert_file;  // a PEM file (SSL_CERT_FILE)
   std::optional<std::string> cert_dir;   // ':'-separated directories of PEM files (SSL_CERT_DIR)
+
+  bool operator==(const TrustSources&) const = default;
 };
 
 // The system's own bundle and hashed directory.
@@ -21,8 +25,8 @@ struct SystemTrustPaths {
   std::string dir;
 };
 
-// SSL_CERT_FILE / SSL_CERT_DIR, each only when set and not empty.
-TrustSources trust_sources_from_environment();
+// SSL_CERT_FILE / SSL_CERT_DIR of `env`, each only when set and not empty.
+TrustSources trust_sources_from_env(const config::Env& env);
 // OpenSSL's compiled-in defaults (on Debian /usr/lib/ssl/cert.pem and /usr/lib/ssl/certs).
 SystemTrustPaths default_system_trust_paths();
 

@@ -5,6 +5,7 @@
 
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
+#include "support/temp_dir.h"
 
 namespace brv::testing {
 namespace {
@@ -63,16 +64,99 @@ TEST_F(ApiE2eTest, RequestItemsBecomeTheRequest) {
 }
 
 TEST_F(ApiE2eTest, NoPathIsRefusedWithoutAnyRequest) {
+  // Alone: the help with the after-help, as a usage error.
   ProcessResult alone = run({});
   EXPECT_EQ(alone.exit_code, 2);
-  EXPECT_NE(alone.err.find("Call the public Brivel API (beta)"), std::string::npos) << alone.err;
+  EXPECT_EQ(alone.out, "");
+  EXPECT_EQ(alone.err.rfind("Call the public Brivel API (beta)\n\nUsage: brv api [OPTIONS] [PATH] [INPUT]... [COMMAND]\n", 0),
+            0u)
+      << alone.err;
+  EXPECT_NE(alone.err.find("\n\nRequest Body Sources:\n  The JSON request body comes from one of these sources:\n"),
+            std::string::npos)
+      << alone.err;
+  const std::string last = "  XDG_CONFIG_HOME             XDG base directory for config/auth state (fallback)\n";
+  EXPECT_EQ(alone.err.substr(alone.err.size() - last.size()), last);
+  EXPECT_EQ(alone.err.find('\x1b'), std::string::npos);
 
-  ProcessResult no_path = run({"--brivel-version", "2026-03-11"});
+  // An option that needs PATH is refused by the parser.
+  ProcessResult version_only = run({"--brivel-version", "x"});
+  EXPECT_EQ(version_only.exit_code, 2);
+  EXPECT_EQ(version_only.out, "");
+  EXPECT_EQ(version_only.err,
+            "error: the following required arguments were not provided:\n  [PATH]\n\n"
+            "Usage: brv api [OPTIONS] [PATH] [INPUT]... [COMMAND]\n\n"
+            "For more information, try '--help'.\n");
+
+  // Without PATH or subcommand but with a word on the line, the command itself refuses.
+  ProcessResult no_path = run({"-v"});
   EXPECT_EQ(no_path.exit_code, 5);
   EXPECT_EQ(no_path.out, "");
   EXPECT_EQ(no_path.err,
             "error: `brv api` requires a path or subcommand.\n  hint: Run `brv api --help` to see the available forms.\n");
   EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(ApiE2eTest, TheVersionVariableNeedsNoPathButTheOptionDoes) {
+  options_.env.emplace_back("BRIVEL_API_VERSION", "2026-03-11");
+  ProcessResult help = run({"--help"});
+  EXPECT_EQ(help.exit_code, 0) << help.err;
+  EXPECT_NE(help.out.find("Request Input Syntax:"), std::string::npos);
+  ProcessResult index = run({"ls", "--plain"});
+  EXPECT_EQ(index.exit_code, 0) << index.err;
+  // Given before `ls`, the option's requirement on PATH does not apply.
+  ProcessResult option_before_ls = run({"--brivel-version", "v", "-X", "GET", "ls"});
+  EXPECT_EQ(option_before_ls.exit_code, 0) << option_before_ls.err;
+  EXPECT_EQ(option_before_ls.out, index.out);
+}
+
+TEST_F(ApiE2eTest, HelpKeepsItsEscapesOnlyOnAColourTerminal) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--help"}, {"-h"}, {"ls", "--help"}}) {
+    SCOPED_TRACE(words.front() + (words.size() > 1 ? " " + words[1] : ""));
+    ProcessResult piped = run(words);
+    EXPECT_EQ(piped.exit_code, 0);
+    EXPECT_NE(piped.out.find("\nEnvironment Variables:\n"), std::string::npos) << piped.out;
+    EXPECT_EQ(piped.out.find('\x1b'), std::string::npos) << piped.out;
+
+    std::vector<std::string> args{"api"};
+    args.insert(args.end(), words.begin(), words.end());
+    auto colour = sandbox_.start_pty(args, options_);
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->wait_exit(), 0);
+    EXPECT_NE(colour->output().find("\x1b[1;4mEnvironment Variables:\x1b[0m"), std::string::npos) << colour->output();
+
+    BrvRunOptions no_color = options_;
+    no_color.env.emplace_back("NO_COLOR", "1");
+    auto plain = sandbox_.start_pty(args, no_color);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->wait_exit(), 0);
+    EXPECT_NE(plain->output().find("\nEnvironment Variables:\r\n"), std::string::npos) << plain->output();
+    EXPECT_EQ(plain->output().find('\x1b'), std::string::npos) << plain->output();
+  }
+}
+
+TEST_F(ApiE2eTest, VerboseUploadTracesTheFormContentType) {
+  server_.route("POST", "/v1/up", FakeResponse::json(200, R"({"ok":true})"));
+  write_file(sandbox_.work() / "f", "hello");
+  BrvRunOptions options = options_;
+  ProcessResult r = sandbox_.run({"-v", "api", "/v1/up", "--file", "f", "n:=1"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"ok\":true}\n");
+  auto sent = server_.requests_to("/v1/up");
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string type = sent[0].header("content-type").value_or("");
+  ASSERT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u) << type;
+  EXPECT_EQ(r.err.substr(0, r.err.find("< 200 OK")),
+            "> POST " + server_.base_url() + "/v1/up\n"
+            "> authorization: <redacted>\n"
+            "> brivel-version: 2026-03-11\n"
+            "> content-type: " + type + "\n"
+            "> {\n"
+            ">   \"n\": 1\n"
+            "> }\n")
+      << r.err;
+  ASSERT_EQ(sent[0].parts.size(), 2u);
+  EXPECT_EQ(sent[0].parts[0].content, "hello");
+  EXPECT_EQ(sent[0].parts[1].name, "n");
 }
 
 TEST_F(ApiE2eTest, MethodsBodiesAndAnswers) {

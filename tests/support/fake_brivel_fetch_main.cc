@@ -1,6 +1,7 @@
-// fake_brivel_fetch: sends one request through brv's HTTP client and prints
-// the outcome, for tests that need a fresh process (the TLS trust store and
-// the proxy settings are read from the environment once per process).
+// fake_brivel_fetch: sends one request through brv's HTTP client, with the
+// proxies and trust anchors of this process's environment (as a run's
+// context takes them), and prints the outcome. Tests start it with the
+// variables they want to check.
 //
 //   fake_brivel_fetch [--method M] [--data BODY] [--timeout-ms N] URL
 //
@@ -14,6 +15,8 @@
 #include <string>
 
 #include "api/http_client.h"
+#include "api/http_settings.h"
+#include "config/env.h"
 
 namespace {
 
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
       request.url = arg;
     }
   }
-  auto client = brv::api::build_http_client(timeout);
+  const brv::config::ProcessEnv env;
+  auto client = brv::api::make_http_client(brv::api::http_settings_from_env(env), timeout);
   auto response = client.send(std::move(request));
   if (!response) {
     std::cout << "error " << kind_name(response.error().kind) << ": " << response.error().message << "\n";

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "error/render.h"
+#include "commands/context.h"
 #include "output/json_print.h"
 #include "output/table.h"
 
@@ -45,37 +45,40 @@ std::vector<Upload> uploads(bool empty) {
   return {{"u-1", "report.pdf", "uploaded"}, {"u-22", "\x1b[31mred\x1b[0m\tname.txt", "pending"}};
 }
 
-Status run_listing(const std::string& form, bool empty) {
+Status run_listing(const commands::Context& ctx, const std::string& form, bool empty) {
   auto items = uploads(empty);
+  output::StdoutLock out = ctx.lock_stdout();
   if (form == "json") {
     nlohmann::json array = nlohmann::json::array();
     for (const Upload& u : items) array.push_back({{"id", u.id}, {"filename", u.filename}, {"status", u.status}});
-    return output::print_json_value(array, "Failed to serialize file uploads");
+    return output::write_json_pretty(out, array, "Failed to serialize file uploads");
   }
   output::Listing listing{{"ID", "FILENAME", "STATUS"}, {}};
   for (const Upload& u : items) listing.rows.push_back({u.id, u.filename, u.status});
   auto mode = form == "table" ? output::OutputMode::Table : output::OutputMode::Plain;
-  return output::print_listing(mode, listing, "No file uploads found for this integration.");
+  output::ColorStream err = ctx.stderr_stream().stream();
+  return output::print_listing(out, err, mode, listing, "No file uploads found for this integration.");
 }
 
-Status run(const std::vector<std::string>& args) {
+Status run(const commands::Context& ctx, const std::vector<std::string>& args) {
   const std::string command = args.empty() ? "" : args[0];
+  output::StdoutLock out = ctx.lock_stdout();
   if (command == "value") {
     nlohmann::json value = nlohmann::json::object();
     value["b"] = "second";
     value["a"] = nlohmann::json::array({1, 2.5});
-    return output::print_json_value(value, "Failed to serialize whoami response");
+    return output::write_json_pretty(out, value, "Failed to serialize whoami response");
   }
   if (command == "record" || command == "bad-record") {
     Download d{"w-1", "ws-1", command == "record" ? "/tmp/worker" : std::string("/tmp/bad\xFF")};
-    return output::print_json_record(d, "Failed to format download result");
+    return output::write_json_record(out, d, "Failed to format download result");
   }
   if (command == "big") {
     nlohmann::json value = nlohmann::json::array();
     for (int i = 0; i < 16384; ++i) value.push_back(std::string(48, 'x'));
-    return output::print_json_value(value, "Failed to serialize the page get response");
+    return output::write_json_pretty(out, value, "Failed to serialize the page get response");
   }
-  if (command == "listing" && args.size() >= 2) return run_listing(args[1], args.size() > 2 && args[2] == "empty");
+  if (command == "listing" && args.size() >= 2) return run_listing(ctx, args[1], args.size() > 2 && args[2] == "empty");
   return CliError::message("usage: json_print_demo value|record|bad-record|big|listing <form> [empty]");
 }
 
@@ -85,8 +88,10 @@ Status run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // as the real program does
   std::vector<std::string> args(argv + 1, argv + argc);
-  brv::Status status = brv::demo::run(args);
+  const brv::commands::ProcessHost process;
+  brv::commands::Context ctx(process.host(), brv::commands::RunOptions{.verbose = true});
+  brv::Status status = brv::demo::run(ctx, args);
   if (status) return 0;
-  brv::error::render_cli_error(status.error(), true);
+  ctx.render_error(status.error());
   return brv::error::exit_code(status.error());
 }

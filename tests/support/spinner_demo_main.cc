@@ -14,20 +14,16 @@
 #include <string>
 #include <thread>
 
+#include "commands/context.h"
 #include "error/cli_error.h"
-#include "error/render.h"
-#include "output/hyperlinks.h"
 #include "output/pager.h"
-#include "output/spinner.h"
-#include "output/status.h"
-#include "output/styled_stream.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-int run_spinner(const std::string& mode) {
-  auto spinner = brv::output::start_spinner(mode == "wrap" ? std::string(150, 'w') : "Extracting template files...");
+int run_spinner(const brv::commands::Context& ctx, const std::string& mode) {
+  auto spinner = ctx.spinner(mode == "wrap" ? std::string(150, 'w') : "Extracting template files...");
   std::this_thread::sleep_for(250ms);
   spinner.set_message("Still extracting...");
   std::this_thread::sleep_for(150ms);
@@ -51,34 +47,36 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // as the real program does
   std::string command = argc > 1 ? argv[1] : "";
   std::string arg = argc > 2 ? argv[2] : "";
-  if (command == "spinner") return run_spinner(arg);
+  const brv::commands::ProcessHost process;
+  const brv::commands::Context ctx(process.host(), brv::commands::RunOptions{.verbose = arg == "--verbose"});
+  if (command == "spinner") return run_spinner(ctx, arg);
   if (command == "status") {
-    brv::output::print_success("Logged out");
-    brv::output::print_warning("careful\nsecond part");
-    brv::output::print_hint("run it again");
+    ctx.success("Logged out");
+    ctx.warning("careful\nsecond part");
+    ctx.hint("run it again");
     return 0;
   }
   if (command == "error") {
     auto error = brv::CliError::io_with_hint("Failed to run npm install", "Install npm\r\nor fix PATH",
                                              brv::error::ErrorSource::from_errno(2));
-    brv::error::render_cli_error(error, arg == "--verbose");
+    ctx.render_error(error);
     return brv::error::exit_code(error);
   }
   if (command == "url") {
-    std::string text = brv::output::print_url(arg, true);
-    auto stream = brv::output::stderr_styled();
+    std::string text = ctx.url_text(arg, true);
+    auto stream = ctx.stderr_stream();
     (void)stream.write_pieces({"Open ", text, "\n"});
     // The same text once more, without a second registration.
     (void)stream.write_pieces({"Again ", text, "\n"});
     return 0;
   }
   if (command == "pager") {
-    brv::output::spawn_pager(numbered_text(std::strtoull(arg.c_str(), nullptr, 10)));
+    brv::output::spawn_pager(numbered_text(std::strtoull(arg.c_str(), nullptr, 10)), ctx.output_env());
     std::fputs("after pager\n", stderr);
     return 0;
   }
   if (command == "pager-text") {
-    brv::output::spawn_pager(arg);
+    brv::output::spawn_pager(arg, ctx.output_env());
     return 0;
   }
   if (command == "cursor") {

@@ -122,7 +122,8 @@ cli::Command args_augment(cli::Command command) {
   return std::move(command)
       .disable_help_flag()
       .arg_required_else_help()
-      .after_long_help(api_after_help())
+      .subcommand_negates_reqs()
+      .after_help(api_after_help())
       .subcommand(list_args_augment(cli::Command("ls").about("List supported public API endpoints")))
       .arg(Arg::positional("path")
                .value_name("PATH")
@@ -161,12 +162,14 @@ cli::Command args_augment(cli::Command command) {
                .requires_arg("path")
                .conflicts_with("docs")
                .conflicts_with("spec"))
-      // No requirement on PATH here: the value may come from
-      // BRIVEL_API_VERSION, which must not break `brv api ls` or `--help`.
+      // Only the option needs PATH: a value from BRIVEL_API_VERSION does not
+      // bring the requirement into force, so `brv api ls` and `--help` work
+      // with the variable set.
       .arg(Arg::option("brivel_version")
                .value_name("VERSION")
                .env("BRIVEL_API_VERSION")
-               .help("Override the Brivel-Version header"))
+               .help("Override the Brivel-Version header")
+               .requires_arg("path"))
       .arg(Arg::flag("help").short_name('h').help("Print help for `brv api` or for a specific endpoint"));
 }
 

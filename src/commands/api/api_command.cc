@@ -6,17 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "api/trace.h"
+#include "commands/api_session.h"
 #include "config/environment.h"
-#include "config/session.h"
 #include "error/cli_error.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
-#include "output/output_env.h"
+#include "output/color_stream.h"
 #include "output/output_mode.h"
 #include "output/server_text.h"
-#include "output/status.h"
 #include "output/stdout_lock.h"
-#include "platform/terminal_probe.h"
 #include "public_api/api_path.h"
 #include "public_api/api_version.h"
 #include "public_api/body_sources.h"
@@ -31,29 +29,37 @@ namespace {
 
 namespace pa = public_api;
 
-Status write_stdout(std::string_view bytes, std::string_view failure_message) {
-  output::StdoutLock out;
+Status write_stdout(const Context& ctx, std::string_view bytes, std::string_view failure_message) {
+  output::StdoutLock out = ctx.lock_stdout();
   error::SourcePtr failure = out.write(bytes);
   if (!failure) failure = out.flush();
   if (failure) return CliError::io(std::string(failure_message), failure);
   return {};
 }
 
-Status print_help_at(const ApiRunInputs& in, const std::vector<std::string>& path, std::string_view failure) {
-  return write_stdout(in.help(path), failure);
+// The help's bold-underlined headings keep their escapes only where standard
+// output takes colours, as with every help the parser prints.
+Status print_help_at(const Context& ctx, const std::vector<std::string>& path, std::string_view failure) {
+  std::string text = ctx.long_help(path);
+  if (!output::colors_enabled(ctx.output_env(), output::StdStream::Out)) {
+    std::string plain;
+    output::EscapeStripper().feed(text, plain);
+    text = std::move(plain);
+  }
+  return write_stdout(ctx, text, failure);
 }
 
 // The description, with the stale-copy warning when the download failed.
-Result<nlohmann::json> load_spec(const ApiRunInputs& in, const brv::api::HttpClient& client) {
-  BRV_TRY(pa::FetchedSpec fetched, pa::fetch_openapi_spec(client, in.services.env, in.services.clock));
-  if (fetched.stale) output::print_warning(pa::kStaleSpecWarning);
+Result<nlohmann::json> load_spec(const Context& ctx, const brv::api::HttpClient& client) {
+  BRV_TRY(pa::FetchedSpec fetched, pa::fetch_openapi_spec(client, ctx.env(), ctx.clock()));
+  if (fetched.stale) ctx.warning(pa::kStaleSpecWarning);
   return std::move(fetched.spec);
 }
 
-Status run_endpoint_help(const ApiRunInputs& in, const brv::api::HttpClient& client, const Args& args) {
-  BRV_TRY(nlohmann::json spec, load_spec(in, client));
+Status run_endpoint_help(const Context& ctx, const brv::api::HttpClient& client, const Args& args) {
+  BRV_TRY(nlohmann::json spec, load_spec(ctx, client));
   const std::string path = pa::normalize_api_path(*args.path);
-  const std::string docs_base = pa::docs_base_url(in.services.env);
+  const std::string docs_base = pa::docs_base_url(ctx.env());
   std::vector<pa::ResolvedOperation> operations;
   if (args.method) {
     BRV_TRY(pa::ResolvedOperation chosen, pa::choose_operation_method(spec, path, args.method));
@@ -66,40 +72,39 @@ Status run_endpoint_help(const ApiRunInputs& in, const brv::api::HttpClient& cli
     }
   }
   const std::string path_template = operations.front().path;
-  return pa::print_endpoint_help(path, path_template, operations, docs_base);
+  return ctx.write_stdout(pa::format_endpoint_help(path, path_template, operations, docs_base, ctx.output_env()));
 }
 
-Status run_index(const ApiRunInputs& in, const brv::api::HttpClient& client, const ListArgs& args) {
-  BRV_TRY(nlohmann::json spec, load_spec(in, client));
+Status run_index(const Context& ctx, const brv::api::HttpClient& client, const ListArgs& args) {
+  BRV_TRY(nlohmann::json spec, load_spec(ctx, client));
   BRV_TRY(std::vector<pa::OperationSummary> index, pa::build_endpoint_index(spec));
-  const output::FixedOutputEnv terminals({}, in.services.terminals.is_terminal(1),
-                                         in.services.terminals.is_terminal(2));
-  switch (output::output_mode_from_flags(args.json, args.plain, terminals)) {
+  switch (ctx.output_mode(args.json, args.plain)) {
     case output::OutputMode::Json:
-      return write_stdout(pa::serialize_operation_summary_list_compact(index) + "\n", "Failed to write JSON output");
+      return write_stdout(ctx, pa::serialize_operation_summary_list_compact(index) + "\n",
+                          "Failed to write JSON output");
     case output::OutputMode::Plain:
-      return write_stdout(format_endpoint_plain(index), "Failed to write the endpoint index");
+      return write_stdout(ctx, format_endpoint_plain(index), "Failed to write the endpoint index");
     case output::OutputMode::Table:
       break;
   }
-  return write_stdout(format_endpoint_table(index), "Failed to write the endpoint index");
+  return write_stdout(ctx, format_endpoint_table(index), "Failed to write the endpoint index");
 }
 
-Status run_docs(const ApiRunInputs& in, const brv::api::HttpClient& client, const Args& args) {
-  BRV_TRY(nlohmann::json spec, load_spec(in, client));
+Status run_docs(const Context& ctx, const brv::api::HttpClient& client, const Args& args) {
+  BRV_TRY(nlohmann::json spec, load_spec(ctx, client));
   BRV_TRY(pa::ResolvedOperation operation, pa::choose_operation_method(spec, *args.path, args.method));
-  const std::string docs_base = pa::docs_base_url(in.services.env);
+  const std::string docs_base = pa::docs_base_url(ctx.env());
   BRV_TRY(std::string url,
           pa::docs_markdown_for_operation(docs_base, operation.method, operation.path, operation.operation));
   BRV_TRY(std::string page, pa::get_text(client, url, "Failed to fetch endpoint docs"));
-  return write_stdout(pa::strip_docs_index_preamble(std::move(page)), "Failed to write the endpoint docs");
+  return write_stdout(ctx, pa::strip_docs_index_preamble(std::move(page)), "Failed to write the endpoint docs");
 }
 
-Status run_fragment(const ApiRunInputs& in, const brv::api::HttpClient& client, const Args& args) {
-  BRV_TRY(nlohmann::json spec, load_spec(in, client));
+Status run_fragment(const Context& ctx, const brv::api::HttpClient& client, const Args& args) {
+  BRV_TRY(nlohmann::json spec, load_spec(ctx, client));
   BRV_TRY(pa::ResolvedOperation operation, pa::choose_operation_method(spec, *args.path, args.method));
   BRV_TRY(nlohmann::json fragment, pa::build_reduced_fragment(spec, operation));
-  return write_stdout(json::to_compact_text(fragment) + "\n", "Failed to write JSON output");
+  return write_stdout(ctx, json::to_compact_text(fragment) + "\n", "Failed to write JSON output");
 }
 
 bool is_ascii_whitespace(std::string_view body) {
@@ -107,39 +112,41 @@ bool is_ascii_whitespace(std::string_view body) {
                      [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; });
 }
 
-Status write_response(brv::api::OpenResponse response, bool verbose, bool unsafe_verbose) {
+Status write_response(const Context& ctx, brv::api::OpenResponse response, const brv::api::Tracer& trace) {
   const std::optional<std::string> content_type = brv::api::trace_content_type(response.headers());
   brv::api::HttpResult<std::string> body = response.read_body();
   if (!body) return CliError::network("Failed to read the public API response body", body.error().source());
-  if (verbose) brv::api::trace_response_body(*body, content_type, unsafe_verbose);
+  trace.response_body(*body, content_type);
   if (is_ascii_whitespace(*body)) {
-    output::print_success("Request completed");
+    ctx.success("Request completed");
     return {};
   }
   if (content_type && content_type->find("json") != std::string::npos) {
     json::ReadResult<nlohmann::json> value = json::parse_value(*body, json::Input::Bytes);
     if (value) {
-      return write_stdout(json::to_compact_text(*value) + "\n", "Failed to write the public API response to stdout");
+      return write_stdout(ctx, json::to_compact_text(*value) + "\n",
+                          "Failed to write the public API response to stdout");
     }
   }
-  return write_stdout(*body, "Failed to write the public API response to stdout");
+  return write_stdout(ctx, *body, "Failed to write the public API response to stdout");
 }
 
-Status run_request(const ApiRunInputs& in, const brv::api::HttpClient& client, const Args& args) {
-  const config::Env& env = in.services.env;
+Status run_request(Context& ctx, const brv::api::HttpClient& client, const Args& args) {
+  const config::Env& env = ctx.env();
   const std::string path = pa::normalize_api_path(*args.path);
   BRV_TRY_STATUS(pa::reject_oauth_path(path));
-  BRV_TRY(std::string token, config::resolve_api_token(env, in.context.environment, in.context.project_file));
+  BRV_TRY(std::string token, api_token_for(ctx));
   BRV_TRY(pa::InlineInputs inputs, pa::parse_api_inputs(args.inputs));
   std::optional<nlohmann::json> stdin_body;
   if (!args.data && !inputs.body) {
-    BRV_TRY(stdin_body, pa::read_stdin_body(in.services.terminals.is_terminal(in.stdin_fd), in.stdin_fd));
+    BRV_TRY(stdin_body, pa::read_stdin_body(ctx.stdin_is_terminal(), ctx.stdin_fd()));
   }
-  BRV_TRY(std::optional<nlohmann::json> data_body, pa::read_data_body(args.data, in.stdin_fd));
+  BRV_TRY(std::optional<nlohmann::json> data_body, pa::read_data_body(args.data, ctx.stdin_fd()));
   BRV_TRY(std::optional<nlohmann::json> body,
           pa::choose_request_body(std::move(stdin_body), std::move(data_body), std::move(inputs.body)));
   BRV_TRY(std::string method, resolve_request_method(args.method, body.has_value(), args.file.has_value()));
-  BRV_TRY(std::string version, pa::resolve_api_version(args.brivel_version, client, env, in.services.clock));
+  BRV_TRY(std::string version,
+          pa::resolve_api_version(args.brivel_version, client, env, ctx.clock(), ctx.stderr_stream()));
 
   pa::PublicApiRequest request;
   request.method = std::move(method);
@@ -148,13 +155,13 @@ Status run_request(const ApiRunInputs& in, const brv::api::HttpClient& client, c
   request.headers = std::move(inputs.headers);
   request.body = std::move(body);
   request.file = args.file;
-  request.base_url = config::public_api_base_url(env, in.context.environment);
+  request.base_url = config::public_api_base_url(env, ctx.run_context().environment);
   request.version = std::move(version);
   request.token = std::move(token);
-  request.verbose = in.context.verbose;
-  request.unsafe_verbose = in.context.unsafe_verbose;
+  request.trace = ctx.tracer();
+  const brv::api::Tracer trace = request.trace;
   BRV_TRY(brv::api::OpenResponse response, pa::send_public_api_request(client, std::move(request)));
-  return write_response(std::move(response), in.context.verbose, in.context.unsafe_verbose);
+  return write_response(ctx, std::move(response), trace);
 }
 
 bool is_token_char(char c) {
@@ -217,26 +224,27 @@ std::string format_endpoint_plain(const std::vector<public_api::OperationSummary
   return out;
 }
 
-Status run_api_command(const ApiRunInputs& in, const Args& args) {
+Status run(Context& ctx, const Args& args) {
+  (void)ctx.run_context();
   // One client for every download and request of the run, without an
   // overall time limit.
-  const brv::api::HttpClient client = brv::api::build_http_client();
+  const brv::api::HttpClient client = ctx.http();
   if (args.help) {
-    if (!args.path) return print_help_at(in, {"api"}, "Failed to print `brv api` help");
-    return run_endpoint_help(in, client, args);
+    if (!args.path) return print_help_at(ctx, {"api"}, "Failed to print `brv api` help");
+    return run_endpoint_help(ctx, client, args);
   }
   if (args.command) {
     const ListArgs& list = std::get<ApiCommandLs>(*args.command).args;
-    if (list.help) return print_help_at(in, {"api", "ls"}, "Failed to print `brv api ls` help");
-    return run_index(in, client, list);
+    if (list.help) return print_help_at(ctx, {"api", "ls"}, "Failed to print `brv api ls` help");
+    return run_index(ctx, client, list);
   }
   if (!args.path) {
     return error::api_error_with_hint("`brv api` requires a path or subcommand.",
                                       "Run `brv api --help` to see the available forms.");
   }
-  if (args.docs) return run_docs(in, client, args);
-  if (args.spec) return run_fragment(in, client, args);
-  return run_request(in, client, args);
+  if (args.docs) return run_docs(ctx, client, args);
+  if (args.spec) return run_fragment(ctx, client, args);
+  return run_request(ctx, client, args);
 }
 
 }  // namespace brv::commands::api

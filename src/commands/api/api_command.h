@@ -1,13 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "api/http_client.h"
 #include "commands/api/api_args.h"
-#include "config/run_context.h"
+#include "commands/context.h"
 #include "error/result.h"
 #include "public_api/openapi_model.h"
 
@@ -17,19 +15,10 @@
 // fragment or its Markdown documentation).
 namespace brv::commands::api {
 
-// The long help of the command reached by `path` below the root ({"api"} or
-// {"api", "ls"}); given by the program entry, which owns the command tree.
-using HelpRenderer = std::function<std::string(const std::vector<std::string>& path)>;
-
-struct ApiRunInputs {
-  const config::RunContext& context;
-  const config::Services& services;
-  HelpRenderer help;
-  int stdin_fd = 0;  // the implicit body and `--data @-` read from here
-};
-
-// Runs one `brv api` command line.
-Status run_api_command(const ApiRunInputs& in, const Args& args);
+// Runs one `brv api` command line. Its help comes from the context
+// (Context::long_help); the implicit body and `--data @-` are read from the
+// context's standard input.
+Status run(Context& ctx, const Args& args);
 
 // The method of a request: `-X` in upper case (refused when it is not an
 // HTTP method token), else POST with a body or a file, else GET.

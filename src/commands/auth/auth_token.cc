@@ -1,23 +1,14 @@
 #include "commands/auth/auth_token.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "config/session.h"
+#include "commands/api_session.h"
 #include "output/json_print.h"
-#include "platform/terminal_probe.h"
 
 namespace brv::commands::auth {
-
-output::OutputMode auth_token_mode(const shared::AuthTokenArgs& args, const platform::TerminalProbe& terminals) {
-  if (args.json) return output::OutputMode::Json;
-  if (args.plain) return output::OutputMode::Plain;
-  return terminals.is_terminal(STDOUT_FILENO) ? output::OutputMode::Table : output::OutputMode::Plain;
-}
 
 Status write_auth_token(output::StdoutLock& out, std::string_view token, output::OutputMode mode) {
   if (mode == output::OutputMode::Json) {
@@ -34,15 +25,11 @@ Status write_auth_token(output::StdoutLock& out, std::string_view token, output:
   return {};
 }
 
-Status run_auth_token(const config::RunContext& context, const config::Services& services,
-                      const shared::AuthTokenArgs& args) {
-  BRV_TRY(std::string token, config::resolve_api_token(services.env, context.environment, context.project_file));
-  output::StdoutLock out;
-  return write_auth_token(out, token, auth_token_mode(args, services.terminals));
-}
-
-Status run_auth(const config::RunContext& context, const config::Services& services, const shared::auth::Args& args) {
-  return std::visit([&](const auto& command) { return run_auth_token(context, services, command); }, args.command);
+Status run(Context& ctx, const Args& args) {
+  const shared::AuthTokenArgs& token_args = std::get<shared::AuthTokenArgs>(args.command);
+  BRV_TRY(std::string token, api_token_for(ctx));
+  output::StdoutLock out = ctx.lock_stdout();
+  return write_auth_token(out, token, ctx.output_mode(token_args.json, token_args.plain));
 }
 
 }  // namespace brv::commands::auth

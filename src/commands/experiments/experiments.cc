@@ -5,17 +5,20 @@
 
 #include "config/experiments.h"
 #include "config/global_config.h"
-#include "output/status.h"
 
 namespace brv::commands::experiments {
 
-namespace {
-
-void print_outcome(std::string_view name, std::string_view outcome) {
-  output::print_success("Experiment \"" + std::string(name) + "\" " + std::string(outcome));
+Status run(Context& ctx, const Args& args) {
+  if (const auto* on = std::get_if<Enable>(&args.command)) {
+    BRV_TRY_STATUS(enable(ctx.env(), on->name));
+    ctx.success("Experiment \"" + on->name + "\" enabled");
+    return {};
+  }
+  const std::string& name = std::get<Disable>(args.command).name;
+  BRV_TRY_STATUS(disable(ctx.env(), name));
+  ctx.success("Experiment \"" + name + "\" disabled");
+  return {};
 }
-
-}  // namespace
 
 Status enable(const config::Env& env, std::string_view name) {
   BRV_TRY_STATUS(config::check_experiment_name(name));
@@ -25,7 +28,6 @@ Status enable(const config::Env& env, std::string_view name) {
     list.emplace_back(name);
     BRV_TRY_STATUS(config::write_config_json(env, file));
   }
-  print_outcome(name, "enabled");
   return {};
 }
 
@@ -34,9 +36,7 @@ Status disable(const config::Env& env, std::string_view name) {
   BRV_TRY(config::GlobalConfig file, config::read_config_json(env));
   std::vector<std::string>& list = file.experiments;
   list.erase(std::remove(list.begin(), list.end(), name), list.end());
-  BRV_TRY_STATUS(config::write_config_json(env, file));
-  print_outcome(name, "disabled");
-  return {};
+  return config::write_config_json(env, file);
 }
 
 }  // namespace brv::commands::experiments

@@ -1,22 +1,15 @@
 #include "commands/login/login.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <variant>
 
-#include "api/http_client.h"
 #include "api/sign_in_calls.h"
 #include "commands/login/sign_in_steps.h"
 #include "commands/workspace_picker/workspace_picker.h"
 #include "config/pending_login.h"
+#include "config/session.h"
 #include "config/workspaces_cache.h"
-#include "output/hyperlinks.h"
 #include "output/server_text.h"
-#include "output/status.h"
-#include "output/stdout_lock.h"
-#include "platform/clock.h"
-#include "platform/terminal_probe.h"
 
 namespace brv::commands::login {
 
@@ -46,27 +39,23 @@ std::string poll_command_text(config::Environment environment) {
   return text;
 }
 
-std::uint64_t unix_seconds(const config::Services& services) {
-  auto since_epoch = services.clock.now().time_since_epoch();
+std::uint64_t unix_seconds(const Context& ctx) {
+  auto since_epoch = ctx.clock().now().time_since_epoch();
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
   return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
 
-Status run_login(const config::RunContext& context, const config::Services& services,
-                 const shared::LoginArgs& args) {
-  if (args.command == shared::LoginCommand::Poll) return run_login_poll(context, services);
-  const bool interactive =
-      services.terminals.is_terminal(STDIN_FILENO) && services.terminals.is_terminal(STDERR_FILENO);
-  if (args.no_browser || !interactive) return start_two_step_login(context, services);
-  output::PromptTerminal terminal;
-  terminal.probe = &services.terminals;
-  return choose_login_workspace(context, services, terminal);
+Status run(Context& ctx, const Args& args) {
+  (void)ctx.run_context();
+  if (args.command == shared::LoginCommand::Poll) return run_login_poll(ctx);
+  if (args.no_browser || !ctx.interactive()) return start_two_step_login(ctx);
+  return choose_login_workspace(ctx, ctx.prompt_terminal());
 }
 
-Status choose_login_workspace(const config::RunContext& context, const config::Services& services,
-                              const output::PromptTerminal& terminal) {
-  BRV_TRY(auto entries, config::list_cached_workspaces(services.env, context.environment));
-  if (entries.empty()) return browser_login(context, services);
+Status choose_login_workspace(Context& ctx, const output::PromptTerminal& terminal) {
+  const config::RunContext& context = ctx.run_context();
+  BRV_TRY(auto entries, config::list_cached_workspaces(ctx.env(), context.environment));
+  if (entries.empty()) return browser_login(ctx);
 
   std::vector<std::string> items;
   items.reserve(entries.size() + 1);
@@ -74,66 +63,59 @@ Status choose_login_workspace(const config::RunContext& context, const config::S
   for (const auto& entry : entries) items.push_back(duplicates ? entry.name + " (" + entry.id + ")" : entry.name);
   items.emplace_back(kLogInToNewWorkspace);
   const std::size_t default_index =
-      workspace_picker::default_workspace_index(services.env, context.environment, entries);
+      workspace_picker::default_workspace_index(ctx.env(), context.environment, entries);
 
   BRV_TRY(std::size_t chosen, output::select("Select a workspace", items, default_index, terminal));
-  if (chosen >= entries.size()) return browser_login(context, services);
+  if (chosen >= entries.size()) return browser_login(ctx);
 
-  BRV_TRY(bool switched,
-          report_default_workspace(services.env, context.environment, context.project_file, entries[chosen]));
+  BRV_TRY(bool switched, report_default_workspace(ctx, entries[chosen]));
   if (switched) return {};
-  output::print_warning("Token not found for this workspace. Starting browser login...");
-  return browser_login(context, services);
+  ctx.warning("Token not found for this workspace. Starting browser login...");
+  return browser_login(ctx);
 }
 
-Status start_two_step_login(const config::RunContext& context, const config::Services& services) {
-  const std::string base_url = config::web_base_url(services.env, context.environment);
-  const brv::api::HttpClient client = brv::api::build_http_client(brv::api::kLoginClientTimeout);
-  BRV_TRY(records::LoginInitResponse session, brv::api::start_login(client, base_url));
-  BRV_TRY_STATUS(config::write_pending_login(services.env, session.session_id, unix_seconds(services)));
+Status start_two_step_login(Context& ctx) {
+  const config::RunContext& context = ctx.run_context();
+  const std::string base_url = config::web_base_url(ctx.env(), context.environment);
+  const api::HttpClient client = ctx.http(api::kLoginClientTimeout);
+  BRV_TRY(records::LoginInitResponse session, api::start_login(client, base_url));
+  BRV_TRY_STATUS(config::write_pending_login(ctx.env(), session.session_id, unix_seconds(ctx)));
 
   const std::string poll = poll_command_text(context.environment);
   std::string text;
   text += "Open this URL in your browser to log in:\n\n";
-  text += "  " + output::print_url(output::sanitize_server_text(session.browser_url), /*to_stderr=*/false) + "\n\n";
+  text += "  " + ctx.url_text(output::sanitize_server_text(session.browser_url), /*to_stderr=*/false) + "\n\n";
   text += "Confirm that this verification code matches what you see in the browser:\n\n";
   text += "  " + output::sanitize_server_text(session.verification_code) + "\n\n";
   text += "Then run this command to complete login:\n\n";
   text += "  " + poll + "\n\n";
-  {
-    output::StdoutLock out;
-    error::SourcePtr failure = out.write(text);
-    if (!failure) failure = out.flush();
-    if (failure) return error::write_output_error(std::move(failure));
-  }
-  output::print_hint("For agents: You must show the URL above to the user to click, then run `" + poll +
-                     "`. The poll command will wait for the user to confirm in the browser and exit once login is "
-                     "complete. Do not ask the user before polling \u2014 they have already requested to log in.");
+  BRV_TRY_STATUS(ctx.write_stdout(text));
+  ctx.hint("For agents: You must show the URL above to the user to click, then run `" + poll +
+           "`. The poll command will wait for the user to confirm in the browser and exit once login is "
+           "complete. Do not ask the user before polling \u2014 they have already requested to log in.");
   return {};
 }
 
-Status run_login_poll(const config::RunContext& context, const config::Services& services) {
-  BRV_TRY(auto pending, config::read_pending_login(services.env));
+Status run_login_poll(Context& ctx) {
+  const config::RunContext& context = ctx.run_context();
+  BRV_TRY(auto pending, config::read_pending_login(ctx.env()));
   if (!pending) {
     return error::auth_error("No pending login session found.", "Run 'brv login' first to start a new login session.");
   }
-  if (config::pending_login_expired(*pending, unix_seconds(services))) return forget_expired_login(services.env);
+  if (config::pending_login_expired(*pending, unix_seconds(ctx))) return forget_expired_login(ctx.env());
 
-  const std::string base_url = config::web_base_url(services.env, context.environment);
-  const brv::api::HttpClient client = brv::api::build_http_client(brv::api::kLoginClientTimeout);
-  auto redeemed = brv::api::redeem_login(client, base_url, pending->session_id, services.clock);
+  const std::string base_url = config::web_base_url(ctx.env(), context.environment);
+  const api::HttpClient client = ctx.http(api::kLoginClientTimeout);
+  auto redeemed = api::redeem_login(client, base_url, pending->session_id, ctx.clock());
   if (!redeemed) return std::move(redeemed).error().with_hint(kPollAgainHint);
-  if (std::holds_alternative<records::LoginRedeemExpired>(*redeemed)) return forget_expired_login(services.env);
+  if (std::holds_alternative<records::LoginRedeemExpired>(*redeemed)) return forget_expired_login(ctx.env());
   const auto* confirmed = std::get_if<records::LoginRedeemConfirmed>(&*redeemed);
   if (!confirmed) return error::auth_error("Login was not completed in time.", kPollAgainHint);
 
-  BRV_TRY_STATUS(config::delete_pending_login(services.env));
-  BRV_TRY_STATUS(save_login_credentials(services.env, context.environment, confirmed->space_id,
-                                        confirmed->space_name, confirmed->token));
-  output::print_success("Logged in to workspace " + output::sanitize_server_text(confirmed->space_name));
-  config::warn_default_workspace_overridden(services.env, context.environment, context.project_file,
-                                            confirmed->space_id);
-  config::note_token_env_precedence(services.env);
+  BRV_TRY_STATUS(config::delete_pending_login(ctx.env()));
+  BRV_TRY_STATUS(save_login_credentials(ctx, confirmed->space_id, confirmed->space_name, confirmed->token));
+  ctx.success("Logged in to workspace " + output::sanitize_server_text(confirmed->space_name));
+  warn_after_new_default(ctx, confirmed->space_id);
   return {};
 }
 

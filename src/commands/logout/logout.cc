@@ -2,30 +2,28 @@
 
 #include <vector>
 
-#include "config/credentials.h"
 #include "config/global_config.h"
 #include "config/workspaces_cache.h"
-#include "output/status.h"
 
 namespace brv::commands::logout {
 
-Status run_logout(const config::RunContext& context, const config::Services& services,
-                  const shared::LogoutArgs& args) {
+Status run(Context& ctx, const Args& args) {
+  const config::Environment selected = ctx.run_context().environment;
   std::vector<config::Environment> environments;
   if (args.all_environments) {
     environments.assign(config::kAllEnvironments.begin(), config::kAllEnvironments.end());
   } else {
-    environments.push_back(context.environment);
+    environments.push_back(selected);
   }
 
   bool removed_any = false;
   for (config::Environment environment : environments) {
-    BRV_TRY(auto removed, config::forget_cached_workspaces(services.env, environment));
+    BRV_TRY(auto removed, config::forget_cached_workspaces(ctx.env(), environment));
     removed_any = removed_any || !removed.empty();
-    for (const auto& entry : removed) BRV_TRY_STATUS(config::delete_saved_token(services.env, entry.id));
-    BRV_TRY_STATUS(config::clear_default_workspace(services.env, environment));
+    for (const auto& entry : removed) BRV_TRY_STATUS(ctx.credentials().delete_token(entry.id));
+    BRV_TRY_STATUS(config::clear_default_workspace(ctx.env(), environment));
   }
-  output::print_success(removed_any ? "Logged out" : "Already logged out");
+  ctx.success(removed_any ? "Logged out" : "Already logged out");
   return {};
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "commands/context.h"
 #include "commands/shared/sign_in_args.h"
-#include "config/run_context.h"
 #include "error/result.h"
 
 // `logout`: forgets the signed-in workspaces of an environment.
 namespace brv::commands::logout {
+
+using Args = shared::LogoutArgs;
 
 // For the selected environment (or local, dev, stg and prod in this order
 // with --all-environments): removes its cached workspaces, deletes their
@@ -13,7 +15,6 @@ namespace brv::commands::logout {
 // Prints "Logged out" when any workspace was removed, else "Already logged
 // out". The pending login, tokens of workspaces that are not cached and
 // BRIVEL_API_TOKEN are left alone.
-Status run_logout(const config::RunContext& context, const config::Services& services,
-                  const shared::LogoutArgs& args);
+Status run(Context& ctx, const Args& args);
 
 }  // namespace brv::commands::logout

@@ -4,20 +4,16 @@
 
 #include <cerrno>
 
-#include "config/credentials.h"
 #include "config/dirs.h"
 #include "config/workspaces_cache.h"
-#include "main/cli_tree.h"
 #include "output/prompt.h"
-#include "output/status.h"
 
 namespace brv::commands::nuke {
 namespace {
 
 // The answer to the confirmation; false when the user said no.
-Result<bool> confirmed(const config::Services& services) {
-  output::PromptTerminal terminal;
-  terminal.probe = &services.terminals;
+Result<bool> confirmed(const Context& ctx) {
+  const output::PromptTerminal terminal = ctx.prompt_terminal();
   if (!output::prompt_is_interactive(terminal)) return output::cannot_confirm_error();
   auto answer = output::confirm(kNukeQuestion, false, terminal);
   if (!answer) return CliError::io("Failed to read confirmation", answer.error().source_ptr());
@@ -33,16 +29,16 @@ Status remove_file_if_exists(const std::filesystem::path& path) {
   return {};
 }
 
-Status run_nuke(const config::Services& services, const main::NukeArgs& args) {
-  const config::Env& env = services.env;
+Status run(Context& ctx, const Args& args) {
+  const config::Env& env = ctx.env();
   if (!args.yes) {
-    BRV_TRY(bool yes, confirmed(services));
+    BRV_TRY(bool yes, confirmed(ctx));
     if (!yes) return {};
   }
 
   BRV_TRY(config::WorkspacesCache cache, config::read_workspaces_json(env));
   for (const auto& [environment, workspaces] : cache.environments) {
-    for (const auto& [id, entry] : workspaces) BRV_TRY_STATUS(config::delete_saved_token(env, id));
+    for (const auto& [id, entry] : workspaces) BRV_TRY_STATUS(ctx.credentials().delete_token(id));
   }
 
   BRV_TRY(auto dir, config::config_dir(env));
@@ -56,7 +52,7 @@ Status run_nuke(const config::Services& services, const main::NukeArgs& args) {
     BRV_TRY_STATUS(remove_file_if_exists(*cache_dir / "pending-login.json"));
   }
 
-  output::print_success("All Brivel CLI data removed");
+  ctx.success("All Brivel CLI data removed");
   return {};
 }
 

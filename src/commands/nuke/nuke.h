@@ -2,12 +2,9 @@
 
 #include <filesystem>
 
-#include "config/run_context.h"
+#include "commands/context.h"
+#include "commands/nuke/nuke_args.h"
 #include "error/result.h"
-
-namespace brv::main {
-struct NukeArgs;
-}  // namespace brv::main
 
 // `nuke`: removes what brv keeps about the user.
 namespace brv::commands::nuke {
@@ -25,6 +22,6 @@ Status remove_file_if_exists(const std::filesystem::path& path);
 // directory and pending-login.json from the cache directory, and prints
 // "All Brivel CLI data removed". The first failure ends it; what was removed
 // stays removed, and running it again finishes the job.
-Status run_nuke(const config::Services& services, const main::NukeArgs& args);
+Status run(Context& ctx, const Args& args);
 
 }  // namespace brv::commands::nuke

@@ -1,23 +1,15 @@
 #include "commands/tokens/rotate.h"
 
 #include <chrono>
-#include <cstdio>
-#include <mutex>
 
 #include <nlohmann/json.hpp>
 
-#include "api/http_client.h"
 #include "commands/tokens/client_assertion.h"
 #include "commands/tokens/key_loading.h"
 #include "commands/tokens/token_file.h"
 #include "config/environment.h"
 #include "error/cli_error.h"
 #include "output/json_print.h"
-#include "output/output_env.h"
-#include "output/status.h"
-#include "output/stderr_lock.h"
-#include "platform/clock.h"
-#include "platform/terminal_probe.h"
 
 namespace brv::commands::tokens {
 namespace {
@@ -34,15 +26,9 @@ std::int64_t unix_seconds(platform::Clock::WallTime now) {
   return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
 }
 
-void print_plain_line_to_stderr(const std::string& line) {
-  std::lock_guard<std::mutex> hold(output::stderr_mutex());
-  std::fputs((line + "\n").c_str(), stderr);
-  std::fflush(stderr);
-}
-
-output::OutputMode mode_for(const config::Services& services, const RotateArgs& args) {
-  output::FixedOutputEnv terminals({}, services.terminals.is_terminal(1), services.terminals.is_terminal(2));
-  return output::output_mode_from_flags(args.json, args.plain, terminals);
+// A line without a label on standard error.
+void print_plain_line_to_stderr(const Context& ctx, const std::string& line) {
+  (void)ctx.stderr_stream().write(line + "\n");
 }
 
 std::optional<std::string> path_text(const std::optional<std::filesystem::path>& path) {
@@ -73,13 +59,8 @@ Status print_rotation_result(output::StdoutLock& out, output::OutputMode mode, c
   return {};
 }
 
-Status run_rotate(const config::RunContext& context, const config::Services& services, const RotateArgs& args) {
-  output::StdoutLock out;
-  return run_rotate(context, services, args, out);
-}
-
-Status run_rotate(const config::RunContext& context, const config::Services& services, const RotateArgs& args,
-                  output::StdoutLock& out) {
+Status run_rotate(Context& ctx, const RotateArgs& args) {
+  const config::RunContext& context = ctx.run_context();
   BRV_TRY(const std::string client_id, missing_setting_error(args.client_id, "--client-id", "BRIVEL_CLIENT_ID"));
   BRV_TRY(const std::string key_path,
           missing_setting_error(path_text(args.private_key), "--private-key", "BRIVEL_PRIVATE_KEY_PATH"));
@@ -87,36 +68,34 @@ Status run_rotate(const config::RunContext& context, const config::Services& ser
   if (args.token_file) {
     BRV_TRY(token_file, resolve_token_file_path(*args.token_file));
   }
-  BRV_TRY(const std::string current_token, read_current_token(token_file, services.env));
+  BRV_TRY(const std::string current_token, read_current_token(token_file, ctx.env()));
   BRV_TRY(const SigningKey key, read_private_key(*args.private_key));
 
-  const std::string url = token_endpoint_url(config::public_api_base_url(services.env, context.environment));
+  const std::string url = token_endpoint_url(config::public_api_base_url(ctx.env(), context.environment));
   std::optional<std::string> key_id = args.key_id;
   if (key_id && key_id->empty()) key_id.reset();
   BRV_TRY(const std::string assertion,
-          build_client_assertion(key, client_id, key_id, url, unix_seconds(services.clock.now())));
+          build_client_assertion(key, client_id, key_id, url, unix_seconds(ctx.clock().now())));
 
-  const brv::api::HttpClient client = brv::api::build_http_client();
-  BRV_TRY(const ExchangedToken exchanged,
-          exchange_token(client, url, current_token, assertion, context.verbose, context.unsafe_verbose));
+  BRV_TRY(const ExchangedToken exchanged, exchange_token(ctx.http(), ctx.tracer(), url, current_token, assertion));
 
-  const output::OutputMode mode = mode_for(services, args);
+  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  output::StdoutLock out = ctx.lock_stdout();
   const std::string note = new_token_expiry_note(exchanged.expires_in);
   if (token_file) {
     BRV_TRY_STATUS(save_rotated_token(*token_file, current_token, exchanged.access_token));
-    output::print_success("Saved the new token to " + token_file->string() + ". " + note);
+    ctx.success("Saved the new token to " + token_file->string() + ". " + note);
     if (mode != output::OutputMode::Json) return {};
     nlohmann::json value = nlohmann::json::object();
     value["expires_in"] = lifetime_value(exchanged);
     return output::write_json_pretty(out, value, kSerializeFailed);
   }
-  print_plain_line_to_stderr(note);
+  print_plain_line_to_stderr(ctx, note);
   return print_rotation_result(out, mode, exchanged);
 }
 
-Status run_tokens(const config::RunContext& context, const config::Services& services,
-                  const shared::tokens::Args& args) {
-  return std::visit([&](const RotateArgs& rotate) { return run_rotate(context, services, rotate); }, args.command);
+Status run(Context& ctx, const Args& args) {
+  return std::visit([&](const RotateArgs& rotate) { return run_rotate(ctx, rotate); }, args.command);
 }
 
 }  // namespace brv::commands::tokens

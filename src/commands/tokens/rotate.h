@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "commands/context.h"
 #include "commands/shared/sign_in_args.h"
 #include "commands/tokens/token_exchange.h"
-#include "config/run_context.h"
 #include "error/result.h"
 #include "output/output_mode.h"
 #include "output/stdout_lock.h"
@@ -14,6 +14,7 @@
 // `brv tokens`: the rotation of an internal connection's API token.
 namespace brv::commands::tokens {
 
+using Args = shared::tokens::Args;
 using RotateArgs = shared::tokens::rotate::Args;
 
 // The value when present and not empty (spaces count as a value); else the
@@ -32,13 +33,9 @@ Status print_rotation_result(output::StdoutLock& out, output::OutputMode mode, c
 // new one at the public API's token endpoint, and saves the new token into
 // the token file or prints it. The expiry note and the success line go to
 // standard error.
-Status run_rotate(const config::RunContext& context, const config::Services& services, const RotateArgs& args);
-// The same, printing results through `out`.
-Status run_rotate(const config::RunContext& context, const config::Services& services, const RotateArgs& args,
-                  output::StdoutLock& out);
+Status run_rotate(Context& ctx, const RotateArgs& args);
 
 // `brv tokens <subcommand>`.
-Status run_tokens(const config::RunContext& context, const config::Services& services,
-                  const shared::tokens::Args& args);
+Status run(Context& ctx, const Args& args);
 
 }  // namespace brv::commands::tokens

@@ -1,7 +1,7 @@
 #include "commands/tokens/token_exchange.h"
 
+#include "api/exchange.h"
 #include "api/http_client.h"
-#include "api/trace.h"
 #include "error/cli_error.h"
 #include "public_api/api_path.h"
 #include "public_api/request_url.h"
@@ -64,28 +64,23 @@ std::string new_token_expiry_note(std::optional<std::uint64_t> seconds) {
   return "The new token expires in " + std::to_string(days) + " days.";
 }
 
-Result<ExchangedToken> exchange_token(const brv::api::HttpClient& client, const std::string& url,
-                                      std::string_view subject_token, std::string_view client_assertion,
-                                      bool verbose, bool unsafe_verbose) {
+Result<ExchangedToken> exchange_token(const brv::api::HttpClient& client, const brv::api::Tracer& trace,
+                                      const std::string& url, std::string_view subject_token,
+                                      std::string_view client_assertion) {
   brv::api::HttpRequest request;
   request.method = "POST";
   request.url = url;
   request.set_body(token_exchange_form(subject_token, client_assertion), "application/x-www-form-urlencoded");
-  if (auto invalid = brv::api::check_request(request)) {
-    return CliError::network("Failed to build the token exchange request", invalid->source());
-  }
-  if (verbose) brv::api::trace_request(request.method, request.url, request.headers, unsafe_verbose);
 
-  auto opened = client.open(std::move(request));
+  auto opened = brv::api::exchange(client, std::move(request), trace);
   if (!opened) {
-    if (opened.error().kind == brv::api::HttpErrorKind::Build) {
+    if (brv::api::failed_to_build(opened.error())) {
       return CliError::network("Failed to build the token exchange request", opened.error().source());
     }
     return CliError::network("Failed to reach the token exchange endpoint", opened.error().source(),
                              std::string(kRetryHint));
   }
   brv::api::OpenResponse response = std::move(opened).value();
-  if (verbose) brv::api::trace_response(response.status(), response.headers(), unsafe_verbose);
 
   auto body = response.read_body();
   if (!body) return CliError::response_body("Failed to read the token exchange response", body.error().source());

@@ -10,6 +10,7 @@
 
 namespace brv::api {
 class HttpClient;
+class Tracer;
 }  // namespace brv::api
 
 // The OAuth token exchange that trades a connection's current token for a
@@ -55,11 +56,11 @@ CliError token_exchange_error(std::uint16_t status, const OauthErrorBody& body);
 // "... in N days.".
 std::string new_token_expiry_note(std::optional<std::uint64_t> seconds);
 
-// Posts the exchange form to `url` (no Authorization header) and reads the
-// answer. Under `verbose` the request line, its headers and the response
-// head are traced; the form is not.
-Result<ExchangedToken> exchange_token(const brv::api::HttpClient& client, const std::string& url,
-                                      std::string_view subject_token, std::string_view client_assertion,
-                                      bool verbose, bool unsafe_verbose);
+// Posts the exchange form to `url` (no Authorization header) through the
+// exchange step and reads the answer. `trace` (the run's tracer) shows the
+// request line, its headers and the response head; the form is not traced.
+Result<ExchangedToken> exchange_token(const brv::api::HttpClient& client, const brv::api::Tracer& trace,
+                                      const std::string& url, std::string_view subject_token,
+                                      std::string_view client_assertion);
 
 }  // namespace brv::commands::tokens

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "support/api_clients.h"
+#include "support/captured_file.h"
 #include "support/fake_brivel.h"
 
 namespace brv::api {
@@ -13,11 +13,13 @@ using testing::FakeBrivel;
 using testing::FakeResponse;
 
 TEST(ApiClientTest, KeepsTheSessionsBaseUrlAndTokenAndDropsTheWorkspace) {
-  ApiClient client = new_api_client(ApiSession{" tok en ", "https://api.example/", "ws_1"}, true, false);
+  testing::CapturedFile trace;
+  ApiClient client = new_api_client(config::ApiSession{" tok en ", "https://api.example/", "ws_1"},
+                                    testing::http_client(), testing::tracer_to(trace.fd()));
   EXPECT_EQ(client.base_url, "https://api.example/");
   EXPECT_EQ(client.token, " tok en ");
-  EXPECT_TRUE(client.verbose);
-  EXPECT_FALSE(client.unsafe_verbose);
+  EXPECT_TRUE(client.trace.enabled());
+  EXPECT_FALSE(client.trace.unsafe_verbose());
   EXPECT_EQ(client.http.timeout(), std::nullopt);
 }
 
@@ -30,7 +32,7 @@ TEST(ApiClientTest, PostWithTokenJoinsBaseAndPathAndSetsTheBearerToken) {
   for (Case c : {Case{"https://api.example", "/api/v3/workersListWorkers", "https://api.example/api/v3/workersListWorkers"},
                  Case{"https://api.example/", "/api/v3/x", "https://api.example//api/v3/x"},
                  Case{"not a url", "/api/v3/x", "not a url/api/v3/x"}}) {
-    ApiClient client = new_api_client_from_parts(c.base, "t0k\t", false, true);
+    ApiClient client = testing::api_client(c.base, "t0k\t");
     HttpRequest request = post_with_token(client, c.path);
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.url, c.url);
@@ -40,10 +42,9 @@ TEST(ApiClientTest, PostWithTokenJoinsBaseAndPathAndSetsTheBearerToken) {
 }
 
 TEST(ApiClientTest, AnInternalCallCarriesTokenIdentityAndJsonBody) {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
   FakeBrivel server;
   server.route("POST", "/api/v3/workersListWorkers", FakeResponse::json(200, R"({"workers":[]})"));
-  ApiClient client = new_api_client_from_parts(server.base_url(), "secret", false, false);
+  ApiClient client = testing::api_client(server.base_url(), "secret");
   HttpRequest request = post_with_token(client, "/api/v3/workersListWorkers");
   request.set_body("{}", "application/json");
   auto response = client.http.send(std::move(request));
@@ -57,9 +58,8 @@ TEST(ApiClientTest, AnInternalCallCarriesTokenIdentityAndJsonBody) {
 }
 
 TEST(ApiClientTest, ABaseUrlWithATrailingSlashSendsTwoSlashes) {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
   FakeBrivel server;
-  ApiClient client = new_api_client_from_parts(server.base_url() + "/", "t", false, false);
+  ApiClient client = testing::api_client(server.base_url() + "/", "t");
   ASSERT_TRUE(client.http.send(post_with_token(client, "/api/v3/x")));
   EXPECT_EQ(server.requests().at(0).target, "//api/v3/x");
 }

@@ -12,23 +12,16 @@
 
 #include <unistd.h>
 
+#include "support/api_clients.h"
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
 
 namespace brv::api {
 namespace {
 
-using testing::StderrCapture;
-
 using testing::FakeBrivel;
 using testing::FakeResponse;
 using nlohmann::json;
-
-void clear_proxy_and_colour_env() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                           "CLICOLOR_FORCE"})
-    ::unsetenv(name);
-}
 
 // What a call gave back, whatever its answer type.
 Status outcome(Status status) { return status; }
@@ -300,11 +293,12 @@ const EndpointSpec& row(const std::string& call) {
 
 class EndpointsTest : public ::testing::Test {
 protected:
-  void SetUp() override { clear_proxy_and_colour_env(); }
+  // A client whose trace, under `verbose`, is captured in trace_.
   ApiClient client(bool verbose = false) {
-    return new_api_client_from_parts(server_.base_url(), "tok_secret", verbose, false);
+    return testing::api_client(server_.base_url(), "tok_secret", verbose ? testing::tracer_to(trace_.fd()) : Tracer());
   }
   FakeBrivel server_;
+  testing::CapturedFile trace_;
 };
 
 TEST_F(EndpointsTest, CatalogueRowsAreDistinctCallsUnderTheInternalApi) {
@@ -439,7 +433,7 @@ TEST_F(EndpointsTest, UnauthorizedAndRefusedConnectionsKeepTheContext) {
   EXPECT_EQ(unauthorized.error().message(), "Unable to update sync capability: unauthorized");
   EXPECT_EQ(error::exit_code(unauthorized.error()), 4);
 
-  ApiClient nowhere = new_api_client_from_parts("http://127.0.0.1:1", "tok", false, false);
+  ApiClient nowhere = testing::api_client("http://127.0.0.1:1", "tok");
   auto refused = get_worker(nowhere, "wrk_1");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), CliError::Kind::Network);
@@ -451,19 +445,17 @@ TEST_F(EndpointsTest, VerboseListCapabilitiesShowsTheBodyEvenWhenItFailsToDecode
   server_.route("POST", "/api/v3/workersListCapabilities", FakeResponse::json(200, R"({"capabilities":"nope"})"));
   std::string shown;
   {
-    StderrCapture capture;
     auto result = list_capabilities(client(/*verbose=*/true), "wrk_1");
-    shown = capture.contents();
+    shown = trace_.contents();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message(), "Failed to parse list capabilities response");
   }
   EXPECT_NE(shown.find("\"nope\""), std::string::npos) << shown;
 
   {
-    StderrCapture capture;
     auto result = list_capabilities(client(/*verbose=*/false), "wrk_1");
     EXPECT_FALSE(result);
-    EXPECT_EQ(capture.contents(), "");
+    EXPECT_EQ(trace_.contents(), shown) << "nothing more traced";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "api/http_client.h"
+#include "support/api_clients.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -18,7 +19,6 @@ namespace brv::api {
 namespace {
 
 TEST(FakeBrivelProgramTest, ServesScriptedRoutesAndWritesItsLog) {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
   testing::TempDir dir;
   testing::write_file(dir / "routes.json", R"({"routes": [
     {"method": "POST", "path": "/api/v3/a", "responses": [{"status": 503, "body": "busy"}, {"json": {"ok": true}}]},
@@ -44,7 +44,7 @@ TEST(FakeBrivelProgramTest, ServesScriptedRoutesAndWritesItsLog) {
   ::close(out[0]);
   ASSERT_EQ(base.rfind("http://127.0.0.1:", 0), 0u) << base;
 
-  HttpClient client = build_http_client();
+  HttpClient client = testing::http_client();
   HttpRequest post;
   post.method = "POST";
   post.url = base + "/api/v3/a";

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "api/http_batch.h"
+#include "support/api_clients.h"
 #include "support/fake_brivel.h"
+#include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 
 namespace brv::api {
@@ -20,17 +22,10 @@ using testing::FakeResponse;
 
 using Clock = std::chrono::steady_clock;
 
-// Proxy variables of the surrounding environment must not divert loopback
-// requests.
+// The clients are made without proxies, so the proxy variables of the
+// surrounding process cannot divert loopback requests.
 class HttpClientTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-      ::unsetenv(name);
-    }
-  }
-
   HttpRequest get(const std::string& path) {
     HttpRequest request;
     request.url = server.url(path);
@@ -38,7 +33,7 @@ protected:
   }
 
   FakeBrivel server;
-  HttpClient client = build_http_client();
+  HttpClient client = testing::http_client();
 };
 
 TEST_F(HttpClientTest, SendsOnlyTheIdentityHeadersOfItsOwn) {
@@ -112,7 +107,7 @@ TEST_F(HttpClientTest, ReturnsStatusHeadersAndBodyOfAnyStatus) {
 
 TEST_F(HttpClientTest, OverallTimeLimitEndsASlowRequest) {
   server.route("GET", "/slow", FakeResponse::json(200, "{}").after(7s));
-  HttpClient limited = build_http_client(5s);
+  HttpClient limited = testing::http_client(5s);
   auto start = Clock::now();
   auto response = limited.send(get("/slow"));
   auto elapsed = Clock::now() - start;
@@ -359,6 +354,51 @@ TEST_F(HttpClientTest, RequestHeadHookSeesTheHeadersAsSent) {
   EXPECT_EQ(find_header(seen, "authorization"), "Bearer t");
   EXPECT_EQ(find_header(seen, "content-type"), "application/json");
   EXPECT_EQ(find_header(seen, "user-agent"), "brv/" BRV_VERSION);
+}
+
+TEST_F(HttpClientTest, ABodyCutOffAfterTheHeadFailsItsReadNotTheOpen) {
+  // The head and 20 of the 100 announced bytes arrive in one segment, then
+  // the connection closes.
+  testing::RawHttpServer raw(
+      testing::RawHttpServer::reply(200, "OK", "application/json", 100, "{\"a\":1}\n{\"b\":2}\n{\"c\""));
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    HttpRequest request;
+    request.url = raw.base_url() + "/x";
+
+    auto whole = client.open(request);
+    ASSERT_TRUE(whole) << whole.error().message;
+    EXPECT_EQ(whole->status(), 200);
+    EXPECT_EQ(whole->header("content-type"), "application/json");
+    auto body = whole->read_body();
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().kind, HttpErrorKind::Io);
+
+    // Read by lines, the complete lines come first, then the failure.
+    auto lined = client.open(request);
+    ASSERT_TRUE(lined) << lined.error().message;
+    std::vector<std::string> lines;
+    auto read = lined->for_each_line([&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
+    });
+    ASSERT_FALSE(read);
+    EXPECT_EQ(lines, (std::vector<std::string>{R"({"a":1})", R"({"b":2})"}));
+
+    // The whole-response form reports it as a failure of the transfer.
+    auto sent = client.send(request);
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error().kind, HttpErrorKind::Io);
+  }
+}
+
+TEST_F(HttpClientTest, NoHeadAtAllIsAFailureOfTheOpen) {
+  testing::RawHttpServer raw("");
+  HttpRequest request;
+  request.url = raw.base_url() + "/x";
+  auto opened = client.open(request);
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().kind, HttpErrorKind::Build);
 }
 
 TEST_F(HttpClientTest, ConcurrentRequestsFromSeveralThreadsShareOneClient) {

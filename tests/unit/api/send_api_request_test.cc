@@ -2,32 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
-#include <unistd.h>
-
 #include "error/render.h"
+#include "support/api_clients.h"
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
 
 namespace brv::api {
 namespace {
 
-using testing::StderrCapture;
-
 using testing::FakeBrivel;
 using testing::FakeResponse;
 
 constexpr const char* kPath = "/api/v3/workersListWorkers";
 constexpr const char* kContext = "Failed to list workers";
-
-void clear_proxy_and_colour_env() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                           "CLICOLOR_FORCE"})
-    ::unsetenv(name);
-}
 
 
 std::string render(const CliError& error, bool verbose) {
@@ -39,14 +28,15 @@ std::string render(const CliError& error, bool verbose) {
 
 class SendApiRequestTest : public ::testing::Test {
 protected:
-  void SetUp() override { clear_proxy_and_colour_env(); }
-
+  // A call whose trace, under `verbose`, is captured in trace_.
   Result<ApiReply> call(const std::string& base_url, bool verbose = false, bool unsafe = false) {
-    ApiClient client = new_api_client_from_parts(base_url, "tok_secret", verbose, unsafe);
+    ApiClient client =
+        testing::api_client(base_url, "tok_secret", verbose ? testing::tracer_to(trace_.fd(), unsafe) : Tracer());
     return call_api(client, kPath, "{}", kContext, "Failed to parse list workers response");
   }
 
   FakeBrivel server_;
+  testing::CapturedFile trace_;
 };
 
 const char* const kRavoBody = R"({"message":"bad query","name":"RavoClientError","clientData":{
@@ -166,7 +156,7 @@ TEST_F(SendApiRequestTest, SuccessStatusesHandBackTheBody) {
 TEST_F(SendApiRequestTest, StreamedAnswerIsReadLineByLineAfterTheStatusCheck) {
   server_.route("POST", "/api/v3/workersBuildWorker",
                 FakeResponse::lines({R"({"type":"log","line":"a"})", R"({"type":"done"})"}));
-  ApiClient client = new_api_client_from_parts(server_.base_url(), "t", false, false);
+  ApiClient client = testing::api_client(server_.base_url(), "t");
   auto open = open_api_request(client, "/api/v3/workersBuildWorker", R"({"stream":true})", "Failed to build worker");
   ASSERT_TRUE(open) << open.error().message();
   std::string line;
@@ -186,13 +176,12 @@ TEST_F(SendApiRequestTest, StreamedAnswerIsReadLineByLineAfterTheStatusCheck) {
 }
 
 TEST(SendApiRequestNetworkTest, RefusedConnectionGivesTheContextAndItsCauses) {
-  clear_proxy_and_colour_env();
   std::string base_url;
   {
     FakeBrivel gone;
     base_url = gone.base_url();
   }
-  ApiClient client = new_api_client_from_parts(base_url, "t", false, false);
+  ApiClient client = testing::api_client(base_url, "t");
   auto reply = call_api(client, kPath, "{}", kContext, "unused");
   ASSERT_FALSE(reply);
   const CliError& e = reply.error();
@@ -211,11 +200,10 @@ TEST(SendApiRequestNetworkTest, RefusedConnectionGivesTheContextAndItsCauses) {
 }
 
 TEST(SendApiRequestNetworkTest, AnUnbuildableRequestIsANetworkErrorAndIsNotTraced) {
-  clear_proxy_and_colour_env();
-  ApiClient client = new_api_client_from_parts("not a url", "t", true, false);
-  StderrCapture capture;
+  testing::CapturedFile captured;
+  ApiClient client = testing::api_client("not a url", "t", testing::tracer_to(captured.fd()));
   auto reply = call_api(client, kPath, "{}", kContext, "unused");
-  std::string trace = capture.contents();
+  std::string trace = captured.contents();
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().kind(), CliError::Kind::Network);
   EXPECT_EQ(reply.error().message(), kContext);
@@ -233,9 +221,8 @@ TEST_F(SendApiRequestTest, TooManyRedirectsIsANetworkError) {
 
 TEST_F(SendApiRequestTest, VerboseTracesRequestAndResponseHeadsWithoutBodies) {
   server_.route("POST", kPath, FakeResponse::json(404, R"({"message":"gone","name":"NotFound"})"));
-  StderrCapture capture;
   auto reply = call(server_.base_url(), /*verbose=*/true);
-  std::string trace = capture.contents();
+  std::string trace = trace_.contents();
   ASSERT_FALSE(reply);
   // The response headers depend on the server; check the lines we own.
   EXPECT_EQ(trace.rfind("> POST " + server_.url(kPath) + "\n"
@@ -254,9 +241,8 @@ TEST_F(SendApiRequestTest, VerboseTracesRequestAndResponseHeadsWithoutBodies) {
 
 TEST_F(SendApiRequestTest, UnsafeVerboseShowsTheToken) {
   server_.route("POST", kPath, FakeResponse::json(200, "{}").header("Set-Cookie", "session=s1"));
-  StderrCapture capture;
   auto reply = call(server_.base_url(), true, true);
-  std::string trace = capture.contents();
+  std::string trace = trace_.contents();
   ASSERT_TRUE(reply);
   EXPECT_NE(trace.find("> authorization: Bearer tok_secret\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("< set-cookie: session=s1\n"), std::string::npos) << trace;
@@ -264,10 +250,9 @@ TEST_F(SendApiRequestTest, UnsafeVerboseShowsTheToken) {
 
 TEST_F(SendApiRequestTest, NothingIsTracedWithoutVerbose) {
   server_.route("POST", kPath, FakeResponse::json(500, "{}"));
-  StderrCapture capture;
   auto reply = call(server_.base_url());
   EXPECT_FALSE(reply);
-  EXPECT_EQ(capture.contents(), "");
+  EXPECT_EQ(trace_.contents(), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The sign-in and release-check calls against a real local server, with a
+// The sign-in calls against a real local server, with a
 // fake clock so the redeem schedule costs no real time.
 #include "api/sign_in_calls.h"
 
@@ -10,6 +10,7 @@
 #include "error/cli_error.h"
 #include "platform/clock.h"
 #include "records/field_table.h"
+#include "support/api_clients.h"
 #include "support/fake_brivel.h"
 
 namespace brv::api {
@@ -23,11 +24,6 @@ constexpr const char* kInitBody = R"({"sessionId":"s-1","verificationCode":"ABCD
 constexpr const char* kConfirmed = R"({"status":"confirmed","token":"tok","spaceId":"ws-1","spaceName":"One"})";
 constexpr const char* kPending = R"({"status":"pending"})";
 
-void clear_proxy_env() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-    ::unsetenv(name);
-}
-
 std::string dead_base_url() {
   FakeBrivel gone;
   return gone.base_url();
@@ -35,12 +31,10 @@ std::string dead_base_url() {
 
 class SignInCallsTest : public ::testing::Test {
 protected:
-  SignInCallsTest() { clear_proxy_env(); }
-
   Result<records::LoginRedeemResponse> redeem() { return redeem_login(client_, server_.base_url(), "s-1", clock_); }
 
   FakeBrivel server_;
-  HttpClient client_ = build_http_client(std::chrono::milliseconds(kLoginClientTimeout));
+  HttpClient client_ = testing::http_client(std::chrono::milliseconds(kLoginClientTimeout));
   platform::FakeClock clock_;
 };
 
@@ -149,7 +143,7 @@ TEST_F(SignInCallsTest, RedeemPassesAnExpiredAnswerOn) {
 }
 
 TEST_F(SignInCallsTest, RedeemRetriesATimedOutAttemptWithinTheWindow) {
-  client_ = build_http_client(200ms);
+  client_ = testing::http_client(200ms);
   server_.route("POST", kLoginRedeemPath,
                 std::vector<FakeResponse>{FakeResponse::json(200, kPending).after(600ms),
                                           FakeResponse::json(200, kConfirmed)});
@@ -160,7 +154,7 @@ TEST_F(SignInCallsTest, RedeemRetriesATimedOutAttemptWithinTheWindow) {
 }
 
 TEST_F(SignInCallsTest, ATimeoutAfterTheWindowEndsAsExpiredWithoutAnotherAttempt) {
-  client_ = build_http_client(200ms);
+  client_ = testing::http_client(200ms);
   server_.route("POST", kLoginRedeemPath, [this](const testing::LoggedRequest&) {
     clock_.advance(301s);
     return FakeResponse::json(200, kPending).after(600ms);
@@ -213,34 +207,6 @@ TEST(SignInRecordsTest, TheRedeemedTokenIsASecretField) {
   for (const auto& field : records::record_desc(none).fields) {
     EXPECT_EQ(field.secret, field.name == "token") << field.name;
   }
-}
-
-TEST(ReleaseVersionTest, VersionFromReleaseText) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {" v1.2.3\n", "1.2.3"}, {"vv2", "2"}, {"", ""}, {"\u00a01.0\u2003", "1.0"}, {"V1", "V1"}, {"1.2 v", "1.2 v"},
-  };
-  for (const auto& [text, version] : cases) EXPECT_EQ(version_from_release_text(text), version) << text;
-}
-
-TEST(ReleaseVersionTest, FetchLatestVersion) {
-  clear_proxy_env();
-  FakeBrivel server;
-  server.route("GET", kLatestVersionPath, FakeResponse::text(200, " v1.2.3\n"));
-  auto version = fetch_latest_version(server.base_url());
-  ASSERT_TRUE(version) << version.error().message();
-  EXPECT_EQ(*version, "1.2.3");
-  EXPECT_EQ(server.requests()[0].header("authorization"), std::nullopt);
-
-  server.route("GET", kLatestVersionPath, FakeResponse::text(404, "nope"));
-  auto missing = fetch_latest_version(server.base_url());
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind(), CliError::Kind::Api);
-  EXPECT_EQ(missing.error().message(), "Failed to check for updates: 404 Not Found nope");
-
-  auto refused = fetch_latest_version(dead_base_url());
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind(), CliError::Kind::Network);
-  EXPECT_EQ(refused.error().message(), "Failed to check for updates");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/api_client.h"
+#include "support/api_clients.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
 
@@ -18,11 +19,6 @@ using testing::LoggedRequest;
 
 constexpr const char* kUploadPath = "/bucket-upload";
 
-void clear_proxy_env() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-    ::unsetenv(name);
-}
-
 // Bytes that a text-only encoding would damage.
 std::string archive_bytes() {
   std::string bytes = "\x1f\x8b\x08";
@@ -34,13 +30,12 @@ std::string archive_bytes() {
 class UploadTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    clear_proxy_env();
     archive_ = dir_ / "project.tgz";
     testing::write_file(archive_, archive_bytes());
   }
 
   // The client that holds the workspace token; the upload uses only its HTTP client.
-  ApiClient client_ = new_api_client_from_parts("http://127.0.0.1:1", "tok_secret", false, false);
+  ApiClient client_ = testing::api_client("http://127.0.0.1:1", "tok_secret");
   FakeBrivel server_;
   testing::TempDir dir_;
   std::filesystem::path archive_;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/terminal_probe.h"
+#include "support/test_context.h"
 
 namespace brv::commands::auth {
 namespace {
@@ -43,9 +43,10 @@ TEST(AuthTokenTest, ModeFromFlagsAndStandardOutput) {
   };
   for (const auto& c : cases) {
     // Standard input and error play no part.
-    platform::FixedTerminalProbe probe(false, c.stdout_tty, false);
-    EXPECT_EQ(auth_token_mode(shared::AuthTokenArgs{c.json, c.plain}, probe), c.mode)
-        << c.json << c.plain << c.stdout_tty;
+    testing::TestContext t({.stdin_tty = !c.stdout_tty, .stdout_tty = c.stdout_tty, .stderr_tty = !c.stdout_tty});
+    t.env().set("BRIVEL_API_TOKEN", "abc");
+    ASSERT_TRUE(run(t.ctx(), Args{shared::AuthTokenArgs{c.json, c.plain}}));
+    EXPECT_EQ(t.out(), written("abc", c.mode)) << c.json << c.plain << c.stdout_tty;
   }
 }
 

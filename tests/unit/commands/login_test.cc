@@ -13,10 +13,9 @@
 #include "config/global_config.h"
 #include "config/pending_login.h"
 #include "config/workspaces_cache.h"
-#include "platform/clock.h"
-#include "platform/terminal_probe.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
+#include "support/test_context.h"
 
 namespace brv::commands::login {
 namespace {
@@ -47,16 +46,14 @@ TEST(LoginTextTest, DuplicateWorkspaceNames) {
 
 class LoginPollTest : public ::testing::Test {
 protected:
-  LoginPollTest()
-      : env_{{"BRIVEL_HOME", tmp_.path().string()}, {"BRIVEL_KEYRING", "0"}, {"BRIVEL_BASE_URL", server_.base_url()}} {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+  LoginPollTest() : env_(t_.env()), clock_(t_.clock()), tmp_(t_.home()) {
+    env_.set("BRIVEL_KEYRING", "0");
+    env_.set("BRIVEL_BASE_URL", server_.base_url());
   }
 
+  // A run of `login poll` in `environment`.
   Status poll(config::Environment environment = config::Environment::Prod) {
-    config::RunContext context;
-    context.environment = environment;
-    config::Services services{env_, clock_, probe_};
-    return run_login_poll(context, services);
+    return run_login_poll(t_.next_run({.environment = environment}));
   }
 
   std::uint64_t now() const {
@@ -69,10 +66,10 @@ protected:
   bool pending_exists() const { return fs::exists(tmp_ / "cache" / "pending-login.json"); }
 
   FakeBrivel server_;
-  brv::testing::TempDir tmp_;
-  config::MapEnv env_;
-  platform::FakeClock clock_;
-  platform::FixedTerminalProbe probe_{false, false, false};
+  brv::testing::TestContext t_{{.saved_token_store = true}};
+  config::MapEnv& env_;
+  platform::FakeClock& clock_;
+  std::filesystem::path tmp_;
 };
 
 TEST_F(LoginPollTest, ConfirmedAfterPendingAnswersSavesEverything) {
@@ -150,23 +147,25 @@ TEST_F(LoginPollTest, RedeemErrorsKeepThePendingLoginAndPointAtPollingAgain) {
 
 TEST_F(LoginPollTest, ReportDefaultWorkspaceNeedsASavedToken) {
   ASSERT_TRUE(config::set_default_workspace(env_, config::Environment::Prod, "ws-0").ok());
-  auto missing = report_default_workspace(env_, config::Environment::Prod, std::nullopt, {"ws-1", "One"});
+  commands::Context& ctx = t_.next_run({.environment = config::Environment::Prod});
+  auto missing = report_default_workspace(ctx, {"ws-1", "One"});
   ASSERT_TRUE(missing);
   EXPECT_FALSE(*missing);
   EXPECT_EQ(config::read_config_json(env_)->default_workspace_ids.at("prod"), "ws-0");
 
   ASSERT_TRUE(config::store_saved_token(env_, "ws-1", "t").ok());
-  auto switched = report_default_workspace(env_, config::Environment::Prod, std::nullopt, {"ws-1", "One"});
+  auto switched = report_default_workspace(ctx, {"ws-1", "One"});
   ASSERT_TRUE(switched);
   EXPECT_TRUE(*switched);
   EXPECT_EQ(config::read_config_json(env_)->default_workspace_ids.at("prod"), "ws-1");
   EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_EQ(t_.err(), "\xE2\x9C\x94 Default workspace set to One\n");
 }
 
 TEST_F(LoginPollTest, SaveStopsAtTheFirstFailure) {
   // workspaces.json unreadable: the token is saved, nothing after it.
   brv::testing::write_file(tmp_ / "workspaces.json", "{broken");
-  Status status = save_login_credentials(env_, config::Environment::Prod, "ws-1", "One", "tok");
+  Status status = save_login_credentials(t_.next_run({.environment = config::Environment::Prod}), "ws-1", "One", "tok");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(*config::load_keychain_token(env_, "ws-1"), std::optional<std::string>("tok"));
   EXPECT_FALSE(fs::exists(tmp_ / "config.json"));

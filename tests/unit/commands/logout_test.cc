@@ -8,9 +8,8 @@
 #include "config/credentials.h"
 #include "config/global_config.h"
 #include "config/workspaces_cache.h"
-#include "platform/clock.h"
-#include "platform/terminal_probe.h"
 #include "support/temp_dir.h"
+#include "support/test_context.h"
 
 namespace brv::commands::logout {
 namespace {
@@ -20,10 +19,9 @@ protected:
   LogoutTest() : env_{{"BRIVEL_HOME", tmp_.path().string()}, {"BRIVEL_KEYRING", "0"}} {}
 
   Status logout(config::Environment environment, bool all = false) {
-    config::RunContext context;
-    context.environment = environment;
-    config::Services services{env_, clock_, probe_};
-    return run_logout(context, services, shared::LogoutArgs{all});
+    brv::testing::TestContext t({.run = {.environment = environment}, .saved_token_store = true});
+    t.env() = env_;
+    return run(t.ctx(), Args{all});
   }
 
   void sign_in(config::Environment environment, const std::string& id) {
@@ -35,8 +33,6 @@ protected:
 
   brv::testing::TempDir tmp_;
   config::MapEnv env_;
-  platform::FakeClock clock_;
-  platform::FixedTerminalProbe probe_{false, false, false};
 };
 
 TEST_F(LogoutTest, ForgetsOnlyTheSelectedEnvironment) {

@@ -8,10 +8,8 @@
 #include <filesystem>
 
 #include "config/credentials.h"
-#include "main/cli_tree.h"
-#include "platform/clock.h"
-#include "platform/terminal_probe.h"
 #include "support/temp_dir.h"
+#include "support/test_context.h"
 
 namespace brv::commands::nuke {
 namespace {
@@ -26,9 +24,9 @@ protected:
   NukeTest() : env_{{"BRIVEL_HOME", tmp_.path().string()}, {"BRIVEL_KEYRING", "0"}} {}
 
   Status nuke(bool yes, bool stdin_tty = false, bool stderr_tty = false) {
-    platform::FixedTerminalProbe probe(stdin_tty, false, stderr_tty);
-    config::Services services{env_, clock_, probe};
-    return run_nuke(services, main::NukeArgs{yes});
+    brv::testing::TestContext t({.stdin_tty = stdin_tty, .stderr_tty = stderr_tty, .saved_token_store = true});
+    t.env() = env_;
+    return run(t.ctx(), Args{yes});
   }
 
   // Everything a signed-in machine has, plus what nuke must leave alone.
@@ -44,7 +42,6 @@ protected:
 
   brv::testing::TempDir tmp_;
   config::MapEnv env_;
-  platform::FakeClock clock_;
 };
 
 TEST_F(NukeTest, RefusesWithoutATerminalAndRemovesNothing) {

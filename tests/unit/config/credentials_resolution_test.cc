@@ -22,6 +22,8 @@ class ResolutionTest : public test::StateDirTest {
 protected:
   ResolutionTest() { env_.set("BRIVEL_KEYRING", "0"); }
 
+  SavedTokenStore tokens_{env_};
+
   ProjectFileOverride project() const { return tmp_ / "proj" / "workers.json"; }
   void put_project(const std::string& text) const { brv::testing::write_file(*project(), text); }
   // A valid project file of `environment` with the given extra members.
@@ -94,17 +96,17 @@ TEST_F(ResolutionTest, FileErrorsPassThrough) {
 
 TEST_F(ResolutionTest, TokenFromTheVariableNeedsNoWorkspaceButTheSessionDoes) {
   env_.set("BRIVEL_API_TOKEN", "env-token");
-  auto token = resolve_api_token(env_, Environment::Prod, project());
+  auto token = resolve_api_token(env_, tokens_, Environment::Prod, project());
   ASSERT_TRUE(token.ok());
   EXPECT_EQ(*token, "env-token");
 
-  auto session = resolve_api_session(env_, Environment::Prod, project());
+  auto session = resolve_api_session(env_, tokens_, Environment::Prod, project());
   ASSERT_FALSE(session.ok());
   EXPECT_EQ(session.error().message(), "No workspace selected.");
 
   set_default("prod", kWs1);
   ASSERT_TRUE(store_saved_token(env_, kWs1, "saved-token").ok());
-  session = resolve_api_session(env_, Environment::Prod, project());
+  session = resolve_api_session(env_, tokens_, Environment::Prod, project());
   ASSERT_TRUE(session.ok());
   EXPECT_EQ(session->token, "env-token") << "the variable wins over the saved token";
   EXPECT_EQ(session->workspace_id, kWs1);
@@ -114,23 +116,23 @@ TEST_F(ResolutionTest, SessionFromSavedCredentials) {
   set_default("dev", kWs1);
   ASSERT_TRUE(store_saved_token(env_, kWs1, "saved-token").ok());
   env_.set("BRIVEL_BASE_URL", "http://127.0.0.1:9/x");
-  auto session = resolve_api_session(env_, Environment::Dev, std::nullopt);
+  auto session = resolve_api_session(env_, tokens_, Environment::Dev, std::nullopt);
   ASSERT_TRUE(session.ok()) << session.error().message();
-  EXPECT_EQ(*session, (ApiCredentials{"saved-token", "http://127.0.0.1:9/x", kWs1}));
+  EXPECT_EQ(*session, (ApiSession{"saved-token", "http://127.0.0.1:9/x", kWs1}));
 
   env_.unset("BRIVEL_BASE_URL");
-  session = resolve_api_session(env_, Environment::Dev, std::nullopt);
+  session = resolve_api_session(env_, tokens_, Environment::Dev, std::nullopt);
   ASSERT_TRUE(session.ok());
   EXPECT_EQ(session->base_url, default_web_base_url(Environment::Dev));
 
-  auto token = resolve_api_token(env_, Environment::Dev, std::nullopt);
+  auto token = resolve_api_token(env_, tokens_, Environment::Dev, std::nullopt);
   ASSERT_TRUE(token.ok());
   EXPECT_EQ(*token, "saved-token");
 }
 
 TEST_F(ResolutionTest, ExplicitWorkspaceIsTakenUnchecked) {
   ASSERT_TRUE(store_saved_token(env_, "", "t-empty").ok());
-  auto session = resolve_api_session(env_, Environment::Prod, project(), std::string());
+  auto session = resolve_api_session(env_, tokens_, Environment::Prod, project(), std::string());
   ASSERT_TRUE(session.ok()) << session.error().message();
   EXPECT_EQ(session->workspace_id, "");
   EXPECT_EQ(session->token, "t-empty");
@@ -138,7 +140,7 @@ TEST_F(ResolutionTest, ExplicitWorkspaceIsTakenUnchecked) {
 
 TEST_F(ResolutionTest, WorkspaceWithoutSavedTokenNamesTheFix) {
   set_default("prod", kWs1);
-  auto token = resolve_api_token(env_, Environment::Prod, project());
+  auto token = resolve_api_token(env_, tokens_, Environment::Prod, project());
   ASSERT_FALSE(token.ok());
   EXPECT_EQ(token.error().kind(), Kind::Auth);
   EXPECT_EQ(token.error().message(), "No auth token found for the current workspace.");

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "main/main_task.h"
-#include "platform/clock.h"
-#include "platform/terminal_probe.h"
 #include "support/temp_dir.h"
+#include "support/test_context.h"
 
 namespace brv::main {
 namespace {
@@ -113,14 +112,9 @@ TEST(AppsOverrideCheckTest, OnlyANonEmptyWorkersOverrideIsRefused) {
 
 class DispatchTest : public ::testing::Test {
 protected:
-  Status run(const Cli& cli, const std::string& path) {
-    Invocation invocation(cli, path, services_);
-    return dispatch(invocation);
-  }
-  config::MapEnv env_;
-  platform::FakeClock clock_;
-  platform::FixedTerminalProbe terminals_{false, false, false};
-  config::Services services_{env_, clock_, terminals_};
+  Status run(const Cli& cli, const std::string& path) { return dispatch(t_.next_run(run_options(cli), path), cli); }
+  testing::TestContext t_;
+  config::MapEnv& env_ = t_.env();
 };
 
 TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
@@ -148,7 +142,7 @@ TEST_F(DispatchTest, AppsOverrideIsCheckedFirst) {
   EXPECT_EQ(status.error().kind(), CliError::Kind::Usage);
 }
 
-TEST_F(DispatchTest, ExperimentsRunsAgainstTheServicesEnvironment) {
+TEST_F(DispatchTest, ExperimentsRunsAgainstTheContextsEnvironment) {
   testing::TempDir home;
   env_.set("BRIVEL_HOME", home.path().string());
   ASSERT_TRUE(run(make_cli(Experiments{ExperimentsEnable{"ravo"}}), "brv experiments enable").ok());
@@ -164,19 +158,19 @@ TEST_F(DispatchTest, ContextIsWorkedOutOnce) {
   Cli cli = workers_cli();
   cli.workers_config_file = file;
   cli.verbose = true;
-  Invocation invocation(cli, "brv workers", services_);
-  const config::RunContext& first = invocation.context();
+  commands::Context& ctx = t_.next_run(run_options(cli), "brv workers");
+  const config::RunContext& first = ctx.run_context();
   EXPECT_EQ(first.environment, Environment::Local);
   EXPECT_EQ(first.project_file, file);
   EXPECT_TRUE(first.verbose);
   EXPECT_FALSE(first.unsafe_verbose);
   testing::write_file(file, R"({"version":"1","environment":"dev"})");
-  EXPECT_EQ(invocation.context().environment, Environment::Local);
+  EXPECT_EQ(ctx.run_context().environment, Environment::Local);
 }
 
 TEST_F(DispatchTest, EndOfCommandExitStatuses) {
   const Cli cli = workers_cli();
-  Invocation invocation(cli, "brv workers", services_);
+  commands::Context& ctx = t_.next_run(run_options(cli), "brv workers");
   struct Case {
     CliError error;
     int status;
@@ -189,10 +183,9 @@ TEST_F(DispatchTest, EndOfCommandExitStatuses) {
       {CliError::message("m"), 1},
       {CliError::exit("e", 7), 7},
   };
-  ::testing::internal::CaptureStderr();
-  for (const Case& c : cases) EXPECT_EQ(finish_command(Status(c.error), invocation), c.status) << c.error.message();
-  EXPECT_EQ(finish_command(Status(), invocation), 0);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  for (const Case& c : cases) EXPECT_EQ(finish_command(Status(c.error), ctx, cli), c.status) << c.error.message();
+  EXPECT_EQ(finish_command(Status(), ctx, cli), 0);
+  const std::string err = t_.err();
   EXPECT_NE(err.find("error: m\n"), std::string::npos) << err;
 }
 

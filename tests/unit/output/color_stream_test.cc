@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_output_env.h"
 #include "support/captured_file.h"
 
 namespace brv::output {
 namespace {
+
+using testing::FixedOutputEnv;
 
 TEST(ColorChoiceTest, EnvironmentMatrix) {
   struct Case {

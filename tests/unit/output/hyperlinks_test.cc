@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "output/styled_stream.h"
+#include "support/fixed_output_env.h"
 #include "support/captured_file.h"
 
 namespace brv::output {
 namespace {
+
+using testing::FixedOutputEnv;
 
 using Vars = std::map<std::string, std::string>;
 
@@ -127,19 +130,18 @@ protected:
   testing::CapturedFile file_;
 
   StyledStream stream() {
-    StyledStream s = stderr_styled(env_);
-    return StyledStream(ColorStream(file_.fd(), s.stream().kind()), s.hyperlinks());
+    return stderr_styled(env_, file_.fd());
   }
 };
 
 TEST_F(StyledStreamTest, HyperlinksFlagOnlyWhenStrippingAndSupported) {
-  EXPECT_TRUE(stderr_styled(env_).hyperlinks());
-  EXPECT_EQ(stderr_styled(env_).stream().kind(), ColorKind::Strip);
+  EXPECT_TRUE(stderr_styled(env_, 2).hyperlinks());
+  EXPECT_EQ(stderr_styled(env_, 2).stream().kind(), ColorKind::Strip);
   FixedOutputEnv colour({{"WT_SESSION", "1"}}, false, true);
-  EXPECT_FALSE(stderr_styled(colour).hyperlinks());
-  EXPECT_EQ(stderr_styled(colour).stream().kind(), ColorKind::PassThrough);
+  EXPECT_FALSE(stderr_styled(colour, 2).hyperlinks());
+  EXPECT_EQ(stderr_styled(colour, 2).stream().kind(), ColorKind::PassThrough);
   FixedOutputEnv unsupported({{"CLICOLOR", "0"}}, false, true);
-  EXPECT_FALSE(stderr_styled(unsupported).hyperlinks());
+  EXPECT_FALSE(stderr_styled(unsupported, 2).hyperlinks());
 }
 
 TEST_F(StyledStreamTest, RegisteredLinkPassesOnceThenIsStripped) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_output_env.h"
+
 namespace brv::output {
 namespace {
+
+using testing::FixedOutputEnv;
 
 struct ModeCase {
   bool json;

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_output_env.h"
 #include "support/captured_file.h"
 
 namespace brv::output {
 namespace {
+
+using testing::FixedOutputEnv;
 
 using namespace std::chrono_literals;
 

@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/captured_file.h"
+
 namespace brv::output {
 namespace {
+
+// Standard error of a listing, without colours.
+struct Stderr {
+  testing::CapturedFile file;
+  ColorStream stream{file.fd(), ColorKind::Strip};
+};
 
 Listing tools() {
   return Listing{{"FUNCTION", "ACCESS", "DESCRIPTION"},
@@ -60,7 +68,9 @@ TEST(TableTest, PrintListingWritesTheModesForm) {
     std::FILE* file = std::tmpfile();
     {
       StdoutLock lock(file);
-      ASSERT_TRUE(print_listing(lock, mode, tools(), "No tools found in this workspace."));
+      Stderr err;
+      ASSERT_TRUE(print_listing(lock, err.stream, mode, tools(), "No tools found in this workspace."));
+      EXPECT_EQ(err.file.contents(), "");
     }
     EXPECT_EQ(read_back(file), mode == OutputMode::Table ? format_table(tools()) : format_plain(tools()));
     std::fclose(file);
@@ -69,11 +79,27 @@ TEST(TableTest, PrintListingWritesTheModesForm) {
 
 TEST(TableTest, EmptyPlainListingPrintsNothing) {
   std::FILE* file = std::tmpfile();
+  Stderr err;
   {
     StdoutLock lock(file);
-    ASSERT_TRUE(print_listing(lock, OutputMode::Plain, Listing{{"ID"}, {}}, "No file uploads found for this integration."));
+    ASSERT_TRUE(print_listing(lock, err.stream, OutputMode::Plain, Listing{{"ID"}, {}},
+                              "No file uploads found for this integration."));
   }
   EXPECT_EQ(read_back(file), "");
+  EXPECT_EQ(err.file.contents(), "");
+  std::fclose(file);
+}
+
+TEST(TableTest, EmptyTableListingSaysSoOnStandardError) {
+  std::FILE* file = std::tmpfile();
+  Stderr err;
+  {
+    StdoutLock lock(file);
+    ASSERT_TRUE(print_listing(lock, err.stream, OutputMode::Table, Listing{{"ID"}, {}},
+                              "No file uploads found for this integration."));
+  }
+  EXPECT_EQ(read_back(file), "");
+  EXPECT_EQ(err.file.contents(), "No file uploads found for this integration.\n");
   std::fclose(file);
 }
 
@@ -83,7 +109,8 @@ TEST(TableTest, WriteFailureIsFailedToWriteOutput) {
   Status status;
   {
     StdoutLock lock(full);
-    status = print_listing(lock, OutputMode::Plain, tools(), "none");
+    Stderr err;
+    status = print_listing(lock, err.stream, OutputMode::Plain, tools(), "none");
   }
   std::fclose(full);
   ASSERT_FALSE(status);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "public_api/openapi_cache.h"
+#include "support/api_clients.h"
+#include "support/captured_file.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
 
@@ -76,7 +78,6 @@ TEST(TrashFlagTest, ArchivedBeforeTheThresholdInTrashFromIt) {
 class ResolveApiVersionTest : public ::testing::Test {
 protected:
   ResolveApiVersionTest() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
     env_.set("BRIVEL_HOME", tmp_.path().string());
     env_.set("BRIVEL_API_DOCS_BASE_URL", server_.base_url() + "/docs/");
     cache_ = tmp_.path() / "cache" / "public-api" / openapi_cache_file_name(server_.base_url() + "/docs/");
@@ -94,14 +95,20 @@ protected:
     ASSERT_EQ(::utimensat(AT_FDCWD, cache_.c_str(), times, 0), 0);
   }
   Result<std::string> resolve(std::optional<std::string> explicit_version = std::nullopt) {
-    return resolve_api_version(explicit_version, client_, env_, clock_);
+    return resolve_api_version(explicit_version, client_, env_, clock_, stderr_stream());
+  }
+
+  // Standard error of the run, without colours; err_ holds what it received.
+  output::StyledStream stderr_stream() {
+    return output::StyledStream(output::ColorStream(err_.fd(), output::ColorKind::Strip), false);
   }
 
   testing::TempDir tmp_;
   FakeBrivel server_;
   config::MapEnv env_;
   platform::FakeClock clock_{std::chrono::system_clock::now()};
-  api::HttpClient client_ = api::build_http_client();
+  api::HttpClient client_ = testing::http_client();
+  testing::CapturedFile err_;
   std::filesystem::path cache_;
 };
 
@@ -204,7 +211,7 @@ TEST_F(ResolveApiVersionTest, ADescriptionWithoutTheEnumerationFails) {
 TEST_F(ResolveApiVersionTest, WithoutACacheDirectoryItStillWorks) {
   config::MapEnv env{{"BRIVEL_API_DOCS_BASE_URL", server_.base_url() + "/docs"}};
   server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
-  auto version = resolve_api_version(std::nullopt, client_, env, clock_);
+  auto version = resolve_api_version(std::nullopt, client_, env, clock_, stderr_stream());
   ASSERT_TRUE(version);
   EXPECT_EQ(*version, "2026-03-11");
 }

@@ -43,7 +43,6 @@ TEST(CompletionCandidatesTest, PathsAndMethods) {
 class CompletionLoaderTest : public ::testing::Test {
 protected:
   CompletionLoaderTest() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
     env_.set("BRIVEL_HOME", tmp_.path().string());
     env_.set("BRIVEL_API_DOCS_BASE_URL", server_.base_url() + "/docs");
     cache_ = tmp_.path() / "cache" / "public-api" / openapi_cache_file_name(server_.base_url() + "/docs");

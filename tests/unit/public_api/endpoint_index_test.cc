@@ -1,6 +1,8 @@
 #include "public_api/endpoint_index.h"
 
 #include <gtest/gtest.h>
+
+#include "support/fixed_output_env.h"
 #include <nlohmann/json.hpp>
 
 #include "public_api/api_version.h"
@@ -75,7 +77,7 @@ TEST(EndpointHelpTest, GoldenPlain) {
       {"DELETE", "/v1/pages/{page_id}", item["delete"], item},
       {"GET", "/v1/pages/{page_id}", item["get"], item},
   };
-  output::FixedOutputEnv plain({}, false, false);
+  testing::FixedOutputEnv plain({}, false, false);
   EXPECT_EQ(format_endpoint_help("/v1/pages/abc", "/v1/pages/{page_id}", ops, "https://d.example/", plain),
             "Endpoint Help:\n"
             "  Path:         /v1/pages/abc\n"
@@ -103,8 +105,8 @@ TEST(EndpointHelpTest, GoldenPlain) {
 }
 
 TEST(EndpointHelpTest, HeadingsAreStyledOnlyOnATerminalWithoutNoColor) {
-  output::FixedOutputEnv terminal({}, true, true);
-  output::FixedOutputEnv no_color({{"NO_COLOR", ""}}, true, true);
+  testing::FixedOutputEnv terminal({}, true, true);
+  testing::FixedOutputEnv no_color({{"NO_COLOR", ""}}, true, true);
   EXPECT_EQ(help_heading("Methods", terminal), "\x1b[1;4mMethods:\x1b[0m");
   EXPECT_EQ(help_heading("Methods", no_color), "Methods:");
   const json op = {{"summary", "S"}};

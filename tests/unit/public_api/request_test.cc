@@ -11,14 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/api_clients.h"
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
+#include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 
 namespace brv::public_api {
 namespace {
 
-using testing::StderrCapture;
 
 using testing::FakeBrivel;
 using testing::FakeResponse;
@@ -72,7 +73,6 @@ private:
 class PublicApiRequestTest : public ::testing::Test {
 protected:
   PublicApiRequestTest() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
     server_.set_fallback(FakeResponse::json(200, R"({"ok":true})"));
   }
 
@@ -97,7 +97,7 @@ protected:
   }
 
   FakeBrivel server_;
-  api::HttpClient client_ = api::build_http_client();
+  api::HttpClient client_ = testing::http_client();
   testing::TempDir tmp_;
 };
 
@@ -292,16 +292,14 @@ TEST_F(PublicApiRequestTest, AnUploadFailsInTheOrderOfItsSteps) {
 }
 
 TEST_F(PublicApiRequestTest, VerboseTracesTheRequestItsJsonBodyAndTheResponse) {
-  ::unsetenv("CLICOLOR_FORCE");
   server_.route("POST", "/v1/pages", FakeResponse::json(400, R"({"code":"bad","message":"no"})"));
   for (bool unsafe : {false, true}) {
     auto r = request("POST", "/v1/pages");
     r.body = nlohmann::json{{"x", 1}};
-    r.verbose = true;
-    r.unsafe_verbose = unsafe;
-    StderrCapture capture;
+    testing::CapturedFile captured;
+    r.trace = testing::tracer_to(captured.fd(), unsafe);
     auto response = send(r);
-    std::string trace = capture.contents();
+    std::string trace = captured.contents();
     ASSERT_FALSE(response);
     const std::string url = server_.base_url() + "/v1/pages";
     const std::string auth = unsafe ? "Bearer tok" : "<redacted>";
@@ -314,10 +312,70 @@ TEST_F(PublicApiRequestTest, VerboseTracesTheRequestItsJsonBodyAndTheResponse) {
   }
 }
 
-TEST_F(PublicApiRequestTest, WithoutVerboseNothingIsTraced) {
+TEST_F(PublicApiRequestTest, PathsAreWrittenOnTheWireAsTheUrlStandardSerialisesThem) {
+  struct Case {
+    const char* path;
+    QueryPairs query;
+    const char* request_line;
+  };
+  const Case cases[] = {
+      {"/v1/pages/a\"b<c>", {}, "GET /v1/pages/a%22b%3Cc%3E HTTP/1.1"},
+      {"/v1/x/`{y}`", {}, "GET /v1/x/%60%7By%7D%60 HTTP/1.1"},
+      {"/v1/a|b^c[d]'e", {}, "GET /v1/a|b^c[d]'e HTTP/1.1"},
+      {"/v1/a b", {}, "GET /v1/a%20b HTTP/1.1"},
+      {"/v1/%2f%41/%zz", {}, "GET /v1/%2f%41/%zz HTTP/1.1"},
+      {"/v1/pages/\xc3\xa4\xe2\x82\xac", {}, "GET /v1/pages/%C3%A4%E2%82%AC HTTP/1.1"},
+      {"/v1/a\x01" "b\x7f", {}, "GET /v1/a%01b%7F HTTP/1.1"},
+      {"/v1/x?q=a b&r=\"<>'&s=`{}`|^", {}, "GET /v1/x?q=a%20b&r=%22%3C%3E%27&s=`{}`|^ HTTP/1.1"},
+      {"/v1/x?n=\xc3\xa4&m=%2B", {}, "GET /v1/x?n=%C3%A4&m=%2B HTTP/1.1"},
+      {"/v1/x?a b", {{"c", "d e"}}, "GET /v1/x?a%20b&c=d+e HTTP/1.1"},
+      {"/v1/a/../b/./c/%2E%2e/d", {}, "GET /v1/b/d HTTP/1.1"},
+      {"/v1\\x", {}, "GET /v1/x HTTP/1.1"},
+      {"/v1/x#part", {}, "GET /v1/x HTTP/1.1"},
+  };
+  testing::RawHttpServer raw(testing::RawHttpServer::reply(200, "OK", "application/json", 2, "{}"));
+  for (const Case& c : cases) {
+    raw.clear_log();
+    auto r = request("GET", c.path);
+    r.base_url = raw.base_url();
+    r.query = c.query;
+    auto response = send(r);
+    ASSERT_TRUE(response) << c.path << ": " << response.error().message();
+    EXPECT_EQ(raw.request_lines(), std::vector<std::string>{c.request_line}) << c.path;
+  }
+}
+
+TEST_F(PublicApiRequestTest, VerboseTracesTheFormContentTypeWithItsBoundary) {
+  ::unsetenv("CLICOLOR_FORCE");
+  testing::write_file(tmp_ / "f.txt", "hello");
+  auto r = request("POST", "/v1/up");
+  r.file = tmp_ / "f.txt";
+  r.body = nlohmann::json{{"n", 1}};
+  r.verbose = true;
   StderrCapture capture;
-  ASSERT_TRUE(send(request("GET", "/v1/x")));
-  EXPECT_EQ(capture.contents(), "");
+  ASSERT_TRUE(send(r));
+  const std::string trace = capture.contents();
+  const std::string sent_type = *server_.requests().at(0).header("content-type");
+  ASSERT_EQ(sent_type.rfind("multipart/form-data; boundary=", 0), 0u) << sent_type;
+  EXPECT_EQ(trace.substr(0, trace.find("< 200")),
+            "> POST " + server_.base_url() + "/v1/up\n> authorization: <redacted>\n"
+            "> brivel-version: 2026-03-11\n> content-type: " + sent_type + "\n> {\n>   \"n\": 1\n> }\n")
+      << trace;
+
+  // A request that never gets its head out is traced all the same, before
+  // the error, without the content type no boundary was chosen for.
+  r.base_url = "http://127.0.0.1:1";
+  StderrCapture unreachable;
+  auto response = send(r);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(unreachable.contents(), "> POST http://127.0.0.1:1/v1/up\n> authorization: <redacted>\n"
+                                    "> brivel-version: 2026-03-11\n> {\n>   \"n\": 1\n> }\n");
+}
+
+TEST_F(PublicApiRequestTest, WithoutVerboseNothingIsTraced) {
+  auto r = request("GET", "/v1/x");
+  EXPECT_FALSE(r.trace.enabled()) << "a request traces only with the run's tracer";
+  ASSERT_TRUE(send(r));
 }
 
 }  // namespace

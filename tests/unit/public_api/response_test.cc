@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "public_api/current_user.h"
+#include "support/api_clients.h"
 #include "support/fake_brivel.h"
 
 namespace brv::public_api {
@@ -18,7 +19,6 @@ using testing::FakeResponse;
 class PublicApiResponseTest : public ::testing::Test {
 protected:
   PublicApiResponseTest() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
   }
 
   api::OpenResponse answer(FakeResponse response) {
@@ -31,7 +31,7 @@ protected:
   }
 
   FakeBrivel server_;
-  api::HttpClient client_ = api::build_http_client();
+  api::HttpClient client_ = testing::http_client();
 };
 
 TEST_F(PublicApiResponseTest, MapsFailureStatusesToMessagesQuotingTheBody) {
@@ -55,7 +55,7 @@ TEST_F(PublicApiResponseTest, MapsFailureStatusesToMessagesQuotingTheBody) {
   };
   for (Case& c : cases) {
     const int status = c.response.status;
-    auto mapped = map_public_api_error(answer(c.response), ctx, false);
+    auto mapped = map_public_api_error(answer(c.response), ctx, api::Tracer());
     ASSERT_FALSE(mapped) << status;
     EXPECT_EQ(mapped.error().kind(), CliError::Kind::Api);
     EXPECT_EQ(mapped.error().message(), c.message);
@@ -73,7 +73,7 @@ TEST_F(PublicApiResponseTest, Status401IsTheAuthenticationErrorWithTheSignInHint
   for (Case c : {Case{FakeResponse::json(401, R"({"code":"expired","message":"Token expired."})"),
                       "Public API request failed: Token expired."},
                  Case{FakeResponse::empty(401), "Public API request failed: unauthorized"}}) {
-    auto mapped = map_public_api_error(answer(c.response), "Public API request failed", false);
+    auto mapped = map_public_api_error(answer(c.response), "Public API request failed", api::Tracer());
     ASSERT_FALSE(mapped);
     EXPECT_EQ(mapped.error().kind(), CliError::Kind::Auth);
     EXPECT_EQ(mapped.error().message(), c.message);
@@ -83,9 +83,9 @@ TEST_F(PublicApiResponseTest, Status401IsTheAuthenticationErrorWithTheSignInHint
 }
 
 TEST_F(PublicApiResponseTest, ASuccessPassesWithItsBodyUnread) {
-  auto mapped = map_public_api_error(answer(FakeResponse::json(201, R"({"id":"p1"})")), "ctx", false);
+  auto mapped = map_public_api_error(answer(FakeResponse::json(201, R"({"id":"p1"})")), "ctx", api::Tracer());
   ASSERT_TRUE(mapped);
-  auto value = read_json_response(std::move(mapped).value(), "Failed to parse the create page response", false);
+  auto value = read_json_response(std::move(mapped).value(), "Failed to parse the create page response", api::Tracer());
   ASSERT_TRUE(value);
   EXPECT_EQ(*value, nlohmann::json({{"id", "p1"}}));
 }
@@ -93,7 +93,7 @@ TEST_F(PublicApiResponseTest, ASuccessPassesWithItsBodyUnread) {
 TEST_F(PublicApiResponseTest, ABodyThatIsNotOneJsonValueIsAJsonErrorWithTheContext) {
   for (FakeResponse response : {FakeResponse::empty(204), FakeResponse::json(200, "{} {}"),
                                 FakeResponse::json(200, "{\"a\":\"\xff\"}")}) {
-    auto value = read_json_response(answer(response), "Failed to parse the create page response", false);
+    auto value = read_json_response(answer(response), "Failed to parse the create page response", api::Tracer());
     ASSERT_FALSE(value);
     EXPECT_EQ(value.error().kind(), CliError::Kind::Json);
     EXPECT_EQ(value.error().message(), "Failed to parse the create page response");
@@ -122,7 +122,7 @@ TEST_F(PublicApiResponseTest, GetTextReadsTextAndQuotesAFailureStatusWithoutKeep
 
 TEST_F(PublicApiResponseTest, GetCurrentUserSendsTokenAndVersionAndReadsTheAnswer) {
   server_.route("GET", "/v1/users/me", FakeResponse::json(200, R"({"id":"u1","type":"person"})"));
-  auto user = get_current_user(client_, server_.base_url() + "//", "tok", "2025-09-03", false, false);
+  auto user = get_current_user(client_, api::Tracer(), server_.base_url() + "//", "tok", "2025-09-03");
   ASSERT_TRUE(user) << user.error().message();
   EXPECT_EQ((*user)["id"], "u1");
   auto logged = server_.requests_to("/v1/users/me").at(0);
@@ -143,21 +143,21 @@ TEST_F(PublicApiResponseTest, GetCurrentUserNamesItsOwnContexts) {
                  Case{FakeResponse::text(200, "<html>"), CliError::Kind::Json,
                       "Failed to parse the /v1/users/me response"}}) {
     server_.route("GET", "/v1/users/me", c.response);
-    auto user = get_current_user(client_, server_.base_url(), "tok", "v", false, false);
+    auto user = get_current_user(client_, api::Tracer(), server_.base_url(), "tok", "v");
     ASSERT_FALSE(user);
     EXPECT_EQ(user.error().kind(), c.kind);
     EXPECT_EQ(user.error().message(), c.message);
   }
-  auto down = get_current_user(client_, "http://127.0.0.1:1", "tok", "v", false, false);
+  auto down = get_current_user(client_, api::Tracer(), "http://127.0.0.1:1", "tok", "v");
   ASSERT_FALSE(down);
   EXPECT_EQ(down.error().kind(), CliError::Kind::Network);
   EXPECT_EQ(down.error().message(), "Failed to fetch /v1/users/me");
 
-  auto bad_token = get_current_user(client_, server_.base_url(), "a\rb", "v", false, false);
+  auto bad_token = get_current_user(client_, api::Tracer(), server_.base_url(), "a\rb", "v");
   ASSERT_FALSE(bad_token);
   EXPECT_EQ(bad_token.error().message(), "Failed to build /v1/users/me request");
 
-  auto bad_url = get_current_user(client_, "nope", "tok", "v", false, false);
+  auto bad_url = get_current_user(client_, api::Tracer(), "nope", "tok", "v");
   ASSERT_FALSE(bad_url);
   EXPECT_EQ(bad_url.error().message().rfind("Failed to construct the public API request URL: ", 0), 0u);
 }

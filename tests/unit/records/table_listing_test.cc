@@ -1,4 +1,5 @@
 #include "records/table_listing.h"
+#include "support/golden.h"
 
 #include <array>
 #include <cstdio>
@@ -75,15 +76,7 @@ TEST(TableListing, ProgramTablesMatchTheGoldenListing) {
   std::string tool = std::string(BRV_TEST_TOOLS_DIR) + "/jsontool";
   ASSERT_TRUE(std::filesystem::exists(tool)) << "build the jsontool target first";
   std::string listing = run(tool + " tables");
-  std::filesystem::path golden = std::filesystem::path(__FILE__).parent_path() / "record_tables.golden";
-  if (const char* update = std::getenv("BRV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << listing;
-  }
-  std::ifstream in(golden, std::ios::binary);
-  ASSERT_TRUE(in) << golden;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(listing, expected.str()) << "record tables changed; review and rerun with BRV_UPDATE_GOLDEN=1";
+  test::expect_matches_golden("golden/records/record_tables.golden", listing, "record tables");
 }
 
 TEST(TableListing, ToolFormatsStandardInput) {

@@ -97,7 +97,8 @@ Result<ArchiveFile> pack_project_source(const fs::path& project_dir, const PackO
   return build_source_archive(project_dir, entries);
 }
 
-Result<DeployArtifacts> pack_source(bool no_git, bool app_mode, const std::optional<fs::path>& app_config_path) {
+Result<DeployArtifacts> pack_source(bool no_git, bool app_mode, const std::optional<fs::path>& app_config_path,
+                                    const SpinnerFactory& start_spinner) {
   std::error_code ec;
   const fs::path project_dir = fs::current_path(ec);
   if (ec) return CliError::io("Failed to determine current directory", error::ErrorSource::from_errno(ec.value()));
@@ -107,15 +108,16 @@ Result<DeployArtifacts> pack_source(bool no_git, bool app_mode, const std::optio
   options.app_mode = app_mode;
   if (app_mode) options.app_config_path = app_config_path;
 
-  output::Spinner spinner = output::start_spinner("Packing source...");
+  output::Spinner spinner = start_spinner("Packing source...");
   // On failure the spinner is dropped as it stands.
   BRV_TRY(ArchiveFile archive, pack_project_source(project_dir, options));
   spinner.finish_and_clear();
   return DeployArtifacts{std::move(archive), std::nullopt, false};
 }
 
-Result<ArchiveFile> pack_app_source(bool no_git, const std::optional<fs::path>& app_config_path) {
-  BRV_TRY(DeployArtifacts artifacts, pack_source(no_git, true, app_config_path));
+Result<ArchiveFile> pack_app_source(bool no_git, const std::optional<fs::path>& app_config_path,
+                                    const SpinnerFactory& spinner) {
+  BRV_TRY(DeployArtifacts artifacts, pack_source(no_git, true, app_config_path, spinner));
   return std::move(artifacts.archive);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "commands/workers/deploy/archive_file.h"
 #include "commands/workers/deploy/deploy_artifacts.h"
 #include "error/result.h"
+#include "output/spinner.h"
 
 // Source packing: the project in the current directory as the source
 // archive of a worker or app deploy.
@@ -22,12 +24,18 @@ struct PackOptions {
   std::string git_program = "git";  // looked up on PATH
 };
 
+// Starts a status spinner on standard error with the message (the run's
+// context provides it).
+using SpinnerFactory = std::function<output::Spinner(std::string message)>;
+
 // The packing of the current directory, under a "Packing source..." spinner.
 Result<DeployArtifacts> pack_source(bool no_git, bool app_mode,
-                                    const std::optional<std::filesystem::path>& app_config_path);
+                                    const std::optional<std::filesystem::path>& app_config_path,
+                                    const SpinnerFactory& spinner);
 
 // pack_source in app mode; only the archive.
-Result<ArchiveFile> pack_app_source(bool no_git, const std::optional<std::filesystem::path>& app_config_path);
+Result<ArchiveFile> pack_app_source(bool no_git, const std::optional<std::filesystem::path>& app_config_path,
+                                    const SpinnerFactory& spinner);
 
 // The entries of the archive of `project_dir`, in archive order: the files
 // Git lists (worker mode outside a Git repository, and --no-git: the walk),

@@ -6,6 +6,7 @@
 
 #include "api/http_client.h"
 #include "error/cli_error.h"
+#include "support/api_clients.h"
 #include "support/fake_brivel.h"
 #include "support/signing_keys.h"
 
@@ -74,7 +75,7 @@ TEST(TokenExchangeTest, ErrorsByCodeAndStatus) {
 class ExchangeTest : public ::testing::Test {
 protected:
   Result<ExchangedToken> exchange(const std::string& url) {
-    return exchange_token(brv::api::build_http_client(), url, "old", "a.b.c", false, false);
+    return exchange_token(testing::http_client(), brv::api::Tracer(), url, "old", "a.b.c");
   }
   FakeBrivel server_;
   std::string url_ = server_.url("/v1/oauth/token");

@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include <unistd.h>
-
-#include "platform/clock.h"
 #include "public_api/openapi_cache.h"
-#include "support/captured_file.h"
-#include "platform/terminal_probe.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
+#include "support/test_context.h"
 
 namespace brv::commands::whoami {
 namespace {
 
 using testing::FakeBrivel;
 using testing::FakeResponse;
+using testing::TestContext;
 
 constexpr const char* kSpec = R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11"]}}}}})";
 constexpr const char* kPerson =
@@ -27,38 +21,30 @@ constexpr const char* kPerson =
 class WhoamiRunTest : public ::testing::Test {
 protected:
   WhoamiRunTest() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
-    env_.set("BRIVEL_HOME", tmp_.path().string());
-    env_.set("BRIVEL_API_BASE_URL", server_.base_url());
-    env_.set("BRIVEL_API_DOCS_BASE_URL", server_.base_url() + "/docs");
     server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
     server_.route("GET", "/v1/users/me", FakeResponse::json(200, kPerson));
   }
 
-  // Runs whoami with standard output a terminal or not; returns what it printed.
-  Result<std::string> run(const Args& args, bool stdout_terminal = true) {
-    platform::FixedTerminalProbe terminals(false, stdout_terminal, false);
-    config::Services services{env_, clock_, terminals};
-    std::FILE* file = std::tmpfile();
-    Status status = [&] {
-      output::StdoutLock out(file);
-      return whoami::run(context_, services, args, "tok", out);
-    }();
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-    if (!status) return std::move(status).error();
-    return text;
+  // A run with standard output a terminal or not, the token "tok" taken from
+  // BRIVEL_API_TOKEN.
+  std::unique_ptr<TestContext> make(bool stdout_terminal = true) {
+    auto t = std::make_unique<TestContext>(TestContext::Options{.stdout_tty = stdout_terminal});
+    t->env().set("BRIVEL_API_TOKEN", "tok");
+    t->env().set("BRIVEL_API_BASE_URL", server_.base_url());
+    t->env().set("BRIVEL_API_DOCS_BASE_URL", server_.base_url() + "/docs");
+    t->clock().set_now(std::chrono::system_clock::now());
+    return t;
   }
 
-  testing::TempDir tmp_;
+  // Runs whoami; returns what it printed on standard output.
+  Result<std::string> run(const Args& args, bool stdout_terminal = true) {
+    auto t = make(stdout_terminal);
+    Status status = whoami::run(t->ctx(), args);
+    if (!status) return std::move(status).error();
+    return t->out();
+  }
+
   FakeBrivel server_;
-  config::MapEnv env_;
-  platform::FakeClock clock_{std::chrono::system_clock::now()};
-  config::RunContext context_;
 };
 
 TEST_F(WhoamiRunTest, AsksWithTheTokenAndTheLatestVersionAndPrintsATable) {
@@ -113,26 +99,36 @@ TEST_F(WhoamiRunTest, AVersionThatCannotBeResolvedEndsBeforeTheRequest) {
 }
 
 TEST_F(WhoamiRunTest, ADocsHostThatIsDownFallsBackToTheStaleCacheWithOneWarning) {
-  ::unsetenv("CLICOLOR_FORCE");
-  const auto cache = tmp_.path() / "cache" / "public-api" /
+  auto t = make();
+  const auto cache = t->home() / "cache" / "public-api" /
                      public_api::openapi_cache_file_name(server_.base_url() + "/docs");
   testing::write_file(cache, R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2025-09-03"]}}}}})");
-  clock_.advance(std::chrono::hours(3));
+  t->clock().advance(std::chrono::hours(3));
   server_.route("GET", "/docs/openapi.json", FakeResponse::text(503, "down"));
 
-  testing::CapturedFile err;
-  std::fflush(stderr);
-  const int saved = ::dup(2);
-  ::dup2(err.fd(), 2);
-  auto out = run(Args{});
-  std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-
-  ASSERT_TRUE(out) << out.error().message();
-  EXPECT_EQ(err.contents(),
+  Status status = whoami::run(t->ctx(), Args{});
+  ASSERT_TRUE(status) << status.error().message();
+  EXPECT_EQ(t->err(),
             "warning: Falling back to a stale cached OpenAPI spec because the live spec could not be fetched.\n");
   EXPECT_EQ(server_.requests_to("/v1/users/me").at(0).header("brivel-version"), "2025-09-03");
+}
+
+TEST_F(WhoamiRunTest, WithoutATokenNothingIsAsked) {
+  TestContext t({.stdout_tty = true});
+  t.env().set("BRIVEL_API_BASE_URL", server_.base_url());
+  Status status = whoami::run(t.ctx(), Args{});
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().message(), "No workspace selected.");
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(WhoamiRunTest, TheSavedTokenOfTheDefaultWorkspaceIsUsed) {
+  auto t = make();
+  t->env().unset("BRIVEL_API_TOKEN");
+  t->env().set("BRIVEL_WORKSPACE_ID", "ws-1");
+  t->tokens().tokens["ws-1"] = "saved";
+  ASSERT_TRUE(whoami::run(t->ctx(), Args{}));
+  EXPECT_EQ(server_.requests_to("/v1/users/me").at(0).header("authorization"), "Bearer saved");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "records/apps/workflow_run.h"
 #include "records/field_table.h"
 #include "records/table_listing.h"
+#include "support/golden.h"
 
 namespace brv::records::apps_test {
 namespace {
@@ -55,17 +56,8 @@ std::string listing() {
 }
 
 TEST(AppRecordsListing, MatchesTheGoldenListing) {
-  const std::filesystem::path golden =
-      std::filesystem::path(__FILE__).parent_path() / "../../../golden/records/app_records.txt";
   const std::string actual = listing();
-  if (const char* update = std::getenv("BRV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << actual;
-  }
-  std::ifstream in(golden, std::ios::binary);
-  ASSERT_TRUE(in) << golden;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(actual, expected.str()) << "app record tables changed; review and rerun with BRV_UPDATE_GOLDEN=1";
+  test::expect_matches_golden("golden/records/app_records.txt", actual, "app record tables");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "records/capabilities/sync_status.h"
 #include "records/field_table.h"
 #include "records/table_listing.h"
+#include "support/golden.h"
 
 namespace brv::records {
 namespace {
@@ -53,17 +54,8 @@ std::string listing() {
 }
 
 TEST(CapabilityTables, MatchTheGoldenListing) {
-  const std::filesystem::path golden = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path()
-                                           .parent_path() / "golden" / "records" / "capability_records.txt";
   const std::string text = listing();
-  if (const char* update = std::getenv("BRV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << text;
-  }
-  std::ifstream in(golden, std::ios::binary);
-  ASSERT_TRUE(in) << golden;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(text, expected.str()) << "capability record tables changed; review and rerun with BRV_UPDATE_GOLDEN=1";
+  test::expect_matches_golden("golden/records/capability_records.txt", text, "capability record tables");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "records/ravo/view_join.h"
 #include "records/ravo/view_mutation.h"
 #include "records/table_listing.h"
+#include "support/golden.h"
 
 namespace brv::records::ravo_test {
 namespace {
@@ -80,17 +81,8 @@ std::string listing() {
 }
 
 TEST(RavoRecordsListing, MatchesTheGoldenListing) {
-  const std::filesystem::path golden =
-      std::filesystem::path(__FILE__).parent_path() / "../../../golden/records/ravo_records.txt";
   const std::string actual = listing();
-  if (const char* update = std::getenv("BRV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << actual;
-  }
-  std::ifstream in(golden, std::ios::binary);
-  ASSERT_TRUE(in) << golden;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(actual, expected.str()) << "Ravo record tables changed; review and rerun with BRV_UPDATE_GOLDEN=1";
+  test::expect_matches_golden("golden/records/ravo_records.txt", actual, "Ravo record tables");
 }
 
 }  // namespace

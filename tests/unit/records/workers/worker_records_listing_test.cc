@@ -21,6 +21,7 @@
 #include "records/workers/upload.h"
 #include "records/workers/usage.h"
 #include "records/workers/worker.h"
+#include "support/golden.h"
 
 namespace brv::records {
 namespace {
@@ -72,17 +73,8 @@ std::string listing() {
 }
 
 TEST(WorkerRecordsListing, MatchesTheGoldenFile) {
-  const std::filesystem::path golden =
-      std::filesystem::path(__FILE__).parent_path() / "../../../golden/records/workers_records.txt";
   const std::string text = listing();
-  if (const char* update = std::getenv("BRV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << text;
-  }
-  std::ifstream in(golden, std::ios::binary);
-  ASSERT_TRUE(in) << golden;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(text, expected.str()) << "worker record tables changed; review and rerun with BRV_UPDATE_GOLDEN=1";
+  test::expect_matches_golden("golden/records/workers_records.txt", text, "worker record tables");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "commands/workers/deploy/git_listing.h"
 #include "deploy_test_util.h"
+#include "support/fixed_output_env.h"
 
 namespace brv::commands::workers::deploy {
 namespace {
@@ -163,8 +164,12 @@ TEST(SourcePackTest, PackSourceTakesTheCurrentDirectory) {
   p.files({"package.json", "index.js"});
   const fs::path before = fs::current_path();
   ASSERT_EQ(::chdir(p.dir().c_str()), 0);
-  auto artifacts = pack_source(true, false, std::nullopt);
-  auto app_archive = pack_app_source(true, fs::path("app.json"));
+  const brv::testing::FixedOutputEnv quiet;  // not a terminal: nothing drawn
+  const SpinnerFactory no_terminal = [&quiet](std::string message) {
+    return output::start_spinner(std::move(message), quiet, -1);
+  };
+  auto artifacts = pack_source(true, false, std::nullopt, no_terminal);
+  auto app_archive = pack_app_source(true, fs::path("app.json"), no_terminal);
   ASSERT_EQ(::chdir(before.c_str()), 0);
 
   ASSERT_TRUE(artifacts) << artifacts.error().message();

@@ -1,0 +1,198 @@
+#include "commands/ravo/rows_import/cell_values.h"
+
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "commands/ravo/rows_import/date_cells.h"
+#include "json/read_value.h"
+
+namespace brv::commands::ravo::rows_import {
+namespace {
+
+using records::ColumnType;
+using records::SchemaColumn;
+
+constexpr std::string_view kEmptyNotAllowed = "empty values are not allowed for this type";
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The hyphenated form with a non-zero digit somewhere.
+bool is_hyphenated_uuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  bool non_zero = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (text[i] != '-') return false;
+    } else if (!is_hex(text[i])) {
+      return false;
+    } else if (text[i] != '0') {
+      non_zero = true;
+    }
+  }
+  return non_zero;
+}
+
+bool is_option(const SchemaColumn& column, std::string_view name) {
+  return std::any_of(column.select_options.begin(), column.select_options.end(),
+                     [&](const records::SelectOption& option) { return option.name == name; });
+}
+
+// Converts every element with `convert`, which sees only strings; a
+// non-string element gives `not_string`.
+template <class Convert>
+CellResult convert_string_elements(const nlohmann::json& elements, std::string_view not_string, Convert convert) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const nlohmann::json& element : elements) {
+    if (!element.is_string()) return CellResult::refused(std::string(not_string));
+    CellResult converted = convert(element.get_ref<const std::string&>());
+    if (!converted.ok()) return converted;
+    out.push_back(std::move(converted).value());
+  }
+  return CellResult::value(std::move(out));
+}
+
+CellResult convert_number(std::string_view cell) {
+  json::ReadResult<nlohmann::json> parsed = json::parse_value(cell, json::Input::Text);
+  if (!parsed || !parsed->is_number()) return CellResult::refused("expected a JSON number");
+  return CellResult::value(std::move(parsed).value());
+}
+
+CellResult convert_json(std::string_view cell) {
+  json::ReadResult<nlohmann::json> parsed = json::parse_value(cell, json::Input::Text);
+  if (!parsed) return CellResult::refused(fmt::format("invalid JSON: {}", parsed.error().text()));
+  return CellResult::value(std::move(parsed).value());
+}
+
+CellResult convert_array(std::string_view cell, const SchemaColumn& column, const std::optional<std::string>& format) {
+  json::ReadResult<nlohmann::json> parsed = json::parse_value(cell, json::Input::Text);
+  if (!parsed) return CellResult::refused(fmt::format("invalid JSON array: {}", parsed.error().text()));
+  if (!parsed->is_array()) return CellResult::refused("expected a JSON array");
+  const nlohmann::json& elements = *parsed;
+  switch (column.type) {
+    case ColumnType::MultiSelect:
+    case ColumnType::ArrayText: return parse_string_array(elements, column);
+    case ColumnType::ArrayNumber: return parse_number_array(elements);
+    case ColumnType::ArrayCheckbox: return parse_boolean_array(elements);
+    case ColumnType::ArrayDate: return parse_date_array(elements, format);
+    case ColumnType::ArrayTimestamp: return parse_timestamp_array(elements, format);
+    case ColumnType::ArrayPerson: return parse_person_array(elements);
+    case ColumnType::ArrayRelation: return parse_relation_array(elements);
+    default: break;
+  }
+  return CellResult::refused("expected a JSON array");  // not reached: only array types come here
+}
+
+CellResult convert_empty(ColumnType type) {
+  switch (type) {
+    case ColumnType::Text:
+    case ColumnType::Select: return CellResult::value("");
+    case ColumnType::Number:
+    case ColumnType::Date:
+    case ColumnType::Timestamp:
+    case ColumnType::Person:
+    case ColumnType::Relation:
+    case ColumnType::Json: return CellResult::value(nullptr);
+    default: return CellResult::refused(std::string(kEmptyNotAllowed));
+  }
+}
+
+}  // namespace
+
+CellResult check_person_uuid(std::string_view text) {
+  if (!is_hyphenated_uuid(text)) return CellResult::refused("expected a canonical non-nil UUID");
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return CellResult::value(std::move(lower));
+}
+
+CellResult check_relation_uuid(std::string_view text) {
+  const bool lower = std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+  if (!lower || !is_hyphenated_uuid(text)) return CellResult::refused("expected a lowercase hyphenated non-nil UUID");
+  return CellResult::value(std::string(text));
+}
+
+CellResult parse_string_array(const nlohmann::json& elements, const SchemaColumn& column) {
+  const bool options = column.type == ColumnType::MultiSelect;
+  return convert_string_elements(elements, "expected a JSON array of strings", [&](const std::string& element) {
+    if (options && !is_option(column, element)) {
+      return CellResult::refused(fmt::format("unknown select option {}", element));
+    }
+    return CellResult::value(element);
+  });
+}
+
+CellResult parse_number_array(const nlohmann::json& elements) {
+  for (const nlohmann::json& element : elements) {
+    if (!element.is_number()) return CellResult::refused("expected a JSON array of numbers");
+  }
+  return CellResult::value(elements);
+}
+
+CellResult parse_boolean_array(const nlohmann::json& elements) {
+  for (const nlohmann::json& element : elements) {
+    if (!element.is_boolean()) return CellResult::refused("expected a JSON array of booleans");
+  }
+  return CellResult::value(elements);
+}
+
+CellResult parse_date_array(const nlohmann::json& elements, const std::optional<std::string>& format) {
+  return convert_string_elements(elements, "expected a JSON array of date strings",
+                                 [&](const std::string& element) { return normalize_date_cell(element, format); });
+}
+
+CellResult parse_timestamp_array(const nlohmann::json& elements, const std::optional<std::string>& format) {
+  return convert_string_elements(elements, "expected a JSON array of timestamp strings", [&](const std::string& element) {
+    return normalize_timestamp_cell(element, format);
+  });
+}
+
+CellResult parse_person_array(const nlohmann::json& elements) {
+  return convert_string_elements(elements, "expected a JSON array of UUID strings", check_person_uuid);
+}
+
+CellResult parse_relation_array(const nlohmann::json& elements) {
+  CellResult converted = convert_string_elements(elements, "expected a JSON array of UUID strings", check_relation_uuid);
+  if (!converted.ok()) return converted;
+  std::set<std::string_view> seen;
+  for (const nlohmann::json& uuid : converted.value()) {
+    const std::string& text = uuid.get_ref<const std::string&>();
+    if (!seen.insert(text).second) {
+      return CellResult::refused(fmt::format("relation array contains duplicate UUID {}", text));
+    }
+  }
+  return converted;
+}
+
+CellResult convert_cell(std::string_view cell, const SchemaColumn& column, const std::optional<std::string>& format) {
+  if (cell.empty()) return convert_empty(column.type);
+  switch (column.type) {
+    case ColumnType::Text: return CellResult::value(std::string(cell));
+    case ColumnType::Number: return convert_number(cell);
+    case ColumnType::Checkbox:
+      if (cell == "true") return CellResult::value(true);
+      if (cell == "false") return CellResult::value(false);
+      return CellResult::refused("expected true or false");
+    case ColumnType::Date: return normalize_date_cell(cell, format);
+    case ColumnType::Timestamp: return normalize_timestamp_cell(cell, format);
+    case ColumnType::Select:
+      if (!is_option(column, cell)) return CellResult::refused(fmt::format("unknown select option {}", cell));
+      return CellResult::value(std::string(cell));
+    case ColumnType::Person: return check_person_uuid(cell);
+    case ColumnType::Relation: return check_relation_uuid(cell);
+    case ColumnType::Json: return convert_json(cell);
+    case ColumnType::MultiSelect:
+    case ColumnType::ArrayText:
+    case ColumnType::ArrayNumber:
+    case ColumnType::ArrayCheckbox:
+    case ColumnType::ArrayDate:
+    case ColumnType::ArrayTimestamp:
+    case ColumnType::ArrayPerson:
+    case ColumnType::ArrayRelation: return convert_array(cell, column, format);
+  }
+  return CellResult::refused("unsupported column type");  // not reached
+}
+
+}  // namespace brv::commands::ravo::rows_import

@@ -1,0 +1,50 @@
+#include "commands/ravo/rows_import/csv_open.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include <fmt/format.h>
+
+namespace brv::commands::ravo::rows_import {
+namespace {
+
+CliError open_error(const std::filesystem::path& path, const std::string& reason) {
+  return error::api_error(fmt::format("Failed to read CSV {}: {}", path.string(), reason));
+}
+
+}  // namespace
+
+Result<CsvReader> open_csv_reader(const std::filesystem::path& path, CsvLimits limits) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return open_error(path, error::ErrorSource::from_errno(errno)->text());
+  auto source = std::make_unique<FileSource>(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return open_error(path, error::ErrorSource::from_errno(errno)->text());
+  if (!S_ISREG(st.st_mode)) return open_error(path, "not a regular file");
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return open_error(path, error::ErrorSource::from_errno(errno)->text());
+  }
+  return CsvReader(std::move(source), limits);
+}
+
+Result<std::vector<std::string>> read_csv_headers(const std::filesystem::path& path) {
+  BRV_TRY(CsvReader reader, open_csv_reader(path));
+  CsvRecord header;
+  switch (reader.next(header)) {
+    case CsvNext::Record:
+      return header.to_strings();
+    case CsvNext::End:
+      return std::vector<std::string>();
+    case CsvNext::Error:
+      break;
+  }
+  return error::api_error(fmt::format("Failed to read CSV headers: {}", reader.error().text()));
+}
+
+}  // namespace brv::commands::ravo::rows_import

@@ -1,0 +1,32 @@
+#include "commands/ravo/rows_import/row_operation.h"
+
+#include <fmt/format.h>
+
+#include "commands/ravo/rows_import/cell_values.h"
+
+namespace brv::commands::ravo::rows_import {
+
+Result<RowOperation> build_row_operation(const CsvRecord& record, const std::vector<MappedColumn>& columns,
+                                         std::size_t index) {
+  RowOperation operation;
+  for (const MappedColumn& mapped : columns) {
+    const std::string& name = mapped.column->name;
+    CellResult cell = convert_cell(record[mapped.header_index], *mapped.column, mapped.format);
+    if (!cell.ok()) {
+      return CliError::message(fmt::format("CSV row {}, column {}: {}", csv_row_number(index), name, cell.message()));
+    }
+    nlohmann::json value = std::move(cell).value();
+    if (!mapped.is_key) {
+      operation.values.insert_or_assign(name, std::move(value));
+      continue;
+    }
+    if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) {
+      return error::api_error(
+          fmt::format("CSV row {} has an empty unique-key value for {}.", csv_row_number(index), name));
+    }
+    operation.key.insert_or_assign(name, std::move(value));
+  }
+  return operation;
+}
+
+}  // namespace brv::commands::ravo::rows_import

@@ -1,0 +1,145 @@
+#include "tui/graphemes.h"
+
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace brv::tui {
+namespace {
+
+bool is_plain_ascii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// Characters that must not reach the terminal on their own: controls and the
+// characters the segmentation rules treat as controls (format characters such
+// as bidirectional overrides, line and paragraph separators).
+bool is_dropped(UChar32 c) {
+  if (c == 0x200D || c == 0x200C) return false;  // joiners shape emoji and scripts
+  const auto gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return gcb == U_GCB_CONTROL || gcb == U_GCB_CR || gcb == U_GCB_LF;
+}
+
+int code_point_width(UChar32 c) {
+  const auto ea = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+  if (ea == U_EA_WIDE || ea == U_EA_FULLWIDTH) return 2;
+  if (u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION)) return 2;
+  const auto category = u_charType(c);
+  if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR) return 0;
+  if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return 0;
+  // Hangul vowels and final consonants join the syllable before them.
+  const auto hst = u_getIntPropertyValue(c, UCHAR_HANGUL_SYLLABLE_TYPE);
+  if (hst == U_HST_VOWEL_JAMO || hst == U_HST_TRAILING_JAMO) return 0;
+  return 1;
+}
+
+// The width of one cluster: that of its first character, widened to two
+// when an emoji is asked for its emoji form (U+FE0F).
+int cluster_width(const UChar* units, int32_t length) {
+  int32_t i = 0;
+  UChar32 first;
+  U16_NEXT(units, i, length, first);
+  int width = code_point_width(first);
+  if (width == 1 && u_hasBinaryProperty(first, UCHAR_EMOJI)) {
+    while (i < length) {
+      UChar32 c;
+      U16_NEXT(units, i, length, c);
+      if (c == 0xFE0F) return 2;
+    }
+  }
+  return width;
+}
+
+struct BreakIteratorCloser {
+  void operator()(UBreakIterator* it) const { ubrk_close(it); }
+};
+
+}  // namespace
+
+std::vector<Grapheme> graphemes(std::string_view text) {
+  std::vector<Grapheme> out;
+  if (is_plain_ascii(text)) {
+    out.reserve(text.size());
+    for (char c : text) out.push_back(Grapheme{std::string(1, c), 1});
+    return out;
+  }
+
+  // Decode (ill-formed bytes become U+FFFD), drop controls, re-encode as
+  // UTF-16 for the break iterator.
+  std::u16string units;
+  units.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) c = 0xFFFD;
+    if (is_dropped(c)) continue;
+    if (U_IS_BMP(c)) {
+      units.push_back(static_cast<char16_t>(c));
+    } else {
+      units.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      units.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+  }
+  if (units.empty()) return out;
+
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UBreakIterator, BreakIteratorCloser> it(
+      ubrk_open(UBRK_CHARACTER, "", units.data(), static_cast<int32_t>(units.size()), &status));
+  const UChar* data = units.data();
+  auto emit = [&](int32_t start, int32_t end) {
+    Grapheme g;
+    g.width = cluster_width(data + start, end - start);
+    for (int32_t i = start; i < end;) {
+      UChar32 c;
+      U16_NEXT(data, i, end, c);
+      char buf[U8_MAX_LENGTH];
+      int32_t n = 0;
+      U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(buf), n, c);
+      g.symbol.append(buf, static_cast<std::size_t>(n));
+    }
+    out.push_back(std::move(g));
+  };
+  if (U_FAILURE(status)) {
+    // No segmentation data: one cluster per code point.
+    for (int32_t i = 0; i < static_cast<int32_t>(units.size());) {
+      const int32_t start = i;
+      U16_FWD_1(data, i, static_cast<int32_t>(units.size()));
+      emit(start, i);
+    }
+    return out;
+  }
+  int32_t start = ubrk_first(it.get());
+  for (int32_t end = ubrk_next(it.get()); end != UBRK_DONE; end = ubrk_next(it.get())) {
+    emit(start, end);
+    start = end;
+  }
+  return out;
+}
+
+std::size_t display_width(std::string_view text) {
+  if (is_plain_ascii(text)) return text.size();
+  std::size_t width = 0;
+  for (const auto& g : graphemes(text)) width += static_cast<std::size_t>(g.width);
+  return width;
+}
+
+bool is_break_space(std::string_view symbol) {
+  if (symbol.size() == 1) return symbol[0] == ' ' || symbol[0] == '\t';
+  const auto* bytes = reinterpret_cast<const uint8_t*>(symbol.data());
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(bytes, i, static_cast<int32_t>(symbol.size()), c);
+  if (c < 0 || i != static_cast<int32_t>(symbol.size())) return false;
+  if (c == 0x00A0 || c == 0x2007 || c == 0x202F) return false;
+  return u_isUWhiteSpace(c);
+}
+
+}  // namespace brv::tui

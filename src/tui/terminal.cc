@@ -1,0 +1,110 @@
+#include "tui/terminal.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+
+#include "output/stderr_lock.h"
+#include "platform/tty.h"
+#include "tui/ansi.h"
+
+namespace brv::tui {
+namespace {
+
+int write_all(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+Terminal::Terminal(int fd, TerminalOptions options, Rect area)
+    : fd_(fd), options_(options), area_(area), buffers_{Buffer(area), Buffer(area)} {}
+
+Result<Terminal> Terminal::create(int fd, TerminalOptions options) {
+  Terminal terminal(fd, options, Rect{});
+  BRV_TRY(Rect area, terminal.read_area());
+  terminal.area_ = area;
+  terminal.buffers_[0].resize(area);
+  terminal.buffers_[1].resize(area);
+  return terminal;
+}
+
+Result<Rect> Terminal::read_area() const {
+  if (options_.fixed_area) return *options_.fixed_area;
+  errno = 0;
+  const auto size = platform::terminal_size(fd_);
+  if (!size) {
+    const int err = errno != 0 ? errno : ENOTTY;
+    return CliError::io("Failed to read the terminal size", error::ErrorSource::from_errno(err));
+  }
+  return Rect{0, 0, size->cols, size->rows};
+}
+
+Status Terminal::write(const std::string& bytes, bool hide_cursor) {
+  int err = 0;
+  {
+    std::unique_lock<std::mutex> lock;
+    if (fd_ == STDERR_FILENO) lock = std::unique_lock<std::mutex>(output::stderr_mutex());
+    // Hidden before the frame's cells appear, not after.
+    if (hide_cursor && !cursor_) cursor_ = std::make_unique<platform::HiddenCursorGuard>(fd_);
+    err = write_all(fd_, bytes);
+  }
+  if (err != 0) {
+    redraw_all_ = true;
+    return CliError::io("Failed to write to the terminal", error::ErrorSource::from_errno(err));
+  }
+  return {};
+}
+
+Status Terminal::draw(const std::function<void(Frame&)>& draw) {
+  BRV_TRY(Rect area, read_area());
+  if (area != area_) {
+    area_ = area;
+    buffers_[0].resize(area);
+    buffers_[1].resize(area);
+    redraw_all_ = true;
+  }
+  Buffer& next = buffers_[current_];
+  Buffer& shown = buffers_[1 - current_];
+  next.reset();
+  Frame frame(next);
+  draw(frame);
+
+  std::string bytes;
+  if (redraw_all_) {
+    bytes += kClearScreen;
+    shown.reset();
+  }
+  bytes += encode_updates(shown.diff(next));
+  redraw_all_ = false;
+  BRV_TRY_STATUS(write(bytes, true));
+  current_ = 1 - current_;
+  return {};
+}
+
+Status Terminal::clear() {
+  buffers_[1 - current_].reset();
+  redraw_all_ = false;
+  return write(kClearScreen, false);
+}
+
+Status Terminal::show_cursor() {
+  if (!cursor_) return {};
+  Status status = cursor_->show();
+  cursor_.reset();
+  return status;
+}
+
+}  // namespace brv::tui
