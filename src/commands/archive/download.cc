@@ -7,6 +7,7 @@
 
 #include <fmt/core.h>
 
+#include "api/exchange.h"
 #include "error/cli_error.h"
 
 namespace brv::commands::archive {
@@ -59,7 +60,7 @@ Result<TempArchive> download_archive(const api::HttpClient& http, std::string_vi
   api::HttpRequest request;
   request.method = "GET";
   request.url = std::string(url);
-  auto opened = http.open(std::move(request));
+  auto opened = api::exchange(http, std::move(request), api::Tracer{});
   if (!opened) {
     return CliError::network(fmt::format("Failed to download {}", label), opened.error().source(), kNetworkHint);
   }

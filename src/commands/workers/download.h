@@ -4,12 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "api/http_client.h"
-#include "commands/archive/progress_line.h"
+#include "commands/context.h"
 #include "commands/workers/download_args.h"
 #include "config/env.h"
-#include "config/environment.h"
-#include "config/session.h"
 #include "error/result.h"
 #include "records/record_fwd.h"
 
@@ -17,17 +14,21 @@
 // or empty directory, with a fresh workers config that names the worker, its
 // workspace, the environment and the base URL.
 //
-//   1. local checks: a UTF-8 --dir for JSON output, a project-relative
-//      workers config path, the destination (source_recovery.h)
-//   2. the worker ID and the session; POST workersDownloadSource
+//   1. local checks, before any request: a UTF-8 --dir for JSON output, a
+//      project-relative workers config path, the destination
+//      (source_recovery.h)
+//   2. the worker ID and the session of the run; POST workersDownloadSource
+//      ("Failed to get worker source download")
 //   3. the answer must name the requested worker and workspace (ASCII case
 //      folded), else user "Source download returned a different worker or
 //      workspace." hint "Check the selected workspace and try again."
-//   4. the archive is downloaded (no token) and checked, then installed
+//   4. the archive is downloaded without the token, checked, and installed
 //      through a staging directory (install_worker_source)
+//   5. the result: a success line on standard error, a tab-separated line,
+//      or JSON with workerId, workspaceId and path
 //
-// The custom block quickstart reuses check_source_recovery_destination,
-// download_worker_source and print_download_result.
+// The custom block quickstart reuses check_source_recovery_destination
+// (source_recovery.h), download_worker_source and print_download_result.
 namespace brv::commands::workers::download {
 
 inline constexpr std::uint64_t kSourceDownloadLimit = 100ull * 1024 * 1024;
@@ -36,35 +37,32 @@ inline constexpr std::uint64_t kSourceEntryLimit = 100'000;
 
 // What a recovery returns and prints.
 struct DownloadResult {
-  std::string worker_id;          // "workerId", the answer's letter case
-  std::string workspace_id;       // "workspaceId"
-  std::filesystem::path path;     // "path", the --dir argument unchanged
+  std::string worker_id;       // "workerId", in the answer's letter case
+  std::string workspace_id;    // "workspaceId"
+  std::filesystem::path path;  // "path", the --dir argument unchanged
 
   bool operator==(const DownloadResult&) const = default;
 };
 BRV_DECLARE_RECORD(DownloadResult);
 
-// What the caller hands in from its context.
-struct RecoveryContext {
-  const config::Env& env;
-  // The client of the archive download (identity headers only).
-  const api::HttpClient& http;
-  archive::ProgressLine& progress;
-  // Where the downloaded and the sanitized archive live while they are needed.
-  std::filesystem::path temp_dir;
-};
-
 struct RecoveryOptions {
-  config::ProjectFileOverride workers_config_file;
-  std::optional<std::string> workspace_id;  // the quickstart's own workspace
-  config::Environment environment = config::kDefaultEnvironment;
-  bool verbose = false;
-  bool unsafe_verbose = false;
-  bool skip_cwd_check = false;  // the quickstart recovers into the working directory
+  // A workspace chosen by the caller instead of the run's own resolution.
+  std::optional<std::string> workspace_id;
+  // The quickstart recovers into the working directory on purpose.
+  bool skip_cwd_check = false;
 };
 
-Result<DownloadResult> download_worker_source(const RecoveryContext& context, const Args& args,
-                                              const RecoveryOptions& options);
+// The recovery itself; the workers config path, the environment and the
+// tracing are the run's (Context::run_context).
+Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, const RecoveryOptions& options = {});
+
+// Table: "✔ Downloaded worker source to <path>" on standard error; plain:
+// "<workerId>\t<workspaceId>\t<path>"; JSON: the record ("Failed to format
+// download result" when it cannot be written as JSON).
+Status print_download_result(Context& ctx, const DownloadResult& result, bool json, bool plain);
+
+// The command: the recovery, then its result.
+Status run(Context& ctx, const Args& args);
 
 // The system's temporary directory: TMPDIR when set, else /tmp.
 std::filesystem::path temp_dir_from(const config::Env& env);
