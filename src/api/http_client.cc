@@ -1,5 +1,11 @@
 #include "api/http_client.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
 #include "api/curl_library.h"
 #include "api/http_exchange.h"
 
@@ -121,6 +127,39 @@ HttpResult<std::string> OpenResponse::read_body() {
   ex.body().clear();
   ex.body_offset() = 0;
   return body;
+}
+
+HttpResult<bool> OpenResponse::read_chunk(std::string& chunk, std::optional<std::chrono::milliseconds> idle_limit) {
+  detail::Exchange& ex = transfer_->exchange();
+  if (ex.body_offset() == ex.body().size() && !ex.done()) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = idle_limit ? Clock::now() + *idle_limit : Clock::time_point::max();
+    const std::size_t seen = ex.body().size();
+    bool idle = false;
+    transfer_->drive_until([&] {
+      if (ex.body().size() > seen) return true;
+      idle = idle_limit.has_value() && Clock::now() >= deadline;
+      return idle;
+    });
+    if (idle && ex.body().size() == seen && !ex.done()) {
+      return HttpError{HttpErrorKind::Timeout,
+                       "no data received for " + std::to_string(idle_limit->count()) + " milliseconds"};
+    }
+  }
+  std::string& buf = ex.body();
+  std::size_t& offset = ex.body_offset();
+  if (offset < buf.size()) {
+    if (offset == 0) {
+      chunk.swap(buf);
+    } else {
+      chunk.assign(buf, offset);
+    }
+    buf.clear();
+    offset = 0;
+    return true;
+  }
+  if (auto error = ex.failure()) return *error;
+  return false;
 }
 
 HttpResult<bool> OpenResponse::for_each_line(const std::function<bool(std::string_view line)>& on_line) {
