@@ -53,7 +53,13 @@ void exit_for_missing_library(const LibraryError& error, std::string_view contex
   if (!message.empty()) message += ": ";
   message += error.text();
   const CliError failure = CliError::make(CliError::Kind::User, std::move(message), error.hint());
-  error::render_cli_error(failure, /*verbose=*/false);
+  // The run cannot go on, and its streams may not be set up yet: the error
+  // goes straight to standard error, without colours.
+  std::string text = "error: " + failure.message() + "\n";
+  if (const auto hint = error::shown_hint(failure)) {
+    for (std::string_view line : error::split_hint_lines(*hint)) text += "  hint: " + std::string(line) + "\n";
+  }
+  std::fputs(text.c_str(), stderr);
   std::fflush(nullptr);
   std::_Exit(error::exit_code(failure));
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/apps/sign_in.h"
+#include "support/api_clients.h"
 #include "support/fake_brivel.h"
 
 namespace brv::api {
@@ -28,7 +29,7 @@ protected:
   }
 
   Result<WorkspaceStatusResponse> get_status() {
-    ApiClient client = new_api_client_from_parts(server_.base_url(), "tok_ravo", false, false);
+    ApiClient client = brv::testing::api_client(server_.base_url(), "tok_ravo");
     return ravo_call<WorkspaceStatusResponse>(client, records::GetStatusOperation{}, ravo_context::kGetStatus);
   }
 
@@ -111,7 +112,7 @@ TEST_F(RavoCallTest, TheMeasuredBodyIsTheBodyPosted) {
   auto measured = ravo_request_body(request);
   ASSERT_TRUE(measured.ok());
 
-  ApiClient client = new_api_client_from_parts(server_.base_url(), "tok_ravo", false, false);
+  ApiClient client = brv::testing::api_client(server_.base_url(), "tok_ravo");
   auto sent = ravo_call<WorkspaceStatusResponse>(client, std::move(request.operation), ravo_context::kApplyRows);
   ASSERT_TRUE(sent.ok()) << sent.error().message();
   auto requests = server_.requests();
@@ -230,7 +231,7 @@ std::vector<EntryCase> entry_cases() {
 }
 
 TEST_F(RavoCallTest, EntryPointsSendTheirOperationAndReadTheirAnswer) {
-  ApiClient client = new_api_client_from_parts(server_.base_url(), "tok_ravo", false, false);
+  ApiClient client = brv::testing::api_client(server_.base_url(), "tok_ravo");
   for (const EntryCase& c : entry_cases()) {
     // A server error: one POST of the operation, the context in front.
     server_.clear_log();
@@ -264,7 +265,7 @@ TEST_F(RavoCallTest, ARefusedQueryIsAnAnswer) {
                 FakeResponse::json(200, R"({"status":"error","code":"query_invalid","message":"Unknown column",)"
                                         R"("diagnostics":[{"code":"unknown_column","message":"No column","path":[]}],)"
                                         R"("requestId":"req_1"})"));
-  ApiClient client = new_api_client_from_parts(server_.base_url(), "tok_ravo", false, false);
+  ApiClient client = brv::testing::api_client(server_.base_url(), "tok_ravo");
   auto result = ravo_query_rows(client, records::QueryRowsOperation{"t1", {}}, ravo_context::kQueryRows);
   ASSERT_TRUE(result.ok()) << result.error().message();
   auto* rejected = std::get_if<records::QueryRejected>(&*result);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "error/cli_error.h"
+#include "support/api_clients.h"
 #include "support/stream_server.h"
 #include "support/temp_dir.h"
 
@@ -41,7 +42,7 @@ protected:
     return download_archive(http_, server_.url(path), limit, kind, temp_.path(), progress_, idle);
   }
 
-  api::HttpClient http_ = api::build_http_client();
+  api::HttpClient http_ = brv::testing::http_client();
   StreamServer server_;
   TempDir temp_;
   RecordingProgress progress_;

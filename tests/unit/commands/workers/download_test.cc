@@ -6,6 +6,7 @@
 
 #include "config/project_file.h"
 #include "error/cli_error.h"
+#include "support/api_clients.h"
 #include "support/fake_brivel.h"
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
@@ -52,7 +53,7 @@ protected:
 
   FakeBrivel server_;
   config::MapEnv env_;
-  api::HttpClient http_ = api::build_http_client();
+  api::HttpClient http_ = brv::testing::http_client();
   archive::NoProgress progress_;
   TempDir home_;
   TempDir tmp_;
