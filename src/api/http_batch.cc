@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/curl_library.h"
 #include "api/http_exchange.h"
 
 namespace brv::api {
@@ -60,14 +61,15 @@ HttpBatch::Id HttpBatch::add(HttpRequest request) {
 }
 
 std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait) {
+  const CurlLibrary& curl = curl_library();
   int running = 0;
-  curl_multi_perform(state_->lane->multi(), &running);
+  curl.multi_perform(state_->lane->multi(), &running);
   detail::collect_finished(*state_->lane);
   if (running > 0 && wait.count() > 0) {
     auto finished = state_->collect();
     if (!finished.empty()) return finished;
-    curl_multi_poll(state_->lane->multi(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
-    curl_multi_perform(state_->lane->multi(), &running);
+    curl.multi_poll(state_->lane->multi(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    curl.multi_perform(state_->lane->multi(), &running);
     detail::collect_finished(*state_->lane);
   }
   return state_->collect();
@@ -83,7 +85,7 @@ std::vector<HttpBatch::Finished> HttpBatch::wait_all() {
   return finished;
 }
 
-void HttpBatch::wake() { curl_multi_wakeup(state_->lane->multi()); }
+void HttpBatch::wake() { curl_library().multi_wakeup(state_->lane->multi()); }
 
 std::vector<HttpResult<HttpResponse>> send_all(const HttpClient& client, std::vector<HttpRequest> requests) {
   HttpBatch batch(client);

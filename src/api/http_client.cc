@@ -1,9 +1,12 @@
 #include "api/http_client.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
+#include "api/curl_library.h"
 #include "api/http_exchange.h"
 
 namespace brv::api {
@@ -42,23 +45,10 @@ private:
 
 std::string user_agent() { return std::string("brv/") + BRV_VERSION; }
 
-namespace {
-
-void init_library() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (rc != CURLE_OK) {
-      std::fprintf(stderr, "failed to build HTTP client: %s\n", curl_easy_strerror(rc));
-      std::abort();
-    }
-  });
-}
-
-}  // namespace
-
 HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chrono::milliseconds> timeout) {
-  init_library();
+  // Loads libcurl (ending the program when it cannot) before the first
+  // client exists, as a refusal of the HTTP library to build one.
+  (void)curl_library();
   return HttpClient(std::make_shared<detail::ClientCore>(settings, timeout));
 }
 
@@ -137,6 +127,39 @@ HttpResult<std::string> OpenResponse::read_body() {
   ex.body().clear();
   ex.body_offset() = 0;
   return body;
+}
+
+HttpResult<bool> OpenResponse::read_chunk(std::string& chunk, std::optional<std::chrono::milliseconds> idle_limit) {
+  detail::Exchange& ex = transfer_->exchange();
+  if (ex.body_offset() == ex.body().size() && !ex.done()) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = idle_limit ? Clock::now() + *idle_limit : Clock::time_point::max();
+    const std::size_t seen = ex.body().size();
+    bool idle = false;
+    transfer_->drive_until([&] {
+      if (ex.body().size() > seen) return true;
+      idle = idle_limit.has_value() && Clock::now() >= deadline;
+      return idle;
+    });
+    if (idle && ex.body().size() == seen && !ex.done()) {
+      return HttpError{HttpErrorKind::Timeout,
+                       "no data received for " + std::to_string(idle_limit->count()) + " milliseconds"};
+    }
+  }
+  std::string& buf = ex.body();
+  std::size_t& offset = ex.body_offset();
+  if (offset < buf.size()) {
+    if (offset == 0) {
+      chunk.swap(buf);
+    } else {
+      chunk.assign(buf, offset);
+    }
+    buf.clear();
+    offset = 0;
+    return true;
+  }
+  if (auto error = ex.failure()) return *error;
+  return false;
 }
 
 HttpResult<bool> OpenResponse::for_each_line(const std::function<bool(std::string_view line)>& on_line) {

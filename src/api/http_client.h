@@ -91,6 +91,14 @@ public:
   // Reads the rest of the body.
   HttpResult<std::string> read_body();
 
+  // Reads the next piece of the body into `chunk`, replacing what it held:
+  // every byte that arrived since the last read, waiting until at least one
+  // has. Returns false at the end of the body. With `idle_limit`, a wait
+  // that sees no byte for that long fails with a Timeout error (checked
+  // about once a second).
+  HttpResult<bool> read_chunk(std::string& chunk,
+                              std::optional<std::chrono::milliseconds> idle_limit = std::nullopt);
+
   // Reads the rest of the body as lines; stops early when `on_line` returns false.
   HttpResult<bool> for_each_line(const std::function<bool(std::string_view line)>& on_line);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "api/curl_library.h"
 #include "api/http_client.h"
 #include "tls/tls_client_config.h"
 
@@ -44,7 +45,7 @@ CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* core) {
 
 }  // namespace
 
-Lane::Lane() : multi_(curl_multi_init()) {
+Lane::Lane() : multi_(curl_library().multi_init()) {
   if (multi_ == nullptr) {
     std::fputs("failed to build HTTP client: cannot create a transfer handle\n", stderr);
     std::abort();
@@ -52,17 +53,19 @@ Lane::Lane() : multi_(curl_multi_init()) {
 }
 
 Lane::~Lane() {
-  for (CURL* easy : spare_) curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi_);
+  const CurlLibrary& curl = curl_library();
+  for (CURL* easy : spare_) curl.easy_cleanup(easy);
+  curl.multi_cleanup(multi_);
 }
 
 CURL* Lane::take_easy() {
+  const CurlLibrary& curl = curl_library();
   if (!spare_.empty()) {
     CURL* easy = spare_.back();
     spare_.pop_back();
     return easy;
   }
-  CURL* easy = curl_easy_init();
+  CURL* easy = curl.easy_init();
   if (easy == nullptr) {
     std::fputs("failed to build HTTP client: cannot create a transfer handle\n", stderr);
     std::abort();
@@ -71,7 +74,8 @@ CURL* Lane::take_easy() {
 }
 
 void Lane::give_back(CURL* easy) {
-  curl_easy_reset(easy);
+  const CurlLibrary& curl = curl_library();
+  curl.easy_reset(easy);
   spare_.push_back(easy);
 }
 
@@ -96,62 +100,64 @@ Exchange::Exchange(Lane& lane, const ClientCore& core, HttpRequest request)
     : lane_(lane), core_(core), request_(std::move(request)) {}
 
 Exchange::~Exchange() {
+  const CurlLibrary& curl = curl_library();
   if (easy_ != nullptr) {
-    if (added_) curl_multi_remove_handle(lane_.multi(), easy_);
+    if (added_) curl.multi_remove_handle(lane_.multi(), easy_);
     lane_.give_back(easy_);
   }
-  curl_slist_free_all(header_list_);
-  curl_mime_free(mime_);
+  curl.slist_free_all(header_list_);
+  curl.mime_free(mime_);
 }
 
 std::optional<HttpError> Exchange::start() {
+  const CurlLibrary& curl = curl_library();
   if (auto error = check_request(request_)) return error;
   easy_ = lane_.take_easy();
   CURL* h = easy_;
   url_ = request_.url;
 
-  curl_easy_setopt(h, CURLOPT_PRIVATE, this);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_);
-  curl_easy_setopt(h, CURLOPT_URL, request_.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols);
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl.easy_setopt(h, CURLOPT_PRIVATE, this);
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_);
+  curl.easy_setopt(h, CURLOPT_URL, request_.url.c_str());
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols);
+  curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   const std::string agent = user_agent();
-  curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());  // copied by libcurl
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
-  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl.easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());  // copied by libcurl
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl.easy_setopt(h, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
+  curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
   // TLS: the shared configuration replaces libcurl's own CA loading.
-  curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, const_cast<ClientCore*>(&core_));
+  curl.easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl.easy_setopt(h, CURLOPT_CAINFO, nullptr);
+  curl.easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  curl.easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
+  curl.easy_setopt(h, CURLOPT_SSL_CTX_DATA, const_cast<ClientCore*>(&core_));
 
   auto timeout = request_.timeout ? request_.timeout : core_.timeout();
   if (timeout && timeout->count() > 0) {
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout->count()));
+    curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout->count()));
   }
 
   // Proxies come from the client's settings alone: both options are always
   // set (empty meaning none), so libcurl never reads the process environment.
   proxy_ = proxy_for_url(core_.settings().proxies, request_.url);
-  curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
+  curl.easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
   no_proxy_ = core_.settings().proxies.no_proxy.value_or(std::string());
-  curl_easy_setopt(h, CURLOPT_NOPROXY, no_proxy_.c_str());
+  curl.easy_setopt(h, CURLOPT_NOPROXY, no_proxy_.c_str());
 
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::on_write);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+  curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::on_header);
+  curl.easy_setopt(h, CURLOPT_HEADERDATA, this);
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::on_write);
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, this);
   if (request_.on_request_head) {
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Exchange::on_debug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl.easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Exchange::on_debug);
+    curl.easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    curl.easy_setopt(h, CURLOPT_VERBOSE, 1L);
   }
 
   // Headers: the caller's, then the identity header unless the caller set it.
@@ -159,52 +165,52 @@ std::optional<HttpError> Exchange::start() {
   // removing the header.
   for (const HttpHeader& header : request_.headers) {
     std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
-    header_list_ = curl_slist_append(header_list_, line.c_str());
+    header_list_ = curl.slist_append(header_list_, line.c_str());
   }
   if (!has_header(request_.headers, kClientVersionHeader)) {
     std::string line = std::string(kClientVersionHeader) + ": " + BRV_VERSION;
-    header_list_ = curl_slist_append(header_list_, line.c_str());
+    header_list_ = curl.slist_append(header_list_, line.c_str());
   }
-  header_list_ = curl_slist_append(header_list_, "Expect:");
+  header_list_ = curl.slist_append(header_list_, "Expect:");
 
   // Method and body.
   const std::string& method = request_.method;
   const bool has_form = !request_.multipart.empty();
   const bool has_body = request_.body.has_value();
   if (has_form) {
-    mime_ = curl_mime_init(h);
+    mime_ = curl.mime_init(h);
     for (const MultipartPart& part : request_.multipart) {
-      curl_mimepart* p = curl_mime_addpart(mime_);
-      curl_mime_name(p, part.name.c_str());
-      CURLcode rc = part.file ? curl_mime_filedata(p, part.file->c_str())
-                              : curl_mime_data(p, part.data.data(), part.data.size());
-      if (rc == CURLE_OK && part.file_name) rc = curl_mime_filename(p, part.file_name->c_str());
-      if (rc == CURLE_OK && part.content_type) rc = curl_mime_type(p, part.content_type->c_str());
-      if (rc != CURLE_OK) return HttpError{HttpErrorKind::Build, curl_easy_strerror(rc)};
+      curl_mimepart* p = curl.mime_addpart(mime_);
+      curl.mime_name(p, part.name.c_str());
+      CURLcode rc = part.file ? curl.mime_filedata(p, part.file->c_str())
+                              : curl.mime_data(p, part.data.data(), part.data.size());
+      if (rc == CURLE_OK && part.file_name) rc = curl.mime_filename(p, part.file_name->c_str());
+      if (rc == CURLE_OK && part.content_type) rc = curl.mime_type(p, part.content_type->c_str());
+      if (rc != CURLE_OK) return HttpError{HttpErrorKind::Build, curl.easy_strerror(rc)};
     }
-    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime_);
+    curl.easy_setopt(h, CURLOPT_MIMEPOST, mime_);
   } else if (has_body) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request_.body->data());
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, request_.body->data());
     if (!has_header(request_.headers, "content-type")) {
-      header_list_ = curl_slist_append(header_list_, "Content-Type:");
+      header_list_ = curl.slist_append(header_list_, "Content-Type:");
     }
   } else if (method == "POST") {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
-    header_list_ = curl_slist_append(header_list_, "Content-Type:");
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, "");
+    header_list_ = curl.slist_append(header_list_, "Content-Type:");
   }
   if (method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else if (method == "GET" && !has_form && !has_body) {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (method != "POST") {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list_);
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, header_list_);
 
-  CURLMcode mc = curl_multi_add_handle(lane_.multi(), h);
-  if (mc != CURLM_OK) return HttpError{HttpErrorKind::Build, curl_multi_strerror(mc)};
+  CURLMcode mc = curl.multi_add_handle(lane_.multi(), h);
+  if (mc != CURLM_OK) return HttpError{HttpErrorKind::Build, curl.multi_strerror(mc)};
   added_ = true;
   return std::nullopt;
 }
@@ -257,6 +263,7 @@ size_t Exchange::on_write(char* data, size_t size, size_t count, void* self) {
 }
 
 int Exchange::on_debug(CURL* easy, curl_infotype type, char* data, size_t size, void* self) {
+  const CurlLibrary& curl = curl_library();
   if (type != CURLINFO_HEADER_OUT) return 0;
   auto* ex = static_cast<Exchange*>(self);
   std::string_view head(data, size);
@@ -275,30 +282,32 @@ int Exchange::on_debug(CURL* easy, curl_infotype type, char* data, size_t size, 
     sent.push_back({to_lower(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
   }
   char* url = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+  curl.easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
   ex->request_.on_request_head(method, url != nullptr ? url : ex->request_.url, sent);
   return 0;
 }
 
 void Exchange::finish(CURLcode code) {
+  const CurlLibrary& curl = curl_library();
   done_ = true;
   result_ = code;
   long status = 0;
-  if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0) {
+  if (curl.easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0) {
     status_ = static_cast<std::uint16_t>(status);
   }
   char* url = nullptr;
-  if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr) url_ = url;
+  if (curl.easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr) url_ = url;
   if (code == CURLE_OK) head_complete_ = true;
-  curl_multi_remove_handle(lane_.multi(), easy_);
+  curl.multi_remove_handle(lane_.multi(), easy_);
   added_ = false;
 }
 
 std::optional<HttpError> Exchange::failure() const {
+  const CurlLibrary& curl = curl_library();
   if (!done_ || result_ == CURLE_OK) return std::nullopt;
   // libcurl's detailed text when it left one, else the text of its code.
   std::string message(trim(error_buffer_));
-  if (message.empty()) message = curl_easy_strerror(result_);
+  if (message.empty()) message = curl.easy_strerror(result_);
   return HttpError{error_kind(result_), std::move(message)};
 }
 
@@ -314,23 +323,25 @@ HttpResponse Exchange::take_response() {
 }
 
 void collect_finished(Lane& lane) {
+  const CurlLibrary& curl = curl_library();
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(lane.multi(), &left)) {
+  while (CURLMsg* msg = curl.multi_info_read(lane.multi(), &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     Exchange* ex = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &ex);
+    curl.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &ex);
     CURLcode code = msg->data.result;  // read before the handle is removed
     if (ex != nullptr) ex->finish(code);
   }
 }
 
 void drive(Lane& lane, const std::function<bool()>& until) {
+  const CurlLibrary& curl = curl_library();
   for (;;) {
     int running = 0;
-    curl_multi_perform(lane.multi(), &running);
+    curl.multi_perform(lane.multi(), &running);
     collect_finished(lane);
     if (until() || running == 0) return;
-    curl_multi_poll(lane.multi(), nullptr, 0, 1000, nullptr);
+    curl.multi_poll(lane.multi(), nullptr, 0, 1000, nullptr);
   }
 }
 

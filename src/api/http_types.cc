@@ -1,6 +1,7 @@
 #include "api/http_types.h"
 
-#include <curl/curl.h>
+#include "api/curl_library.h"
+
 
 #include <cstdio>
 #include <memory>
@@ -23,7 +24,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 HttpError build_error(std::string message) { return HttpError{HttpErrorKind::Build, std::move(message)}; }
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { curl_library().url_cleanup(url); }
 };
 
 }  // namespace
@@ -79,6 +80,7 @@ HttpRequest& HttpRequest::set_body(std::string bytes, std::string content_type) 
 }
 
 std::optional<HttpError> check_request(const HttpRequest& request) {
+  const CurlLibrary& curl = curl_library();
   if (request.method.empty()) return build_error("invalid HTTP method: empty");
   for (char c : request.method) {
     if (!is_token_char(static_cast<unsigned char>(c))) {
@@ -86,15 +88,15 @@ std::optional<HttpError> check_request(const HttpRequest& request) {
     }
   }
 
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0);
+  std::unique_ptr<CURLU, UrlDeleter> url(curl.url());
+  CURLUcode rc = curl.url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0);
   if (rc != CURLUE_OK) {
-    return build_error(std::string("invalid URL \"") + request.url + "\": " + curl_url_strerror(rc));
+    return build_error(std::string("invalid URL \"") + request.url + "\": " + curl.url_strerror(rc));
   }
   char* scheme = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+  if (curl.url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
     std::string s = scheme;
-    curl_free(scheme);
+    curl.free(scheme);
     if (s != "http" && s != "https") return build_error("URL scheme is not allowed: " + s);
   }
 

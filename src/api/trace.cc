@@ -1,7 +1,5 @@
 #include "api/trace.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -9,6 +7,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "api/curl_library.h"
 #include "api/reason_phrases.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
@@ -107,13 +106,14 @@ std::string trace_status_text(std::uint16_t status) {
 }
 
 std::string url_for_trace(std::string_view url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+  const CurlLibrary& curl = curl_library();
+  std::unique_ptr<CURLU, decltype(curl.url_cleanup)> handle(curl.url(), curl.url_cleanup);
   std::string text(url);
-  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return text;
+  if (!handle || curl.url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return text;
   char* serialised = nullptr;
-  if (curl_url_get(handle.get(), CURLUPART_URL, &serialised, 0) != CURLUE_OK || serialised == nullptr) return text;
+  if (curl.url_get(handle.get(), CURLUPART_URL, &serialised, 0) != CURLUE_OK || serialised == nullptr) return text;
   std::string out(serialised);
-  curl_free(serialised);
+  curl.free(serialised);
   return out;
 }
 

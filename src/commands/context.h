@@ -112,7 +112,11 @@ public:
 
   // --- standard streams ------------------------------------------------------
 
+  // The descriptors of the three streams (for a child process or a
+  // terminal layer that draws itself).
   int stdin_fd() const { return host_.stdin_fd; }
+  int stdout_fd() const { return ::fileno(host_.stdout_file); }
+  int stderr_fd() const { return host_.stderr_fd; }
   // Standard output, locked for one whole result.
   output::StdoutLock lock_stdout() const { return output::StdoutLock(host_.stdout_file); }
   // Writes and flushes `bytes` on standard output; a failure is the I/O error

@@ -2,6 +2,7 @@
 
 #include "config/dirs.h"
 #include "config/global_config.h"
+#include "platform/dynamic_library.h"
 #include "platform/secret_service_store.h"
 
 namespace brv::config {
@@ -24,7 +25,10 @@ Status write_auth_json(const Env& env, const platform::AuthMap& map) {
 
 Result<std::unique_ptr<platform::CredentialStore>> open_token_store(const Env& env) {
   BRV_TRY(bool file_auth, use_file_auth(env));
-  if (!file_auth) return std::unique_ptr<platform::CredentialStore>(std::make_unique<platform::SecretServiceStore>());
+  if (!file_auth) {
+    std::string refused = env.raw(platform::kRefusedLibrariesVariable).value_or(std::string());
+    return std::unique_ptr<platform::CredentialStore>(std::make_unique<platform::SecretServiceStore>(std::move(refused)));
+  }
   BRV_TRY(auto dir, config_dir(env));
   const Env* environment = &env;
   auto prepare = [environment]() -> Status {

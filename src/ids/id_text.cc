@@ -1,9 +1,8 @@
 #include "ids/id_text.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <cstdint>
+
+#include "text/white_space.h"
 
 namespace brv::ids {
 namespace {
@@ -35,25 +34,9 @@ std::string dashed_from_compact(std::string_view digits) {
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t begin = 0;
-  while (begin < length) {
-    std::int32_t next = begin;
-    UChar32 c;
-    U8_NEXT(s, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    begin = next;
-  }
-  std::int32_t end = length;
-  while (end > begin) {
-    std::int32_t prev = end;
-    UChar32 c;
-    U8_PREV(s, begin, prev, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = prev;
-  }
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+  while (std::size_t n = text::leading_white_space_length(text)) text.remove_prefix(n);
+  while (std::size_t n = text::trailing_white_space_length(text)) text.remove_suffix(n);
+  return text;
 }
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }

@@ -74,19 +74,20 @@ int finish_early_exit(const EarlyExit& exit, const commands::Host& host) {
   return 0;
 }
 
-std::optional<EarlyExit> check_experiment_gate(std::string_view group, const ExperimentState& state) {
+std::optional<EarlyExit> check_experiment_gate(std::string_view group, const ExperimentState& state,
+                                               const cli::Command& root) {
   const ExperimentGate* gate = find_gate(group);
   if (gate == nullptr) return std::nullopt;
   if (state.enabled.find(config::experiment_name(gate->experiment)) != state.enabled.end()) return std::nullopt;
   if (state.load_error) return EarlyExit{*state.load_error};
-  return EarlyExit{cli::invalid_subcommand_error(cli_command(), group)};
+  return EarlyExit{cli::invalid_subcommand_error(root, group)};
 }
 
-std::optional<EarlyExit> pre_parse_experiment_gate(const std::vector<std::string>& args, const ExperimentState& state,
-                                                   const cli::EnvLookup& env) {
-  std::optional<std::string> first = cli::lenient_subcommand(cli_command(), args, env);
+std::optional<EarlyExit> pre_parse_experiment_gate(const cli::Command& tree, const std::vector<std::string>& args,
+                                                   const ExperimentState& state, const cli::EnvLookup& env) {
+  std::optional<std::string> first = cli::lenient_subcommand(tree, args, env);
   if (!first) return std::nullopt;
-  return check_experiment_gate(*first, state);
+  return check_experiment_gate(*first, state, tree);
 }
 
 cli::EnvLookup env_lookup(const config::Env& env) {
@@ -103,16 +104,18 @@ std::variant<StartedCommand, EarlyExit> start_up(const std::vector<std::string>&
   }
 
   const cli::EnvLookup lookup = env_lookup(env);
-  if (auto refused = pre_parse_experiment_gate(args, experiments, lookup)) return std::move(*refused);
+  cli::Command tree = cli_command();
+  if (auto refused = pre_parse_experiment_gate(tree, args, experiments, lookup)) return std::move(*refused);
 
-  const cli::Command tree = build_cli_command(experiments.enabled);
+  const std::vector<std::string> enabled_names(experiments.enabled.begin(), experiments.enabled.end());
+  tree = apply_experiment_edits(std::move(tree), enabled_names);
   auto matches = cli::parse(tree, args, lookup);
   if (!matches) return EarlyExit{std::move(matches).outcome()};
 
   auto cli = cli_from_matches(*matches);
   if (!cli) conversion_failed(cli.outcome());
 
-  if (auto refused = check_experiment_gate(matches->subcommand_name(), experiments)) return std::move(*refused);
+  if (auto refused = check_experiment_gate(matches->subcommand_name(), experiments, tree)) return std::move(*refused);
 
   std::string path = command_path_of(*matches);
   return StartedCommand{std::move(experiments), std::move(cli).value(), std::move(path)};

@@ -65,15 +65,18 @@ int finish_early_exit(const EarlyExit& exit, const commands::Host& host);
 
 // The gate of one top-level command name: nothing when the command may run
 // (ungated, or its experiment enabled); otherwise the held load error, or
-// the parser's "unrecognized subcommand '<group>'" against the bare tree.
-std::optional<EarlyExit> check_experiment_gate(std::string_view group, const ExperimentState& state);
+// the parser's "unrecognized subcommand '<group>'" against `root`, the top
+// of the command tree (experiment edits change nothing the error shows).
+std::optional<EarlyExit> check_experiment_gate(std::string_view group, const ExperimentState& state,
+                                               const cli::Command& root);
 
 // The gate applied to the first word of the command line before the full
 // parse, so a closed group is refused before anything of it is parsed (its
 // help included). Global options in front are read as the full parse reads
-// them; when that lenient parse stops on anything, nothing is gated.
-std::optional<EarlyExit> pre_parse_experiment_gate(const std::vector<std::string>& args, const ExperimentState& state,
-                                                   const cli::EnvLookup& env);
+// them, from the top-level arguments of `tree`; when that lenient parse
+// stops on anything, nothing is gated.
+std::optional<EarlyExit> pre_parse_experiment_gate(const cli::Command& tree, const std::vector<std::string>& args,
+                                                   const ExperimentState& state, const cli::EnvLookup& env);
 
 // One parsed command, ready for the dispatch.
 struct StartedCommand {
@@ -83,7 +86,9 @@ struct StartedCommand {
   std::string command_path;
 };
 
-// Start-up in its fixed order. `args` holds the program name first.
+// Start-up in its fixed order. `args` holds the program name first. The
+// command tree is built once: the pre-parse gate reads its top level, then the
+// experiment edits are applied to it in place and the full parse uses it.
 std::variant<StartedCommand, EarlyExit> start_up(const std::vector<std::string>& args, const config::Env& env);
 
 // Reads environment-variable fallbacks of the parser from `env`.

@@ -1,25 +1,22 @@
 #include "output/unicode.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "text/white_space.h"
 
 namespace brv::output {
 
 std::vector<std::string> split_whitespace(std::string_view text) {
   std::vector<std::string> pieces;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
   std::string current;
-  while (i < length) {
-    int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c >= 0 && u_isUWhiteSpace(c)) {
+  // A white-space character never starts inside another character, so the
+  // rest can be taken byte by byte.
+  while (!text.empty()) {
+    if (std::size_t n = text::leading_white_space_length(text)) {
       if (!current.empty()) pieces.push_back(std::move(current));
       current.clear();
+      text.remove_prefix(n);
     } else {
-      current.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+      current.push_back(text.front());
+      text.remove_prefix(1);
     }
   }
   if (!current.empty()) pieces.push_back(std::move(current));

@@ -1,12 +1,11 @@
 #include "public_api/request_url.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <memory>
 
 #include <fmt/format.h>
 
+#include "api/curl_library.h"
 #include "public_api/api_path.h"
 #include "public_api/url_serialization.h"
 
@@ -14,31 +13,34 @@ namespace brv::public_api {
 namespace {
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { api::curl_library().url_cleanup(url); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 CliError url_error(CURLUcode code) {
-  return error::api_error(fmt::format("Failed to construct the public API request URL: {}", curl_url_strerror(code)));
+  const api::CurlLibrary& curl = api::curl_library();
+  return error::api_error(fmt::format("Failed to construct the public API request URL: {}", curl.url_strerror(code)));
 }
 
 // The path, query and fragment are written by our own serialiser (the
 // percent-encode sets of the URL standard, upper-case hex); the parser judges
 // the scheme and authority and keeps the rest as it is.
 Result<UrlHandle> parse(std::string_view text) {
-  UrlHandle url(curl_url());
+  const api::CurlLibrary& curl = api::curl_library();
+  UrlHandle url(curl.url());
   const std::string serialized = serialize_http_url_text(text);
-  CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, serialized.c_str(), CURLU_PATH_AS_IS);
+  CURLUcode rc = curl.url_set(url.get(), CURLUPART_URL, serialized.c_str(), CURLU_PATH_AS_IS);
   if (rc != CURLUE_OK) return url_error(rc);
   return url;
 }
 
 Result<std::string> serialize(CURLU* url) {
+  const api::CurlLibrary& curl = api::curl_library();
   char* text = nullptr;
-  CURLUcode rc = curl_url_get(url, CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT);
+  CURLUcode rc = curl.url_get(url, CURLUPART_URL, &text, CURLU_NO_DEFAULT_PORT);
   if (rc != CURLUE_OK) return url_error(rc);
   std::string out = text;
-  curl_free(text);
+  curl.free(text);
   return out;
 }
 

@@ -46,6 +46,9 @@
 // everything else Read::Required + Write::Required.
 // A fixed tag member with no struct member: tag("type", "ravo").
 // A credential member (redacted in traces): field<&Self::token>("token", secret()).
+// A member that is a credential only where its record is held by another
+// record's member (the value of an environment variable, not every "value"):
+// field<&Self::value>("value", nested_secret()).
 // A record that refuses members it does not declare: BRV_DEFINE_STRICT_RECORD.
 //
 // Supported member types: std::string, bool, every integer type, double,
@@ -164,6 +167,7 @@ struct Field {
   Write write = Write::Required;
   std::string_view tag;  // tag field: the fixed text written as the value
   bool secret = false;   // a credential: traces show it redacted (records/secret_fields.h)
+  bool nested_secret = false;  // a credential inside its holder's member only (records/secret_fields.h)
 
   bool is_tag() const { return type == nullptr; }
   // True when the member is written for `record` under the field's write rule.
@@ -382,11 +386,13 @@ struct AliasOption {
   std::string_view names;
 };
 struct SecretOption {};
+struct NestedSecretOption {};
 
 constexpr void apply_option(Field& f, Read r) { f.read = r; }
 constexpr void apply_option(Field& f, Write w) { f.write = w; }
 constexpr void apply_option(Field& f, AliasOption a) { f.aliases = a.names; }
 constexpr void apply_option(Field& f, SecretOption) { f.secret = true; }
+constexpr void apply_option(Field& f, NestedSecretOption) { f.nested_secret = true; }
 
 // The fields of a table as an array (a record may have none).
 template <class... Fields>
@@ -402,8 +408,12 @@ constexpr detail::AliasOption alias(std::string_view names) { return {names}; }
 // Marks a field whose value is a credential (records/secret_fields.h).
 constexpr detail::SecretOption secret() { return {}; }
 
+// Marks a field whose value is a credential wherever its record is held by a
+// member of another record, under that member's name (records/secret_fields.h).
+constexpr detail::NestedSecretOption nested_secret() { return {}; }
+
 // A field entry for member M (written `field<&Self::member>("jsonName", options...)`).
-// Options: a Read rule, a Write rule, alias("..."), secret().
+// Options: a Read rule, a Write rule, alias("..."), secret(), nested_secret().
 template <auto M, class... Options>
 constexpr Field field(std::string_view name, Options... options) {
   using Traits = detail::MemberTraits<M>;
@@ -457,6 +467,7 @@ struct Registration {
     using ::brv::records::tag;                                                                 \
     using ::brv::records::alias;                                                               \
     using ::brv::records::secret;                                                              \
+    using ::brv::records::nested_secret;                                                       \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
     static constexpr auto kFields = ::brv::records::detail::make_fields(__VA_ARGS__);           \

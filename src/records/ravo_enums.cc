@@ -23,4 +23,8 @@ BRV_DEFINE_ENUM(WorkspaceStatus, "not_provisioned", "provisioning", "ready", "fa
 BRV_DEFINE_ENUM(QueryRejectedStatus, "error");
 BRV_DEFINE_ENUM(QueryRejectedCode, "query_invalid");
 
+std::string_view plan_mutability_text(ColumnMutability mutability) {
+  return mutability == ColumnMutability::ReadWrite ? "read-write" : "read-only";
+}
+
 }  // namespace brv::records

@@ -5,6 +5,8 @@
 // aside (a query answer tried as one record, then another) follow the
 // set-aside reading rules of records/record_reader.h.
 
+#include <string_view>
+
 #include "records/record_fwd.h"
 
 namespace brv::records {
@@ -61,5 +63,10 @@ BRV_DECLARE_ENUM(QueryRejectedStatus);
 
 enum class QueryRejectedCode { QueryInvalid };
 BRV_DECLARE_ENUM(QueryRejectedCode);
+
+// The text form of a mutability in the column descriptions of a table plan,
+// with a hyphen: "read-only", "read-write". Everywhere else a value is shown
+// as its JSON word.
+std::string_view plan_mutability_text(ColumnMutability mutability);
 
 }  // namespace brv::records

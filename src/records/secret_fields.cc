@@ -24,26 +24,61 @@ std::vector<std::string> collect_secret_names() {
   return names;
 }
 
-bool is_secret_name(const std::vector<std::string>& names, const std::string& key) {
-  return std::binary_search(names.begin(), names.end(), key);
+using NamePair = std::pair<std::string, std::string>;
+
+// The record a member of type `type` holds, through optionals and lists.
+const RecordDesc* held_record(const TypeDesc* type) {
+  while (type != nullptr && (type->kind == Kind::Optional || type->kind == Kind::List)) type = type->element;
+  if (type == nullptr || type->kind != Kind::Record) return nullptr;
+  return &type->record();
 }
 
-bool redact(const std::vector<std::string>& names, nlohmann::json& value) {
+std::vector<NamePair> collect_nested_secret_names() {
+  std::vector<NamePair> pairs;
+  for (const RecordDesc* record : registered_records()) {
+    for (const Field& holder : record->fields) {
+      const RecordDesc* held = held_record(holder.type);
+      if (held == nullptr) continue;
+      for (const Field& f : held->fields) {
+        if (f.nested_secret) pairs.emplace_back(holder.name, f.name);
+      }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}
+
+struct SecretNames {
+  const std::vector<std::string>& names;
+  const std::vector<NamePair>& nested;
+
+  bool is_secret(const std::string* holder, const std::string& key) const {
+    if (std::binary_search(names.begin(), names.end(), key)) return true;
+    return holder != nullptr && std::binary_search(nested.begin(), nested.end(), NamePair(*holder, key));
+  }
+};
+
+// `holder`: the name of the member whose value `value` is (or is an element
+// of), null at the top.
+bool redact(const SecretNames& secrets, nlohmann::json& value, const std::string* holder) {
   bool changed = false;
   if (value.is_object()) {
     for (auto& [key, member] : value.items()) {
-      if (is_secret_name(names, key)) {
+      if (secrets.is_secret(holder, key)) {
         member = std::string(kRedacted);
         changed = true;
       } else {
-        changed = redact(names, member) || changed;
+        changed = redact(secrets, member, &key) || changed;
       }
     }
   } else if (value.is_array()) {
-    for (auto& element : value) changed = redact(names, element) || changed;
+    for (auto& element : value) changed = redact(secrets, element, holder) || changed;
   }
   return changed;
 }
+
+SecretNames all_secret_names() { return SecretNames{secret_field_names(), nested_secret_field_names()}; }
 
 }  // namespace
 
@@ -53,18 +88,27 @@ const std::vector<std::string>& secret_field_names() {
   return names;
 }
 
-bool redact_secret_fields(nlohmann::json& value) { return redact(secret_field_names(), value); }
+const std::vector<NamePair>& nested_secret_field_names() {
+  static const std::vector<NamePair> pairs = collect_nested_secret_names();
+  return pairs;
+}
+
+bool redact_secret_fields(nlohmann::json& value) { return redact(all_secret_names(), value, nullptr); }
 
 std::string redact_secret_body(std::string_view body) {
-  const auto& names = secret_field_names();
+  const SecretNames secrets = all_secret_names();
   auto parsed = json::parse_value(body, json::Input::Bytes);
   if (!parsed) {
-    for (const std::string& name : names) {
-      if (body.find(name) != std::string_view::npos) return std::string(kRedactedBody);
+    auto occurs = [&](const std::string& name) { return body.find(name) != std::string_view::npos; };
+    for (const std::string& name : secrets.names) {
+      if (occurs(name)) return std::string(kRedactedBody);
+    }
+    for (const auto& [holder, name] : secrets.nested) {
+      if (occurs(holder) && occurs(name)) return std::string(kRedactedBody);
     }
     return std::string(body);
   }
-  if (!redact(names, *parsed)) return std::string(body);
+  if (!redact(secrets, *parsed, nullptr)) return std::string(body);
   return json::to_compact_text(*parsed);
 }
 

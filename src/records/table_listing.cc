@@ -69,6 +69,7 @@ std::string describe_record(const RecordDesc& desc) {
     out += write_name(f.write);
     if (!f.aliases.empty()) out += " aliases=" + std::string(f.aliases);
     if (f.secret) out += " secret";
+    if (f.nested_secret) out += " nested-secret";
     out += "\n";
   }
   return out;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <openssl/x509.h>
+#include "tls/openssl_library.h"
 
 namespace brv::tls {
 namespace {
@@ -98,22 +98,24 @@ std::span<const unsigned char> distrusted_root_der() {
 }
 
 std::string subject_public_key_info_der(const x509_st* cert) {
-  const X509_PUBKEY* key = X509_get_X509_PUBKEY(cert);
+  const OpenSsl& ossl = openssl();
+  const X509_PUBKEY* key = ossl.X509_get_X509_PUBKEY(cert);
   if (key == nullptr) return {};
   unsigned char* out = nullptr;
-  int len = i2d_X509_PUBKEY(key, &out);
+  int len = ossl.i2d_X509_PUBKEY(key, &out);
   if (len <= 0) return {};
   std::string der(reinterpret_cast<const char*>(out), static_cast<std::size_t>(len));
-  OPENSSL_free(out);
+  ossl.CRYPTO_free(out, OPENSSL_FILE, OPENSSL_LINE);
   return der;
 }
 
 const std::string& distrusted_key_der() {
   static const std::string key = [] {
+    const OpenSsl& ossl = openssl();
     const unsigned char* p = kDistrustedRootDer;
-    X509* cert = d2i_X509(nullptr, &p, static_cast<long>(sizeof kDistrustedRootDer));
+    X509* cert = ossl.d2i_X509(nullptr, &p, static_cast<long>(sizeof kDistrustedRootDer));
     std::string der = cert != nullptr ? subject_public_key_info_der(cert) : std::string();
-    X509_free(cert);
+    ossl.X509_free(cert);
     if (der.empty()) {
       std::fputs("internal error: distrusted root is a valid certificate\n", stderr);
       std::abort();

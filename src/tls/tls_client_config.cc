@@ -7,20 +7,21 @@
 #include <utility>
 #include <vector>
 
-#include <openssl/ssl.h>
+#include "tls/openssl_library.h"
 
 namespace brv::tls {
 
 void TlsClientConfig::apply(ssl_ctx_st* ctx) const {
-  SSL_CTX_set1_cert_store(ctx, store_.get());
-  if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1 ||
-      SSL_CTX_set_max_proto_version(ctx, 0) != 1) {
+  const OpenSsl& ossl = openssl();
+  ossl.SSL_CTX_set1_cert_store(ctx, store_.get());
+  if (ossl.SSL_CTX_ctrl(ctx, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr) != 1 ||
+      ossl.SSL_CTX_ctrl(ctx, SSL_CTRL_SET_MAX_PROTO_VERSION, 0, nullptr) != 1) {
     std::fputs("internal error: the TLS provider must support TLS 1.2 and TLS 1.3\n", stderr);
     std::abort();
   }
   static const unsigned char kAlpn[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
-  SSL_CTX_set_alpn_protos(ctx, kAlpn, sizeof kAlpn);
-  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+  ossl.SSL_CTX_set_alpn_protos(ctx, kAlpn, sizeof kAlpn);
+  ossl.SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
 }
 
 const TlsClientConfig& tls_client_config(const TrustSources& sources) {

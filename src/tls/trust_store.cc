@@ -7,12 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
-
 #include "tls/distrusted_root.h"
+#include "tls/openssl_library.h"
 
 namespace brv::tls {
 namespace {
@@ -42,14 +38,16 @@ TrustSources trust_sources_from_env(const config::Env& env) {
 }
 
 SystemTrustPaths default_system_trust_paths() {
-  return SystemTrustPaths{X509_get_default_cert_file(), X509_get_default_cert_dir()};
+  const OpenSsl& ossl = openssl();
+  return SystemTrustPaths{ossl.X509_get_default_cert_file(), ossl.X509_get_default_cert_dir()};
 }
 
-TrustStore::TrustStore() : store_(X509_STORE_new()) {
+TrustStore::TrustStore() : store_(openssl().X509_STORE_new()) {
+  const OpenSsl& ossl = openssl();
   if (store_ == nullptr) std::abort();
   // Every certificate in the store is an anchor in its own right, whether or
   // not it is self-signed.
-  X509_STORE_set_flags(store_, X509_V_FLAG_PARTIAL_CHAIN);
+  ossl.X509_STORE_set_flags(store_, X509_V_FLAG_PARTIAL_CHAIN);
 }
 
 TrustStore::TrustStore(TrustStore&& other) noexcept
@@ -60,7 +58,7 @@ TrustStore::TrustStore(TrustStore&& other) noexcept
 
 TrustStore& TrustStore::operator=(TrustStore&& other) noexcept {
   if (this != &other) {
-    X509_STORE_free(store_);
+    openssl().X509_STORE_free(store_);
     store_ = std::exchange(other.store_, nullptr);
     size_ = other.size_;
     dropped_ = other.dropped_;
@@ -69,7 +67,7 @@ TrustStore& TrustStore::operator=(TrustStore&& other) noexcept {
   return *this;
 }
 
-TrustStore::~TrustStore() { X509_STORE_free(store_); }
+TrustStore::~TrustStore() { openssl().X509_STORE_free(store_); }
 
 namespace {
 
@@ -86,17 +84,18 @@ struct Loader {
     std::error_code ec;
     std::filesystem::path real = std::filesystem::canonical(path, ec);
     if (!seen.insert(ec ? path : real.string()).second) return;
-    BIO* bio = BIO_new_file(path.c_str(), "r");
+    const OpenSsl& ossl = openssl();
+    BIO* bio = ossl.BIO_new_file(path.c_str(), "r");
     if (bio == nullptr) return;
-    while (X509* cert = PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr)) {
+    while (X509* cert = ossl.PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr)) {
       if (is_distrusted(cert)) {
         ++dropped;
-      } else if (X509_STORE_add_cert(store, cert) == 1) {
+      } else if (ossl.X509_STORE_add_cert(store, cert) == 1) {
         ++added;
       }
-      X509_free(cert);
+      ossl.X509_free(cert);
     }
-    BIO_free(bio);
+    ossl.BIO_free(bio);
   }
 
   void add_dir(const std::string& dir) {
@@ -126,7 +125,7 @@ TrustStore TrustStore::build(const TrustSources& sources, const SystemTrustPaths
     if (loader.added == 0 && !system.dir.empty()) loader.add_dir(system.dir);
   }
   // Problems while loading never fail the build; drop what OpenSSL queued.
-  ERR_clear_error();
+  openssl().ERR_clear_error();
   result.size_ = loader.added;
   result.dropped_ = loader.dropped;
   return result;

@@ -1,14 +1,12 @@
 #include "commands/shared/value_parsers.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <cstddef>
 #include <limits>
 #include <optional>
 
 #include "ids/id_args.h"
 #include "ids/id_text.h"
+#include "text/white_space.h"
 
 namespace brv::commands::shared {
 
@@ -22,16 +20,8 @@ ids::ParsedArg<T> refuse(std::string reason) {
 // The byte offset of the last Unicode white-space character of `text` and
 // the offset just past it; none when there is none.
 std::optional<std::pair<std::size_t, std::size_t>> last_white_space(std::string_view text) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto end = static_cast<std::int32_t>(text.size());
-  while (end > 0) {
-    std::int32_t start = end;
-    UChar32 c;
-    U8_PREV(s, 0, start, c);
-    if (c >= 0 && u_isUWhiteSpace(c)) {
-      return std::make_pair(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
-    }
-    end = start;
+  for (std::size_t end = text.size(); end > 0; --end) {
+    if (std::size_t n = text::trailing_white_space_length(text.substr(0, end))) return std::make_pair(end - n, end);
   }
   return std::nullopt;
 }

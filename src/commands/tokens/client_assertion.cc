@@ -4,14 +4,10 @@
 #include <memory>
 
 #include <nlohmann/json.hpp>
-#include <openssl/bn.h>
-#include <openssl/ec.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include "error/cli_error.h"
 #include "json/value_writer.h"
+#include "tls/openssl_library.h"
 
 namespace brv::commands::tokens {
 namespace {
@@ -20,22 +16,24 @@ constexpr std::string_view kSignFailed = "Failed to sign the client assertion.";
 constexpr std::size_t kEs256Half = 32;
 
 CliError sign_error() {
-  ERR_clear_error();
+  const tls::OpenSsl& ossl = tls::openssl();
+  ossl.ERR_clear_error();
   return CliError::make(CliError::Kind::User, std::string(kSignFailed));
 }
 
 // A DER ECDSA signature as JWS wants it: r and s, each left-padded to 32 bytes.
 Result<std::string> raw_ecdsa_signature(const std::string& der) {
+  const tls::OpenSsl& ossl = tls::openssl();
   const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
-  std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())),
-                                                            &ECDSA_SIG_free);
+  std::unique_ptr<ECDSA_SIG, decltype(ossl.ECDSA_SIG_free)> sig(ossl.d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())),
+                                                            ossl.ECDSA_SIG_free);
   if (!sig) return sign_error();
   const BIGNUM* r = nullptr;
   const BIGNUM* s = nullptr;
-  ECDSA_SIG_get0(sig.get(), &r, &s);
+  ossl.ECDSA_SIG_get0(sig.get(), &r, &s);
   std::string raw(2 * kEs256Half, '\0');
   auto* out = reinterpret_cast<unsigned char*>(raw.data());
-  if (BN_bn2binpad(r, out, kEs256Half) < 0 || BN_bn2binpad(s, out + kEs256Half, kEs256Half) < 0) return sign_error();
+  if (ossl.BN_bn2binpad(r, out, kEs256Half) < 0 || ossl.BN_bn2binpad(s, out + kEs256Half, kEs256Half) < 0) return sign_error();
   return raw;
 }
 
@@ -69,13 +67,14 @@ std::string base64url_encode(std::string_view bytes) {
 }
 
 Result<std::string> sign_jws(const SigningKey& key, std::string_view input) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.pkey()) != 1) return sign_error();
+  const tls::OpenSsl& ossl = tls::openssl();
+  std::unique_ptr<EVP_MD_CTX, decltype(ossl.EVP_MD_CTX_free)> ctx(ossl.EVP_MD_CTX_new(), ossl.EVP_MD_CTX_free);
+  if (!ctx || ossl.EVP_DigestSignInit(ctx.get(), nullptr, ossl.EVP_sha256(), nullptr, key.pkey()) != 1) return sign_error();
   const auto* data = reinterpret_cast<const unsigned char*>(input.data());
   std::size_t length = 0;
-  if (EVP_DigestSign(ctx.get(), nullptr, &length, data, input.size()) != 1) return sign_error();
+  if (ossl.EVP_DigestSign(ctx.get(), nullptr, &length, data, input.size()) != 1) return sign_error();
   std::string signature(length, '\0');
-  if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, data, input.size()) != 1) {
+  if (ossl.EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, data, input.size()) != 1) {
     return sign_error();
   }
   signature.resize(length);
@@ -87,7 +86,7 @@ Result<std::string> build_client_assertion(const SigningKey& key, std::string_vi
                                            const std::optional<std::string>& key_id, std::string_view audience,
                                            std::int64_t issued_at) {
   std::array<std::uint8_t, 16> nonce{};
-  if (RAND_priv_bytes(nonce.data(), static_cast<int>(nonce.size())) != 1) return sign_error();
+  if (tls::openssl().RAND_priv_bytes(nonce.data(), static_cast<int>(nonce.size())) != 1) return sign_error();
 
   // nlohmann's object keeps its members in ascending byte order of their names.
   nlohmann::json header = nlohmann::json::object();

@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <openssl/bio.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include "error/cli_error.h"
+#include "tls/openssl_library.h"
 
 namespace brv::commands::tokens {
 
-void SigningKey::Free::operator()(evp_pkey_st* key) const { EVP_PKEY_free(key); }
+void SigningKey::Free::operator()(evp_pkey_st* key) const { tls::openssl().EVP_PKEY_free(key); }
 
 SigningKey::SigningKey(SigningAlgorithm algorithm, evp_pkey_st* key) : algorithm_(algorithm), key_(key) {}
 
@@ -27,7 +19,7 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 struct PkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+  void operator()(EVP_PKEY* key) const { tls::openssl().EVP_PKEY_free(key); }
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
@@ -70,40 +62,45 @@ bool read_tagged(Bytes& in, std::uint8_t tag, Bytes& contents) {
 }
 
 std::string openssl_error_text() {
-  unsigned long code = ERR_peek_last_error();
+  const tls::OpenSsl& ossl = tls::openssl();
+  unsigned long code = ossl.ERR_peek_last_error();
   if (code == 0) return "unknown error";
-  const char* reason = ERR_reason_error_string(code);
+  const char* reason = ossl.ERR_reason_error_string(code);
   return reason ? reason : "error code " + std::to_string(code);
 }
 
 // True for an EC key on P-256.
 bool is_p256(EVP_PKEY* key) {
-  if (!EVP_PKEY_is_a(key, "EC")) return false;
+  const tls::OpenSsl& ossl = tls::openssl();
+  if (!ossl.EVP_PKEY_is_a(key, "EC")) return false;
   char group[64] = {};
   std::size_t length = 0;
-  if (EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof group, &length) != 1) {
+  if (ossl.EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof group, &length) != 1) {
     return false;
   }
   return std::string_view(group, length) == "prime256v1";
 }
 
 std::optional<SigningKey> rsa_key(PkeyPtr key) {
-  if (!key || !EVP_PKEY_is_a(key.get(), "RSA") || EVP_PKEY_get_bits(key.get()) < 2048) return std::nullopt;
+  const tls::OpenSsl& ossl = tls::openssl();
+  if (!key || !ossl.EVP_PKEY_is_a(key.get(), "RSA") || ossl.EVP_PKEY_get_bits(key.get()) < 2048) return std::nullopt;
   return SigningKey(SigningAlgorithm::Rs256, key.release());
 }
 
 PkeyPtr pkcs8_key(Bytes der) {
+  const tls::OpenSsl& ossl = tls::openssl();
   const unsigned char* p = der.data();
-  PKCS8_PRIV_KEY_INFO* info = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der.size()));
+  PKCS8_PRIV_KEY_INFO* info = ossl.d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der.size()));
   if (!info) return nullptr;
-  PkeyPtr key(EVP_PKCS82PKEY(info));
-  PKCS8_PRIV_KEY_INFO_free(info);
+  PkeyPtr key(ossl.EVP_PKCS82PKEY(info));
+  ossl.PKCS8_PRIV_KEY_INFO_free(info);
   return key;
 }
 
 std::optional<SigningKey> pkcs1_key(Bytes der) {
+  const tls::OpenSsl& ossl = tls::openssl();
   const unsigned char* p = der.data();
-  return rsa_key(PkeyPtr(d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size()))));
+  return rsa_key(PkeyPtr(ossl.d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size()))));
 }
 
 std::optional<SigningKey> pkcs8_signing_key(Bytes der) {
@@ -132,28 +129,29 @@ bool is_private_key_label(std::string_view label) {
 
 // The first private-key block of `text`, or the reader's error text.
 Result<PemBlock> first_private_key_block(const std::string& text) {
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())),
-                                                &BIO_free);
+  const tls::OpenSsl& ossl = tls::openssl();
+  std::unique_ptr<BIO, decltype(ossl.BIO_free)> bio(ossl.BIO_new_mem_buf(text.data(), static_cast<int>(text.size())),
+                                                ossl.BIO_free);
   if (!bio) return CliError::message("out of memory");
   for (;;) {
-    ERR_clear_error();
+    ossl.ERR_clear_error();
     char* name = nullptr;
     char* header = nullptr;
     unsigned char* data = nullptr;
     long length = 0;
-    if (PEM_read_bio(bio.get(), &name, &header, &data, &length) != 1) {
-      unsigned long code = ERR_peek_last_error();
+    if (ossl.PEM_read_bio(bio.get(), &name, &header, &data, &length) != 1) {
+      unsigned long code = ossl.ERR_peek_last_error();
       std::string reason = ERR_GET_REASON(code) == PEM_R_NO_START_LINE ? std::string("no private key block found")
                                                                          : "malformed PEM block: " + openssl_error_text();
-      ERR_clear_error();
+      ossl.ERR_clear_error();
       return CliError::message(std::move(reason));
     }
     PemBlock block;
     block.label = name;
     block.der.assign(data, data + length);
-    OPENSSL_free(name);
-    OPENSSL_free(header);
-    OPENSSL_free(data);
+    ossl.CRYPTO_free(name, OPENSSL_FILE, OPENSSL_LINE);
+    ossl.CRYPTO_free(header, OPENSSL_FILE, OPENSSL_LINE);
+    ossl.CRYPTO_free(data, OPENSSL_FILE, OPENSSL_LINE);
     if (is_private_key_label(block.label)) return block;
   }
 }
@@ -172,6 +170,7 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<SigningKey> ec_key_from_sec1(Bytes der) {
+  const tls::OpenSsl& ossl = tls::openssl();
   Bytes in = der;
   Bytes body, ignored, scalar;
   if (!read_tagged(in, 0x30, body) || !read_tagged(body, 0x02, ignored) || !read_tagged(body, 0x04, scalar)) {
@@ -190,36 +189,37 @@ std::optional<SigningKey> ec_key_from_sec1(Bytes der) {
   }
   if (!point) return std::nullopt;
 
-  std::unique_ptr<BIGNUM, decltype(&BN_clear_free)> priv(
-      BN_bin2bn(scalar.data(), static_cast<int>(scalar.size()), nullptr), &BN_clear_free);
-  std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> build(OSSL_PARAM_BLD_new(), &OSSL_PARAM_BLD_free);
+  std::unique_ptr<BIGNUM, decltype(ossl.BN_clear_free)> priv(
+      ossl.BN_bin2bn(scalar.data(), static_cast<int>(scalar.size()), nullptr), ossl.BN_clear_free);
+  std::unique_ptr<OSSL_PARAM_BLD, decltype(ossl.OSSL_PARAM_BLD_free)> build(ossl.OSSL_PARAM_BLD_new(), ossl.OSSL_PARAM_BLD_free);
   if (!priv || !build) return std::nullopt;
-  if (OSSL_PARAM_BLD_push_utf8_string(build.get(), OSSL_PKEY_PARAM_GROUP_NAME, "prime256v1", 0) != 1 ||
-      OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_PRIV_KEY, priv.get()) != 1 ||
-      OSSL_PARAM_BLD_push_octet_string(build.get(), OSSL_PKEY_PARAM_PUB_KEY, point->data(), point->size()) != 1) {
+  if (ossl.OSSL_PARAM_BLD_push_utf8_string(build.get(), OSSL_PKEY_PARAM_GROUP_NAME, "prime256v1", 0) != 1 ||
+      ossl.OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_PRIV_KEY, priv.get()) != 1 ||
+      ossl.OSSL_PARAM_BLD_push_octet_string(build.get(), OSSL_PKEY_PARAM_PUB_KEY, point->data(), point->size()) != 1) {
     return std::nullopt;
   }
-  std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> params(OSSL_PARAM_BLD_to_param(build.get()),
-                                                                 &OSSL_PARAM_free);
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr),
-                                                                  &EVP_PKEY_CTX_free);
-  if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1) return std::nullopt;
+  std::unique_ptr<OSSL_PARAM, decltype(ossl.OSSL_PARAM_free)> params(ossl.OSSL_PARAM_BLD_to_param(build.get()),
+                                                                 ossl.OSSL_PARAM_free);
+  std::unique_ptr<EVP_PKEY_CTX, decltype(ossl.EVP_PKEY_CTX_free)> ctx(ossl.EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr),
+                                                                  ossl.EVP_PKEY_CTX_free);
+  if (!params || !ctx || ossl.EVP_PKEY_fromdata_init(ctx.get()) != 1) return std::nullopt;
   EVP_PKEY* raw = nullptr;
-  if (EVP_PKEY_fromdata(ctx.get(), &raw, EVP_PKEY_KEYPAIR, params.get()) != 1) {
-    ERR_clear_error();
+  if (ossl.EVP_PKEY_fromdata(ctx.get(), &raw, EVP_PKEY_KEYPAIR, params.get()) != 1) {
+    ossl.ERR_clear_error();
     return std::nullopt;
   }
   PkeyPtr key(raw);
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> check(
-      EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr), &EVP_PKEY_CTX_free);
-  if (!check || EVP_PKEY_pairwise_check(check.get()) != 1) {
-    ERR_clear_error();
+  std::unique_ptr<EVP_PKEY_CTX, decltype(ossl.EVP_PKEY_CTX_free)> check(
+      ossl.EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr), ossl.EVP_PKEY_CTX_free);
+  if (!check || ossl.EVP_PKEY_pairwise_check(check.get()) != 1) {
+    ossl.ERR_clear_error();
     return std::nullopt;
   }
   return SigningKey(SigningAlgorithm::Es256, key.release());
 }
 
 Result<SigningKey> read_private_key(const std::filesystem::path& path) {
+  const tls::OpenSsl& ossl = tls::openssl();
   const std::string shown = path.string();
   auto unreadable = [&](const CliError& reason) {
     return error::user_error_with_hint("Failed to read a private key from " + shown + ": " + reason.message(),
@@ -239,7 +239,7 @@ Result<SigningKey> read_private_key(const std::filesystem::path& path) {
   } else {
     key = pkcs8_signing_key(der);
   }
-  ERR_clear_error();
+  ossl.ERR_clear_error();
   if (!key) {
     return error::user_error_with_hint(shown + " isn't a supported private key.", std::string(kUnsupportedKeyHint));
   }

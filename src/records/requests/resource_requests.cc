@@ -10,7 +10,7 @@ BRV_DEFINE_RECORD(DeleteSecretRequest,
 
 BRV_DEFINE_RECORD(SecretPair,
     field<&Self::key>("key"),
-    field<&Self::value>("value"));
+    field<&Self::value>("value", nested_secret()));
 
 BRV_DEFINE_RECORD(UpsertSecretsRequest,
     field<&Self::worker_id>("workerId"),

@@ -12,7 +12,7 @@ BRV_DEFINE_RECORD(ListSecretsResponse, field<&Self::secrets>("secrets"));
 
 BRV_DEFINE_RECORD(PullEnvEntry,
     field<&Self::key>("key"),
-    field<&Self::value>("value"));
+    field<&Self::value>("value", nested_secret()));
 
 BRV_DEFINE_RECORD(PullEnvResponse, field<&Self::env>("env"));
 

@@ -15,9 +15,7 @@ namespace {
 Status decode_answer(const api::ApiClient& client, const api::EndpointSpec& spec, const api::HttpResponse& response,
                      void* answer) {
   const bool checked = !spec.read_failure.empty();
-  if (checked && client.verbose) {
-    api::trace_response_body(response.body, api::trace_content_type(response.headers), client.unsafe_verbose);
-  }
+  if (checked) client.trace.response_body(response.body, api::trace_content_type(response.headers));
   json::ReadStatus decoded = records::read_document(response.body, json::Input::Bytes, *spec.answer, answer);
   if (decoded) return {};
   if (checked) return CliError::response_json(std::string(spec.parse_failure), decoded.error().to_source());
@@ -45,9 +43,7 @@ PendingCall start_call(api::HttpBatch& batch, const api::ApiClient& client, cons
     call.failure = CliError::network(call.context, build_error->source());
     return call;
   }
-  if (client.verbose) {
-    api::trace_request(request.method, api::url_for_trace(request.url), request.headers, client.unsafe_verbose);
-  }
+  client.trace.request(request.method, request.url, request.headers);
   call.id = batch.add(std::move(request));
   return call;
 }
@@ -59,7 +55,7 @@ Status finish_call(const api::ApiClient& client, const PendingCall& call,
   if (!*transfer) return CliError::network(call.context, transfer->error().source());
   const api::HttpResponse& response = **transfer;
 
-  if (client.verbose) api::trace_response(response.status, response.headers, client.unsafe_verbose);
+  client.trace.response(response.status, response.headers);
   if (response.status == 401) return api::unauthorized_error(call.context);
   if (response.status < 200 || response.status > 299) {
     return api::map_api_error(response.status, cli::to_utf8_lossy(response.body), call.context, client.base_url);

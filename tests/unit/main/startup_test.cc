@@ -26,6 +26,12 @@ const cli::ParseOutcome* parser_exit(const std::optional<EarlyExit>& exit) {
   return exit ? std::get_if<cli::ParseOutcome>(&exit->reason) : nullptr;
 }
 
+// The tree every gate test reads, built once like start-up builds it.
+const cli::Command& tree() {
+  static const cli::Command root = cli_command();
+  return root;
+}
+
 cli::EnvLookup no_env() {
   return [](std::string_view) { return std::optional<std::string>(); };
 }
@@ -36,9 +42,9 @@ TEST(ExperimentGateTest, GroupsAndTheirExperiments) {
     const char* experiment;
   };
   for (Case c : {Case{"apps", "apps"}, Case{"skills", "skills"}, Case{"tools", "agent-tools"}, Case{"ravo", "ravo"}}) {
-    EXPECT_FALSE(check_experiment_gate(c.group, with({c.experiment}))) << c.group;
+    EXPECT_FALSE(check_experiment_gate(c.group, with({c.experiment}), tree())) << c.group;
     // Closed: the parser's error naming the command, not the experiment.
-    const std::optional<EarlyExit> exit = check_experiment_gate(c.group, with({}));
+    const std::optional<EarlyExit> exit = check_experiment_gate(c.group, with({}), tree());
     const cli::ParseOutcome* refused = parser_exit(exit);
     ASSERT_NE(refused, nullptr) << c.group;
     EXPECT_EQ(refused->kind(), cli::ErrorKind::InvalidSubcommand);
@@ -49,17 +55,17 @@ TEST(ExperimentGateTest, GroupsAndTheirExperiments) {
         << refused->text();
   }
   // The tools group is not opened by an experiment called "tools".
-  EXPECT_TRUE(check_experiment_gate("tools", with({"tools", "apps"})));
+  EXPECT_TRUE(check_experiment_gate("tools", with({"tools", "apps"}), tree()));
 }
 
 TEST(ExperimentGateTest, UngatedCommandsPassEvenWhenLoadingFailed) {
   for (const char* group : {"workers", "datasources", "experiments", "Apps", "agent-tools", ""}) {
-    EXPECT_FALSE(check_experiment_gate(group, failed_load())) << group;
+    EXPECT_FALSE(check_experiment_gate(group, failed_load(), tree())) << group;
   }
 }
 
 TEST(ExperimentGateTest, HeldLoadErrorStopsAGatedGroup) {
-  std::optional<EarlyExit> exit = check_experiment_gate("apps", failed_load());
+  std::optional<EarlyExit> exit = check_experiment_gate("apps", failed_load(), tree());
   ASSERT_TRUE(exit);
   const CliError* error = std::get_if<CliError>(&exit->reason);
   ASSERT_NE(error, nullptr);
@@ -83,7 +89,7 @@ TEST(PreParseGateTest, SeesTheFirstWordPastGlobalOptions) {
       {{"brv"}, false},
   };
   for (const Case& c : cases) {
-    std::optional<EarlyExit> exit = pre_parse_experiment_gate(c.args, with({}), no_env());
+    std::optional<EarlyExit> exit = pre_parse_experiment_gate(tree(), c.args, with({}), no_env());
     EXPECT_EQ(exit.has_value(), c.refused) << c.args.back();
   }
 }

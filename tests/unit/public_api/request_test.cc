@@ -346,13 +346,12 @@ TEST_F(PublicApiRequestTest, PathsAreWrittenOnTheWireAsTheUrlStandardSerialisesT
 }
 
 TEST_F(PublicApiRequestTest, VerboseTracesTheFormContentTypeWithItsBoundary) {
-  ::unsetenv("CLICOLOR_FORCE");
   testing::write_file(tmp_ / "f.txt", "hello");
   auto r = request("POST", "/v1/up");
   r.file = tmp_ / "f.txt";
   r.body = nlohmann::json{{"n", 1}};
-  r.verbose = true;
-  StderrCapture capture;
+  testing::CapturedFile capture;
+  r.trace = testing::tracer_to(capture.fd());
   ASSERT_TRUE(send(r));
   const std::string trace = capture.contents();
   const std::string sent_type = *server_.requests().at(0).header("content-type");
@@ -365,7 +364,8 @@ TEST_F(PublicApiRequestTest, VerboseTracesTheFormContentTypeWithItsBoundary) {
   // A request that never gets its head out is traced all the same, before
   // the error, without the content type no boundary was chosen for.
   r.base_url = "http://127.0.0.1:1";
-  StderrCapture unreachable;
+  testing::CapturedFile unreachable;
+  r.trace = testing::tracer_to(unreachable.fd());
   auto response = send(r);
   ASSERT_FALSE(response);
   EXPECT_EQ(unreachable.contents(), "> POST http://127.0.0.1:1/v1/up\n> authorization: <redacted>\n"

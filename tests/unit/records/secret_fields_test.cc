@@ -1,7 +1,10 @@
 #include "records/secret_fields.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -49,6 +52,42 @@ TEST(SecretFields, BodiesWithoutSecretsStayByteForByte) {
   }
   EXPECT_EQ(redact_secret_body(R"([{"sessionSecret":"s","b":2.5}])"), R"([{"b":2.5,"sessionSecret":"[REDACTED]"}])");
   EXPECT_EQ(redact_secret_body("sessionSecret=abc"), "[REDACTED body]");
+}
+
+struct Setting {
+  std::string name;
+  std::string value;
+};
+struct Settings {
+  std::optional<Setting> setting;
+};
+BRV_DECLARE_RECORD(Setting);
+BRV_DECLARE_RECORD(Settings);
+BRV_DEFINE_RECORD(Setting,
+    field<&Self::name>("name"),
+    field<&Self::value>("settingValue", nested_secret()));
+BRV_DEFINE_RECORD(Settings, field<&Self::setting>("setting"));
+
+TEST(SecretFields, NestedSecretsOnlyUnderTheirHolder) {
+  const auto& nested = nested_secret_field_names();
+  EXPECT_TRUE(std::binary_search(nested.begin(), nested.end(), std::pair<std::string, std::string>("setting", "settingValue")));
+  // The environment variables of the pull answer and of the upsert request.
+  EXPECT_TRUE(std::binary_search(nested.begin(), nested.end(), std::pair<std::string, std::string>("env", "value")));
+  EXPECT_TRUE(std::binary_search(nested.begin(), nested.end(), std::pair<std::string, std::string>("secrets", "value")));
+
+  EXPECT_EQ(redact_secret_body(R"({"env":[{"key":"A","value":"s1"},{"key":"B","value":"s2"}]})"),
+            R"({"env":[{"key":"A","value":"[REDACTED]"},{"key":"B","value":"[REDACTED]"}]})");
+  EXPECT_EQ(redact_secret_body(R"({"workerId":"w","secrets":[{"key":"A","value":"1"}]})"),
+            R"({"secrets":[{"key":"A","value":"[REDACTED]"}],"workerId":"w"})");
+  EXPECT_EQ(redact_secret_body(R"({"setting":{"name":"n","settingValue":"s"}})"),
+            R"({"setting":{"name":"n","settingValue":"[REDACTED]"}})");
+  // The same member names elsewhere are not secrets.
+  for (std::string body : {std::string(R"({"value":"v","items":[{"value":1}]})"),
+                           std::string(R"({"env":"prod","settingValue":"x"})"),
+                           std::string(R"({"other":[{"env":[{"key":"k"}]}]})")}) {
+    EXPECT_EQ(redact_secret_body(body), body);
+  }
+  EXPECT_EQ(redact_secret_body(R"({"env":[{"key":"A","value":"s1"})"), "[REDACTED body]");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "records/record_writer.h"
+#include "support/api_clients.h"
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
 
@@ -45,7 +46,7 @@ std::string sync_status_body(std::vector<records::SyncTaskStatus> tasks) {
 
 class TuiTaskSetTest : public ::testing::Test {
 protected:
-  TuiTaskSetTest() : client_(api::new_api_client_from_parts(server_.base_url(), "tok_secret", false, false)) {}
+  TuiTaskSetTest() : client_(testing::api_client(server_.base_url(), "tok_secret")) {}
 
   static void SetUpTestSuite() {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
@@ -287,7 +288,7 @@ TEST_F(TuiTaskSetTest, FailuresBecomeErrorTexts) {
 }
 
 TEST_F(TuiTaskSetTest, UnreachableServerIsANetworkError) {
-  api::ApiClient nowhere = api::new_api_client_from_parts("http://127.0.0.1:1", "tok", false, false);
+  api::ApiClient nowhere = testing::api_client("http://127.0.0.1:1", "tok");
   TuiTaskSet set(nowhere, clock_);
   ASSERT_TRUE(set.start(LoadWorkers{}));
   const auto done = next(set);
@@ -299,7 +300,7 @@ TEST_F(TuiTaskSetTest, UnreachableServerIsANetworkError) {
 }
 
 TEST_F(TuiTaskSetTest, UnbuildableRequestFinishesOnTheFirstPoll) {
-  api::ApiClient bad = api::new_api_client_from_parts("not a url", "tok", false, false);
+  api::ApiClient bad = testing::api_client("not a url", "tok");
   TuiTaskSet set(bad, clock_);
   ASSERT_TRUE(set.start(PauseResume{CapabilityType::Sync, false, "W", "k"}));
   auto done = set.poll(0ms);
@@ -402,8 +403,8 @@ TEST_F(TuiTaskSetTest, CompletionsComeInTheOrderTheyFinish) {
 
 TEST_F(TuiTaskSetTest, VerboseClientTracesRequestAndResponse) {
   serve_all();
-  api::ApiClient verbose = api::new_api_client_from_parts(server_.base_url(), "tok_secret", true, false);
-  testing::StderrCapture capture;
+  testing::CapturedFile capture;
+  api::ApiClient verbose = testing::api_client(server_.base_url(), "tok_secret", testing::tracer_to(capture.fd()));
   {
     TuiTaskSet set(verbose, clock_);
     ASSERT_TRUE(set.start(LoadWorkers{}));

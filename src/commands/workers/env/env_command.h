@@ -1,0 +1,27 @@
+#pragma once
+
+// The env subcommands (`set`, `list`, `unset`, `pull`, `push`) against one
+// worker's environment variables. `workers env` runs them with the workers
+// project file; `apps env` with the app project file, after resolving the
+// worker ID itself and putting it into the command.
+
+#include "commands/context.h"
+#include "commands/shared/env_command.h"
+#include "config/session.h"
+#include "error/result.h"
+
+namespace brv::commands::workers::env {
+
+// Where the worker ID and the credentials come from.
+struct EnvTarget {
+  config::ProjectFileOverride project_file;
+  // What the project file's worker ID is called in messages and hints.
+  const config::WorkerIdContext* wording = &config::kWorkersWorkerIdContext;
+};
+
+// Runs one env subcommand: results on standard output, every other line on
+// standard error. The file of `pull` is written whole through a temporary
+// file beside it, only after every request and question has succeeded.
+Status run_env_command(Context& ctx, const shared::EnvCommand& command, const EnvTarget& target);
+
+}  // namespace brv::commands::workers::env

@@ -1,0 +1,141 @@
+#include "commands/workers/download.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/project_file.h"
+#include "error/cli_error.h"
+#include "support/api_clients.h"
+#include "support/fake_brivel.h"
+#include "support/raw_tar.h"
+#include "support/temp_dir.h"
+
+namespace brv::commands::workers::download {
+namespace {
+
+using brv::testing::FakeBrivel;
+using brv::testing::FakeResponse;
+using brv::testing::gzip;
+using brv::testing::RawTar;
+using brv::testing::read_file;
+using brv::testing::TempDir;
+using brv::testing::write_file;
+namespace fs = std::filesystem;
+
+constexpr const char* kWorker = "0b6e6a4c-8a64-4b8e-9c33-6f3f4f2d1a10";
+constexpr const char* kWorkspace = "ws-123";
+
+class WorkerDownloadTest : public ::testing::Test {
+protected:
+  WorkerDownloadTest() {
+    env_.set("BRIVEL_API_TOKEN", "secret-token");
+    env_.set("BRIVEL_WORKSPACE_ID", kWorkspace);
+    env_.set("BRIVEL_BASE_URL", server_.base_url());
+    env_.set("BRIVEL_HOME", (home_.path() / "brivel").string());
+    env_.set("TMPDIR", tmp_.path().string());
+  }
+
+  void answer(const std::string& worker, const std::string& workspace) {
+    server_.route("POST", "/api/v3/workersDownloadSource",
+                  FakeResponse::json(200, R"({"workerId":")" + worker + R"(","spaceId":")" + workspace +
+                                              R"(","downloadUrl":")" + server_.url("/source.tar.gz") + R"("})"));
+  }
+
+  Result<DownloadResult> run(Args args) {
+    RecoveryContext context{env_, http_, progress_, temp_dir_from(env_)};
+    RecoveryOptions options;
+    options.environment = config::Environment::Dev;
+    return download_worker_source(context, args, options);
+  }
+
+  Args args_for(const fs::path& dir, bool json = false) { return Args{std::string(kWorker), dir, json, false}; }
+
+  FakeBrivel server_;
+  config::MapEnv env_;
+  api::HttpClient http_ = brv::testing::http_client();
+  archive::NoProgress progress_;
+  TempDir home_;
+  TempDir tmp_;
+  TempDir dir_;
+};
+
+TEST_F(WorkerDownloadTest, RecoversTheSourceWithAFreshConfig) {
+  answer("0B6E6A4C-8A64-4B8E-9C33-6F3F4F2D1A10", "WS-123");
+  server_.route("GET", "/source.tar.gz",
+                FakeResponse::text(200, gzip(RawTar().file("package.json", "{}").file("workers.json", "old").bytes())));
+  const fs::path out = dir_.path() / "out";
+  auto result = run(args_for(out));
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(result->worker_id, "0B6E6A4C-8A64-4B8E-9C33-6F3F4F2D1A10");
+  EXPECT_EQ(result->workspace_id, "WS-123");
+  EXPECT_EQ(result->path, out);
+  EXPECT_EQ(read_file(out / "package.json"), "{}");
+
+  auto config = config::load_workers_json(out / "workers.json");
+  ASSERT_TRUE(config && config->has_value());
+  EXPECT_EQ((*config)->worker_id, "0B6E6A4C-8A64-4B8E-9C33-6F3F4F2D1A10");
+  EXPECT_EQ((*config)->workspace_id, "WS-123");
+  EXPECT_EQ((*config)->base_url, server_.base_url());
+  EXPECT_EQ((*config)->environment, config::Environment::Dev);
+  for (const auto& entry : fs::directory_iterator(out)) {
+    EXPECT_NE(entry.path().filename().string().rfind(".tmp", 0), 0u) << entry.path();
+  }
+  EXPECT_TRUE(fs::is_empty(tmp_.path()));
+
+  const auto post = server_.requests_to("/api/v3/workersDownloadSource");
+  ASSERT_EQ(post.size(), 1u);
+  EXPECT_EQ(post[0].header("authorization"), "Bearer secret-token");
+  EXPECT_EQ(post[0].body, std::string(R"({"workerId":")") + kWorker + R"("})");
+  const auto get = server_.requests_to("/source.tar.gz");
+  ASSERT_EQ(get.size(), 1u);
+  EXPECT_FALSE(get[0].header("authorization").has_value());
+}
+
+TEST_F(WorkerDownloadTest, AnAnswerForAnotherWorkspaceIsNeverFetched) {
+  answer(kWorker, "someone-else");
+  auto result = run(args_for(dir_.path() / "out"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "Source download returned a different worker or workspace.");
+  EXPECT_EQ(result.error().hint(), "Check the selected workspace and try again.");
+  EXPECT_TRUE(server_.requests_to("/source.tar.gz").empty());
+  EXPECT_FALSE(fs::exists(dir_.path() / "out"));
+}
+
+TEST_F(WorkerDownloadTest, AnArchiveFailingTheChecksLeavesNothing) {
+  answer(kWorker, kWorkspace);
+  server_.route("GET", "/source.tar.gz", FakeResponse::text(200, gzip(RawTar().file("../evil", "x").bytes())));
+  auto result = run(args_for(dir_.path() / "out"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "Unsafe path in Source archive: ../evil");
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+  EXPECT_TRUE(fs::is_empty(tmp_.path()));
+}
+
+TEST_F(WorkerDownloadTest, LocalRefusalsComeBeforeAnyRequest) {
+  write_file(dir_.path() / "full" / "a", "a");
+  fs::create_directory(dir_.path() / "empty");
+  fs::create_directory_symlink(dir_.path() / "empty", dir_.path() / "link");
+  for (const char* bad : {"full", "link"}) {
+    SCOPED_TRACE(bad);
+    auto result = run(args_for(dir_.path() / bad));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "Download destination must be a new or empty directory, not a symlink.");
+  }
+  auto json = run(args_for(dir_.path() / "out\xff", true));
+  ASSERT_FALSE(json);
+  EXPECT_EQ(json.error().message(), "JSON output requires a UTF-8 download path.");
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(WorkerDownloadTest, A404FromTheArchiveHost) {
+  answer(kWorker, kWorkspace);
+  auto result = run(args_for(dir_.path() / "out"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "Failed to download Source (HTTP 404)");
+  EXPECT_EQ(error::exit_code(result.error()), 5);
+  EXPECT_TRUE(fs::is_empty(tmp_.path()));
+}
+
+}  // namespace
+}  // namespace brv::commands::workers::download
