@@ -87,13 +87,13 @@ TEST(DispatchE2eTest, BrokenWorkersJsonWarnsBeforeFallingBackToProd) {
   ProcessResult brv = sandbox.run({"workers", "env", "list"});
   EXPECT_EQ(brv.exit_code, 1);
   EXPECT_EQ(brv.err.rfind("warning: Failed to parse " + path + ": ", 0), 0u) << brv.err;
-  EXPECT_NE(brv.err.find("; using the prod environment\nerror: `brv workers env list` is not built yet\n"),
-            std::string::npos)
+  // The command itself then needs the file for the worker ID, and stops.
+  EXPECT_NE(brv.err.find("; using the prod environment\nerror: Failed to parse " + path), std::string::npos)
       << brv.err;
 
   // With --env the file is not read for the environment: no warning.
   ProcessResult given = sandbox.run({"--env", "dev", "workers", "env", "list"});
-  EXPECT_EQ(given.err, "error: `brv workers env list` is not built yet\n");
+  EXPECT_EQ(given.err.rfind("error: Failed to parse " + path, 0), 0u) << given.err;
   // Commands that take no environment never look at the file.
   EXPECT_EQ(sandbox.run({"nuke", "--yes"}).err, "✔ All Brivel CLI data removed\n");
 }
@@ -107,7 +107,7 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
       {{"debug"}, "brv debug"},
       {{"completions", "bash"}, "brv completions"},
       {{"update"}, "brv update"},
-      {{"workers", "env", "list"}, "brv workers env list"},
+      {{"workers", "tui"}, "brv workers tui"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);

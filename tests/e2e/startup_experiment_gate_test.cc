@@ -66,8 +66,8 @@ TEST(StartupGateE2eTest, AppsExperimentRewordsItsEnvHelpAndAcceptsTheHiddenOptio
 
   // Accepted while hidden: the run reaches the command.
   ProcessResult hidden = run_brv({"--apps-config-file", "a.json", "workers", "env", "list"});
-  EXPECT_EQ(hidden.exit_code, 1) << hidden.err;
-  EXPECT_EQ(hidden.err, "error: `brv workers env list` is not built yet\n");
+  EXPECT_EQ(hidden.exit_code, 5) << hidden.err;
+  EXPECT_EQ(hidden.err.rfind("error: No worker ID found.", 0), 0u) << hidden.err;
 }
 
 TEST(StartupGateE2eTest, UnknownExperimentIsHeldUntilAGatedGroupIsUsed) {

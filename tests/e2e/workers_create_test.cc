@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "e2e/workers_e2e.h"
+#include "support/fake_programs.h"
 
 namespace brv::testing {
 namespace {
@@ -120,6 +121,62 @@ TEST_F(WorkersCreateE2eTest, PromptAnswerIsSentAsTyped) {
   pty->send(" odd name\r");
   EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
   EXPECT_EQ(server_.requests_to(kPath).at(0).body, R"({"name":" odd name","uploadType":"source"})");
+}
+
+TEST_F(WorkersCreateE2eTest, PicksAmongSignedInWorkspacesOnATerminal) {
+  write_file(sandbox_.brivel_home() / "workspaces.json",
+             R"({"version": "1", "environments": {"prod": {"ws-a": {"id": "ws-a", "name": "Alpha"},)"
+             R"( "ws-b": {"id": "ws-b", "name": "Beta"}}}})");
+  write_file(sandbox_.brivel_home() / "auth.json", R"({"ws-a": "tok-a", "ws-b": "tok-b"})");
+  BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
+  options.env.push_back({"BRIVEL_API_TOKEN", std::nullopt});
+  auto pty = sandbox_.start_pty({"workers", "create", "--name", "n"}, options);
+  ASSERT_TRUE(pty);
+  ASSERT_TRUE(pty->wait_for("Beta")) << pty->output();
+  EXPECT_NE(pty->output().find("Select a workspace"), std::string::npos);
+  pty->send("\x1b[B\r");
+  EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+  auto sent = server_.requests_to(kPath);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("authorization"), "Bearer tok-b");
+  EXPECT_NE(read_file(project_file()).find("\"workspaceId\": \"ws-b\""), std::string::npos)
+      << read_file(project_file());
+}
+
+TEST_F(WorkersCreateE2eTest, OneSignedInWorkspaceIsNotAsked) {
+  write_file(sandbox_.brivel_home() / "workspaces.json",
+             R"({"version": "1", "environments": {"prod": {"ws-a": {"id": "ws-a", "name": "Alpha"}}}})");
+  write_file(sandbox_.brivel_home() / "config.json", R"({"version": "1", "defaultWorkspaceIds": {"prod": "ws-a"}})");
+  write_file(sandbox_.brivel_home() / "auth.json", R"({"ws-a": "tok-a"})");
+  BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
+  options.env.push_back({"BRIVEL_API_TOKEN", std::nullopt});
+  auto pty = sandbox_.start_pty({"workers", "create", "--name", "n"}, options);
+  ASSERT_TRUE(pty);
+  EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+  EXPECT_EQ(pty->output().find("Select a workspace"), std::string::npos) << pty->output();
+  EXPECT_EQ(server_.requests_to(kPath).at(0).header("authorization"), "Bearer tok-a");
+}
+
+TEST_F(WorkersCreateE2eTest, SignedOutOnATerminalSignsInFirst) {
+  FakePrograms programs;
+  programs.add("xdg-open", FakeBehavior().ignores_stdin());
+  server_.route("POST", "/api/v3/workersCliLoginInit",
+                FakeResponse::json(200, R"({"sessionId":"sess-1","verificationCode":"WXYZ-9876",)"
+                                        R"("browserUrl":"https://brivel.test/confirm?s=1"})"));
+  server_.route("POST", "/api/v3/workersCliLoginRedeem",
+                FakeResponse::json(200, R"({"status":"confirmed","token":"tok-new","spaceId":"ws-new",)"
+                                        R"("spaceName":"Acme"})"));
+  BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
+  options.env.push_back({"BRIVEL_API_TOKEN", std::nullopt});
+  options.path_prepend = {programs.bin_dir()};
+  auto pty = sandbox_.start_pty({"workers", "create", "--name", "n"}, options);
+  ASSERT_TRUE(pty);
+  EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+  EXPECT_NE(pty->output().find("Authenticated!"), std::string::npos) << pty->output();
+  EXPECT_EQ(pty->output().find("Starting login flow"), std::string::npos) << pty->output();
+  EXPECT_NE(pty->output().find("Worker created"), std::string::npos) << pty->output();
+  EXPECT_EQ(server_.requests_to(kPath).at(0).header("authorization"), "Bearer tok-new");
+  EXPECT_NE(read_file(project_file()).find("\"workspaceId\": \"ws-new\""), std::string::npos);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(WorkersDeleteE2eTest, YesDeletesInEachForm) {
   EXPECT_EQ(sent[0].header("authorization"), "Bearer tok-1");
 
   // The project file's worker, plain form; the file is kept.
-  const std::string project = std::string(R"({"version":"1","environment":"prod","workerId":")") + kWorkerId + "\"}";
+  const std::string project = project_json("prod", kWorkerId);
   write_project(project);
   auto plain = run({"workers", "delete", "--yes"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
@@ -94,7 +94,7 @@ TEST_F(WorkersRenameE2eTest, PrintsTheNameTheServiceAnswered) {
 }
 
 TEST_F(WorkersRenameE2eTest, PlainAndJsonForms) {
-  write_project(std::string(R"({"version":"1","environment":"prod","workerId":")") + kWorkerId + "\"}");
+  write_project(project_json("prod", kWorkerId));
   auto plain = run({"workers", "rename", ""});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
   EXPECT_EQ(plain.out, std::string(kWorkerId) + "\tServed Name\tws-1\t2024-05-01T10:00:00Z\t2024-05-02T11:30:00+02:00\n");

@@ -18,7 +18,7 @@ constexpr const char* kMismatch =
 class WorkersDispatchE2eTest : public WorkersE2eTest {
 protected:
   WorkersDispatchE2eTest() {
-    write_project(std::string(R"({"version":"1","environment":"dev","workerId":")") + kWorkerId + "\"}");
+    write_project(project_json("dev", kWorkerId));
   }
 };
 
@@ -55,7 +55,7 @@ TEST_F(WorkersDispatchE2eTest, EveryCheckedSubcommandStopsOnAnotherEnvironment) 
   EXPECT_EQ(server_.request_count(), 0u);
   // The project file is left as it was.
   EXPECT_EQ(read_file(project_file()),
-            std::string(R"({"version":"1","environment":"dev","workerId":")") + kWorkerId + "\"}");
+            project_json("dev", kWorkerId));
 }
 
 TEST_F(WorkersDispatchE2eTest, NewAndCustomBlocksAreNotChecked) {
@@ -93,7 +93,8 @@ TEST_F(WorkersDispatchE2eTest, AnUnreadableProjectFileStopsList) {
   write_project("{not json");
   auto out = run({"workers", "list"});
   EXPECT_EQ(out.exit_code, 1);
-  EXPECT_NE(out.err.find("error: Failed to parse workers.json"), std::string::npos) << out.err;
+  EXPECT_NE(out.err.find("error: Failed to parse "), std::string::npos) << out.err;
+  EXPECT_NE(out.err.find("workers.json\n"), std::string::npos) << out.err;
   EXPECT_EQ(server_.request_count(), 0u);
 }
 

@@ -28,6 +28,16 @@ inline std::string worker_json(const std::string& id, const std::string& name,
   return json + "}";
 }
 
+// A project file of `environment` naming `worker_id`, compact.
+inline std::string project_json(const std::string& environment, const std::string& worker_id) {
+  std::string json = R"({"version":"1","environment":")";
+  json += environment;
+  json += R"(","workerId":")";
+  json += worker_id;
+  json += "\"}";
+  return json;
+}
+
 class WorkersE2eTest : public ::testing::Test {
 protected:
   WorkersE2eTest() {

@@ -153,7 +153,7 @@ TEST_F(WorkersGetE2eTest, InvalidStoredOrGivenIds) {
 }
 
 TEST_F(WorkersGetE2eTest, StoredIdFormsAndRequest) {
-  write_project(std::string(R"({"version":"1","environment":"prod","workerId":")") + kWorkerId + "\"}");
+  write_project(project_json("prod", kWorkerId));
   auto plain = run({"workers", "get"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
   EXPECT_EQ(plain.out, std::string(kWorkerId) +

@@ -5,6 +5,8 @@
 #include "commands/workers/availability.h"
 #include "commands/workers/create.h"
 #include "commands/workers/delete_rename.h"
+#include "commands/workers/download.h"
+#include "commands/workers/env/env_command.h"
 #include "commands/workers/get.h"
 #include "commands/workers/list.h"
 #include "config/env.h"
@@ -39,9 +41,11 @@ struct Rows {
   Status operator()(const databases::DatabasesCommand&) const { return not_built(); }
   Status operator()(const delete_::Args& args) const { return delete_::run(ctx, args); }
   Status operator()(const deploy::Args&) const { return not_built(); }
-  Status operator()(const download::Args&) const { return not_built(); }
+  Status operator()(const download::Args& args) const { return download::run(ctx, args); }
   Status operator()(const new_::Args&) const { return not_built(); }
-  Status operator()(const shared::EnvCommand&) const { return not_built(); }
+  Status operator()(const shared::EnvCommand& command) const {
+    return env::run_env_command(ctx, command, env::EnvTarget{ctx.run_context().project_file});
+  }
   Status operator()(const exec::Args&) const { return not_built(); }
   Status operator()(const get::Args& args) const { return get::run(ctx, args); }
   Status operator()(const oauth::OauthCommand&) const { return not_built(); }

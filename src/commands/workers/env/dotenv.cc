@@ -1,11 +1,11 @@
 #include "commands/workers/env/dotenv.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
 
 #include "output/server_text.h"
+#include "text/white_space.h"
 
 namespace brv::commands::workers::env {
 
@@ -13,7 +13,7 @@ namespace {
 
 const uint8_t* bytes_of(std::string_view text) { return reinterpret_cast<const uint8_t*>(text.data()); }
 
-bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+bool is_white_space(UChar32 c) { return c >= 0 && text::is_white_space(static_cast<char32_t>(c)); }
 
 // `text` without leading and trailing White_Space characters. Bytes that are
 // not valid UTF-8 are never trimmed.

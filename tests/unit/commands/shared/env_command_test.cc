@@ -19,7 +19,7 @@ cli::Command env_tree() {
                                              .arg_required_else_help()));
 }
 
-TEST(EnvCommandTest, ReadsEachSubcommand) {
+TEST(EnvCommandArgsTest, ReadsEachSubcommand) {
   struct Case {
     const char* name;
     std::vector<std::string> words;
@@ -57,7 +57,7 @@ TEST(EnvCommandTest, ReadsEachSubcommand) {
   }
 }
 
-TEST(EnvCommandTest, UsageErrors) {
+TEST(EnvCommandArgsTest, UsageErrors) {
   const std::string worker_message = "Expected a UUID. Hint: Pass the worker ID, not the worker name. Run `brv "
                                      "workers list` to look up the correct ID.";
   struct Case {
@@ -95,7 +95,7 @@ TEST(EnvCommandTest, UsageErrors) {
   }
 }
 
-TEST(EnvCommandTest, HelpTexts) {
+TEST(EnvCommandArgsTest, HelpTexts) {
   cli::Command root = env_tree();
   std::string group = *cli::render_help_at(root, {"workers", "env"}, cli::HelpMode::Short);
   EXPECT_NE(group.find("  set    Set one or more environment variables for a worker\n"

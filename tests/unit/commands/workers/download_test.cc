@@ -6,10 +6,10 @@
 
 #include "config/project_file.h"
 #include "error/cli_error.h"
-#include "support/api_clients.h"
 #include "support/fake_brivel.h"
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
+#include "support/test_context.h"
 
 namespace brv::commands::workers::download {
 namespace {
@@ -28,12 +28,11 @@ constexpr const char* kWorkspace = "ws-123";
 
 class WorkerDownloadTest : public ::testing::Test {
 protected:
-  WorkerDownloadTest() {
-    env_.set("BRIVEL_API_TOKEN", "secret-token");
-    env_.set("BRIVEL_WORKSPACE_ID", kWorkspace);
-    env_.set("BRIVEL_BASE_URL", server_.base_url());
-    env_.set("BRIVEL_HOME", (home_.path() / "brivel").string());
-    env_.set("TMPDIR", tmp_.path().string());
+  WorkerDownloadTest() : t_({.run = {.environment = config::Environment::Dev}}) {
+    t_.env().set("BRIVEL_API_TOKEN", "secret-token");
+    t_.env().set("BRIVEL_WORKSPACE_ID", kWorkspace);
+    t_.env().set("BRIVEL_BASE_URL", server_.base_url());
+    t_.env().set("TMPDIR", tmp_.path().string());
   }
 
   void answer(const std::string& worker, const std::string& workspace) {
@@ -43,19 +42,13 @@ protected:
   }
 
   Result<DownloadResult> run(Args args) {
-    RecoveryContext context{env_, http_, progress_, temp_dir_from(env_)};
-    RecoveryOptions options;
-    options.environment = config::Environment::Dev;
-    return download_worker_source(context, args, options);
+    return download_worker_source(t_.ctx(), args);
   }
 
   Args args_for(const fs::path& dir, bool json = false) { return Args{std::string(kWorker), dir, json, false}; }
 
   FakeBrivel server_;
-  config::MapEnv env_;
-  api::HttpClient http_ = brv::testing::http_client();
-  archive::NoProgress progress_;
-  TempDir home_;
+  brv::testing::TestContext t_;
   TempDir tmp_;
   TempDir dir_;
 };

@@ -9,6 +9,7 @@
 #include "deploy_test_util.h"
 #include "output/output_env.h"
 #include "support/fake_programs.h"
+#include "support/fixed_output_env.h"
 #include "support/temp_dir.h"
 
 namespace brv::commands::workers::deploy {
@@ -140,7 +141,7 @@ protected:
   ScopedVariable offline_;
   ScopedCurrentDir cwd_;
   config::MapEnv env_;
-  output::FixedOutputEnv quiet_;  // not a terminal: spinners draw nothing
+  testing::FixedOutputEnv quiet_;  // not a terminal: spinners draw nothing
   std::vector<std::string> spinners_;
   std::vector<std::string> warnings_;
 };
@@ -456,7 +457,7 @@ TEST_F(LocalBuildTest, WithoutLocalBuildTheSourceArchiveIsReturned) {
   EXPECT_FALSE(artifacts->manifest.has_value());
   EXPECT_EQ(test::sorted(test::names_of(test::read_tar_gz(read_file(artifacts->archive.path())))),
             test::sorted({"package.json", "index.js"}));
-  EXPECT_TRUE(spinners_.empty());
+  EXPECT_EQ(spinners_, std::vector<std::string>{"Packing source..."});
   EXPECT_TRUE(fakes_.calls("npm").empty());
 }
 

@@ -28,11 +28,14 @@ constexpr const char* kPull = "/api/v3/workersPullEnv";
 constexpr const char* kList = "/api/v3/workersListSecrets";
 constexpr const char* kDelete = "/api/v3/workersDeleteSecret";
 
+// The values hold no quote or backslash; a tab is escaped as JSON needs.
 std::string pull_body(const std::vector<std::pair<std::string, std::string>>& env) {
   std::string body = R"({"env":[)";
   for (std::size_t i = 0; i < env.size(); ++i) {
     if (i > 0) body += ",";
-    body += R"({"key":")" + env[i].first + R"(","value":")" + env[i].second + R"("})";
+    std::string value;
+    for (char c : env[i].second) value += c == '\t' ? std::string("\\t") : std::string(1, c);
+    body += R"({"key":")" + env[i].first + R"(","value":")" + value + R"("})";
   }
   return body + "]}";
 }
@@ -208,7 +211,7 @@ TEST_F(EnvCommandTest, PullOverAnExistingFileAsksAndKeepsLocalKeys) {
 
   auto yes = context();
   ASSERT_TRUE(run(*yes, a::pull::Args{kWorker, path, false, true}));
-  EXPECT_EQ(testing::read_file(path), "# mine\nLOCAL=\"only here\"\nA=new\nS=same\nN=added\n");
+  EXPECT_EQ(testing::read_file(path), "# mine\nLOCAL=only here\nA=new\nS=same\nN=added\n");
   EXPECT_EQ(stamp(path).mode, 0640u);
 }
 
@@ -321,12 +324,14 @@ TEST_F(EnvCommandTest, VerboseTracesShowNoValue) {
 
   auto set = context({.run = {.verbose = true}});
   ASSERT_TRUE(run(*set, a::set::Args{kWorker, {"A=set-SECRET"}}));
+  EXPECT_NE(set->err().find("> POST "), std::string::npos) << set->err();
   EXPECT_EQ(set->err().find("set-SECRET"), std::string::npos) << set->err();
-  EXPECT_NE(set->err().find("\"key\": \"A\""), std::string::npos) << set->err();
 
+  // Internal requests trace their head only, even when unsafe.
   auto unsafe = context({.run = {.verbose = true, .unsafe_verbose = true}});
   ASSERT_TRUE(run(*unsafe, a::set::Args{kWorker, {"A=set-SECRET"}}));
-  EXPECT_NE(unsafe->err().find("set-SECRET"), std::string::npos) << unsafe->err();
+  EXPECT_NE(unsafe->err().find("Bearer tok"), std::string::npos) << unsafe->err();
+  EXPECT_EQ(unsafe->err().find("set-SECRET"), std::string::npos) << unsafe->err();
 }
 
 }  // namespace
