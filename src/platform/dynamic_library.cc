@@ -28,6 +28,11 @@ LibraryError error_of(const LibraryName& name, std::string reason) {
 
 }  // namespace
 
+std::string process_refused_libraries() {
+  const char* value = std::getenv(std::string(kRefusedLibrariesVariable).c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}
+
 std::string LibraryError::text() const { return soname + " could not be loaded: " + reason; }
 
 std::string LibraryError::hint() const { return "Install the Debian package " + package + "."; }

@@ -99,6 +99,11 @@ std::optional<LibraryError> refusal(const LibraryName& library, std::string_view
 // The hidden environment variable whose value is that list.
 inline constexpr std::string_view kRefusedLibrariesVariable = "BRV_TEST_REFUSE_LIBRARIES";
 
+// The process's own kRefusedLibrariesVariable, empty when unset: for the
+// loaders of libraries the whole process shares, which no command's
+// environment reaches.
+std::string process_refused_libraries();
+
 // An opened shared library. It stays loaded for the rest of the process even
 // after the handle is dropped (RTLD_NODELETE), so pointers taken from it never
 // dangle; opening it again returns the same library.

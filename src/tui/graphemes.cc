@@ -1,14 +1,16 @@
 #include "tui/graphemes.h"
 
-#include <unicode/ubrk.h>
-#include <unicode/uchar.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <memory>
 
+#include "text/icu_library.h"
+
 namespace brv::tui {
 namespace {
+
+const text::IcuLibrary& icu() { return text::icu_library(); }
 
 bool is_plain_ascii(std::string_view text) {
   for (unsigned char c : text) {
@@ -22,19 +24,19 @@ bool is_plain_ascii(std::string_view text) {
 // as bidirectional overrides, line and paragraph separators).
 bool is_dropped(UChar32 c) {
   if (c == 0x200D || c == 0x200C) return false;  // joiners shape emoji and scripts
-  const auto gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  const auto gcb = icu().int_property_value(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
   return gcb == U_GCB_CONTROL || gcb == U_GCB_CR || gcb == U_GCB_LF;
 }
 
 int code_point_width(UChar32 c) {
-  const auto ea = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+  const auto ea = icu().int_property_value(c, UCHAR_EAST_ASIAN_WIDTH);
   if (ea == U_EA_WIDE || ea == U_EA_FULLWIDTH) return 2;
-  if (u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION)) return 2;
-  const auto category = u_charType(c);
+  if (icu().has_binary_property(c, UCHAR_EMOJI_PRESENTATION)) return 2;
+  const auto category = icu().char_type(c);
   if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR) return 0;
-  if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return 0;
+  if (icu().has_binary_property(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return 0;
   // Hangul vowels and final consonants join the syllable before them.
-  const auto hst = u_getIntPropertyValue(c, UCHAR_HANGUL_SYLLABLE_TYPE);
+  const auto hst = icu().int_property_value(c, UCHAR_HANGUL_SYLLABLE_TYPE);
   if (hst == U_HST_VOWEL_JAMO || hst == U_HST_TRAILING_JAMO) return 0;
   return 1;
 }
@@ -46,7 +48,7 @@ int cluster_width(const UChar* units, int32_t length) {
   UChar32 first;
   U16_NEXT(units, i, length, first);
   int width = code_point_width(first);
-  if (width == 1 && u_hasBinaryProperty(first, UCHAR_EMOJI)) {
+  if (width == 1 && icu().has_binary_property(first, UCHAR_EMOJI)) {
     while (i < length) {
       UChar32 c;
       U16_NEXT(units, i, length, c);
@@ -57,7 +59,7 @@ int cluster_width(const UChar* units, int32_t length) {
 }
 
 struct BreakIteratorCloser {
-  void operator()(UBreakIterator* it) const { ubrk_close(it); }
+  void operator()(UBreakIterator* it) const { icu().break_close(it); }
 };
 
 }  // namespace
@@ -92,7 +94,7 @@ std::vector<Grapheme> graphemes(std::string_view text) {
 
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UBreakIterator, BreakIteratorCloser> it(
-      ubrk_open(UBRK_CHARACTER, "", units.data(), static_cast<int32_t>(units.size()), &status));
+      icu().break_open(UBRK_CHARACTER, "", units.data(), static_cast<int32_t>(units.size()), &status));
   const UChar* data = units.data();
   auto emit = [&](int32_t start, int32_t end) {
     Grapheme g;
@@ -116,8 +118,8 @@ std::vector<Grapheme> graphemes(std::string_view text) {
     }
     return out;
   }
-  int32_t start = ubrk_first(it.get());
-  for (int32_t end = ubrk_next(it.get()); end != UBRK_DONE; end = ubrk_next(it.get())) {
+  int32_t start = icu().break_first(it.get());
+  for (int32_t end = icu().break_next(it.get()); end != UBRK_DONE; end = icu().break_next(it.get())) {
     emit(start, end);
     start = end;
   }
@@ -139,7 +141,7 @@ bool is_break_space(std::string_view symbol) {
   U8_NEXT(bytes, i, static_cast<int32_t>(symbol.size()), c);
   if (c < 0 || i != static_cast<int32_t>(symbol.size())) return false;
   if (c == 0x00A0 || c == 0x2007 || c == 0x202F) return false;
-  return u_isUWhiteSpace(c);
+  return icu().is_white_space(c);
 }
 
 }  // namespace brv::tui

@@ -1,18 +1,22 @@
 #include "commands/archive/gzip_source.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
+#include "platform/zlib_library.h"
 
 namespace brv::commands::archive {
+
+namespace {
+
+const platform::ZlibLibrary& lib() { return platform::zlib_library(); }
+}  // namespace
 
 struct GzipSource::State {
   explicit State(int fd) : input(fd), buffer(64 * 1024) {}
   ~State() {
-    if (ready) inflateEnd(&stream);
+    if (ready) lib().inflate_end(&stream);
   }
 
   FdSource input;
@@ -26,7 +30,7 @@ struct GzipSource::State {
 
 GzipSource::GzipSource(int fd, std::uint64_t cap) : state_(std::make_unique<State>(fd)), cap_(cap) {
   // 15 window bits plus 16: a gzip wrapper only, its checks verified.
-  if (inflateInit2(&state_->stream, 15 + 16) == Z_OK) {
+  if (lib().inflate_init2(&state_->stream, 15 + 16) == Z_OK) {
     state_->ready = true;
   } else {
     state_->failure = error::ErrorSource::make("cannot start the gzip decompressor");
@@ -58,7 +62,7 @@ std::size_t GzipSource::read(char* buffer, std::size_t capacity, error::SourcePt
       z.next_in = reinterpret_cast<Bytef*>(s.buffer.data());
       z.avail_in = static_cast<uInt>(n);
     }
-    const int rc = inflate(&z, Z_NO_FLUSH);
+    const int rc = lib().inflate(&z, Z_NO_FLUSH);
     if (rc == Z_STREAM_END) {
       s.finished = true;
       break;

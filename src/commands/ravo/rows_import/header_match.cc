@@ -4,21 +4,23 @@
 #include <set>
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include "text/icu_library.h"
+
 namespace brv::commands::ravo::rows_import {
 namespace {
+
+const text::IcuLibrary& icu() { return text::icu_library(); }
 
 using records::ColumnType;
 using records::SchemaColumn;
 using records::SchemaObjectStatus;
 
 bool is_alphanumeric(UChar32 c) {
-  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-  const std::int8_t category = u_charType(c);
+  if (icu().has_binary_property(c, UCHAR_ALPHABETIC)) return true;
+  const std::int8_t category = icu().char_type(c);
   return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
 }
 
@@ -29,7 +31,7 @@ void append_lower(UChar32 c, std::string& out) {
   U16_APPEND_UNSAFE(source, source_length, c);
   UChar lower[16];
   UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t lower_length = u_strToLower(lower, 16, source, source_length, "", &status);
+  const std::int32_t lower_length = icu().str_to_lower(lower, 16, source, source_length, "", &status);
   if (U_FAILURE(status)) return;
   for (std::int32_t i = 0; i < lower_length;) {
     UChar32 d;

@@ -1,9 +1,5 @@
 #include "commands/workers/env/dotenv.h"
 
-#include <unicode/utf8.h>
-
-#include <cstdint>
-
 #include "output/server_text.h"
 #include "text/white_space.h"
 
@@ -11,32 +7,12 @@ namespace brv::commands::workers::env {
 
 namespace {
 
-const uint8_t* bytes_of(std::string_view text) { return reinterpret_cast<const uint8_t*>(text.data()); }
-
-bool is_white_space(UChar32 c) { return c >= 0 && text::is_white_space(static_cast<char32_t>(c)); }
-
 // `text` without leading and trailing White_Space characters. Bytes that are
 // not valid UTF-8 are never trimmed.
 std::string_view trim(std::string_view text) {
-  const uint8_t* s = bytes_of(text);
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t start = 0;
-  while (start < length) {
-    int32_t next = start;
-    UChar32 c;
-    U8_NEXT(s, next, length, c);
-    if (!is_white_space(c)) break;
-    start = next;
-  }
-  int32_t end = length;
-  while (end > start) {
-    int32_t previous = end;
-    UChar32 c;
-    U8_PREV(s, start, previous, c);
-    if (!is_white_space(c)) break;
-    end = previous;
-  }
-  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  while (std::size_t n = text::leading_white_space_length(text)) text.remove_prefix(n);
+  while (std::size_t n = text::trailing_white_space_length(text)) text.remove_suffix(n);
+  return text;
 }
 
 bool begins_or_ends_with_white_space(std::string_view text) {
