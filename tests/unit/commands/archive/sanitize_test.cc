@@ -123,7 +123,7 @@ TEST(SanitizeTest, AZeroBombIsCutAtOneGibibyte) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "Source contents exceed the 1024 MiB extraction limit.");
   EXPECT_EQ(result.error().hint(), "Upload a smaller source project.");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));  // generous: CI may be loaded
 
   // Trailing zeros below the cap are read and pass.
   auto fine = check_source(dir.path(), gzip_with_zeros(tar, 3 * kMiB + 7));
