@@ -5,6 +5,7 @@
 #include "commands/workers/availability.h"
 #include "commands/workers/create.h"
 #include "commands/workers/delete_rename.h"
+#include "commands/workers/deploy/deploy_command.h"
 #include "commands/workers/download.h"
 #include "commands/workers/env/env_command.h"
 #include "commands/workers/get.h"
@@ -40,7 +41,7 @@ struct Rows {
   Status operator()(const create::Args& args) const { return create::run(ctx, args); }
   Status operator()(const databases::DatabasesCommand&) const { return not_built(); }
   Status operator()(const delete_::Args& args) const { return delete_::run(ctx, args); }
-  Status operator()(const deploy::Args&) const { return not_built(); }
+  Status operator()(const deploy::Args& args) const { return deploy::run(ctx, args); }
   Status operator()(const download::Args& args) const { return download::run(ctx, args); }
   Status operator()(const new_::Args&) const { return not_built(); }
   Status operator()(const shared::EnvCommand& command) const {

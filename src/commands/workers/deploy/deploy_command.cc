@@ -1,0 +1,15 @@
+#include "commands/workers/deploy/deploy_command.h"
+
+#include "commands/workers/deploy/deploy_flow.h"
+
+namespace brv::commands::workers::deploy {
+
+Status run(Context& ctx, const Args& args) {
+  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const DeployOptions options{args.name, args.local_build, args.no_git, args.yes};
+  BRV_TRY(std::optional<DeploySummary> summary, deploy_project(ctx, options));
+  if (!summary) return {};
+  return print_deploy_summary(ctx, *summary, mode);
+}
+
+}  // namespace brv::commands::workers::deploy
