@@ -9,6 +9,7 @@
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
 #include "commands/nuke/nuke.h"
+#include "commands/ravo/ravo_command.h"
 #include "commands/tokens/rotate.h"
 #include "commands/whoami/whoami.h"
 #include "commands/workers/workers_command.h"
@@ -128,7 +129,7 @@ Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {
   return commands::workers::run_workers_command(ctx, args, [&ctx] { return not_built_error(ctx.command_path()); });
 }
 
-Status run_command(Context& ctx, const Cli&, const RavoCommand&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const RavoCommand& args) { return commands::ravo::run(ctx, args); }
 
 }  // namespace
 

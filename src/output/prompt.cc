@@ -178,7 +178,8 @@ bool prompt_is_interactive(const PromptTerminal& terminal) {
   return probe.is_terminal(terminal.input_fd) && probe.is_terminal(terminal.output_fd);
 }
 
-Result<bool> confirm(std::string_view question, bool default_answer, const PromptTerminal& terminal) {
+Result<bool> confirm(std::string_view question, bool default_answer, const PromptTerminal& terminal,
+                     bool escape_ignored) {
   if (!prompt_is_interactive(terminal)) return cannot_confirm_error();
   BRV_TRY(Session session, Session::open(terminal));
   Canvas canvas(terminal);
@@ -190,6 +191,7 @@ Result<bool> confirm(std::string_view question, bool default_answer, const Promp
   std::optional<bool> answer;
   while (!answer) {
     BRV_TRY(Key key, session.next_key());
+    if (escape_ignored && key.code == KeyCode::Esc) continue;
     if (auto failure = cancel_error(key)) {
       (void)canvas.finish(head);
       return *failure;

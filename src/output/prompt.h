@@ -42,9 +42,11 @@ CliError cannot_confirm_error();
 bool prompt_is_interactive(const PromptTerminal& terminal = {});
 
 // A yes/no question. "y" answers yes, "n" no, Enter the default. Esc fails
-// ("Quit not allowed in this case"), Ctrl-C fails ("Prompt interrupted").
+// ("Quit not allowed in this case") unless `escape_ignored`, when it is
+// passed over like any other key; Ctrl-C fails ("Prompt interrupted").
 // Without a terminal: cannot_confirm_error().
-Result<bool> confirm(std::string_view question, bool default_answer, const PromptTerminal& terminal = {});
+Result<bool> confirm(std::string_view question, bool default_answer, const PromptTerminal& terminal = {},
+                     bool escape_ignored = false);
 
 // A single-choice list: the title, one line per item, the active one marked
 // with a bold green "❯", `default_index` active at the start. Up/Down (or

@@ -44,27 +44,28 @@ std::size_t cell_length(const std::string& cell, CellPadding padding) {
 }
 
 void append_table_line(std::string& out, const Row& cells, const std::vector<std::size_t>& widths,
-                       CellPadding padding) {
+                       CellPadding padding, bool pad_last) {
   for (std::size_t column = 0; column < cells.size(); ++column) {
     const std::string& cell = cells[column];
     out += cell;
-    if (column + 1 == cells.size()) break;
+    const bool last = column + 1 == cells.size();
+    if (last && !pad_last) break;
     const std::size_t length = cell_length(cell, padding);
     if (length < widths[column]) out.append(widths[column] - length, ' ');
-    out += "  ";
+    if (!last) out += "  ";
   }
   out += '\n';
 }
 
-std::string table_text(const Row& header, const std::vector<Row>& rows, CellPadding padding) {
+std::string table_text(const Row& header, const std::vector<Row>& rows, CellPadding padding, bool pad_last) {
   std::vector<std::size_t> widths(header.size());
   for (std::size_t column = 0; column < header.size(); ++column) {
     widths[column] = header[column].size();
     for (const Row& row : rows) widths[column] = std::max(widths[column], row[column].size());
   }
   std::string out;
-  append_table_line(out, header, widths, padding);
-  for (const Row& row : rows) append_table_line(out, row, widths, padding);
+  append_table_line(out, header, widths, padding, pad_last);
+  for (const Row& row : rows) append_table_line(out, row, widths, padding, pad_last);
   return out;
 }
 
@@ -96,10 +97,22 @@ void print_empty_message(ColorStream& err, std::string_view message) {
 }  // namespace
 
 std::string format_table(const Listing& listing) {
-  return table_text(sanitized_header(listing), sanitized_rows(listing), listing.padding);
+  return table_text(sanitized_header(listing), sanitized_rows(listing), listing.padding, listing.pad_last_column);
 }
 
 std::string format_plain(const Listing& listing) { return plain_text(sanitized_rows(listing)); }
+
+Status write_listing(StdoutLock& out, OutputMode mode, const Listing& listing) {
+  if (mode == OutputMode::Json) {
+    std::fputs("write_listing called in JSON mode\n", stderr);
+    std::abort();
+  }
+  std::string text = mode == OutputMode::Table ? format_table(listing) : format_plain(listing);
+  error::SourcePtr failure = out.write(text);
+  if (!failure) failure = out.flush();
+  if (failure) return error::write_output_error(std::move(failure));
+  return {};
+}
 
 Status print_listing(StdoutLock& out, ColorStream& err, OutputMode mode, const Listing& listing,
                      std::string_view empty_message) {

@@ -41,12 +41,16 @@ struct Listing {
   // One row per item in the service's order, one cell per column.
   std::vector<std::vector<std::string>> rows;
   CellPadding padding = CellPadding::Bytes;
+  // Pads the last column as well, so a line ends in spaces whenever its last
+  // cell is shorter than that column (the Ravo tables).
+  bool pad_last_column = false;
 };
 
 // The header line, then one line per row. Every column but the last is
 // padded with spaces to its width (see CellPadding); columns are separated
-// by two spaces; the last cell is not padded, so no line ends in a space
-// unless its last cell does. Each line ends with a line feed.
+// by two spaces; the last cell is not padded (unless pad_last_column), so
+// no line ends in a space unless its last cell does. Each line ends with a
+// line feed.
 std::string format_table(const Listing& listing);
 // One line per row: the cells separated by tabs, no header.
 std::string format_plain(const Listing& listing);
@@ -59,5 +63,10 @@ std::string format_plain(const Listing& listing);
 // output".
 Status print_listing(StdoutLock& out, ColorStream& err, OutputMode mode, const Listing& listing,
                      std::string_view empty_message);
+
+// Writes `listing` in `mode` (Table or Plain) whatever its row count: a
+// table without rows is its header line alone, a plain listing without rows
+// nothing. A failed write is the I/O error "Failed to write output".
+Status write_listing(StdoutLock& out, OutputMode mode, const Listing& listing);
 
 }  // namespace brv::output
