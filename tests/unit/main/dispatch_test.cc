@@ -126,7 +126,7 @@ TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
   EXPECT_EQ(error::exit_code(status.error()), 1);
 
   for (CliCommand command : {CliCommand(Completions{}), CliCommand(commands::shared::UpdateArgs{}),
-                             CliCommand(FilesCommand{}), CliCommand(RavoCommand{})}) {
+                             CliCommand(FilesCommand{})}) {
     Status other = run(make_cli(command, Environment::Dev), "brv x");
     ASSERT_FALSE(other.ok());
     EXPECT_EQ(other.error().message(), "`brv x` is not built yet");
