@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Whether `path` can be looked at (a link counts by its target).
-bool exists(const fs::path& path) {
+bool can_stat(const fs::path& path) {
   std::error_code failure;
   return fs::exists(fs::status(path, failure));
 }
@@ -39,11 +39,11 @@ Status exec_capability_locally(Context& ctx, std::string_view key, const nlohman
   }
 
   const fs::path launcher = project_dir / "node_modules" / ".bin" / "tsx";
-  if (!exists(launcher)) {
+  if (!can_stat(launcher)) {
     return error::api_error_with_hint("Could not find tsx.", "Install tsx in your project with your package manager.");
   }
   const fs::path entry = project_dir / "src" / "index.ts";
-  if (!exists(entry)) {
+  if (!can_stat(entry)) {
     return error::api_error_with_hint(fmt::format("Could not find {}", path_text(entry)),
                                       "Make sure you are in a worker project directory.");
   }
