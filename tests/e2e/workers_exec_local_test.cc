@@ -15,10 +15,8 @@ namespace fs = std::filesystem;
 
 class WorkersExecLocalE2eTest : public WorkersE2eTest {
 protected:
-  WorkersExecLocalE2eTest() {
-    // Never reached: a local run sends nothing.
-    options_.env.push_back({"BRIVEL_BASE_URL", "http://127.0.0.1:9"});
-  }
+  // A local run sends nothing, whatever happens.
+  void TearDown() override { EXPECT_EQ(server_.request_count(), 0u); }
 
   fs::path log_dir() const { return sandbox_.root() / "log"; }
 
