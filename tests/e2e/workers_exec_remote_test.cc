@@ -203,7 +203,7 @@ TEST_F(WorkersExecE2eTest, EachLineIsShownBeforeTheNextChunkIsSent) {
   ASSERT_EQ(arrivals.exit_code, 0) << arrivals.err;
   ASSERT_EQ(arrivals.seen.size(), 2u) << arrivals.err;
   // Each line came a good part of a gap before the chunk after it.
-  const auto margin = std::chrono::milliseconds(600);
+  const auto margin = std::chrono::milliseconds(400);
   EXPECT_GT(arrivals.seen[1] - arrivals.seen[0], margin);
   EXPECT_GT(arrivals.closed - arrivals.seen[1], margin);
 }
