@@ -1,7 +1,7 @@
 #include "commands/context.h"
 
 #include "api/http_settings.h"
-#include "error/render.h"
+#include "output/error_render.h"
 #include "output/color_stream.h"
 #include "output/hyperlinks.h"
 #include "output/status.h"
@@ -55,7 +55,7 @@ void Context::hint(std::string_view text) const {
 
 void Context::render_error(const CliError& error) const {
   output::StyledStream stream = stderr_stream();
-  error::render_cli_error_to(stream, error, options_.verbose);
+  output::render_cli_error_to(stream, error, options_.verbose);
 }
 
 output::Spinner Context::spinner(std::string message) const {

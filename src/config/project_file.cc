@@ -55,7 +55,7 @@ Status write_workers_json(const std::optional<std::filesystem::path>& override_p
   BRV_TRY(auto bytes, serialize_workers_local_config(config, path_text));
   // A project file is replaced whole like the state files, but keeps the
   // permissions it had (or the usual ones when new): it is a user's file.
-  AtomicWriteOptions options{.create_mode = 0666, .keep_target_mode = true};
+  platform::AtomicWriteOptions options{.create_mode = 0666, .keep_target_mode = true};
   return write_state_file(path, bytes, "Failed to write " + path_text, options);
 }
 

@@ -12,15 +12,19 @@ namespace brv::config {
 
 namespace {
 
-SystemError errno_error(int code) { return SystemError{code, error::ErrorSource::from_errno(code)->text()}; }
+platform::SystemError errno_error(int code) {
+  return platform::SystemError{code,
+                               error::ErrorSource::from_errno(code)->text()};
+}
 
-}  // namespace
+} // namespace
 
-FileText read_text_file(const std::filesystem::path& path) {
+FileText read_text_file(const std::filesystem::path &path) {
   FileText out;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return out;
+    if (errno == ENOENT)
+      return out;
     out.status = FileText::Status::Failed;
     out.error = errno_error(errno);
     return out;
@@ -28,9 +32,11 @@ FileText read_text_file(const std::filesystem::path& path) {
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
+    if (n == 0)
+      break;
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       out.status = FileText::Status::Failed;
       out.error = errno_error(errno);
       ::close(fd);
@@ -42,7 +48,8 @@ FileText read_text_file(const std::filesystem::path& path) {
   ::close(fd);
   if (!text::is_valid_utf8(out.text)) {
     out.status = FileText::Status::Failed;
-    out.error = SystemError{EILSEQ, "stream did not contain valid UTF-8"};
+    out.error =
+        platform::SystemError{EILSEQ, "stream did not contain valid UTF-8"};
     out.text.clear();
     return out;
   }
@@ -50,25 +57,28 @@ FileText read_text_file(const std::filesystem::path& path) {
   return out;
 }
 
-Result<std::optional<std::string>> read_state_file(const std::filesystem::path& path, std::string_view read_message) {
+Result<std::optional<std::string>>
+read_state_file(const std::filesystem::path &path,
+                std::string_view read_message) {
   FileText file = read_text_file(path);
   switch (file.status) {
-    case FileText::Status::Missing:
-      return std::optional<std::string>();
-    case FileText::Status::Failed:
-      return CliError::io(std::string(read_message), file.error.source());
-    case FileText::Status::Ok:
-      break;
+  case FileText::Status::Missing:
+    return std::optional<std::string>();
+  case FileText::Status::Failed:
+    return CliError::io(std::string(read_message), file.error.source());
+  case FileText::Status::Ok:
+    break;
   }
   return std::optional<std::string>(std::move(file.text));
 }
 
-Status write_state_file(const std::filesystem::path& path, std::string_view bytes, std::string_view write_message,
-                        const AtomicWriteOptions& options) {
-  if (auto err = write_file_atomically(path, bytes, options)) {
+Status write_state_file(const std::filesystem::path &path,
+                        std::string_view bytes, std::string_view write_message,
+                        const platform::AtomicWriteOptions &options) {
+  if (auto err = platform::write_file_atomically(path, bytes, options)) {
     return CliError::io(std::string(write_message), err->source());
   }
   return {};
 }
 
-}  // namespace brv::config
+} // namespace brv::config

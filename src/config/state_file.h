@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "error/result.h"
 
 namespace brv::config {
@@ -15,7 +15,7 @@ struct FileText {
   enum class Status { Ok, Missing, Failed };
   Status status = Status::Missing;
   std::string text;   // Ok: the content
-  SystemError error;  // Failed: why
+  platform::SystemError error;  // Failed: why
 };
 
 // Reads the whole file. A missing file is no failure; bytes that are not
@@ -29,6 +29,6 @@ Result<std::optional<std::string>> read_state_file(const std::filesystem::path& 
 // Writes a state file whole through write_file_atomically; a failure is the
 // I/O error `write_message` with the system error as source.
 Status write_state_file(const std::filesystem::path& path, std::string_view bytes, std::string_view write_message,
-                        const AtomicWriteOptions& options = {});
+                        const platform::AtomicWriteOptions& options = {});
 
 }  // namespace brv::config

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "text/utf8.h"
 
 namespace brv::platform {
@@ -124,8 +124,8 @@ Status write_auth_file(const std::filesystem::path& path, const AuthMap& map) {
   }
   // The tokens are secrets: the file is created private, whatever the
   // umask allows, and replaces the old one whole.
-  const config::AtomicWriteOptions options{.create_mode = 0600, .keep_target_mode = false};
-  if (auto failure = config::write_file_atomically(path, serialize_auth_map(map), options)) {
+  const platform::AtomicWriteOptions options{.create_mode = 0600, .keep_target_mode = false};
+  if (auto failure = platform::write_file_atomically(path, serialize_auth_map(map), options)) {
     return CliError::io("Failed to write auth.json", failure->source());
   }
   return {};

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "error/render.h"
+#include "error/hint.h"
 
 namespace brv::platform {
 namespace {

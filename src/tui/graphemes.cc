@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "text/icu_library.h"
+#include "unicode/icu_library.h"
 
 namespace brv::tui {
 namespace {
 
-const text::IcuLibrary& icu() { return text::icu_library(); }
+const unicode::IcuLibrary& icu() { return unicode::icu_library(); }
 
 bool is_plain_ascii(std::string_view text) {
   for (unsigned char c : text) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "config/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "config/dirs.h"
 #include "config/state_file.h"
 #include "records/record_reader.h"
@@ -38,7 +38,7 @@ std::optional<fs::path> ravo_cache_dir(const config::Env& env) {
 }
 
 void write_cache(const fs::path& path, const std::string& bytes) {
-  (void)config::write_file_atomically(path, bytes, config::AtomicWriteOptions{0600, false});
+  (void)platform::write_file_atomically(path, bytes, platform::AtomicWriteOptions{0600, false});
 }
 
 std::optional<fs::path> related_collections_path(const config::Env& env, config::Environment environment,

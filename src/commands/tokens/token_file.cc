@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "commands/tokens/token_exchange.h"
-#include "config/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
 #include "text/utf8.h"
@@ -97,9 +97,9 @@ Status save_rotated_token(const std::filesystem::path& token_file, std::string_v
                                                        std::string(kChangedHint)),
                            token_file, new_token);
   }
-  config::AtomicWriteOptions options;
+  platform::AtomicWriteOptions options;
   options.keep_target_mode = true;
-  if (auto failure = config::write_file_atomically(token_file, new_token, options)) {
+  if (auto failure = platform::write_file_atomically(token_file, new_token, options)) {
     return with_kept_token(save_error(token_file, failure->text), token_file, new_token);
   }
   return {};

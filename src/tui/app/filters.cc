@@ -1,6 +1,6 @@
 #include "tui/app/filters.h"
 
-#include "text/lower_case.h"
+#include "unicode/lower_case.h"
 
 namespace brv::tui::app {
 namespace {
@@ -8,11 +8,11 @@ namespace {
 // The lower-cased filter, or none when everything passes.
 std::optional<std::string> needle(const std::optional<std::string>& filter) {
   if (!filter || filter->empty()) return std::nullopt;
-  return text::to_lower_full(*filter);
+  return unicode::to_lower_full(*filter);
 }
 
 bool passes(const std::string& name, const std::string& lower_needle) {
-  return text::to_lower_full(name).find(lower_needle) != std::string::npos;
+  return unicode::to_lower_full(name).find(lower_needle) != std::string::npos;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "error/render.h"
+#include "output/error_render.h"
 #include "support/api_clients.h"
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
@@ -22,7 +22,7 @@ constexpr const char* kContext = "Failed to list workers";
 std::string render(const CliError& error, bool verbose) {
   testing::CapturedFile file;
   output::StyledStream stream(output::ColorStream(file.fd(), output::ColorKind::Strip), false);
-  error::render_cli_error_to(stream, error, verbose);
+  output::render_cli_error_to(stream, error, verbose);
   return file.contents();
 }
 

@@ -5,7 +5,7 @@
 
 #include "config/credentials.h"
 #include "config_test_util.h"
-#include "error/render.h"
+#include "error/hint.h"
 
 namespace brv::config {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "error/render.h"
+#include "output/error_render.h"
 
 namespace brv::output::json_print_test {
 namespace {

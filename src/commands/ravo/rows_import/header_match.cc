@@ -7,12 +7,12 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-#include "text/icu_library.h"
+#include "unicode/icu_library.h"
 
 namespace brv::commands::ravo::rows_import {
 namespace {
 
-const text::IcuLibrary& icu() { return text::icu_library(); }
+const unicode::IcuLibrary& icu() { return unicode::icu_library(); }
 
 using records::ColumnType;
 using records::SchemaColumn;

@@ -12,7 +12,7 @@
 #include "api/endpoint_calls.h"
 #include "commands/workers/env/dotenv.h"
 #include "commands/workers/env_assignment.h"
-#include "config/atomic_write.h"
+#include "platform/atomic_write.h"
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/server_text.h"
@@ -83,10 +83,10 @@ Result<std::string> read_dotenv(const std::filesystem::path& path) {
 // is private to its owner, an existing one keeps its permission bits, and a
 // failed write leaves the old content as it was.
 Status write_dotenv(const std::filesystem::path& path, std::string_view text) {
-  config::AtomicWriteOptions options;
+  platform::AtomicWriteOptions options;
   options.create_mode = 0600;
   options.keep_target_mode = true;
-  if (auto failure = config::write_file_atomically(path, text, options)) {
+  if (auto failure = platform::write_file_atomically(path, text, options)) {
     return CliError::io("Failed to write " + shown(path), failure->source());
   }
   return {};

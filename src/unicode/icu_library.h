@@ -11,7 +11,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-namespace brv::text {
+namespace brv::unicode {
 
 struct IcuLibrary {
   decltype(&::u_charType) char_type = nullptr;
@@ -33,4 +33,4 @@ struct IcuLibrary {
 // the library and the Debian package providing it.
 const IcuLibrary& icu_library();
 
-}  // namespace brv::text
+}  // namespace brv::unicode

@@ -9,7 +9,7 @@
 
 #include "error/error_source.h"
 
-namespace brv::config {
+namespace brv::platform {
 
 // The bare system error of a failed file operation.
 struct SystemError {
@@ -42,4 +42,4 @@ std::filesystem::path resolve_write_target(const std::filesystem::path& target);
                                                                std::string_view bytes,
                                                                const AtomicWriteOptions& options = {});
 
-}  // namespace brv::config
+}  // namespace brv::platform

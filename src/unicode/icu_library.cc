@@ -1,4 +1,4 @@
-#include "text/icu_library.h"
+#include "unicode/icu_library.h"
 
 #include <unicode/uvernum.h>
 
@@ -9,7 +9,7 @@
 #define BRV_ICU_QUOTE(name) #name
 #define BRV_ICU_SYMBOL(name) BRV_ICU_QUOTE(name)
 
-namespace brv::text {
+namespace brv::unicode {
 namespace {
 
 constexpr platform::LibraryName kIcu{"libicuuc.so." U_ICU_VERSION_SHORT, "libicu" U_ICU_VERSION_SHORT};
@@ -45,4 +45,4 @@ const IcuLibrary& icu_library() {
   return library;
 }
 
-}  // namespace brv::text
+}  // namespace brv::unicode

@@ -1,4 +1,4 @@
-#include "config/atomic_write.h"
+#include "platform/atomic_write.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "support/temp_dir.h"
 
-namespace brv::config {
+namespace brv::platform {
 namespace {
 namespace fs = std::filesystem;
 using brv::testing::read_file;
@@ -216,4 +216,4 @@ TEST(AtomicWriteTest, KillDuringWriteLeavesOldOrNewFileWhole) {
 }
 
 }  // namespace
-}  // namespace brv::config
+}  // namespace brv::platform

@@ -1,8 +1,8 @@
-#include "text/lower_case.h"
+#include "unicode/lower_case.h"
 
 #include <gtest/gtest.h>
 
-namespace brv::text {
+namespace brv::unicode {
 namespace {
 
 TEST(LowerCaseTest, FullUnicodeLowerCasing) {
@@ -27,4 +27,4 @@ TEST(LowerCaseTest, FullUnicodeLowerCasing) {
 }
 
 }  // namespace
-}  // namespace brv::text
+}  // namespace brv::unicode

@@ -1,4 +1,4 @@
-#include "config/atomic_write.h"
+#include "platform/atomic_write.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace brv::config {
+namespace brv::platform {
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,4 +135,4 @@ std::optional<SystemError> write_file_atomically(const fs::path& target, std::st
   return std::nullopt;
 }
 
-}  // namespace brv::config
+}  // namespace brv::platform

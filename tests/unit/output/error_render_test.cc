@@ -1,6 +1,8 @@
-#include "error/render.h"
+#include "output/error_render.h"
 
 #include <gtest/gtest.h>
+
+#include "error/hint.h"
 
 #include "support/captured_file.h"
 
@@ -14,7 +16,7 @@ using output::StyledStream;
 std::string render(const CliError& error, bool verbose, ColorKind kind) {
   testing::CapturedFile file;
   StyledStream stream(ColorStream(file.fd(), kind), false);
-  render_cli_error_to(stream, error, verbose);
+  output::render_cli_error_to(stream, error, verbose);
   return file.contents();
 }
 
@@ -127,7 +129,7 @@ TEST(RenderCliErrorTest, WithHintEffects) {
 
 TEST(RenderCliErrorTest, WriteFailureIsIgnored) {
   StyledStream closed(ColorStream(-1, ColorKind::Strip), false);
-  render_cli_error_to(closed, user_error_with_hint("m", "h"), true);
+  output::render_cli_error_to(closed, user_error_with_hint("m", "h"), true);
   SUCCEED();
 }
 

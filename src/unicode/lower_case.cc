@@ -1,10 +1,10 @@
-#include "text/lower_case.h"
+#include "unicode/lower_case.h"
 
 #include <memory>
 
-#include "text/icu_library.h"
+#include "unicode/icu_library.h"
 
-namespace brv::text {
+namespace brv::unicode {
 namespace {
 
 const IcuLibrary& icu() { return icu_library(); }
@@ -49,4 +49,4 @@ std::string to_lower_full(std::string_view utf8) {
   return lower;
 }
 
-}  // namespace brv::text
+}  // namespace brv::unicode
