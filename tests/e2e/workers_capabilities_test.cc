@@ -2,6 +2,8 @@
 // of capabilities, the plain lines and the two table layouts.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "e2e/workers_e2e.h"
 
 namespace brv::testing {
@@ -33,7 +35,7 @@ TEST_F(WorkersCapabilitiesE2eTest, JsonIsTheListInTheCapabilityForm) {
             "]\n");
   auto sent = server_.requests_to(kCapabilitiesPath);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].body, std::string(R"({"workerId":")") + kWorkerId + "\"}");
+  EXPECT_EQ(sent[0].body, fmt::format(R"({{"workerId":"{}"}})", kWorkerId));
 }
 
 TEST_F(WorkersCapabilitiesE2eTest, JsonWritesAMissingStateAsNull) {

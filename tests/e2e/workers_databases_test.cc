@@ -154,6 +154,17 @@ TEST_F(WorkersDatabasesE2eTest, AttachDeclinedAtThePromptSendsNothing) {
   EXPECT_EQ(server_.requests_to(kAttachPath).size(), 0u);
 }
 
+TEST_F(WorkersDatabasesE2eTest, DetachConfirmedAtThePromptSendsTheRequest) {
+  server_.route("POST", kDetachPath, FakeResponse::json(200, R"({"collectionId":"ds","released":true})"));
+  auto pty = sandbox_.start_pty({"workers", "databases", "detach", "--worker-id", kWorkerId, "key"}, options_);
+  ASSERT_TRUE(pty);
+  ASSERT_TRUE(pty->wait_for("[y/N]")) << pty->output();
+  pty->send("y");
+  EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+  EXPECT_NE(pty->output().find("Database 'key' detached\r\n"), std::string::npos) << pty->output();
+  EXPECT_EQ(server_.requests_to(kDetachPath).size(), 1u);
+}
+
 TEST_F(WorkersDatabasesE2eTest, AttachFailureHints) {
   struct Case {
     int status;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "records/capabilities/capability.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +23,7 @@ protected:
   WebhookKeyCacheTest() { env_.set("BRIVEL_HOME", dir_.path().string()); }
 
   std::filesystem::path file() const {
-    return dir_.path() / "cache" / "workers" / (std::string("webhook-keys-dev-") + kWorker + ".json");
+    return dir_.path() / "cache" / "workers" / fmt::format("webhook-keys-dev-{}.json", kWorker);
   }
 
   TempDir dir_;

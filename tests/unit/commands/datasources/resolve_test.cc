@@ -199,6 +199,11 @@ TEST_F(QueryResolveTest, OtherFailuresStopAtOnce) {
   EXPECT_EQ(server_.request_count(), 1u);
 
   server_.route("GET", source_path(kId), FakeResponse::json(404, "{}"));
+  serve_database(R"({"message":"boom"})", 500);
+  auto database_failed = resolve(kId);
+  ASSERT_FALSE(database_failed);
+  EXPECT_EQ(database_failed.error().status(), 500);
+
   serve_database(std::string(R"({"data_sources":[{"id":")") + kId + R"(","name":"same"}]})");
   auto same = resolve(kId);
   ASSERT_FALSE(same);
