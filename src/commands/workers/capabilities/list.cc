@@ -15,8 +15,8 @@ bool has_definition_id(const records::Capability& capability) {
 
 }  // namespace
 
-output::Listing capabilities_listing(const std::vector<records::Capability>& capabilities) {
-  const bool with_definitions = std::any_of(capabilities.begin(), capabilities.end(), has_definition_id);
+output::Listing capabilities_listing(const std::vector<records::Capability>& capabilities, bool with_definitions) {
+  with_definitions = with_definitions && std::any_of(capabilities.begin(), capabilities.end(), has_definition_id);
   output::Listing listing{{"TYPE", "KEY"}, {}, output::CellPadding::Characters};
   if (with_definitions) listing.headers.emplace_back("DEFINITION ID");
   listing.rows.reserve(capabilities.size());
@@ -39,13 +39,9 @@ Status run(Context& ctx, const Args& args) {
   if (mode == output::OutputMode::Json) {
     return output::write_json_record(out, response.capabilities, "Failed to serialize capabilities");
   }
-  output::Listing listing = capabilities_listing(response.capabilities);
+  // The plain form is kind and key only.
+  const output::Listing listing = capabilities_listing(response.capabilities, mode == output::OutputMode::Table);
   output::ColorStream err = ctx.stderr_stream().stream();
-  if (mode == output::OutputMode::Plain && listing.headers.size() == 3) {
-    // The plain form is kind and key only.
-    listing.headers.pop_back();
-    for (auto& row : listing.rows) row.pop_back();
-  }
   return output::print_listing(out, err, mode, listing, "No capabilities found for this worker.");
 }
 

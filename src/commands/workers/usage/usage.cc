@@ -38,14 +38,6 @@ void append_right(std::string& out, const std::string& text, std::size_t width) 
   out += text;
 }
 
-Status write_text(output::StdoutLock& out, const std::string& text) {
-  if (text.empty()) return {};
-  error::SourcePtr failure = out.write(text);
-  if (!failure) failure = out.flush();
-  if (failure) return error::write_output_error(std::move(failure));
-  return {};
-}
-
 Result<std::vector<records::GetWorkerUsageResponse>> fetch_all(Context& ctx, const api::ApiClient& client) {
   BRV_TRY(records::ListWorkersResponse listed, api::list_workers(client));
   if (listed.workers.size() > kMaxUsageWorkers) {
@@ -138,10 +130,10 @@ Status run(Context& ctx, const Args& args) {
     usages.push_back(std::move(usage));
   }
 
-  output::StdoutLock out = ctx.lock_stdout();
   const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
   constexpr std::string_view kSerializeFailed = "Failed to serialize worker usage";
   if (mode == output::OutputMode::Json) {
+    output::StdoutLock out = ctx.lock_stdout();
     if (args.all) return output::write_json_record(out, usages, kSerializeFailed);
     return output::write_json_record(out, usages.front(), kSerializeFailed);
   }
@@ -155,7 +147,7 @@ Status run(Context& ctx, const Args& args) {
   } else {
     text = usage_table(usages);
   }
-  return write_text(out, text);
+  return text.empty() ? Status() : ctx.write_stdout(text);
 }
 
 }  // namespace brv::commands::workers::usage
