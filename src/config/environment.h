@@ -37,6 +37,11 @@ std::string web_base_url(const Env& env, Environment environment);
 // environment's default.
 std::string public_api_base_url(const Env& env, Environment environment);
 
+// The platform's web domains before and after its move, as the OAuth
+// redirect notice names them.
+inline constexpr std::string_view kFormerWebDomain = "brivel.app";
+inline constexpr std::string_view kCurrentWebDomain = "brivel.com";
+
 // The built-in defaults, without overrides.
 std::string_view default_web_base_url(Environment environment);
 std::string_view default_public_api_base_url(Environment environment);

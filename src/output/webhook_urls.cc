@@ -1,36 +1,14 @@
 #include "output/webhook_urls.h"
 
 #include "records/capabilities/capability.h"
+#include "text/path_segment.h"
 
 namespace brv::output {
 namespace {
 
-// Characters a path segment may hold as they are: unreserved, sub-delimiters, ":" and "@".
-bool is_segment_char(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '-': case '.': case '_': case '~':
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
-    case ':': case '@':
-      return true;
-    default:
-      return false;
-  }
-}
-
 void append_segment(std::string& out, std::string_view segment) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   out.push_back('/');
-  for (char ch : segment) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (is_segment_char(c)) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xf]);
-    }
-  }
+  out += text::percent_encode_path_segment(segment);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <variant>
 
 #include "commands/workers/availability.h"
+#include "commands/workers/capabilities/list.h"
 #include "commands/workers/create.h"
+#include "commands/workers/databases/databases_command.h"
 #include "commands/workers/delete_rename.h"
 #include "commands/workers/deploy/deploy_command.h"
 #include "commands/workers/download.h"
@@ -11,7 +13,10 @@
 #include "commands/workers/exec/exec_command.h"
 #include "commands/workers/get.h"
 #include "commands/workers/list.h"
+#include "commands/workers/oauth/oauth_command.h"
 #include "commands/workers/runs/runs_command.h"
+#include "commands/workers/usage/usage.h"
+#include "commands/workers/webhooks/webhooks_command.h"
 #include "config/env.h"
 #include "config/session.h"
 
@@ -39,9 +44,13 @@ struct Rows {
 
   Status operator()(const availability::Args& args) const { return availability::run(ctx, args); }
   Status operator()(const custom_block::CustomBlocksCommand&) const { return not_built(); }
-  Status operator()(const capabilities::CapabilitiesCommand&) const { return not_built(); }
+  Status operator()(const capabilities::CapabilitiesCommand& command) const {
+    return capabilities::list::run(ctx, std::get<capabilities::list::Args>(command));
+  }
   Status operator()(const create::Args& args) const { return create::run(ctx, args); }
-  Status operator()(const databases::DatabasesCommand&) const { return not_built(); }
+  Status operator()(const databases::DatabasesCommand& command) const {
+    return databases::run_databases_command(ctx, command);
+  }
   Status operator()(const delete_::Args& args) const { return delete_::run(ctx, args); }
   Status operator()(const deploy::Args& args) const { return deploy::run(ctx, args); }
   Status operator()(const download::Args& args) const { return download::run(ctx, args); }
@@ -51,13 +60,15 @@ struct Rows {
   }
   Status operator()(const exec::Args& args) const { return exec::run(ctx, args); }
   Status operator()(const get::Args& args) const { return get::run(ctx, args); }
-  Status operator()(const oauth::OauthCommand&) const { return not_built(); }
+  Status operator()(const oauth::OauthCommand& command) const { return oauth::run_oauth_command(ctx, command); }
   Status operator()(const rename::Args& args) const { return rename::run(ctx, args); }
   Status operator()(const list::Args& args) const { return list::run(ctx, args); }
   Status operator()(const runs::RunsCommand& command) const { return runs::run(ctx, command); }
   Status operator()(const sync::SyncCommand&) const { return not_built(); }
-  Status operator()(const usage::Args&) const { return not_built(); }
-  Status operator()(const webhooks::WebhooksCommand&) const { return not_built(); }
+  Status operator()(const usage::Args& args) const { return usage::run(ctx, args); }
+  Status operator()(const webhooks::WebhooksCommand& command) const {
+    return webhooks::run_webhooks_command(ctx, command);
+  }
   Status operator()(const Tui&) const { return not_built(); }
 };
 

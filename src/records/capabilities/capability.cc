@@ -9,7 +9,7 @@ namespace brv::records {
 
 BRV_DEFINE_RECORD(CapabilityState,
     field<&Self::unique_webhook_ids>("uniqueWebhookIds", Read::Default),
-    field<&Self::definition_id>("definitionId", Read::Default));
+    field<&Self::definition_id>("definitionId", Read::Default, Write::OmitWhenAbsent));
 
 // The written form leaves `disabled` out.
 BRV_DEFINE_RECORD(WorkflowCapabilitySummary,

@@ -6,7 +6,7 @@ namespace brv::records {
 
 BRV_DEFINE_RECORD(StartOauthResponse,
     field<&Self::authorization_url>("authorizationUrl"),
-    field<&Self::redirect_uri>("redirectUri"),
+    field<&Self::redirect_uri>("redirectUri", Write::OmitWhenAbsent),
     field<&Self::state>("state"));
 
 BRV_DEFINE_RECORD(GetOauthTokenResponse,

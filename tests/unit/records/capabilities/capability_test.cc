@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Objects, CapabilityRead, ::testing::Values(
     ReadCase{R"({"_tag":"Webhook","key":"k"})", R"({"_tag":"Webhook","key":"k","state":null})"},
     ReadCase{R"({"_tag":"x","key":"k","state":null})", R"({"_tag":"x","key":"k","state":null})"},
     ReadCase{R"({"_tag":"x","key":"k","state":{}})",
-             R"({"_tag":"x","key":"k","state":{"uniqueWebhookIds":null,"definitionId":null}})"},
+             R"({"_tag":"x","key":"k","state":{"uniqueWebhookIds":null}})"},
     ReadCase{R"({"_tag":"custom_block","key":"k","state":{"definitionId":"d1","uniqueWebhookIds":null}})",
              R"({"_tag":"custom_block","key":"k","state":{"uniqueWebhookIds":null,"definitionId":"d1"}})"},
     ReadCase{R"({"_tag":"x","key":"k","config":null})", R"({"_tag":"x","key":"k","state":null})"},
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Objects, CapabilityRead, ::testing::Values(
              R"({"_tag":"x","key":"k","state":null})"},
     ReadCase{R"(["webhook","k"])", R"({"_tag":"webhook","key":"k","state":null})"},
     ReadCase{R"(["x","k",{},null,["u"],{"a":1}])",
-             R"({"_tag":"x","key":"k","state":{"uniqueWebhookIds":null,"definitionId":null},"webhookUrls":["u"],"config":{"a":1}})"},
+             R"({"_tag":"x","key":"k","state":{"uniqueWebhookIds":null},"webhookUrls":["u"],"config":{"a":1}})"},
     ReadCase{R"(["webhook"])", "error: invalid length 1, expected struct Capability with 6 elements at line 1 column 11"},
     ReadCase{R"(["x","k",null,null,[],null,1])", "error: trailing characters at line 1 column 27"},
     ReadCase{R"("webhook")", "error: invalid type: string \"webhook\", expected struct Capability at line 1 column 9"}));
@@ -155,8 +155,7 @@ TEST(CapabilityWrite, MembersInOrderWithTheirRules) {
             "  \"state\": {\n"
             "    \"uniqueWebhookIds\": [\n"
             "      \"w\"\n"
-            "    ],\n"
-            "    \"definitionId\": null\n"
+            "    ]\n"
             "  },\n"
             "  \"workflowData\": {\n"
             "    \"name\": \"n\",\n"

@@ -15,15 +15,15 @@ using testing::read_outcome;
 
 TEST(OauthRead, StartResponse) {
   EXPECT_EQ(read_outcome<StartOauthResponse>(R"({"authorizationUrl":"https://p/auth","state":"s1"})"),
-            R"({"authorizationUrl":"https://p/auth","redirectUri":null,"state":"s1"})");
+            R"({"authorizationUrl":"https://p/auth","state":"s1"})");
   EXPECT_EQ(read_outcome<StartOauthResponse>(R"({"authorizationUrl":"a","redirectUri":null,"state":"s","x":[{}]})"),
-            R"({"authorizationUrl":"a","redirectUri":null,"state":"s"})");
+            R"({"authorizationUrl":"a","state":"s"})");
   EXPECT_EQ(read_outcome<StartOauthResponse>(R"({"authorizationUrl":"a","redirectUri":"r"})"),
             "error: missing field `state` at line 1 column 42");
   EXPECT_EQ(read_outcome<StartOauthResponse>(R"({"authorizationUrl":"a","state":"s","state":"t"})"),
             "error: duplicate field `state` at line 1 column 43");
   EXPECT_EQ(read_outcome<StartOauthResponse>(R"(["a",null,"s"])"),
-            R"({"authorizationUrl":"a","redirectUri":null,"state":"s"})");
+            R"({"authorizationUrl":"a","state":"s"})");
   EXPECT_EQ(read_outcome<StartOauthResponse>(R"(["a","r"])"),
             "error: invalid length 2, expected struct StartOauthResponse with 3 elements at line 1 column 9");
 }
