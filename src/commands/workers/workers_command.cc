@@ -9,6 +9,7 @@
 #include "commands/workers/env/env_command.h"
 #include "commands/workers/get.h"
 #include "commands/workers/list.h"
+#include "commands/workers/sync/sync_command.h"
 #include "config/env.h"
 #include "config/session.h"
 
@@ -52,7 +53,9 @@ struct Rows {
   Status operator()(const rename::Args& args) const { return rename::run(ctx, args); }
   Status operator()(const list::Args& args) const { return list::run(ctx, args); }
   Status operator()(const runs::RunsCommand&) const { return not_built(); }
-  Status operator()(const sync::SyncCommand&) const { return not_built(); }
+  Status operator()(const sync::SyncCommand& command) const {
+    return sync::run_sync_command(ctx, command, not_built);
+  }
   Status operator()(const usage::Args&) const { return not_built(); }
   Status operator()(const webhooks::WebhooksCommand&) const { return not_built(); }
   Status operator()(const Tui&) const { return not_built(); }
