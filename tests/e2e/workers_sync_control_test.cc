@@ -17,7 +17,7 @@ constexpr const char* kRunPath = "/api/v3/workersRunCapability";
 class WorkersSyncControlE2eTest : public WorkersE2eTest {
 protected:
   WorkersSyncControlE2eTest() {
-    server_.route("POST", kDisabledPath, FakeResponse::json(200, R"({"capability":{}})"));
+    server_.route("POST", kDisabledPath, FakeResponse::json(200, R"({"capability":{"_tag":"sync","key":"k","disabled":true}})"));
     server_.route("POST", kStatusPath,
                   FakeResponse::json(200, sync_fixtures::status_body(sync_fixtures::sync_task_json())));
   }

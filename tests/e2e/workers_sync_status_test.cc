@@ -30,7 +30,7 @@ TEST_F(WorkersSyncStatusE2eTest, JsonArrayOfTaggedRows) {
   ASSERT_EQ(out.exit_code, 0) << out.err;
   EXPECT_EQ(out.out.rfind("[\n  {\n    \"_tag\": \"sync\",\n    \"capabilityKey\": \"k\",", 0), 0u) << out.out;
   EXPECT_NE(out.out.find("\"collectionId\": \"col-1\"\n  },\n  {\n    \"_tag\": \"ai_connector\""), std::string::npos);
-  EXPECT_EQ(out.out.substr(out.out.size() - 30), "\n    \"aiConnectorId\": null\n  }\n]\n");
+  EXPECT_TRUE(out.out.ends_with("\n    \"aiConnectorId\": null\n  }\n]\n")) << out.out;
   EXPECT_EQ(out.err, "");
 
   server_.route("POST", kStatusPath, FakeResponse::json(200, R"({"syncTasks":[]})"));

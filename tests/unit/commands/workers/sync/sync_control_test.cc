@@ -39,7 +39,7 @@ protected:
     t_.env().set("BRIVEL_API_TOKEN", "tok");
     t_.env().set("BRIVEL_WORKSPACE_ID", "ws-1");
     t_.env().set("BRIVEL_BASE_URL", server_.base_url());
-    server_.route("POST", kDisabledPath, FakeResponse::json(200, R"({"capability":{}})"));
+    server_.route("POST", kDisabledPath, FakeResponse::json(200, R"({"capability":{"_tag":"sync","key":"k","disabled":true}})"));
     server_.route("POST", kStatusPath, FakeResponse::json(200, status_body(sync_task_json())));
   }
   std::string link() const { return server_.base_url() + "/ds/col-1"; }
