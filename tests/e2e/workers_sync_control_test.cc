@@ -98,10 +98,29 @@ TEST_F(WorkersSyncControlE2eTest, ForceRunAndItsFailure) {
 }
 
 TEST_F(WorkersSyncControlE2eTest, LocalRunRefusesABadContextOutsideAProject) {
-  auto out = run({"workers", "sync", "trigger", "k", "--preview", "--local", "--context", "x"}, without("BRIVEL_API_TOKEN"));
+  auto out = run({"workers", "sync", "trigger", "k", "--preview", "--local", "--context", "x"},
+                 without("BRIVEL_API_TOKEN"));
   EXPECT_EQ(out.exit_code, 1);
   EXPECT_EQ(out.err.rfind("error: Invalid JSON in --context", 0), 0u) << out.err;
   EXPECT_EQ(out.out, "");
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(WorkersSyncControlE2eTest, LocalRunRunsTheProjectsTsxWithTheContext) {
+  const std::filesystem::path bin = sandbox_.work() / "node_modules" / ".bin";
+  std::filesystem::create_directories(bin);
+  write_file(sandbox_.work() / "src" / "index.ts", "export default {}\n");
+  write_file(bin / "tsx", "#!/bin/sh\nprintf '%s' \"$2\" > '" + (sandbox_.root() / "script").string() +
+                              "'\necho '{\"ran\": true}'\n");
+  std::filesystem::permissions(bin / "tsx", std::filesystem::perms::owner_all);
+
+  auto out = run({"workers", "sync", "trigger", "k", "--preview", "--local", "--no-dotenv", "--json", "--context",
+                  R"( {"a":1} )"},
+                 without("BRIVEL_API_TOKEN"));
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(out.out, "{\"ran\": true}\n");
+  EXPECT_NE(read_file(sandbox_.root() / "script").find(R"(.run("k", {"a":1}, )"), std::string::npos)
+      << read_file(sandbox_.root() / "script");
   EXPECT_EQ(server_.request_count(), 0u);
 }
 

@@ -7,8 +7,10 @@
 #include "commands/workers/delete_rename.h"
 #include "commands/workers/download.h"
 #include "commands/workers/env/env_command.h"
+#include "commands/workers/exec/exec_command.h"
 #include "commands/workers/get.h"
 #include "commands/workers/list.h"
+#include "commands/workers/runs/runs_command.h"
 #include "commands/workers/sync/sync_command.h"
 #include "config/env.h"
 #include "config/session.h"
@@ -47,15 +49,13 @@ struct Rows {
   Status operator()(const shared::EnvCommand& command) const {
     return env::run_env_command(ctx, command, env::EnvTarget{ctx.run_context().project_file});
   }
-  Status operator()(const exec::Args&) const { return not_built(); }
+  Status operator()(const exec::Args& args) const { return exec::run(ctx, args); }
   Status operator()(const get::Args& args) const { return get::run(ctx, args); }
   Status operator()(const oauth::OauthCommand&) const { return not_built(); }
   Status operator()(const rename::Args& args) const { return rename::run(ctx, args); }
   Status operator()(const list::Args& args) const { return list::run(ctx, args); }
-  Status operator()(const runs::RunsCommand&) const { return not_built(); }
-  Status operator()(const sync::SyncCommand& command) const {
-    return sync::run_sync_command(ctx, command, not_built);
-  }
+  Status operator()(const runs::RunsCommand& command) const { return runs::run(ctx, command); }
+  Status operator()(const sync::SyncCommand& command) const { return sync::run_sync_command(ctx, command); }
   Status operator()(const usage::Args&) const { return not_built(); }
   Status operator()(const webhooks::WebhooksCommand&) const { return not_built(); }
   Status operator()(const Tui&) const { return not_built(); }

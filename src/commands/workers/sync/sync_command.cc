@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/workers/exec/local_exec.h"
 #include "commands/workers/sync/pause_resume.h"
 #include "commands/workers/sync/state.h"
 #include "commands/workers/sync/status.h"
@@ -32,10 +33,11 @@ struct Rows {
 
 }  // namespace
 
-Status run_sync_command(Context& ctx, const SyncCommand& command, const LocalRunMissing& local_run_missing) {
-  const trigger::LocalRun local_run = [&](const std::string&, const nlohmann::json&,
-                                          const std::optional<std::filesystem::path>&, bool) -> Status {
-    return local_run_missing();
+Status run_sync_command(Context& ctx, const SyncCommand& command) {
+  const trigger::LocalRun local_run = [&ctx](const std::string& key, const nlohmann::json& input,
+                                             const std::optional<std::filesystem::path>& dotenv,
+                                             bool no_dotenv) -> Status {
+    return exec::exec_capability_locally(ctx, key, input, dotenv, no_dotenv);
   };
   return std::visit(Rows{ctx, local_run}, command);
 }

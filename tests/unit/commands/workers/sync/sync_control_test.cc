@@ -314,8 +314,7 @@ TEST_F(SyncControlTest, HiddenSpellingsMapOntoTrigger) {
             (trigger::Args{"k", kWorker, false, std::nullopt, false, std::nullopt, false, false, false}));
 
   server_.route("POST", kForceRunPath, FakeResponse::json(200, R"({"success":true})"));
-  const LocalRunMissing missing = [] { return CliError::message("not built"); };
-  ASSERT_TRUE(run_sync_command(t_.ctx(), SyncCommand{ForceRunArgs{kWorker, "k"}}, missing));
+  ASSERT_TRUE(run_sync_command(t_.ctx(), SyncCommand{ForceRunArgs{kWorker, "k"}}));
   EXPECT_EQ(t_.out(), "k\n");
 }
 

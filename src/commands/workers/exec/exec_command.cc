@@ -1,0 +1,34 @@
+#include "commands/workers/exec/exec_command.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/endpoint_calls.h"
+#include "commands/workers/exec/exec_stream.h"
+#include "commands/workers/exec/json_input.h"
+#include "commands/workers/exec/local_exec.h"
+#include "commands/workers/prologue.h"
+#include "output/json_print.h"
+
+namespace brv::commands::workers::exec {
+
+Status run(Context& ctx, const Args& args) {
+  if (args.local) {
+    BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
+    return exec_capability_locally(ctx, args.key, input, args.dotenv, args.no_dotenv);
+  }
+
+  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(config::ApiSession session, resolve_session(ctx));
+  BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
+  const api::ApiClient client = new_client(ctx, std::move(session));
+
+  if (args.stream) {
+    BRV_TRY(api::OpenResponse response, api::run_capability_stream(client, worker_id, args.key, input));
+    return read_exec_stream(ctx, response);
+  }
+  BRV_TRY(records::RunCapabilityResponse response, api::run_capability(client, worker_id, args.key, input));
+  output::StdoutLock out = ctx.lock_stdout();
+  return output::write_json_pretty(out, response.result, "Failed to format result");
+}
+
+}  // namespace brv::commands::workers::exec

@@ -1,0 +1,71 @@
+#include "commands/workers/exec/exec_stream.h"
+
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/value.h"
+#include "ids/id_text.h"
+#include "json/value_writer.h"
+#include "output/server_text.h"
+#include "output/style.h"
+#include "records/workers/stream_line.h"
+
+namespace brv::commands::workers::exec {
+
+namespace {
+
+constexpr std::string_view kReadFailed = "Failed to read exec stream";
+
+}  // namespace
+
+void handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
+                             records::ExecOutcome& outcome) {
+  auto parsed = records::parse_exec_stream_line(line);
+  if (!parsed) return;
+  records::take_line(outcome, *parsed);
+  std::visit(
+      [&](const auto& entry) {
+        using Entry = std::decay_t<decltype(entry)>;
+        if constexpr (std::is_same_v<Entry, records::ExecStreamResult>) {
+          (void)ctx.write_stdout(json::to_pretty_text(entry.result) + "\n");
+        } else if constexpr (std::is_same_v<Entry, records::ExecStreamError>) {
+          const std::string message = output::sanitize_server_text(entry.error);
+          (void)err.write_pieces({output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
+        } else {
+          const std::string_view prefix = entry.event.stream == "stderr" ? "[worker:err]" : "[worker]";
+          (void)err.write_pieces({output::style::kDim, prefix, output::style::kReset, " ", entry.event.data, "\n"});
+        }
+      },
+      *parsed);
+}
+
+Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
+  output::StyledStream err = ctx.stderr_stream();
+  records::ExecOutcome outcome;
+  std::string bytes;
+  for (;;) {
+    api::HttpResult<bool> more = response.read_line(bytes);
+    if (!more) return CliError::network(std::string(kReadFailed), more.error().source());
+    if (!*more) break;
+    // A line feed never falls inside a UTF-8 sequence, so decoding each line
+    // on its own reads the body as one text.
+    const std::string text = cli::to_utf8_lossy(bytes);
+    const std::string_view trimmed = ids::trim_white_space(text);
+    if (!trimmed.empty()) handle_exec_stream_line(ctx, trimmed, err, outcome);
+  }
+  switch (outcome.end()) {
+    case records::StreamEnd::Error:
+      return error::api_error_with_hint("Run failed.", std::string(kRunFailedHint));
+    case records::StreamEnd::Cut:
+      return CliError::network(std::string(kReadFailed),
+                               error::ErrorSource::make("the stream ended before a result line"));
+    case records::StreamEnd::Result:
+      break;
+  }
+  return {};
+}
+
+}  // namespace brv::commands::workers::exec

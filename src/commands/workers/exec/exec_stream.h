@@ -1,0 +1,35 @@
+#pragma once
+
+// The streamed answer of a capability run: newline-delimited JSON lines
+// ("log", "result", "error"), each shown as soon as its line feed arrives.
+
+#include <string_view>
+
+#include "api/http_client.h"
+#include "commands/context.h"
+#include "error/result.h"
+#include "output/styled_stream.h"
+#include "records/workers/stream_outcome.h"
+
+namespace brv::commands::workers::exec {
+
+inline constexpr std::string_view kRunFailedHint =
+    "Run `brv workers runs list` to see recent runs, or `brv workers runs logs <run-id>` to view logs.";
+
+// Shows one non-blank, trimmed line and takes it into `outcome`: a result
+// as pretty JSON on standard output; an error as "error: <message>" (label
+// bold red) and a log event as "[worker] <data>" or, for the "stderr"
+// stream, "[worker:err] <data>" (prefix dim) on `err`. A line that is not
+// one of the three is skipped without a word. Failed writes are ignored.
+void handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
+                             records::ExecOutcome& outcome);
+
+// Reads the whole body line by line (invalid UTF-8 shown as U+FFFD, blank
+// lines skipped), handling each line as it comes. Read on after an error
+// line; once the body has ended, an error line makes the run fail with
+// "Run failed." (and the runs hint), and a body with neither a result nor
+// an error line is a cut stream. A failed read is "Failed to read exec
+// stream".
+Status read_exec_stream(const Context& ctx, api::OpenResponse& response);
+
+}  // namespace brv::commands::workers::exec

@@ -1,0 +1,70 @@
+#include "commands/workers/runs/runs_command.h"
+
+#include <fmt/format.h>
+
+#include "api/endpoint_calls.h"
+#include "commands/workers/prologue.h"
+#include "commands/workers/runs/runs_table.h"
+#include "ids/id_args.h"
+#include "output/color_stream.h"
+#include "output/json_print.h"
+#include "output/server_text.h"
+
+namespace brv::commands::workers::runs {
+
+Status run_list(Context& ctx, const list::Args& args) {
+  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, session_client(ctx));
+  std::optional<std::string_view> cursor;
+  if (args.pagination.cursor) cursor = *args.pagination.cursor;
+  BRV_TRY(records::ListRunsResponse response, api::list_runs(client, worker_id, args.pagination.page_size, cursor));
+
+  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  if (mode == output::OutputMode::Json) {
+    output::StdoutLock out = ctx.lock_stdout();
+    return output::write_json_record(out, response, "Failed to serialize runs");
+  }
+  output::StyledStream err = ctx.stderr_stream();
+  if (response.runs.empty()) {
+    if (mode == output::OutputMode::Table) (void)err.write("No runs found for this worker.\n");
+    return {};
+  }
+  if (mode == output::OutputMode::Plain) {
+    BRV_TRY_STATUS(ctx.write_stdout(runs_plain(response.runs)));
+  } else {
+    const bool color = output::colors_enabled(ctx.output_env(), output::StdStream::Out);
+    BRV_TRY_STATUS(ctx.write_stdout(runs_table(response.runs, color)));
+  }
+  if (response.next_cursor) {
+    (void)err.write(fmt::format("\nMore runs available. Use --cursor {} to continue.\n",
+                                output::sanitize_server_text(*response.next_cursor)));
+  }
+  return {};
+}
+
+Status run_logs(Context& ctx, const logs::Args& args) {
+  BRV_TRY_STATUS(ids::check_run_id_arg(args.run_id));
+  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY(records::GetRunLogsResponse response, api::get_run_logs(client, worker_id, args.run_id));
+
+  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  if (mode == output::OutputMode::Json) {
+    output::StdoutLock out = ctx.lock_stdout();
+    return output::write_json_record(out, response, "Failed to serialize run logs");
+  }
+  return ctx.write_stdout(response.logs);
+}
+
+Status run(Context& ctx, const RunsCommand& command) {
+  return std::visit([&ctx](const auto& args) -> Status {
+    using A = std::decay_t<decltype(args)>;
+    if constexpr (std::is_same_v<A, list::Args>) {
+      return run_list(ctx, args);
+    } else {
+      return run_logs(ctx, args);
+    }
+  }, command);
+}
+
+}  // namespace brv::commands::workers::runs
