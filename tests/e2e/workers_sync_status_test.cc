@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "e2e/workers_e2e.h"
+#include "support/raw_http_server.h"
 #include "unit/commands/workers/sync/sync_fixtures.h"
 
 namespace brv::testing {
@@ -79,6 +80,20 @@ TEST_F(WorkersSyncStatusE2eTest, CtrlCDuringThePauseShowsTheCursorAgain) {
   EXPECT_EQ(pty->wait_exit(), 128 + SIGINT);
   const std::string& out = pty->output();
   EXPECT_NE(out.find("\x1b[?25h", out.find("press Ctrl+C to exit")), std::string::npos) << out;
+}
+
+TEST(WorkersSyncStatusCutBodyE2eTest, ABodyCutShortIsAnErrorAndNoRow) {
+  // 100 bytes announced, the start of a task sent, then the connection closes.
+  RawHttpServer server(RawHttpServer::reply(200, "OK", "application/json", 100, R"({"syncTasks":[{"capabilityKey")"));
+  BrvSandbox sandbox;
+  BrvRunOptions options;
+  options.env = {{"BRIVEL_BASE_URL", server.base_url()}, {"BRIVEL_API_TOKEN", "t"}, {"BRIVEL_WORKSPACE_ID", "w"}};
+  for (const char* mode : {"--plain", "--json"}) {
+    ProcessResult out = sandbox.run({"workers", "sync", "status", "--worker-id", kWorkerId, mode}, options);
+    EXPECT_EQ(out.exit_code, 5) << mode;
+    EXPECT_EQ(out.out, "") << mode;
+    EXPECT_EQ(out.err, "error: Failed to parse sync status response\n") << mode;
+  }
 }
 
 }  // namespace
