@@ -15,6 +15,7 @@
 #include "commands/workers/list.h"
 #include "commands/workers/oauth/oauth_command.h"
 #include "commands/workers/runs/runs_command.h"
+#include "commands/workers/sync/sync_command.h"
 #include "commands/workers/usage/usage.h"
 #include "commands/workers/webhooks/webhooks_command.h"
 #include "config/env.h"
@@ -64,7 +65,7 @@ struct Rows {
   Status operator()(const rename::Args& args) const { return rename::run(ctx, args); }
   Status operator()(const list::Args& args) const { return list::run(ctx, args); }
   Status operator()(const runs::RunsCommand& command) const { return runs::run(ctx, command); }
-  Status operator()(const sync::SyncCommand&) const { return not_built(); }
+  Status operator()(const sync::SyncCommand& command) const { return sync::run_sync_command(ctx, command); }
   Status operator()(const usage::Args& args) const { return usage::run(ctx, args); }
   Status operator()(const webhooks::WebhooksCommand& command) const {
     return webhooks::run_webhooks_command(ctx, command);
