@@ -9,6 +9,7 @@
 #include "commands/workers/env/env_command.h"
 #include "commands/workers/get.h"
 #include "commands/workers/list.h"
+#include "commands/workers/new/new_command.h"
 #include "config/env.h"
 #include "config/session.h"
 
@@ -42,7 +43,7 @@ struct Rows {
   Status operator()(const delete_::Args& args) const { return delete_::run(ctx, args); }
   Status operator()(const deploy::Args&) const { return not_built(); }
   Status operator()(const download::Args& args) const { return download::run(ctx, args); }
-  Status operator()(const new_::Args&) const { return not_built(); }
+  Status operator()(const new_::Args& args) const { return new_::run(ctx, args); }
   Status operator()(const shared::EnvCommand& command) const {
     return env::run_env_command(ctx, command, env::EnvTarget{ctx.run_context().project_file});
   }
