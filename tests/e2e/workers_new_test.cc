@@ -246,6 +246,8 @@ TEST_F(WorkersNewTest, GitInitAndAnExistingRepository) {
   ASSERT_EQ(out.exit_code, 0) << out.err;
   EXPECT_TRUE(fs::exists(work() / "d" / ".git"));
 
+  // An existing directory inside the new repository: no init, even with --git.
+  fs::create_directories(work() / "d" / "sub");
   auto inside = run({"workers", "new", "d/sub", "--git"});
   ASSERT_EQ(inside.exit_code, 0) << inside.err;
   EXPECT_NE(inside.err.find("  Git repository already exists\n"), std::string::npos) << inside.err;

@@ -88,7 +88,8 @@ TEST_F(CatalogCacheTest, CompletionReadsTheCacheWrittenCompactly) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str().substr(0, 66), R"({"version":1,"recipes":[{"id":"duckdb-query","path":"templates/duck)");
+  EXPECT_EQ(text.str().rfind(R"({"version":1,"recipes":[{"id":"duckdb-query","path":"templates/duckdb",)", 0), 0u)
+      << text.str();
 
   const auto workers = complete_worker_template_ids("", env_);
   EXPECT_EQ(values(workers), (std::vector<std::string>{"duckdb-query", "dup", "block", "bad-path"}));
