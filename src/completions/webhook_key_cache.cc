@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "config/atomic_write.h"
 #include "config/dirs.h"
 #include "config/state_file.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
+#include "platform/atomic_write.h"
 #include "records/capabilities/capability.h"
 
 namespace brv::completions {
@@ -45,7 +45,7 @@ void write_key_set(const config::Env& env, config::Environment environment, std:
   if (failure) return;
   auto path = webhook_keys_path(env, environment, worker_id);
   if (!path) return;
-  (void)config::write_file_atomically(*path, json::string_set_compact(keys));
+  (void)platform::write_file_atomically(*path, json::string_set_compact(keys));
 }
 
 }  // namespace

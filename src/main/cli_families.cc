@@ -29,9 +29,6 @@ cli::ParseResult<FilesCommand> files_command_from_matches(const cli::Matches&) {
 cli::Command pages_command_augment(cli::Command command) { return command; }
 cli::ParseResult<PagesCommand> pages_command_from_matches(const cli::Matches&) { return PagesCommand{}; }
 
-cli::Command as_code_command_augment(cli::Command command) { return command; }
-cli::ParseResult<AsCodeCommand> as_code_commands_from_matches(const cli::Matches&) { return AsCodeCommand{}; }
-
 cli::Command tools_commands_augment(cli::Command command) { return command; }
 cli::ParseResult<ToolsCommand> tools_commands_from_matches(const cli::Matches&) { return ToolsCommand{}; }
 

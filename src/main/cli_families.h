@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/api/api_args.h"
+#include "commands/as_code/as_code_tree.h"
 #include "commands/ravo/ravo_tree.h"
 #include "commands/shared/env_command.h"
 #include "commands/workers/workers_tree.h"
@@ -40,9 +41,9 @@ cli::Command pages_command_augment(cli::Command command);
 cli::ParseResult<PagesCommand> pages_command_from_matches(const cli::Matches& matches);
 
 // `brivel-as-code`
-struct AsCodeCommand {};
-cli::Command as_code_command_augment(cli::Command command);
-cli::ParseResult<AsCodeCommand> as_code_commands_from_matches(const cli::Matches& matches);
+using commands::as_code::AsCodeCommand;
+using commands::as_code::as_code_command_augment;
+using commands::as_code::as_code_commands_from_matches;
 
 // `tools`
 struct ToolsCommand {};

@@ -4,6 +4,7 @@
 
 #include "cli/help.h"
 #include "commands/api/api_command.h"
+#include "commands/as_code/as_code_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/experiments/experiments.h"
 #include "commands/login/login.h"
@@ -83,7 +84,9 @@ Status run_command(Context& ctx, const Cli&, const FilesCommand&) { return not_b
 
 Status run_command(Context& ctx, const Cli&, const PagesCommand&) { return not_built(ctx); }
 
-Status run_command(Context& ctx, const Cli&, const AsCodeCommand&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const AsCodeCommand& command) {
+  return commands::as_code::run(ctx, command);
+}
 
 Status run_command(Context& ctx, const Cli&, const ToolsCommand&) { return not_built(ctx); }
 

@@ -59,10 +59,13 @@ TEST_F(WorkersDispatchE2eTest, EveryCheckedSubcommandStopsOnAnotherEnvironment) 
 }
 
 TEST_F(WorkersDispatchE2eTest, NewAndCustomBlocksAreNotChecked) {
+  // The template catalogue is asked of the fake service (which has no route for it).
+  BrvRunOptions options = options_;
+  options.env.push_back({"BRIVEL_TEMPLATE_RAW_URL", server_.base_url()});
   for (const std::vector<std::string>& argv :
        {std::vector<std::string>{"--env", "prod", "workers", "new", "d"},
         std::vector<std::string>{"--env", "prod", "workers", "customblocks", "dev"}}) {
-    auto out = run(argv);
+    auto out = run(argv, options);
     EXPECT_EQ(out.err.find("was created for"), std::string::npos) << out.err;
   }
 }

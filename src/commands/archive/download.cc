@@ -54,7 +54,13 @@ CliError archive_size_limit_error(std::uint64_t limit_bytes, ArchiveKind kind) {
 Result<TempArchive> download_archive(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
                                      ArchiveKind kind, const std::filesystem::path& temp_dir,
                                      ProgressLine& progress, std::chrono::milliseconds idle_limit) {
-  const std::string_view label = kind_label(kind);
+  return download_archive_as(http, url, limit_bytes, kind, kind_label(kind), temp_dir, progress, idle_limit);
+}
+
+Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
+                                        ArchiveKind kind, std::string_view label,
+                                        const std::filesystem::path& temp_dir, ProgressLine& progress,
+                                        std::chrono::milliseconds idle_limit) {
   progress.start(fmt::format("Downloading {}...", label));
 
   api::HttpRequest request;

@@ -48,6 +48,14 @@ Result<TempArchive> download_archive(const api::HttpClient& http, std::string_vi
                                      ProgressLine& progress,
                                      std::chrono::milliseconds idle_limit = kDownloadIdleLimit);
 
+// The same download with `label` in place of the kind's label in the
+// progress lines and in the texts of the failures (for a command whose
+// messages name its archive in its own words, such as "template").
+Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
+                                        ArchiveKind kind, std::string_view label,
+                                        const std::filesystem::path& temp_dir, ProgressLine& progress,
+                                        std::chrono::milliseconds idle_limit = kDownloadIdleLimit);
+
 // "<kind> archive exceeds the <n> MiB download limit." (n = limit / 1 MiB,
 // rounded down) with the kind's size hint; a user error.
 CliError archive_size_limit_error(std::uint64_t limit_bytes, ArchiveKind kind);

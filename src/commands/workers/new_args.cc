@@ -4,6 +4,8 @@
 #include <array>
 
 #include "cli/epilogue.h"
+#include "commands/templates/catalog.h"
+#include "config/env.h"
 
 namespace brv::commands::workers {
 
@@ -48,7 +50,11 @@ std::string new_long_help() {
 
 }  // namespace
 
-std::vector<cli::Candidate> complete_worker_template_id(std::string_view /*current*/) { return {}; }
+// Completion runs in the process that asks for it, so the cache is found
+// through the process environment.
+std::vector<cli::Candidate> complete_worker_template_id(std::string_view current) {
+  return templates::complete_worker_template_ids(current, config::ProcessEnv());
+}
 
 namespace new_ {
 

@@ -35,8 +35,7 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace new_
 
 // Completion of `--template`: the ready worker templates of the cached
-// catalogue. A named placeholder until the catalogue completion lands; it
-// proposes nothing.
+// catalogue.
 std::vector<cli::Candidate> complete_worker_template_id(std::string_view current);
 
 }  // namespace brv::commands::workers

@@ -13,6 +13,7 @@
 #include "commands/workers/exec/exec_command.h"
 #include "commands/workers/get.h"
 #include "commands/workers/list.h"
+#include "commands/workers/new/new_command.h"
 #include "commands/workers/oauth/oauth_command.h"
 #include "commands/workers/runs/runs_command.h"
 #include "commands/workers/sync/sync_command.h"
@@ -55,7 +56,7 @@ struct Rows {
   Status operator()(const delete_::Args& args) const { return delete_::run(ctx, args); }
   Status operator()(const deploy::Args& args) const { return deploy::run(ctx, args); }
   Status operator()(const download::Args& args) const { return download::run(ctx, args); }
-  Status operator()(const new_::Args&) const { return not_built(); }
+  Status operator()(const new_::Args& args) const { return new_::run(ctx, args); }
   Status operator()(const shared::EnvCommand& command) const {
     return env::run_env_command(ctx, command, env::EnvTarget{ctx.run_context().project_file});
   }

@@ -181,7 +181,7 @@ TEST(CliTreeTest, EachTopLevelCommandReadsIntoItsAlternative) {
       {{"datasources", "query"}, 2},
       {{"files"}, 3},
       {{"pages"}, 4},
-      {{"brivel-as-code"}, 5},
+      {{"brivel-as-code", "new"}, 5},
       {{"login"}, 7},
       {{"tokens", "rotate"}, 8},
       {{"logout"}, 9},

@@ -1,0 +1,26 @@
+#include "commands/as_code/new_args.h"
+
+namespace brv::commands::as_code::new_ {
+
+cli::Command args_augment(cli::Command command) {
+  return std::move(command)
+      .arg(cli::Arg::positional("directory").help("Directory to create the project in"))
+      .arg(cli::Arg::flag("force").help("Overwrite conflicting files"))
+      .arg(cli::Arg::flag("git").conflicts_with("no_git").help("Initialize a git repository"))
+      .arg(cli::Arg::flag("no_git").conflicts_with("git").help("Skip git initialization"))
+      .arg(cli::Arg::flag("install").conflicts_with("no_install").help("Install dependencies after initialization"))
+      .arg(cli::Arg::flag("no_install").conflicts_with("install").help("Skip dependency installation"));
+}
+
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
+  Args args;
+  args.directory = matches.get_string("directory");
+  BRV_CLI_TRY(args.force, cli::get_required<bool>(matches, "force"));
+  BRV_CLI_TRY(args.git, cli::get_required<bool>(matches, "git"));
+  BRV_CLI_TRY(args.no_git, cli::get_required<bool>(matches, "no_git"));
+  BRV_CLI_TRY(args.install, cli::get_required<bool>(matches, "install"));
+  BRV_CLI_TRY(args.no_install, cli::get_required<bool>(matches, "no_install"));
+  return args;
+}
+
+}  // namespace brv::commands::as_code::new_

@@ -1,0 +1,32 @@
+#include "commands/workers/new/new_command.h"
+
+#include "commands/templates/scaffold.h"
+#include "commands/templates/worker_template.h"
+
+namespace brv::commands::workers::new_ {
+
+Status run(Context& ctx, const Args& args) {
+  BRV_TRY(const bool proceed,
+          templates::confirm_workflows_alpha(ctx, args.template_, args.user_is_in_workflows_alpha));
+  if (!proceed) {
+    ctx.warning("Cancelled. Workflows are in a private, closed alpha with no waitlist.");
+    return {};
+  }
+  const templates::TemplateHosts hosts = templates::template_hosts(ctx.env());
+  BRV_TRY(templates::TemplateSource source, templates::resolve_worker_template(ctx, hosts, args.template_));
+
+  templates::ScaffoldOptions options;
+  options.source = std::move(source);
+  options.directory = args.directory;
+  options.project_label = "Worker";
+  options.deploy_step = "brv workers deploy";
+  options.force = args.force;
+  options.git = args.git;
+  options.no_git = args.no_git;
+  options.install = args.install;
+  options.no_install = args.no_install;
+  options.offer_install_prompt = !args.template_.has_value();
+  return templates::scaffold_from_template(ctx, options);
+}
+
+}  // namespace brv::commands::workers::new_
