@@ -8,13 +8,15 @@
 #include "commands/workers/sync/sync_format.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
-#include "commands/workers/sync/sync_style.h"
 #include "json/value_writer.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
+#include "output/style.h"
 #include "records/record_value.h"
 
 namespace brv::commands::workers::sync::state {
+
+namespace style = output::style;
 namespace {
 
 using output::sanitize_server_text;

@@ -10,10 +10,12 @@
 #include "commands/workers/sync/status_text.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
-#include "commands/workers/sync/sync_style.h"
+#include "output/style.h"
 #include "platform/raw_mode.h"
 
 namespace brv::commands::workers::sync::status {
+
+namespace style = output::style;
 namespace {
 
 constexpr std::string_view kNoCapabilities = "No sync or ai_connector capabilities found for this worker.\n";

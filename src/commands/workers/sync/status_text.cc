@@ -5,12 +5,14 @@
 #include <fmt/format.h>
 
 #include "commands/workers/sync/sync_format.h"
-#include "commands/workers/sync/sync_style.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
+#include "output/style.h"
 #include "records/capabilities/sync_status.h"
 
 namespace brv::commands::workers::sync {
+
+namespace style = output::style;
 namespace {
 
 using output::sanitize_server_text;
