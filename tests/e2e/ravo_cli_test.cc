@@ -138,7 +138,7 @@ TEST(RavoCliE2eTest, EveryCommandReachesTheDispatch) {
     args.insert(args.end(), words.begin(), words.end());
     ProcessResult result = sandbox.run(args, ravo_on());
     EXPECT_EQ(result.out, "") << path;
-    const bool built = path.rfind("views", 0) != 0 && path != "rows import";
+    const bool built = path.rfind("views", 0) != 0;
     if (built) {
       // Built commands stop at their own checks or at the missing sign-in.
       EXPECT_NE(result.exit_code, 0) << path;

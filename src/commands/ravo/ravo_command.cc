@@ -31,10 +31,7 @@ Status check_before_sign_in(const Context&, const ColumnsCommand& command) {
   if (const auto* create = std::get_if<CreateColumnArgs>(&command)) return validate_column_create_args(*create);
   return {};
 }
-Status check_before_sign_in(const Context& ctx, const RowsCommand& command) {
-  if (std::holds_alternative<ImportRowsArgs>(command)) return not_built_yet(ctx);
-  return {};
-}
+Status check_before_sign_in(const Context&, const RowsCommand&) { return {}; }
 Status check_before_sign_in(const Context& ctx, const ViewsCommand&) { return not_built_yet(ctx); }
 
 Status run_group(Context& ctx, const RavoSession& session, const StatusArgs& args) {

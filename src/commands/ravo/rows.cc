@@ -11,6 +11,7 @@
 #include "commands/ravo/row_printers.h"
 #include "commands/ravo/ravo_table.h"
 #include "commands/ravo/row_query_input.h"
+#include "commands/ravo/rows_import/import_run.h"
 
 namespace brv::commands::ravo {
 
@@ -147,8 +148,8 @@ Status run(Context& ctx, const api::ApiClient& client, const QueryArgs& args) {
   return {};
 }
 
-Status run(Context& ctx, const api::ApiClient&, const ImportRowsArgs&) {
-  return CliError::message("`" + ctx.command_path() + "` is not built yet");
+Status run(Context& ctx, const api::ApiClient& client, const ImportRowsArgs& args) {
+  return rows_import::run_rows_import(ctx, client, args);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ namespace brv::commands::ravo::rows_import {
 Result<RowOperation> build_row_operation(const CsvRecord& record, const std::vector<MappedColumn>& columns,
                                          std::size_t index) {
   RowOperation operation;
+  operation.type = "upsert";
   for (const MappedColumn& mapped : columns) {
     const std::string& name = mapped.column->name;
     CellResult cell = convert_cell(record[mapped.header_index], *mapped.column, mapped.format);

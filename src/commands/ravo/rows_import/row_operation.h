@@ -4,28 +4,19 @@
 // is `key`, writing `values`.
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "commands/ravo/rows_import/csv_reader.h"
 #include "commands/ravo/rows_import/header_match.h"
 #include "error/result.h"
+#include "records/ravo/requests.h"
 
 namespace brv::commands::ravo::rows_import {
 
-// One row operation of applyRows. Both maps hold their members in ascending
-// byte order of the column names, whatever order they were filled in, and
-// are written also when empty.
-struct RowOperation {
-  std::string type = "upsert";
-  std::map<std::string, nlohmann::json> key;     // the unique-key columns
-  std::map<std::string, nlohmann::json> values;  // every other mapped column
-
-  bool operator==(const RowOperation&) const = default;
-};
+// One data record becomes one upsert (records/ravo/requests.h): `key` holds
+// the unique-key columns, `values` every other mapped column.
+using records::RowOperation;
 
 // The row number a message shows for the data record at `index` (0-based
 // among the data records): the header record is row 1.

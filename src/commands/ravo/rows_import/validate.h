@@ -1,0 +1,30 @@
+#pragma once
+
+// The first pass of an import: every data record of the snapshot is read
+// and converted, and nothing is written unless the whole file passes.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/ravo/rows_import/csv_reader.h"
+#include "commands/ravo/rows_import/header_match.h"
+#include "error/result.h"
+
+namespace brv::commands::ravo::rows_import {
+
+// The number of data records of the CSV at `snapshot`. Fails on the first
+// record that cannot be read (the CSV error "Failed to parse CSV row <row>")
+// or converted, on a record whose one-operation batch exceeds the body
+// limit ("CSV row <row> is too large for the 5 MiB Ravo request limit."),
+// on a unique key seen in an earlier record ("CSV row <row> duplicates an
+// earlier unique key.", naming the later row) and on a file without data
+// records ("CSV contains no data rows.").
+Result<std::uint64_t> validate_import_rows(const std::string& table_id, const std::filesystem::path& snapshot,
+                                           const std::vector<MappedColumn>& columns);
+
+// The CSV error of a record that the reader could not read.
+CliError unreadable_row_error(std::uint64_t index, const CsvReader& reader);
+
+}  // namespace brv::commands::ravo::rows_import
