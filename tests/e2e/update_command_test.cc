@@ -52,7 +52,8 @@ TEST_F(UpdateE2eTest, AnUnreadableCacheIsReplacedOnSuccess) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::string cache = read_file(cache_file());
   EXPECT_NE(cache.find("\"version\": \"1\""), std::string::npos) << cache;
-  EXPECT_NE(cache.find("\"notifiedVersion\": null"), std::string::npos) << cache;
+  EXPECT_NE(cache.find("\"checkedAt\": \""), std::string::npos) << cache;
+  EXPECT_EQ(cache.find("notifiedVersion\": \""), std::string::npos) << cache;
 }
 
 TEST_F(UpdateE2eTest, AFailedCheckEndsTheCommandAndWritesNothing) {
@@ -98,9 +99,7 @@ TEST_F(UpdateE2eTest, ForceInstallsAnOlderLatestRelease) {
 TEST_F(UpdateE2eTest, VerboseNamesEveryStep) {
   publish("0.24.0");
   const fs::path copy = copy_brv();
-  BrvRunOptions options = options_;
-  options.env.push_back({"NO_COLOR", "1"});
-  auto pty = start_pty(copy, {"--verbose", "update"}, options);
+  auto pty = start_pty(copy, {"--verbose", "update"});
   ASSERT_TRUE(pty);
   EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
   for (const std::string& line :

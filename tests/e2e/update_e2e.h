@@ -45,7 +45,8 @@ inline std::string release_archive(const std::string& program = kNewProgram) {
 class UpdateE2eTest : public ::testing::Test {
 protected:
   UpdateE2eTest() {
-    options_.env = {{"BRIVEL_RELEASE_BASE_URL", server_.base_url()}, {"TMPDIR", tmp_.path().string()}};
+    options_.env = {{"BRIVEL_RELEASE_BASE_URL", server_.base_url()}, {"TMPDIR", tmp_.path().string()},
+                    {"NO_COLOR", "1"}};
   }
 
   static std::string archive_path(const std::string& version) {

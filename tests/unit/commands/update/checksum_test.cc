@@ -1,0 +1,39 @@
+#include "commands/update/checksum.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace brv::commands::update {
+namespace {
+
+// SHA-256 of "abc".
+constexpr const char* kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+TEST(VerifySha256ChecksumTest, ReadsTheFirstTokenInAnyCase) {
+  testing::TempDir tmp;
+  testing::write_file(tmp / "a.tar.gz", "abc");
+  std::string upper = kAbc;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& text : {std::string(kAbc), "\n  " + upper + "  a.tar.gz\n", std::string(kAbc) + "\tjunk"}) {
+    EXPECT_TRUE(verify_sha256_checksum(tmp / "a.tar.gz", "a.tar.gz", text).ok()) << text;
+  }
+}
+
+TEST(VerifySha256ChecksumTest, ReportsFormatAndMismatch) {
+  testing::TempDir tmp;
+  testing::write_file(tmp / "a.tar.gz", "abc");
+  Status empty = verify_sha256_checksum(tmp / "a.tar.gz", "a.tar.gz", " \n\t");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error().message(), "Invalid checksum file format");
+  EXPECT_EQ(empty.error().kind(), CliError::Kind::User);
+
+  Status wrong = verify_sha256_checksum(tmp / "a.tar.gz", "a.tar.gz", "00FF");
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_EQ(wrong.error().message(),
+            std::string("Checksum verification failed for a.tar.gz (expected 00ff, got ") + kAbc + ")");
+  EXPECT_EQ(error::exit_code(wrong.error()), 1);
+}
+
+}  // namespace
+}  // namespace brv::commands::update
