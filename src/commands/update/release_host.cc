@@ -9,12 +9,17 @@ std::string release_base_url(const config::Env& env) {
 
 ReleaseNames release_names(std::string_view base_url, std::string_view version) {
   ReleaseNames names;
-  const std::string stem = "brv-" + std::string(kReleaseTarget);
-  names.tag = "v" + std::string(version);
-  names.archive_name = stem + ".tar.gz";
-  names.archive_url = std::string(base_url) + "/releases/" + names.tag + "/" + names.archive_name;
-  names.checksum_url = names.archive_url + ".sha256";
-  names.member_path = stem + "/brv";
+  std::string stem = "brv-";
+  stem.append(kReleaseTarget);
+  names.tag = "v";
+  names.tag.append(version);
+  names.archive_name = stem;
+  names.archive_name.append(".tar.gz");
+  names.archive_url.append(base_url).append("/releases/").append(names.tag).append("/").append(names.archive_name);
+  names.checksum_url = names.archive_url;
+  names.checksum_url.append(".sha256");
+  names.member_path = stem;
+  names.member_path.append("/brv");
   return names;
 }
 

@@ -15,7 +15,11 @@ TEST(VerifySha256ChecksumTest, ReadsTheFirstTokenInAnyCase) {
   testing::write_file(tmp / "a.tar.gz", "abc");
   std::string upper = kAbc;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const std::string& text : {std::string(kAbc), "\n  " + upper + "  a.tar.gz\n", std::string(kAbc) + "\tjunk"}) {
+  std::vector<std::string> texts;
+  texts.emplace_back(kAbc);
+  texts.push_back(std::string("\n  ").append(upper).append("  a.tar.gz\n"));
+  texts.push_back(std::string(kAbc).append("\tjunk"));
+  for (const std::string& text : texts) {
     EXPECT_TRUE(verify_sha256_checksum(tmp / "a.tar.gz", "a.tar.gz", text).ok()) << text;
   }
 }
@@ -31,7 +35,8 @@ TEST(VerifySha256ChecksumTest, ReportsFormatAndMismatch) {
   Status wrong = verify_sha256_checksum(tmp / "a.tar.gz", "a.tar.gz", "00FF");
   ASSERT_FALSE(wrong.ok());
   EXPECT_EQ(wrong.error().message(),
-            std::string("Checksum verification failed for a.tar.gz (expected 00ff, got ") + kAbc + ")");
+            "Checksum verification failed for a.tar.gz (expected 00ff, got "
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad)");
   EXPECT_EQ(error::exit_code(wrong.error()), 1);
 }
 
