@@ -31,7 +31,7 @@ inline constexpr std::chrono::seconds kDownloadTimeout{30};
 // The verbose detail lines, dimmed on standard error.
 class Details {
 public:
-  Details(const Context& ctx) : ctx_(ctx) {}
+  explicit Details(const Context& ctx) : ctx_(ctx) {}
   void line(std::string_view message) const {
     if (!ctx_.verbose()) return;
     output::StyledStream stream = ctx_.stderr_stream();
