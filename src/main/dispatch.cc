@@ -12,6 +12,7 @@
 #include "commands/nuke/nuke.h"
 #include "commands/ravo/ravo_command.h"
 #include "commands/tokens/rotate.h"
+#include "commands/update/self_update.h"
 #include "commands/whoami/whoami.h"
 #include "commands/workers/workers_command.h"
 
@@ -119,7 +120,9 @@ Status run_command(Context& ctx, const Cli&, const Experiments& args) {
 Status run_command(Context& ctx, const Cli&, const NukeArgs& args) { return commands::nuke::run(ctx, args); }
 
 // `update` takes only the verbosity of the run, not its environment.
-Status run_command(Context& ctx, const Cli&, const shared::UpdateArgs&) { return not_built(ctx, false); }
+Status run_command(Context& ctx, const Cli&, const shared::UpdateArgs& args) {
+  return commands::update::run(ctx, args);
+}
 
 Status run_command(Context& ctx, const Cli&, const SkillsCommand&) { return not_built(ctx); }
 

@@ -1,5 +1,7 @@
 #include "main/hooks.h"
 
+#include "commands/update/update_notice.h"
+
 namespace brv::main {
 
 // Shell completion is not built yet: no request is ever recognised, so the
@@ -8,7 +10,6 @@ bool complete_from_payload(const config::EnabledExperiments&, const config::Env&
 
 bool serve_completion_registration(const config::Env&, const CommandFactory&) { return false; }
 
-// The update check is not built yet.
-void notify_if_update_available(commands::Context&) {}
+void notify_if_update_available(commands::Context& ctx) { commands::update::run_update_notice(ctx); }
 
 }  // namespace brv::main

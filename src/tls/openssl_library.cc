@@ -39,6 +39,9 @@ platform::Loaded<OpenSsl> load(std::string_view refused) {
   crypto_bind(t.EVP_MD_CTX_free, "EVP_MD_CTX_free");
   crypto_bind(t.EVP_DigestSignInit, "EVP_DigestSignInit");
   crypto_bind(t.EVP_DigestSign, "EVP_DigestSign");
+  crypto_bind(t.EVP_DigestInit_ex, "EVP_DigestInit_ex");
+  crypto_bind(t.EVP_DigestUpdate, "EVP_DigestUpdate");
+  crypto_bind(t.EVP_DigestFinal_ex, "EVP_DigestFinal_ex");
   crypto_bind(t.EVP_PKEY_free, "EVP_PKEY_free");
   crypto_bind(t.EVP_PKEY_is_a, "EVP_PKEY_is_a");
   crypto_bind(t.EVP_PKEY_get_bits, "EVP_PKEY_get_bits");

@@ -52,6 +52,9 @@ struct OpenSsl {
   decltype(&::EVP_MD_CTX_free) EVP_MD_CTX_free = nullptr;
   decltype(&::EVP_DigestSignInit) EVP_DigestSignInit = nullptr;
   decltype(&::EVP_DigestSign) EVP_DigestSign = nullptr;
+  decltype(&::EVP_DigestInit_ex) EVP_DigestInit_ex = nullptr;
+  decltype(&::EVP_DigestUpdate) EVP_DigestUpdate = nullptr;
+  decltype(&::EVP_DigestFinal_ex) EVP_DigestFinal_ex = nullptr;
 
   decltype(&::EVP_PKEY_free) EVP_PKEY_free = nullptr;
   decltype(&::EVP_PKEY_is_a) EVP_PKEY_is_a = nullptr;

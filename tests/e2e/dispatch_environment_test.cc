@@ -106,7 +106,6 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
       {{"doctor"}, "brv doctor"},
       {{"debug"}, "brv debug"},
       {{"completions", "bash"}, "brv completions"},
-      {{"update"}, "brv update"},
       {{"workers", "tui"}, "brv workers tui"},
   };
   for (const auto& [args, path] : cases) {

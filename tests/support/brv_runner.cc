@@ -21,6 +21,9 @@ EnvMap BrvSandbox::environment(const BrvRunOptions& options) const {
   env["HOME"] = home().string();
   env["BRIVEL_HOME"] = brivel_home().string();
   env["BRIVEL_KEYRING"] = "0";
+  // The daily release check of a run on a terminal stays on this machine
+  // (a closed local port) unless a test points it at its own fake host.
+  env["BRIVEL_RELEASE_BASE_URL"] = "http://127.0.0.1:9";
   env = apply_overrides(std::move(env), options.env);
   if (!options.path_prepend.empty()) {
     std::string prefix;

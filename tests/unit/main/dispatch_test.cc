@@ -125,7 +125,7 @@ TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
   EXPECT_EQ(status.error().message(), "`brv doctor` is not built yet");
   EXPECT_EQ(error::exit_code(status.error()), 1);
 
-  for (CliCommand command : {CliCommand(Completions{}), CliCommand(commands::shared::UpdateArgs{}),
+  for (CliCommand command : {CliCommand(Completions{}), CliCommand(Debug{}),
                              CliCommand(FilesCommand{})}) {
     Status other = run(make_cli(command, Environment::Dev), "brv x");
     ASSERT_FALSE(other.ok());

@@ -1,0 +1,95 @@
+#include "commands/update/program_member.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "commands/archive/gzip_source.h"
+#include "commands/archive/tar_stream.h"
+
+namespace brv::commands::update {
+namespace {
+
+namespace archive = commands::archive;
+
+CliError extract_failed(error::SourcePtr source) {
+  return CliError::make(CliError::Kind::User, "Failed to extract archive", std::nullopt, std::move(source));
+}
+
+class Fd {
+public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+error::SourcePtr write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error::ErrorSource::from_errno(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return nullptr;
+}
+
+bool same_member(std::string_view stored, std::string_view wanted) {
+  while (stored.size() >= 2 && stored.substr(0, 2) == "./") stored.remove_prefix(2);
+  return stored == wanted;
+}
+
+}  // namespace
+
+Result<bool> extract_program(const std::filesystem::path& archive_path, std::string_view member_path,
+                             const std::filesystem::path& destination) {
+  Fd input(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (input.get() < 0) return extract_failed(error::ErrorSource::from_errno(errno));
+  archive::GzipSource source(input.get(), kProgramLimitBytes + 64 * 1024);
+  std::unique_ptr<archive::TarReader> reader = archive::TarReader::open(source);
+  if (!reader) return extract_failed(error::ErrorSource::make("the archive could not be opened"));
+
+  archive::TarEntry entry;
+  for (;;) {
+    switch (reader->next(entry)) {
+      case archive::TarReader::Step::End:
+        return false;
+      case archive::TarReader::Step::Failed:
+        return extract_failed(reader->failure());
+      case archive::TarReader::Step::BadPath:
+        continue;
+      case archive::TarReader::Step::Entry:
+        break;
+    }
+    if (entry.type != archive::TarEntryType::File || !same_member(entry.path, member_path)) continue;
+    if (entry.size > kProgramLimitBytes) {
+      return extract_failed(error::ErrorSource::make("the program is larger than the limit"));
+    }
+    Fd output(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
+    if (output.get() < 0) {
+      return CliError::io("Failed to write extracted binary", error::ErrorSource::from_errno(errno));
+    }
+    bool write_failed = false;
+    error::SourcePtr failure = reader->read_data([&](std::string_view bytes) {
+      error::SourcePtr failed = write_all(output.get(), bytes);
+      write_failed = failed != nullptr;
+      return failed;
+    });
+    if (failure) {
+      if (write_failed) return CliError::io("Failed to write extracted binary", failure);
+      return extract_failed(failure);
+    }
+    return true;
+  }
+}
+
+}  // namespace brv::commands::update

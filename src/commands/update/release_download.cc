@@ -1,0 +1,128 @@
+#include "commands/update/release_download.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <thread>
+
+#include "api/exchange.h"
+#include "api/reason_phrases.h"
+#include "cli/value.h"
+
+namespace brv::commands::update {
+namespace {
+
+// Where one download stopped, if it did not finish.
+enum class Stage { Done, Request, Read, Write };
+
+struct Outcome {
+  Stage stage = Stage::Done;
+  error::SourcePtr source;
+  std::uint64_t size = 0;
+};
+
+using ChunkSink = std::function<error::SourcePtr(std::string_view)>;
+
+Outcome fetch(const api::HttpClient& http, const std::string& url, std::uint64_t limit, const ChunkSink& sink) {
+  api::HttpRequest request;
+  request.url = url;
+  auto opened = api::exchange(http, std::move(request), api::Tracer{});
+  if (!opened) return {Stage::Request, opened.error().source(), 0};
+  api::OpenResponse& response = *opened;
+  if (response.status() >= 400 && response.status() <= 599) {
+    return {Stage::Request, error::ErrorSource::make("HTTP status " + api::status_text(response.status())), 0};
+  }
+  Outcome outcome;
+  std::string chunk;
+  for (;;) {
+    auto more = response.read_chunk(chunk);
+    if (!more) return {Stage::Read, more.error().source(), outcome.size};
+    if (!*more) return outcome;
+    if (chunk.size() > limit - outcome.size) {
+      return {Stage::Read, error::ErrorSource::make("the body is larger than " + std::to_string(limit) + " bytes"),
+              outcome.size};
+    }
+    outcome.size += chunk.size();
+    if (auto failed = sink(chunk)) return {Stage::Write, failed, outcome.size};
+  }
+}
+
+error::SourcePtr write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error::ErrorSource::from_errno(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return nullptr;
+}
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+}  // namespace
+
+Result<DownloadedRelease> download_release(const api::HttpClient& http, const ReleaseNames& names,
+                                           const std::filesystem::path& directory) {
+  DownloadedRelease release;
+  release.archive_path = directory / names.archive_name;
+  FileDescriptor file(::open(release.archive_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  const int open_errno = errno;
+
+  Outcome archive;
+  Outcome checksum;
+  std::thread checksum_thread([&] {
+    checksum = fetch(http, names.checksum_url, kChecksumLimitBytes, [&](std::string_view bytes) {
+      release.checksum_text.append(bytes);
+      return error::SourcePtr();
+    });
+  });
+  archive = fetch(http, names.archive_url, kArchiveLimitBytes, [&](std::string_view bytes) {
+    if (file.get() < 0) return error::ErrorSource::from_errno(open_errno);
+    return write_all(file.get(), bytes);
+  });
+  checksum_thread.join();
+
+  switch (archive.stage) {
+    case Stage::Request:
+      return CliError::network("Failed to download " + names.archive_url, archive.source);
+    case Stage::Read:
+      return CliError::network("Failed to read archive response", archive.source);
+    case Stage::Write:
+      return CliError::io("Failed to write archive to disk", archive.source);
+    case Stage::Done:
+      break;
+  }
+  if (file.get() < 0) {
+    return CliError::io("Failed to write archive to disk", error::ErrorSource::from_errno(open_errno));
+  }
+  switch (checksum.stage) {
+    case Stage::Request:
+      return CliError::network("Failed to download " + names.checksum_url, checksum.source);
+    case Stage::Read:
+    case Stage::Write:
+      return CliError::network("Failed to read checksum response", checksum.source);
+    case Stage::Done:
+      break;
+  }
+  release.archive_size = archive.size;
+  release.checksum_text = cli::to_utf8_lossy(release.checksum_text);
+  return release;
+}
+
+}  // namespace brv::commands::update

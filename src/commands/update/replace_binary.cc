@@ -1,0 +1,102 @@
+#include "commands/update/replace_binary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace brv::commands::update {
+namespace {
+
+class Fd {
+public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { close(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int close() {
+    const int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return result;
+  }
+
+private:
+  int fd_;
+};
+
+CliError install_failed(int code) {
+  return CliError::io("Failed to install new binary", error::ErrorSource::from_errno(code));
+}
+
+// Copies all of `from` into `to`; 0 or the errno of the failure.
+int copy_contents(int from, int to) {
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(n)) {
+      const ssize_t w = ::write(to, buffer.data() + done, static_cast<std::size_t>(n) - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+  }
+}
+
+}  // namespace
+
+Status replace_running_binary(const std::filesystem::path& new_program, const std::filesystem::path& target,
+                              std::string_view release_base_url) {
+  mode_t mode = 0755;
+  struct stat target_stat {};
+  if (::stat(target.c_str(), &target_stat) == 0) mode = target_stat.st_mode & 07777;
+
+  const std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
+  std::string pattern = (directory / ".brv-update-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  Fd staged(::mkostemp(name.data(), O_CLOEXEC));
+  if (staged.get() < 0) {
+    return CliError::io("Cannot write to " + target.string() +
+                            "; reinstall to a writable directory with `curl -fsSL " + std::string(release_base_url) +
+                            " | BRV_INSTALL_DIR=\"$HOME/.local/bin\" bash`",
+                        error::ErrorSource::from_errno(errno));
+  }
+  const std::filesystem::path staged_path(name.data());
+  // The staged file goes unless it has become the target.
+  bool renamed = false;
+  struct Cleanup {
+    const std::filesystem::path& path;
+    const bool& keep;
+    ~Cleanup() {
+      if (!keep) ::unlink(path.c_str());
+    }
+  } cleanup{staged_path, renamed};
+
+  Fd source(::open(new_program.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return install_failed(errno);
+  if (const int code = copy_contents(source.get(), staged.get())) return install_failed(code);
+  if (::fchmod(staged.get(), mode) != 0) return install_failed(errno);
+  if (::fsync(staged.get()) != 0) return install_failed(errno);
+  if (staged.close() != 0) return install_failed(errno);
+  if (::rename(staged_path.c_str(), target.c_str()) != 0) return install_failed(errno);
+  renamed = true;
+
+  Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) (void)::fsync(dir.get());
+  return {};
+}
+
+}  // namespace brv::commands::update

@@ -1,0 +1,62 @@
+#include "commands/update/replace_binary.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace brv::commands::update {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+std::size_t entries(const fs::path& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(ReplaceRunningBinaryTest, PutsTheNewProgramInPlaceWithTheOldMode) {
+  TempDir tmp;
+  fs::create_directories(tmp / "bin");
+  const fs::path target = tmp / "bin" / "brv";
+  write_file(target, "old");
+  fs::permissions(target, fs::perms(0751));
+  write_file(tmp / "new", "new program");
+
+  ASSERT_TRUE(replace_running_binary(tmp / "new", target, "https://example.test").ok());
+  EXPECT_EQ(read_file(target), "new program");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0751));
+  EXPECT_EQ(entries(tmp / "bin"), 1u);
+  EXPECT_TRUE(fs::exists(tmp / "new"));
+}
+
+TEST(ReplaceRunningBinaryTest, AFailedCopyKeepsTheOldProgramAndLeavesNothing) {
+  TempDir tmp;
+  fs::create_directories(tmp / "bin");
+  const fs::path target = tmp / "bin" / "brv";
+  write_file(target, "old");
+
+  Status status = replace_running_binary(tmp / "missing", target, "https://example.test");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().kind(), CliError::Kind::Io);
+  EXPECT_EQ(status.error().message(), "Failed to install new binary");
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(entries(tmp / "bin"), 1u);
+}
+
+TEST(ReplaceRunningBinaryTest, ADirectoryThatTakesNoFileGivesTheReinstallAdvice) {
+  TempDir tmp;
+  write_file(tmp / "new", "new program");
+  const fs::path target = tmp / "gone" / "brv";
+  Status status = replace_running_binary(tmp / "new", target, "https://example.test");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().kind(), CliError::Kind::Io);
+  EXPECT_EQ(status.error().message(),
+            "Cannot write to " + target.string() +
+                "; reinstall to a writable directory with `curl -fsSL https://example.test | "
+                "BRV_INSTALL_DIR=\"$HOME/.local/bin\" bash`");
+}
+
+}  // namespace
+}  // namespace brv::commands::update
