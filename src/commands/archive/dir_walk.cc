@@ -21,11 +21,6 @@ error::SourcePtr failure_at(const RelPath& path, std::size_t count, int code) {
 
 }  // namespace
 
-void UniqueFd::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 error::SourcePtr open_root(const std::string& root, UniqueFd& out) {
   const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return error::ErrorSource::from_errno(errno);

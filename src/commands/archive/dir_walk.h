@@ -6,6 +6,7 @@
 
 #include "commands/archive/entry_path.h"
 #include "error/error_source.h"
+#include "platform/unique_fd.h"
 
 // File-system steps below an extraction root that never follow a symbolic
 // link: every directory on the way is opened relative to its parent with
@@ -13,35 +14,7 @@
 // refused instead of being written through.
 namespace brv::commands::archive {
 
-// An owned file descriptor, closed when the object goes away.
-class UniqueFd {
-public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset();
-
-private:
-  int fd_ = -1;
-};
+using platform::UniqueFd;
 
 // Opens the directory `root` itself (links in its own path followed: it is
 // the caller's choice).

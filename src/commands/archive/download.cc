@@ -9,6 +9,7 @@
 
 #include "api/exchange.h"
 #include "error/cli_error.h"
+#include "platform/unique_fd.h"
 
 namespace brv::commands::archive {
 namespace {
@@ -30,15 +31,8 @@ std::optional<std::uint64_t> declared_length(const api::OpenResponse& response) 
 }
 
 error::SourcePtr write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      return error::ErrorSource::make(fmt::format("failed to write {}", path.string()),
-                                      error::ErrorSource::from_errno(code));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (auto failure = platform::write_all(fd, bytes)) {
+    return error::ErrorSource::make(fmt::format("failed to write {}", path.string()), failure);
   }
   return nullptr;
 }

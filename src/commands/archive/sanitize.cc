@@ -13,6 +13,7 @@
 #include "commands/archive/gzip_source.h"
 #include "commands/archive/tar_stream.h"
 #include "output/server_text.h"
+#include "platform/unique_fd.h"
 #include "text/utf8.h"
 
 namespace brv::commands::archive {
@@ -22,20 +23,6 @@ namespace {
 constexpr std::uint64_t kDecompressedCap = kDecompressedLimitBytes + 1;
 
 CliError user_error(std::string message) { return CliError::make(CliError::Kind::User, std::move(message)); }
-
-class Fd {
-public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
 
 // One run of the checking pass.
 class Checker {
@@ -78,7 +65,7 @@ private:
 };
 
 Result<SanitizedArchive> Checker::run(const TempArchive& archive) {
-  Fd input(::open(archive.path().c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd input(::open(archive.path().c_str(), O_RDONLY | O_CLOEXEC));
   if (input.get() < 0) {
     return io(fmt::format("Failed to open temporary {} archive", label_), error::ErrorSource::from_errno(errno));
   }

@@ -7,6 +7,7 @@
 
 #include "commands/archive/gzip_source.h"
 #include "commands/archive/tar_stream.h"
+#include "platform/unique_fd.h"
 
 namespace brv::commands::update {
 namespace {
@@ -15,32 +16,6 @@ namespace archive = commands::archive;
 
 CliError extract_failed(error::SourcePtr source) {
   return CliError::make(CliError::Kind::User, "Failed to extract archive", std::nullopt, std::move(source));
-}
-
-class Fd {
-public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
-
-error::SourcePtr write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error::ErrorSource::from_errno(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return nullptr;
 }
 
 bool same_member(std::string_view stored, std::string_view wanted) {
@@ -52,7 +27,7 @@ bool same_member(std::string_view stored, std::string_view wanted) {
 
 Result<bool> extract_program(const std::filesystem::path& archive_path, std::string_view member_path,
                              const std::filesystem::path& destination) {
-  Fd input(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd input(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (input.get() < 0) return extract_failed(error::ErrorSource::from_errno(errno));
   archive::GzipSource source(input.get(), kProgramLimitBytes + 64 * 1024);
   std::unique_ptr<archive::TarReader> reader = archive::TarReader::open(source);
@@ -74,13 +49,13 @@ Result<bool> extract_program(const std::filesystem::path& archive_path, std::str
     if (entry.size > kProgramLimitBytes) {
       return extract_failed(error::ErrorSource::make("the program is larger than the limit"));
     }
-    Fd output(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
+    platform::UniqueFd output(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
     if (output.get() < 0) {
       return CliError::io("Failed to write extracted binary", error::ErrorSource::from_errno(errno));
     }
     bool write_failed = false;
     error::SourcePtr failure = reader->read_data([&](std::string_view bytes) {
-      error::SourcePtr failed = write_all(output.get(), bytes);
+      error::SourcePtr failed = platform::write_all(output.get(), bytes);
       write_failed = failed != nullptr;
       return failed;
     });

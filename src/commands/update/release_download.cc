@@ -10,6 +10,7 @@
 #include "api/exchange.h"
 #include "api/reason_phrases.h"
 #include "cli/value.h"
+#include "platform/unique_fd.h"
 
 namespace brv::commands::update {
 namespace {
@@ -49,39 +50,13 @@ Outcome fetch(const api::HttpClient& http, const std::string& url, std::uint64_t
   }
 }
 
-error::SourcePtr write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error::ErrorSource::from_errno(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return nullptr;
-}
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
-
 }  // namespace
 
 Result<DownloadedRelease> download_release(const api::HttpClient& http, const ReleaseNames& names,
                                            const std::filesystem::path& directory) {
   DownloadedRelease release;
   release.archive_path = directory / names.archive_name;
-  FileDescriptor file(::open(release.archive_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  platform::UniqueFd file(::open(release.archive_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   const int open_errno = errno;
 
   Outcome archive;
@@ -94,7 +69,7 @@ Result<DownloadedRelease> download_release(const api::HttpClient& http, const Re
   });
   archive = fetch(http, names.archive_url, kArchiveLimitBytes, [&](std::string_view bytes) {
     if (file.get() < 0) return error::ErrorSource::from_errno(open_errno);
-    return write_all(file.get(), bytes);
+    return platform::write_all(file.get(), bytes);
   });
   checksum_thread.join();
 

@@ -1,4 +1,5 @@
 #include "commands/update/replace_binary.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,23 +12,6 @@
 
 namespace brv::commands::update {
 namespace {
-
-class Fd {
-public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int close() {
-    const int result = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return result;
-  }
-
-private:
-  int fd_;
-};
 
 CliError install_failed(int code) {
   return CliError::io("Failed to install new binary", error::ErrorSource::from_errno(code));
@@ -67,7 +51,7 @@ Status replace_running_binary(const std::filesystem::path& new_program, const st
   std::string pattern = (directory / ".brv-update-XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  Fd staged(::mkostemp(name.data(), O_CLOEXEC));
+  platform::UniqueFd staged(::mkostemp(name.data(), O_CLOEXEC));
   if (staged.get() < 0) {
     return CliError::io("Cannot write to " + target.string() +
                             "; reinstall to a writable directory with `curl -fsSL " + std::string(release_base_url) +
@@ -85,7 +69,7 @@ Status replace_running_binary(const std::filesystem::path& new_program, const st
     }
   } cleanup{staged_path, renamed};
 
-  Fd source(::open(new_program.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd source(::open(new_program.c_str(), O_RDONLY | O_CLOEXEC));
   if (source.get() < 0) return install_failed(errno);
   if (const int code = copy_contents(source.get(), staged.get())) return install_failed(code);
   if (::fchmod(staged.get(), mode) != 0) return install_failed(errno);
@@ -94,7 +78,7 @@ Status replace_running_binary(const std::filesystem::path& new_program, const st
   if (::rename(staged_path.c_str(), target.c_str()) != 0) return install_failed(errno);
   renamed = true;
 
-  Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  platform::UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) (void)::fsync(dir.get());
   return {};
 }

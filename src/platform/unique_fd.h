@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+#include "error/error_source.h"
+
+// File descriptors: ownership and whole writes.
+namespace brv::platform {
+
+// An owned file descriptor, closed when the object goes away. -1 holds
+// nothing, so the result of a failed open() can be taken as it is.
+class UniqueFd {
+public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset() { (void)close(); }
+  // Closes the descriptor now: close()'s own result (a late write error of
+  // the file shows here), 0 when nothing was held.
+  int close();
+
+private:
+  int fd_ = -1;
+};
+
+// Writes all of `bytes` to `fd`, retrying short writes and interruptions;
+// the operating system's error otherwise.
+error::SourcePtr write_all(int fd, std::string_view bytes);
+
+}  // namespace brv::platform
