@@ -16,10 +16,12 @@ using brv::testing::FakeResponse;
 using brv::testing::TestContext;
 
 const std::string kView =
-    R"({"id":"v1","tableId":"t1","name":"all	rows","role":"custom","generation":7,"queryAddressable":true,"sqlAddressable":true,"updatedAt":"2026-01-02T03:04:05Z"})";
+    R"({"id":"v1","tableId":"t1","name":"all\trows","role":"custom","generation":7,"queryAddressable":true,"sqlAddressable":true,"updatedAt":"2026-01-02T03:04:05Z"})";
 const std::string kGetView = R"({"view":)" + kView +
                              R"(,"columns":[{"id":"c1","name":"Owner","type":"relation","config":{"entity_type":"collection","id":"coll9"},"source":"base","mutability":"read_write"}],"query":{"sorts":[{"columnId":"c1","direction":"asc"}]}})";
 const std::string kJoins = R"({"view":)" + kView + R"(,"joins":[]})";
+const std::string kSchema =
+    R"({"table":{"id":"t1","name":"o","title":"O","physicalName":"p","status":"active"},"columns":[],"uniqueConstraints":[]})";
 const std::string kTarget = "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9";
 const std::string kDataSource = "11111111-2222-3333-4444-555555555555";
 
@@ -65,6 +67,7 @@ protected:
     args.left_key = "lk";
     args.right_key = "rk";
     args.selected_property_ids = {" p1 ", "p2"};
+    args.brivel_version = "2025-01-01";
     args.output = {false, true};
     return args;
   }
@@ -103,7 +106,7 @@ TEST_F(RavoViewsTest, GetPrintsTheThreeLayouts) {
   TestContext table({.stdout_tty = true});
   ASSERT_TRUE(run(table, views(ViewArgs{"v1", {}})).ok());
   const std::string out = table.out();
-  EXPECT_EQ(out.rfind("ID                 v1\nTable ID           t1\nName               all\trows\n"
+  EXPECT_EQ(out.rfind("ID                 v1\nTable ID           t1\nName               all rows\n"
                       "Title              (untitled)\nRole               custom\nGeneration         7\n"
                       "Addressable        query,sql\nUpdated            2026-01-02T03:04:05Z\n\nCOLUMN ID",
                       0),
@@ -141,6 +144,7 @@ TEST_F(RavoViewsTest, PropertyCreateSendsTheGenerationReadFirst) {
 
   args.column_type = shared::ColumnTypeArg::ArrayRelation;
   args.related_collection_id = kTarget;
+  args.output = {};
   TestContext relation({.stdout_tty = true});
   ASSERT_TRUE(run(relation, views(PropertiesCommand(args))).ok());
   EXPECT_NE(ravo_bodies().back().find(R"("config":{"entity_type":"collection","id":")" + kTarget + "\"}"),
@@ -224,7 +228,7 @@ TEST_F(RavoViewsTest, JoinsListPrintsRowsOrTheEmptyMessage) {
 }
 
 TEST_F(RavoViewsTest, JoinCreateToATableSendsARavoSource) {
-  answer_by_type({{"getTableSchema", FakeResponse::json(200, "{}")},
+  answer_by_type({{"getTableSchema", FakeResponse::json(200, kSchema)},
                   {"getViewJoins", FakeResponse::json(200, kJoins)},
                   {"addViewJoin", FakeResponse::json(200, R"({"joinId":"j9","sourceType":"ravo","viewId":"v1","viewGeneration":8})")}});
   TestContext t;
@@ -252,7 +256,7 @@ TEST_F(RavoViewsTest, JoinUpdateToADatabaseSendsItsDataSource) {
 
 TEST_F(RavoViewsTest, JoinTargetAmbiguousOrMissingStopsBeforeTheGenerationRead) {
   for (const bool found : {true, false}) {
-    answer_by_type({{"getTableSchema", FakeResponse::json(found ? 200 : 404, "{}")}});
+    answer_by_type({{"getTableSchema", FakeResponse::json(found ? 200 : 404, found ? kSchema : "{}")}});
     TestContext t;
     public_api(t, found);
     Status status = run(t, views(JoinsCommand(join_args())));
@@ -266,7 +270,7 @@ TEST_F(RavoViewsTest, JoinTargetAmbiguousOrMissingStopsBeforeTheGenerationRead) 
 }
 
 TEST_F(RavoViewsTest, JoinTargetLookupsRunTogether) {
-  answer_by_type({{"getTableSchema", FakeResponse::json(200, "{}").after(std::chrono::milliseconds(1000))},
+  answer_by_type({{"getTableSchema", FakeResponse::json(200, kSchema).after(std::chrono::milliseconds(1000))},
                   {"getViewJoins", FakeResponse::json(200, kJoins)},
                   {"addViewJoin", FakeResponse::json(200, R"({"joinId":"j9","sourceType":"ravo","viewId":"v1","viewGeneration":8})")}});
   TestContext t;
