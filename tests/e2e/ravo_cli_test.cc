@@ -138,15 +138,9 @@ TEST(RavoCliE2eTest, EveryCommandReachesTheDispatch) {
     args.insert(args.end(), words.begin(), words.end());
     ProcessResult result = sandbox.run(args, ravo_on());
     EXPECT_EQ(result.out, "") << path;
-    const bool built = path.rfind("views", 0) != 0;
-    if (built) {
-      // Built commands stop at their own checks or at the missing sign-in.
-      EXPECT_NE(result.exit_code, 0) << path;
-      EXPECT_EQ(result.err.find("is not built yet"), std::string::npos) << path << ": " << result.err;
-      continue;
-    }
-    EXPECT_EQ(result.exit_code, 1) << path;
-    EXPECT_EQ(result.err, "error: `brv ravo " + path + "` is not built yet\n");
+    // Every command stops at its own checks or at the missing sign-in.
+    EXPECT_NE(result.exit_code, 0) << path;
+    EXPECT_EQ(result.err.find("is not built yet"), std::string::npos) << path << ": " << result.err;
   }
 }
 

@@ -12,15 +12,11 @@
 #include "commands/ravo/status.h"
 #include "commands/ravo/table_declaration_file.h"
 #include "commands/ravo/tables.h"
+#include "commands/ravo/views.h"
 
 namespace brv::commands::ravo {
 
 namespace {
-
-// A command whose module is not in this build yet fails before sign-in.
-CliError not_built_yet(const Context& ctx) {
-  return CliError::message("`" + ctx.command_path() + "` is not built yet");
-}
 
 // The checks of each group before sign-in.
 Status check_before_sign_in(const Context&, const StatusArgs&) { return {}; }
@@ -32,7 +28,12 @@ Status check_before_sign_in(const Context&, const ColumnsCommand& command) {
   return {};
 }
 Status check_before_sign_in(const Context&, const RowsCommand&) { return {}; }
-Status check_before_sign_in(const Context& ctx, const ViewsCommand&) { return not_built_yet(ctx); }
+Status check_before_sign_in(const Context&, const ViewsCommand& command) {
+  const auto* properties = std::get_if<PropertiesCommand>(&command);
+  if (!properties) return {};
+  if (const auto* create = std::get_if<CreateViewPropertyArgs>(properties)) return validate_view_property_args(*create);
+  return {};
+}
 
 Status run_group(Context& ctx, const RavoSession& session, const StatusArgs& args) {
   return run_status(ctx, session.client, args);
@@ -52,7 +53,9 @@ Status run_group(Context& ctx, const RavoSession& session, const ColumnsCommand&
 Status run_group(Context& ctx, const RavoSession& session, const RowsCommand& command) {
   return run_rows(ctx, session.client, command);
 }
-Status run_group(Context& ctx, const RavoSession&, const ViewsCommand&) { return not_built_yet(ctx); }
+Status run_group(Context& ctx, const RavoSession& session, const ViewsCommand& command) {
+  return run_views(ctx, session.client, command);
+}
 
 }  // namespace
 
