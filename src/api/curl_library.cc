@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/env.h"
 #include "platform/dynamic_library.h"
 
 namespace brv::api {
@@ -57,9 +56,7 @@ platform::Loaded<CurlLibrary> load(std::string_view refused) {
 
 const CurlLibrary& curl_library() {
   static const CurlLibrary library = [] {
-    const std::string refused =
-        config::ProcessEnv().raw(platform::kRefusedLibrariesVariable).value_or(std::string());
-    platform::Loaded<CurlLibrary> loaded = load(refused);
+    platform::Loaded<CurlLibrary> loaded = load(platform::process_refused_libraries());
     if (!loaded) platform::exit_for_missing_library(loaded.error(), "failed to build HTTP client");
     const CURLcode rc = loaded->global_init(CURL_GLOBAL_DEFAULT);
     if (rc != CURLE_OK) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "config/env.h"
 #include "platform/dynamic_library.h"
 
 namespace brv::tls {
@@ -87,9 +86,7 @@ platform::Loaded<OpenSsl> load(std::string_view refused) {
 
 const OpenSsl& openssl() {
   static const OpenSsl library = [] {
-    const std::string refused =
-        config::ProcessEnv().raw(platform::kRefusedLibrariesVariable).value_or(std::string());
-    platform::Loaded<OpenSsl> loaded = load(refused);
+    platform::Loaded<OpenSsl> loaded = load(platform::process_refused_libraries());
     if (!loaded) platform::exit_for_missing_library(loaded.error());
     return *loaded;
   }();
