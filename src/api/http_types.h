@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "error/error_source.h"
+#include "error/expected.h"
 
 namespace brv::api {
 
@@ -105,25 +106,7 @@ struct HttpError {
 
 // A value of the HTTP layer, or the error that prevented it.
 template <typename T>
-class [[nodiscard]] HttpResult {
-public:
-  HttpResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}
-  HttpResult(HttpError error) : data_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return data_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(data_); }
-  const T& value() const& { return std::get<0>(data_); }
-  T&& value() && { return std::get<0>(std::move(data_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const HttpError& error() const { return std::get<1>(data_); }
-
-private:
-  std::variant<T, HttpError> data_;
-};
+using HttpResult = Expected<T, HttpError>;
 
 // Checks what can be checked before sending: the URL parses as an absolute
 // http or https URL, header names are tokens and values hold no line breaks

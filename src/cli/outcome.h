@@ -6,6 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include "error/expected.h"
+
 namespace brv::cli {
 
 // Why the parser stopped instead of producing matches.
@@ -54,37 +56,10 @@ private:
   std::string text_;
 };
 
-// A value or the outcome that stopped the parse (or a reader).
+// A value or the outcome that stopped the parse (or a reader); BRV_TRY
+// propagates the outcome.
 template <typename T>
-class [[nodiscard]] ParseResult {
-public:
-  ParseResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit on purpose
-  ParseResult(ParseOutcome outcome) : data_(std::in_place_index<1>, std::move(outcome)) {}  // NOLINT
-
-  bool ok() const { return data_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { assert(ok()); return std::get<0>(data_); }
-  const T& value() const& { assert(ok()); return std::get<0>(data_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(data_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const ParseOutcome& outcome() const& { assert(!ok()); return std::get<1>(data_); }
-  ParseOutcome&& outcome() && { assert(!ok()); return std::get<1>(std::move(data_)); }
-
-private:
-  std::variant<T, ParseOutcome> data_;
-};
-
-#define BRV_CLI_CONCAT_INNER(a, b) a##b
-#define BRV_CLI_CONCAT(a, b) BRV_CLI_CONCAT_INNER(a, b)
-#define BRV_CLI_TRY_IMPL(tmp, lhs, expr)         \
-  auto tmp = (expr);                             \
-  if (!tmp) return std::move(tmp).outcome();     \
-  lhs = std::move(tmp).value()
-// Inside a reader returning ParseResult<...>: assigns the value or returns the outcome.
-#define BRV_CLI_TRY(lhs, expr) BRV_CLI_TRY_IMPL(BRV_CLI_CONCAT(brv_cli_try_, __LINE__), lhs, expr)
+using ParseResult = Expected<T, ParseOutcome>;
 
 // Reader fallbacks: errors a reader returns when the matches lack what its
 // command defines. A full parse of the same tree never leads to them.

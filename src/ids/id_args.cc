@@ -29,11 +29,11 @@ std::string invalid_uuid_message(std::string_view label, std::string_view value)
 }
 
 ParsedArg<std::string> expect_dashed_uuid(std::string_view value, std::string_view label, std::string_view hint) {
-  if (is_dashed_uuid(value)) return ParsedArg<std::string>::accept(std::string(value));
+  if (is_dashed_uuid(value)) return ParsedArg<std::string>(std::string(value));
   std::string reason = invalid_uuid_message(label, value);
   reason.append(" Hint: ");
   reason.append(hint);
-  return ParsedArg<std::string>::refuse(std::move(reason));
+  return refuse_arg<std::string>(std::move(reason));
 }
 
 Status check_run_id_arg(std::string_view value) { return check_dashed(value, "run ID", kRunIdHint); }
@@ -63,7 +63,7 @@ ParsedArg<std::string> parse_attempt_run_id_arg(std::string_view value) {
   for (char& c : id) {
     if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
   }
-  return ParsedArg<std::string>::accept(std::move(id));
+  return ParsedArg<std::string>(std::move(id));
 }
 
 ParsedArg<std::string> parse_app_id_arg(std::string_view value) {
@@ -76,13 +76,13 @@ ParsedArg<std::string> parse_workspace_id_arg(std::string_view value) {
 
 ParsedArg<std::string> parse_collection_id_arg(std::string_view value) {
   std::optional<std::string> id = check_uuid(value);
-  if (id && *id != kNilUuid) return ParsedArg<std::string>::accept(std::move(*id));
-  return ParsedArg<std::string>::refuse(quoted_message("Invalid collection ID `", value, "`. Expected a non-nil UUID."));
+  if (id && *id != kNilUuid) return ParsedArg<std::string>(std::move(*id));
+  return refuse_arg<std::string>(quoted_message("Invalid collection ID `", value, "`. Expected a non-nil UUID."));
 }
 
 ParsedArg<std::string> parse_data_source_id_arg(std::string_view value) {
-  if (std::optional<std::string> id = parse_id_from_text(value)) return ParsedArg<std::string>::accept(std::move(*id));
-  return ParsedArg<std::string>::refuse(quoted_message(
+  if (std::optional<std::string> id = parse_id_from_text(value)) return ParsedArg<std::string>(std::move(*id));
+  return refuse_arg<std::string>(quoted_message(
       "Invalid database `", value,
       "`. Expected a Brivel data source ID or a link to a Brivel database. Hint: Copy the database link from "
       "Brivel, or run `brv datasources resolve <database-id>` to look up its data source ID."));
@@ -90,23 +90,23 @@ ParsedArg<std::string> parse_data_source_id_arg(std::string_view value) {
 
 ParsedArg<std::string> parse_database_or_data_source_arg(std::string_view value) {
   if (std::optional<IdReference> reference = analyse_id_reference(value)) {
-    return ParsedArg<std::string>::accept(std::move(reference->id));
+    return ParsedArg<std::string>(std::move(reference->id));
   }
-  return ParsedArg<std::string>::refuse(quoted_message("Invalid database or data source `", value,
+  return refuse_arg<std::string>(quoted_message("Invalid database or data source `", value,
                                                        "`. Expected a UUID or a link to a Brivel database."));
 }
 
 ParsedArg<TargetRef> parse_target_arg(std::string_view value) {
   if (std::optional<IdReference> reference = analyse_id_reference(value)) {
-    return ParsedArg<TargetRef>::accept(target_from_reference(*reference));
+    return ParsedArg<TargetRef>(target_from_reference(*reference));
   }
-  return ParsedArg<TargetRef>::refuse(
+  return refuse_arg<TargetRef>(
       quoted_message("Invalid ID or URL `", value, "`. Expected a UUID or a Brivel URL."));
 }
 
 ParsedArg<std::string> parse_page_id_arg(std::string_view value) {
-  if (std::optional<std::string> id = parse_id_from_text(value)) return ParsedArg<std::string>::accept(std::move(*id));
-  return ParsedArg<std::string>::refuse(quoted_message(
+  if (std::optional<std::string> id = parse_id_from_text(value)) return ParsedArg<std::string>(std::move(*id));
+  return refuse_arg<std::string>(quoted_message(
       "Invalid page `", value,
       "`. Expected a Brivel page ID or a link to a Brivel page. Hint: Copy the page link from Brivel with "
       "\"Copy link\"."));

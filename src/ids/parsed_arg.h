@@ -1,32 +1,26 @@
 #pragma once
 
-#include <cassert>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "error/expected.h"
 
 namespace brv::ids {
 
-// What a command-line value parser gives back: the parsed value, or the reason
-// text that the command-line parser shows when it refuses the value.
-template <typename T>
-class [[nodiscard]] ParsedArg {
-public:
-  static ParsedArg accept(T value) { return ParsedArg(std::in_place_index<0>, std::move(value)); }
-  static ParsedArg refuse(std::string reason) { return ParsedArg(std::in_place_index<1>, std::move(reason)); }
-
-  bool ok() const { return data_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  const T& value() const& { assert(ok()); return std::get<0>(data_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(data_)); }
-  const std::string& reason() const { assert(!ok()); return std::get<1>(data_); }
-
-private:
-  template <std::size_t I, typename U>
-  ParsedArg(std::in_place_index_t<I> index, U&& v) : data_(index, std::forward<U>(v)) {}
-
-  std::variant<T, std::string> data_;
+// Why a command-line value parser refused a value: the text that the
+// command-line parser shows.
+struct ArgRefusal {
+  std::string reason;
 };
+
+// What a command-line value parser gives back: the parsed value, or the
+// refusal.
+template <typename T>
+using ParsedArg = Expected<T, ArgRefusal>;
+
+template <typename T>
+ParsedArg<T> refuse_arg(std::string reason) {
+  return ArgRefusal{std::move(reason)};
+}
 
 }  // namespace brv::ids

@@ -28,7 +28,7 @@ ReadStatus read_content(Reader& reader, Content& out) {
       return reader.read_bool(out.boolean);
     case Token::Number: {
       Number n;
-      BRV_JSON_TRY(reader.read_number(n, "a number"));
+      BRV_TRY_STATUS(reader.read_number(n, "a number"));
       switch (n.kind) {
         case Number::Kind::U64: out.kind = Content::Kind::U64; out.u = n.u; break;
         case Number::Kind::I64: out.kind = Content::Kind::I64; out.i = n.i; break;
@@ -41,25 +41,25 @@ ReadStatus read_content(Reader& reader, Content& out) {
       return reader.read_string(out.string);
     case Token::Array: {
       out.kind = Content::Kind::Array;
-      BRV_JSON_TRY(reader.begin_array("a sequence"));
+      BRV_TRY_STATUS(reader.begin_array("a sequence"));
       for (;;) {
         bool has = false;
-        BRV_JSON_TRY(reader.next_element(has));
+        BRV_TRY_STATUS(reader.next_element(has));
         if (!has) return {};
         out.items.emplace_back();
-        BRV_JSON_TRY(read_content(reader, out.items.back()));
+        BRV_TRY_STATUS(read_content(reader, out.items.back()));
       }
     }
     case Token::Object: {
       out.kind = Content::Kind::Object;
-      BRV_JSON_TRY(reader.begin_object("a map"));
+      BRV_TRY_STATUS(reader.begin_object("a map"));
       std::string key;
       for (;;) {
         bool has = false;
-        BRV_JSON_TRY(reader.next_key(has, key));
+        BRV_TRY_STATUS(reader.next_key(has, key));
         if (!has) return {};
         out.members.push_back({key, Content{}});
-        BRV_JSON_TRY(read_content(reader, out.members.back().value));
+        BRV_TRY_STATUS(read_content(reader, out.members.back().value));
       }
     }
     case Token::End:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error/error_source.h"
+#include "error/expected.h"
 
 namespace brv::json {
 
@@ -40,43 +41,11 @@ private:
 };
 
 // Success, or the ReadError that ended a read.
-class [[nodiscard]] ReadStatus {
-public:
-  ReadStatus() = default;
-  ReadStatus(ReadError error) : error_(std::move(error)) {}
-
-  bool ok() const { return !error_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const ReadError& error() const& { return *error_; }
-  ReadError& error() & { return *error_; }
-  ReadError&& error() && { return std::move(*error_); }
-
-private:
-  std::optional<ReadError> error_;
-};
+using ReadStatus = Expected<void, ReadError>;
 
 // A value read from JSON, or the ReadError that ended the read.
 template <typename T>
-class [[nodiscard]] ReadResult {
-public:
-  ReadResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}
-  ReadResult(ReadError error) : data_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return data_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(data_); }
-  const T& value() const& { return std::get<0>(data_); }
-  T&& value() && { return std::get<0>(std::move(data_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const ReadError& error() const& { return std::get<1>(data_); }
-  ReadError&& error() && { return std::get<1>(std::move(data_)); }
-
-private:
-  std::variant<T, ReadError> data_;
-};
+using ReadResult = Expected<T, ReadError>;
 
 // Descriptions of a value found where another was expected, as they appear
 // in "invalid type: {}, expected {}".
@@ -136,10 +105,3 @@ inline constexpr std::string_view kFewerElementsInArray = "fewer elements in arr
 }  // namespace msg
 
 }  // namespace brv::json
-
-// Returns the failed ReadStatus of an expression from the enclosing function.
-#define BRV_JSON_TRY(expr)                         \
-  do {                                             \
-    ::brv::json::ReadStatus brv_json_status_ = (expr); \
-    if (!brv_json_status_) return std::move(brv_json_status_).error(); \
-  } while (0)

@@ -11,13 +11,13 @@ ReadStatus read_value(Reader& reader, nlohmann::json& out) {
     case Token::True:
     case Token::False: {
       bool b = false;
-      BRV_JSON_TRY(reader.read_bool(b));
+      BRV_TRY_STATUS(reader.read_bool(b));
       out = b;
       return {};
     }
     case Token::Number: {
       Number n;
-      BRV_JSON_TRY(reader.read_number(n, "a number"));
+      BRV_TRY_STATUS(reader.read_number(n, "a number"));
       switch (n.kind) {
         case Number::Kind::U64: out = n.u; break;
         case Number::Kind::I64: out = n.i; break;
@@ -27,32 +27,32 @@ ReadStatus read_value(Reader& reader, nlohmann::json& out) {
     }
     case Token::String: {
       std::string s;
-      BRV_JSON_TRY(reader.read_string(s));
+      BRV_TRY_STATUS(reader.read_string(s));
       out = std::move(s);
       return {};
     }
     case Token::Array: {
       out = nlohmann::json::array();
-      BRV_JSON_TRY(reader.begin_array("a sequence"));
+      BRV_TRY_STATUS(reader.begin_array("a sequence"));
       for (;;) {
         bool has = false;
-        BRV_JSON_TRY(reader.next_element(has));
+        BRV_TRY_STATUS(reader.next_element(has));
         if (!has) return {};
         nlohmann::json element;
-        BRV_JSON_TRY(read_value(reader, element));
+        BRV_TRY_STATUS(read_value(reader, element));
         out.push_back(std::move(element));
       }
     }
     case Token::Object: {
       out = nlohmann::json::object();
-      BRV_JSON_TRY(reader.begin_object("a map"));
+      BRV_TRY_STATUS(reader.begin_object("a map"));
       std::string key;
       for (;;) {
         bool has = false;
-        BRV_JSON_TRY(reader.next_key(has, key));
+        BRV_TRY_STATUS(reader.next_key(has, key));
         if (!has) return {};
         nlohmann::json member;
-        BRV_JSON_TRY(read_value(reader, member));
+        BRV_TRY_STATUS(read_value(reader, member));
         out[key] = std::move(member);
       }
     }
@@ -66,8 +66,8 @@ ReadStatus read_value(Reader& reader, nlohmann::json& out) {
 ReadResult<nlohmann::json> parse_value(std::string_view text, Input input) {
   Reader reader(text, input);
   nlohmann::json out;
-  BRV_JSON_TRY(read_value(reader, out));
-  BRV_JSON_TRY(reader.finish());
+  BRV_TRY_STATUS(read_value(reader, out));
+  BRV_TRY_STATUS(reader.finish());
   return out;
 }
 

@@ -146,7 +146,7 @@ ReadStatus Reader::take_null(bool& was_null) {
   was_null = false;
   if (peek_token() != Token::Null) return {};
   ++pos_;
-  BRV_JSON_TRY(parse_literal("ull"));
+  BRV_TRY_STATUS(parse_literal("ull"));
   was_null = true;
   return {};
 }
@@ -158,7 +158,7 @@ ReadStatus Reader::read_number(Number& out, std::string_view expected) {
 
 ReadStatus Reader::read_unsigned(std::uint64_t& out, std::uint64_t max, std::string_view expected) {
   Number n;
-  BRV_JSON_TRY(read_number(n, expected));
+  BRV_TRY_STATUS(read_number(n, expected));
   switch (n.kind) {
     case Number::Kind::U64:
       if (n.u > max) return error(msg::invalid_value(describe(n), expected));
@@ -172,7 +172,7 @@ ReadStatus Reader::read_unsigned(std::uint64_t& out, std::uint64_t max, std::str
 
 ReadStatus Reader::read_i64(std::int64_t& out, std::string_view expected) {
   Number n;
-  BRV_JSON_TRY(read_number(n, expected));
+  BRV_TRY_STATUS(read_number(n, expected));
   switch (n.kind) {
     case Number::Kind::U64:
       if (n.u > static_cast<std::uint64_t>(INT64_MAX)) return error(msg::invalid_value(describe(n), expected));
@@ -186,7 +186,7 @@ ReadStatus Reader::read_i64(std::int64_t& out, std::string_view expected) {
 
 ReadStatus Reader::read_f64(double& out, std::string_view expected) {
   Number n;
-  BRV_JSON_TRY(read_number(n, expected));
+  BRV_TRY_STATUS(read_number(n, expected));
   switch (n.kind) {
     case Number::Kind::U64: out = static_cast<double>(n.u); break;
     case Number::Kind::I64: out = static_cast<double>(n.i); break;
@@ -337,7 +337,7 @@ ReadStatus Reader::parse_string(std::string& out) {
       unsigned char c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"' || c == '\\' || c < 0x20) break;
       if (c >= 0x80 && input_ == Input::Bytes) {
-        BRV_JSON_TRY(check_utf8());  // the sequence stays in the run
+        BRV_TRY_STATUS(check_utf8());  // the sequence stays in the run
         continue;
       }
       ++pos_;
@@ -364,7 +364,7 @@ ReadStatus Reader::parse_string(std::string& out) {
       case 't': out += '\t'; break;
       case 'u': {
         std::uint32_t cp;
-        BRV_JSON_TRY(parse_hex4(cp));
+        BRV_TRY_STATUS(parse_hex4(cp));
         if (cp >= 0xDC00 && cp <= 0xDFFF) return error(msg::kInvalidUnicode);
         if (cp >= 0xD800 && cp <= 0xDBFF) {
           if (pos_ + 1 >= size) {
@@ -374,7 +374,7 @@ ReadStatus Reader::parse_string(std::string& out) {
           if (text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return error_at(pos_ + 1, msg::kLoneSurrogate);
           pos_ += 2;
           std::uint32_t low;
-          BRV_JSON_TRY(parse_hex4(low));
+          BRV_TRY_STATUS(parse_hex4(low));
           if (low < 0xDC00 || low > 0xDFFF) return error(msg::kLoneSurrogate);
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
@@ -433,7 +433,7 @@ ReadStatus Reader::next_key(bool& has, std::string& key) {
     if (c != '"') return error_peeked(msg::kKeyMustBeString);
   }
   key.clear();
-  BRV_JSON_TRY(parse_string(key));
+  BRV_TRY_STATUS(parse_string(key));
   key_end_ = pos_;
   c = peek_byte();
   if (c == -1) return eof(msg::kEofObject);
@@ -500,17 +500,17 @@ ReadStatus Reader::skip_value(SkipDepth depth) {
   for (;;) {
     // A value is due here.
     switch (peek_token()) {
-      case Token::Object: BRV_JSON_TRY(open('{', limited)); break;
-      case Token::Array: BRV_JSON_TRY(open('[', limited)); break;
-      case Token::String: scratch.clear(); BRV_JSON_TRY(parse_string(scratch)); break;
+      case Token::Object: BRV_TRY_STATUS(open('{', limited)); break;
+      case Token::Array: BRV_TRY_STATUS(open('[', limited)); break;
+      case Token::String: scratch.clear(); BRV_TRY_STATUS(parse_string(scratch)); break;
       case Token::Number: {
         Number n;
-        BRV_JSON_TRY(parse_number(n));
+        BRV_TRY_STATUS(parse_number(n));
         break;
       }
-      case Token::Null: ++pos_; BRV_JSON_TRY(parse_literal("ull")); break;
-      case Token::True: ++pos_; BRV_JSON_TRY(parse_literal("rue")); break;
-      case Token::False: ++pos_; BRV_JSON_TRY(parse_literal("alse")); break;
+      case Token::Null: ++pos_; BRV_TRY_STATUS(parse_literal("ull")); break;
+      case Token::True: ++pos_; BRV_TRY_STATUS(parse_literal("rue")); break;
+      case Token::False: ++pos_; BRV_TRY_STATUS(parse_literal("alse")); break;
       case Token::End: return eof(msg::kEofValue);
       case Token::Invalid: return error_peeked(msg::kExpectedValue);
     }
@@ -519,9 +519,9 @@ ReadStatus Reader::skip_value(SkipDepth depth) {
       if (open_.size() == base) return {};
       bool has = false;
       if (open_.back() == '{') {
-        BRV_JSON_TRY(next_key(has, scratch));
+        BRV_TRY_STATUS(next_key(has, scratch));
       } else {
-        BRV_JSON_TRY(next_element(has));
+        BRV_TRY_STATUS(next_element(has));
       }
       if (has) break;
     }

@@ -36,8 +36,8 @@ inline constexpr std::size_t kMaxDepth = 127;
 // line and column where reading stopped.
 //
 // Containers are walked as:
-//   BRV_JSON_TRY(r.begin_object("struct Foo"));
-//   for (;;) { bool has; BRV_JSON_TRY(r.next_key(has, key)); if (!has) break; ...read value... }
+//   BRV_TRY_STATUS(r.begin_object("struct Foo"));
+//   for (;;) { bool has; BRV_TRY_STATUS(r.next_key(has, key)); if (!has) break; ...read value... }
 class Reader {
 public:
   Reader(std::string_view text, Input input) : text_(text), input_(input) {}

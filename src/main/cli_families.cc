@@ -40,7 +40,7 @@ cli::Command apps_commands_augment(cli::Command command) {
 }
 
 cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& matches) {
-  BRV_CLI_TRY(commands::shared::EnvCommand env, read_env_group(matches));
+  BRV_TRY(commands::shared::EnvCommand env, read_env_group(matches));
   return AppsCommand{std::move(env)};
 }
 

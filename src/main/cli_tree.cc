@@ -2,21 +2,15 @@
 
 #include "cli/epilogue.h"
 #include "commands/shared/value_adapters.h"
+#include "commands/shared/env_help_rows.h"
 
 namespace brv::main {
 
 namespace shared = commands::shared;
+namespace env_rows = commands::shared::env_rows;
 
 namespace {
 
-constexpr std::string_view kEnvHelp = "Environment to target: local, dev, stg, prod (same as --env)";
-constexpr std::string_view kKeyringHelp =
-    "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain";
-constexpr std::string_view kApiTokenHelp = "API token for authentication (overrides keychain)";
-constexpr std::string_view kWorkersConfigHelp = "Path to workers.json config file (same as --workers-config-file)";
-constexpr std::string_view kWorkspaceHelp = "Workspace ID to operate on (overrides config default)";
-constexpr std::string_view kHomeHelp = "Override config directory path";
-constexpr std::string_view kXdgConfigHelp = "XDG base directory for config (fallback)";
 
 constexpr const char* kCreateFromRavoAbout = "Create a Brivel database that syncs from an Ravo table (Ravo alpha)";
 
@@ -28,12 +22,12 @@ std::string root_long_help() {
           {"NO_COLOR", "Disable color and automatic terminal hyperlinks"},
           {"NO_HYPERLINK", "Set to 1 to disable terminal hyperlinks unless forced"},
           {"BRIVEL_API_BASE_URL", "Base URL for separate API-host requests (default varies by --env)"},
-          {"BRIVEL_API_TOKEN", kApiTokenHelp},
+          env_rows::kApiToken,
           {"BRIVEL_BASE_URL", "Base URL for login and workers requests (default varies by --env)"},
-          {"BRIVEL_ENV", kEnvHelp},
-          {"BRIVEL_KEYRING", kKeyringHelp},
-          {"BRIVEL_WORKERS_CONFIG_FILE", kWorkersConfigHelp},
-          {"BRIVEL_WORKSPACE_ID", kWorkspaceHelp},
+          env_rows::kEnv,
+          env_rows::kKeyring,
+          env_rows::kWorkersConfigFile,
+          env_rows::kWorkspaceId,
       },
       28);
 }
@@ -41,10 +35,10 @@ std::string root_long_help() {
 std::string debug_long_help() {
   return cli::env_section("Environment Variables:",
                           {
-                              {"BRIVEL_ENV", kEnvHelp},
-                              {"BRIVEL_HOME", kHomeHelp},
-                              {"BRIVEL_KEYRING", kKeyringHelp},
-                              {"XDG_CONFIG_HOME", kXdgConfigHelp},
+                              env_rows::kEnv,
+                              env_rows::kHomeConfigDir,
+                              env_rows::kKeyring,
+                              env_rows::kXdgConfig,
                           },
                           23);
 }
@@ -52,9 +46,9 @@ std::string debug_long_help() {
 std::string nuke_long_help() {
   return cli::env_section("Environment Variables:",
                           {
-                              {"BRIVEL_HOME", kHomeHelp},
-                              {"BRIVEL_KEYRING", kKeyringHelp},
-                              {"XDG_CONFIG_HOME", kXdgConfigHelp},
+                              env_rows::kHomeConfigDir,
+                              env_rows::kKeyring,
+                              env_rows::kXdgConfig,
                           },
                           23);
 }
@@ -82,14 +76,14 @@ std::string datasources_long_help() {
       cli::env_section(
           "Environment Variables:",
           {
-              {"BRIVEL_API_BASE_URL", "Base URL for public API requests (default varies by --env)"},
+              env_rows::kApiBaseUrlPublic,
               {"BRIVEL_API_DOCS_BASE_URL", "Base URL for OpenAPI lookups used to resolve the latest version"},
-              {"BRIVEL_API_TOKEN", "Override the token used for authentication"},
-              {"BRIVEL_API_VERSION", "Brivel-Version header to send (same as --brivel-version)"},
-              {"BRIVEL_ENV", "Environment to target for other CLI commands (same as --env)"},
-              {"BRIVEL_HOME", "Override the CLI state root for cache and config"},
-              {"XDG_CACHE_HOME", "XDG base directory for cached OpenAPI specs (fallback)"},
-              {"XDG_CONFIG_HOME", "XDG base directory for config/auth state (fallback)"},
+              env_rows::kApiTokenOverride,
+              env_rows::kApiVersion,
+              env_rows::kEnvOtherCommands,
+              env_rows::kHomeCacheAndConfig,
+              env_rows::kXdgCache,
+              env_rows::kXdgConfigAuth,
           },
           28),
   });
@@ -132,19 +126,19 @@ cli::ParseResult<DatasourcesCommand> datasources_from_matches(const cli::Matches
   if (sub == nullptr) return cli::missing_subcommand_error();
   const cli::Matches& m = sub->matches;
   if (sub->name == "query") {
-    BRV_CLI_TRY(QueryArgs args, query_args_from_matches(m));
+    BRV_TRY(QueryArgs args, query_args_from_matches(m));
     return DatasourcesCommand(std::move(args));
   }
   if (sub->name == "resolve") {
-    BRV_CLI_TRY(ResolveArgs args, resolve_args_from_matches(m));
+    BRV_TRY(ResolveArgs args, resolve_args_from_matches(m));
     return DatasourcesCommand(std::move(args));
   }
   if (sub->name == "create-from-ravo") {
-    BRV_CLI_TRY(CreateFromRavoArgs args, create_from_ravo_args_from_matches(m));
+    BRV_TRY(CreateFromRavoArgs args, create_from_ravo_args_from_matches(m));
     return DatasourcesCommand(std::move(args));
   }
   if (sub->name == "subsets") {
-    BRV_CLI_TRY(SubsetsArgs args, subsets_commands_from_matches(m));
+    BRV_TRY(SubsetsArgs args, subsets_commands_from_matches(m));
     return DatasourcesCommand(std::move(args));
   }
   return cli::unknown_subcommand_error(sub->name);
@@ -153,7 +147,7 @@ cli::ParseResult<DatasourcesCommand> datasources_from_matches(const cli::Matches
 cli::ParseResult<Experiments> experiments_from_matches(const cli::Matches& matches) {
   const cli::SubcommandMatches* sub = matches.subcommand();
   if (sub == nullptr) return cli::missing_subcommand_error();
-  BRV_CLI_TRY(std::string name, cli::get_required<std::string>(sub->matches, "name"));
+  BRV_TRY(std::string name, cli::get_required<std::string>(sub->matches, "name"));
   if (sub->name == "enable") return Experiments{ExperimentsEnable{std::move(name)}};
   if (sub->name == "disable") return Experiments{ExperimentsDisable{std::move(name)}};
   return cli::unknown_subcommand_error(sub->name);
@@ -162,7 +156,7 @@ cli::ParseResult<Experiments> experiments_from_matches(const cli::Matches& match
 // Reads the matches of one top-level command into its alternative.
 template <typename T>
 cli::ParseResult<CliCommand> wrap(cli::ParseResult<T> result) {
-  if (!result) return std::move(result).outcome();
+  if (!result) return std::move(result).error();
   return CliCommand(std::move(result).value());
 }
 
@@ -179,7 +173,7 @@ cli::ParseResult<CliCommand> command_from_matches(std::string_view name, const c
   if (name == "logout") return wrap(shared::logout_args_from_matches(m));
   if (name == "whoami") return wrap(shared::whoami_args_from_matches(m));
   if (name == "completions") {
-    BRV_CLI_TRY(shared::CompletionShell shell, cli::get_required<shared::CompletionShell>(m, "shell"));
+    BRV_TRY(shared::CompletionShell shell, cli::get_required<shared::CompletionShell>(m, "shell"));
     return CliCommand(Completions{shell});
   }
   if (name == "debug") return CliCommand(Debug{});
@@ -268,7 +262,7 @@ cli::ParseResult<Cli> cli_from_matches(const cli::Matches& matches) {
   cli.apps_config_file = shared::get_path(matches, "apps_config_file");
   const cli::SubcommandMatches* sub = matches.subcommand();
   if (sub == nullptr) return cli::missing_subcommand_error();
-  BRV_CLI_TRY(cli.command, command_from_matches(sub->name, sub->matches));
+  BRV_TRY(cli.command, command_from_matches(sub->name, sub->matches));
   return cli;
 }
 

@@ -110,10 +110,10 @@ std::variant<StartedCommand, EarlyExit> start_up(const std::vector<std::string>&
   const std::vector<std::string> enabled_names(experiments.enabled.begin(), experiments.enabled.end());
   tree = apply_experiment_edits(std::move(tree), enabled_names);
   auto matches = cli::parse(tree, args, lookup);
-  if (!matches) return EarlyExit{std::move(matches).outcome()};
+  if (!matches) return EarlyExit{std::move(matches).error()};
 
   auto cli = cli_from_matches(*matches);
-  if (!cli) conversion_failed(cli.outcome());
+  if (!cli) conversion_failed(cli.error());
 
   if (auto refused = check_experiment_gate(matches->subcommand_name(), experiments, tree)) return std::move(*refused);
 

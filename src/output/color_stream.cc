@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "output/stderr_lock.h"
+#include "platform/unique_fd.h"
 
 namespace brv::output {
 
@@ -69,29 +70,16 @@ void EscapeStripper::feed(std::string_view input, std::string& out) {
   }
 }
 
-error::SourcePtr write_all_fd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error::ErrorSource::from_errno(errno);
-    }
-    if (n == 0) return error::ErrorSource::make("failed to write whole buffer");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return nullptr;
-}
-
 ColorStream ColorStream::for_stderr(const OutputEnv& env, int fd) {
   return ColorStream(fd, color_kind(env, StdStream::Err));
 }
 
 error::SourcePtr ColorStream::write_locked(std::string_view bytes) {
-  if (kind_ == ColorKind::PassThrough) return write_all_fd(fd_, bytes);
+  if (kind_ == ColorKind::PassThrough) return platform::write_all(fd_, bytes);
   std::string visible;
   visible.reserve(bytes.size());
   stripper_.feed(bytes, visible);
-  return write_all_fd(fd_, visible);
+  return platform::write_all(fd_, visible);
 }
 
 error::SourcePtr ColorStream::write(std::string_view bytes) {

@@ -34,10 +34,6 @@ private:
   State state_ = State::Ground;
 };
 
-// Writes all of `bytes` to `fd`, retrying interrupted writes. Returns null or
-// the I/O error ("failed to write whole buffer" when a write takes nothing).
-error::SourcePtr write_all_fd(int fd, std::string_view bytes);
-
 // A standard stream together with its colour kind, fixed at creation. Every
 // write holds the lock of standard error.
 class ColorStream {

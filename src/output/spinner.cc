@@ -12,6 +12,7 @@
 #include "output/stderr_lock.h"
 #include "output/style.h"
 #include "platform/tty.h"
+#include "platform/unique_fd.h"
 
 namespace brv::output {
 namespace {
@@ -100,7 +101,7 @@ struct Spinner::State {
       rows_on_screen = rows_of(frame_text + " " + message, width);
     }
     std::lock_guard<std::mutex> lock(stderr_mutex());
-    (void)write_all_fd(fd, out);
+    (void)platform::write_all(fd, out);
   }
 
   // Caller holds `mutex`.
@@ -109,7 +110,7 @@ struct Spinner::State {
     rows_on_screen = 0;
     if (out.empty()) return;
     std::lock_guard<std::mutex> lock(stderr_mutex());
-    (void)write_all_fd(fd, out);
+    (void)platform::write_all(fd, out);
   }
 
   void run_ticker() {

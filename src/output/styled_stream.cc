@@ -8,6 +8,7 @@
 #include "output/hyperlink_registry.h"
 #include "output/hyperlinks.h"
 #include "output/stderr_lock.h"
+#include "platform/unique_fd.h"
 
 namespace brv::output {
 namespace {
@@ -54,7 +55,7 @@ error::SourcePtr StyledStream::write_one_locked(std::string_view buffer) {
     if (auto err = stream_.write_locked(buffer.substr(written, p - written))) return err;
     // Anything buffered by stdio must not come after the hyperlink.
     if (stream_.fd() == STDERR_FILENO) std::fflush(stderr);
-    if (auto err = write_all_fd(stream_.fd(), buffer.substr(p, length))) return err;
+    if (auto err = platform::write_all(stream_.fd(), buffer.substr(p, length))) return err;
     p += length;
     written = p;
   }

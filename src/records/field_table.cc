@@ -115,6 +115,38 @@ bool Field::is_written(const void* record) const {
   return true;
 }
 
+// ---- Embedded members ----------------------------------------------------------
+
+namespace detail {
+
+ExpandedFields::ExpandedFields(std::span<const Field> table) {
+  for (const Field& f : table) {
+    if (!f.embed) {
+      fields_.push_back(f);
+      continue;
+    }
+    // The embedded record's own list is already expanded: each of its
+    // fields is reached from that record, so its chain is moved onto the
+    // embedding member.
+    for (const Field& inner : f.type->record().fields) {
+      Field expanded = inner;
+      expanded.via = rebase(inner.via, &f);
+      fields_.push_back(expanded);
+    }
+  }
+}
+
+// The chain of `chain` (from the embedded record) continued from `outer`.
+const Field* ExpandedFields::rebase(const Field* chain, const Field* outer) {
+  if (chain == nullptr) return outer;
+  auto link = std::make_unique<Field>(*chain);
+  link->via = rebase(chain->via, outer);
+  chains_.push_back(std::move(link));
+  return chains_.back().get();
+}
+
+}  // namespace detail
+
 // ---- Registry ----------------------------------------------------------------
 
 namespace {

@@ -74,6 +74,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -168,12 +169,19 @@ struct Field {
   std::string_view tag;  // tag field: the fixed text written as the value
   bool secret = false;   // a credential: traces show it redacted (records/secret_fields.h)
   bool nested_secret = false;  // a credential inside its holder's member only (records/secret_fields.h)
+  // embed<&Self::m>(): the member's own fields stand in the record's place
+  // (only in a table as written; a record's finished field list holds the
+  // expanded fields instead).
+  bool embed = false;
+  // An expanded field of an embedded member: the field that reaches the
+  // member holding this one, from the outer record.
+  const Field* via = nullptr;
 
   bool is_tag() const { return type == nullptr; }
   // True when the member is written for `record` under the field's write rule.
   bool is_written(const void* record) const;
-  void* get(void* record) const { return member(record); }
-  const void* get(const void* record) const { return member(const_cast<void*>(record)); }
+  void* get(void* record) const { return member(via != nullptr ? via->get(record) : record); }
+  const void* get(const void* record) const { return get(const_cast<void*>(record)); }
   // True when `name` equals the field's name or one of its aliases.
   bool matches(std::string_view key) const;
 };
@@ -394,6 +402,28 @@ constexpr void apply_option(Field& f, AliasOption a) { f.aliases = a.names; }
 constexpr void apply_option(Field& f, SecretOption) { f.secret = true; }
 constexpr void apply_option(Field& f, NestedSecretOption) { f.nested_secret = true; }
 
+// A table with embed<>() entries expands them once, at first use, into the
+// embedded records' fields; the expanded list keeps the table's order.
+template <std::size_t N>
+constexpr bool has_embedded(const std::array<Field, N>& fields) {
+  for (const Field& f : fields) {
+    if (f.embed) return true;
+  }
+  return false;
+}
+
+class ExpandedFields {
+public:
+  explicit ExpandedFields(std::span<const Field> table);
+  std::span<const Field> fields() const { return fields_; }
+
+private:
+  const Field* rebase(const Field* chain, const Field* outer);
+
+  std::vector<Field> fields_;
+  std::vector<std::unique_ptr<Field>> chains_;  // stable addresses for `via`
+};
+
 // The fields of a table as an array (a record may have none).
 template <class... Fields>
 constexpr std::array<Field, sizeof...(Fields)> make_fields(Fields... fields) {
@@ -427,6 +457,21 @@ constexpr Field field(std::string_view name, Options... options) {
     f.write = Write::NullWhenAbsent;
   }
   (detail::apply_option(f, options), ...);
+  return f;
+}
+
+// A member whose own record's fields are read and written in its place, as
+// if they were declared here (`embed<&Self::common>()`): twin records share
+// one struct for the members they have in common.
+template <auto M>
+constexpr Field embed() {
+  using Traits = detail::MemberTraits<M>;
+  using T = typename Traits::Type;
+  static_assert(kType<T>.kind == Kind::Record, "embed<> takes a member that is a record");
+  Field f;
+  f.type = &kType<T>;
+  f.member = [](void* record) -> void* { return &(static_cast<typename Traits::Record*>(record)->*M); };
+  f.embed = true;
   return f;
 }
 
@@ -465,14 +510,21 @@ struct Registration {
     using Self [[maybe_unused]] = Type;                                                        \
     using ::brv::records::field;                                                               \
     using ::brv::records::tag;                                                                 \
+    using ::brv::records::embed;                                                               \
     using ::brv::records::alias;                                                               \
     using ::brv::records::secret;                                                              \
     using ::brv::records::nested_secret;                                                       \
     using ::brv::records::Read;                                                                \
     using ::brv::records::Write;                                                               \
     static constexpr auto kFields = ::brv::records::detail::make_fields(__VA_ARGS__);           \
-    static constexpr ::brv::records::RecordDesc kDesc{#Type, kFields, DenyUnknown};            \
-    return kDesc;                                                                              \
+    if constexpr (::brv::records::detail::has_embedded(kFields)) {                             \
+      static const ::brv::records::detail::ExpandedFields kExpanded(kFields);                  \
+      static const ::brv::records::RecordDesc kDesc{#Type, kExpanded.fields(), DenyUnknown};   \
+      return kDesc;                                                                            \
+    } else {                                                                                   \
+      static constexpr ::brv::records::RecordDesc kDesc{#Type, kFields, DenyUnknown};          \
+      return kDesc;                                                                            \
+    }                                                                                          \
   }                                                                                            \
   static const ::brv::records::Registration BRV_RECORDS_CONCAT(brv_record_registration_,       \
                                                                __COUNTER__){                   \

@@ -154,21 +154,21 @@ ReadStatus enum_from_reader(Reader& r, const TypeDesc& type, void* out) {
   switch (r.peek_token()) {
     case Token::String: {
       std::string text;
-      BRV_JSON_TRY(r.read_string(text));
+      BRV_TRY_STATUS(r.read_string(text));
       auto position = desc.find(text);
       if (!position) return r.error(unknown_variant_message(desc, text));
       type.enum_set(out, *position);
       return {};
     }
     case Token::Object: {
-      BRV_JSON_TRY(r.begin_object("enum"));
+      BRV_TRY_STATUS(r.begin_object("enum"));
       std::string text;
-      BRV_JSON_TRY(r.read_string(text, "variant identifier"));
+      BRV_TRY_STATUS(r.read_string(text, "variant identifier"));
       auto position = desc.find(text);
       if (!position) return r.error(unknown_variant_message(desc, text));
-      BRV_JSON_TRY(r.expect_colon());
-      BRV_JSON_TRY(r.read_null("unit"));
-      BRV_JSON_TRY(r.end_single_entry_object());
+      BRV_TRY_STATUS(r.expect_colon());
+      BRV_TRY_STATUS(r.read_null("unit"));
+      BRV_TRY_STATUS(r.end_single_entry_object());
       type.enum_set(out, *position);
       return {};
     }
@@ -178,63 +178,63 @@ ReadStatus enum_from_reader(Reader& r, const TypeDesc& type, void* out) {
 }
 
 ReadStatus list_from_reader(Reader& r, const TypeDesc& type, void* out) {
-  BRV_JSON_TRY(r.begin_array("a sequence"));
+  BRV_TRY_STATUS(r.begin_array("a sequence"));
   type.list->clear(out);
   for (;;) {
     bool has = false;
-    BRV_JSON_TRY(r.next_element(has));
+    BRV_TRY_STATUS(r.next_element(has));
     if (!has) return {};
-    BRV_JSON_TRY(read_from_reader(r, *type.element, type.list->append(out)));
+    BRV_TRY_STATUS(read_from_reader(r, *type.element, type.list->append(out)));
   }
 }
 
 ReadStatus map_from_reader(Reader& r, const TypeDesc& type, void* out) {
-  BRV_JSON_TRY(r.begin_object("a map"));
+  BRV_TRY_STATUS(r.begin_object("a map"));
   type.map->clear(out);
   std::string key;
   for (;;) {
     bool has = false;
-    BRV_JSON_TRY(r.next_key(has, key));
+    BRV_TRY_STATUS(r.next_key(has, key));
     if (!has) return {};
-    BRV_JSON_TRY(read_from_reader(r, *type.element, type.map->assign_default(out, key)));
+    BRV_TRY_STATUS(read_from_reader(r, *type.element, type.map->assign_default(out, key)));
   }
 }
 
 ReadStatus record_object_from_reader(Reader& r, const RecordDesc& desc, void* out) {
-  BRV_JSON_TRY(r.begin_object(record_text(desc)));
+  BRV_TRY_STATUS(r.begin_object(record_text(desc)));
   std::vector<bool> seen(desc.fields.size(), false);
   std::string key;
   for (;;) {
     bool has = false;
-    BRV_JSON_TRY(r.next_key(has, key));
+    BRV_TRY_STATUS(r.next_key(has, key));
     if (!has) break;
     const std::size_t i = find_field(desc, key);
     if (i == kNone) {
       if (desc.deny_unknown) return r.error_after_key(msg::unknown_field(key, field_names(desc)));
       // An unknown member's value must be well-formed JSON but may nest to
       // any depth: only the fields read count towards the limit.
-      BRV_JSON_TRY(r.skip_value(Reader::SkipDepth::Unlimited));
+      BRV_TRY_STATUS(r.skip_value(Reader::SkipDepth::Unlimited));
       continue;
     }
     const Field& f = desc.fields[i];
     if (seen[i]) return r.error_after_key(msg::duplicate_field(f.name));
     seen[i] = true;
-    BRV_JSON_TRY(read_from_reader(r, *f.type, f.get(out)));
+    BRV_TRY_STATUS(read_from_reader(r, *f.type, f.get(out)));
   }
   return finish_missing(desc, seen, out);
 }
 
 ReadStatus record_array_from_reader(Reader& r, const RecordDesc& desc, void* out) {
   const std::string kind = record_text(desc);
-  BRV_JSON_TRY(r.begin_array(kind));
+  BRV_TRY_STATUS(r.begin_array(kind));
   std::size_t position = 0;
   for (std::size_t i = 0; i < desc.fields.size(); ++i) {
     const Field& f = desc.fields[i];
     if (!readable(f)) continue;
     bool has = false;
-    BRV_JSON_TRY(r.next_element(has));
+    BRV_TRY_STATUS(r.next_element(has));
     if (!has) return finish_short_array(desc, i, position, kind);
-    BRV_JSON_TRY(read_from_reader(r, *f.type, f.get(out)));
+    BRV_TRY_STATUS(read_from_reader(r, *f.type, f.get(out)));
     ++position;
   }
   return r.end_array_exact();
@@ -260,43 +260,43 @@ ReadStatus tagged_from_reader(Reader& r, const TaggedDesc& desc, void* out) {
   Content body;
   auto read_tag = [&]() -> ReadStatus {
     std::string text;
-    BRV_JSON_TRY(r.read_string(text, "variant identifier"));
+    BRV_TRY_STATUS(r.read_string(text, "variant identifier"));
     chosen = find_tag(desc, text);
     if (!chosen) return r.error(msg::unknown_variant(text, tag_names(desc)));
     return {};
   };
   switch (r.peek_token()) {
     case Token::Object: {
-      BRV_JSON_TRY(r.begin_object(kind));
+      BRV_TRY_STATUS(r.begin_object(kind));
       body.kind = Content::Kind::Object;
       std::string key;
       for (;;) {
         bool has = false;
-        BRV_JSON_TRY(r.next_key(has, key));
+        BRV_TRY_STATUS(r.next_key(has, key));
         if (!has) break;
         if (key == desc.tag_key) {
           if (chosen) return r.error_after_key(msg::duplicate_field(desc.tag_key));
-          BRV_JSON_TRY(read_tag());
+          BRV_TRY_STATUS(read_tag());
           continue;
         }
         body.members.push_back({key, Content{}});
-        BRV_JSON_TRY(json::read_content(r, body.members.back().value));
+        BRV_TRY_STATUS(json::read_content(r, body.members.back().value));
       }
       if (!chosen) return r.error(msg::missing_field(desc.tag_key));
       break;
     }
     case Token::Array: {
-      BRV_JSON_TRY(r.begin_array(kind));
+      BRV_TRY_STATUS(r.begin_array(kind));
       body.kind = Content::Kind::Array;
       bool has = false;
-      BRV_JSON_TRY(r.next_element(has));
+      BRV_TRY_STATUS(r.next_element(has));
       if (!has) return r.error(msg::missing_field(desc.tag_key));
-      BRV_JSON_TRY(read_tag());
+      BRV_TRY_STATUS(read_tag());
       for (;;) {
-        BRV_JSON_TRY(r.next_element(has));
+        BRV_TRY_STATUS(r.next_element(has));
         if (!has) break;
         body.items.emplace_back();
-        BRV_JSON_TRY(json::read_content(r, body.items.back()));
+        BRV_TRY_STATUS(json::read_content(r, body.items.back()));
       }
       break;
     }
@@ -342,7 +342,7 @@ ReadStatus record_from_content(const Content& c, const RecordDesc& desc, void* o
       const Field& f = desc.fields[i];
       if (seen[i]) return ReadError(msg::duplicate_field(f.name));
       seen[i] = true;
-      BRV_JSON_TRY(read_from_content(value, *f.type, f.get(out), mode));
+      BRV_TRY_STATUS(read_from_content(value, *f.type, f.get(out), mode));
     }
     return finish_missing(desc, seen, out);
   }
@@ -359,7 +359,7 @@ ReadStatus record_from_content(const Content& c, const RecordDesc& desc, void* o
         }
         return ReadError(msg::invalid_length(position, msg::with_elements(kind_text, count)));
       }
-      BRV_JSON_TRY(read_from_content(c.items[position], *f.type, f.get(out), mode));
+      BRV_TRY_STATUS(read_from_content(c.items[position], *f.type, f.get(out), mode));
       ++position;
     }
     if (c.items.size() > count) {
@@ -388,7 +388,7 @@ ReadStatus tagged_from_content(const Content& c, const TaggedDesc& desc, void* o
     for (const auto& [key, value] : c.members) {
       if (key == desc.tag_key) {
         if (chosen) return ReadError(msg::duplicate_field(desc.tag_key));
-        BRV_JSON_TRY(read_tag(value));
+        BRV_TRY_STATUS(read_tag(value));
         continue;
       }
       body.members.push_back({key, value});
@@ -396,7 +396,7 @@ ReadStatus tagged_from_content(const Content& c, const TaggedDesc& desc, void* o
     if (!chosen) return ReadError(msg::missing_field(desc.tag_key));
   } else if (c.kind == Content::Kind::Array) {
     if (c.items.empty()) return ReadError(msg::missing_field(desc.tag_key));
-    BRV_JSON_TRY(read_tag(c.items[0]));
+    BRV_TRY_STATUS(read_tag(c.items[0]));
     body.kind = Content::Kind::Array;
     body.items.assign(c.items.begin() + 1, c.items.end());
   } else {
@@ -418,14 +418,14 @@ ReadStatus read_from_reader(Reader& r, const TypeDesc& type, void* out) {
     case Kind::String: return r.read_string(*static_cast<std::string*>(out));
     case Kind::Path: {
       std::string text;
-      BRV_JSON_TRY(r.read_string(text));
+      BRV_TRY_STATUS(r.read_string(text));
       *static_cast<std::filesystem::path*>(out) = std::filesystem::path(text);
       return {};
     }
     case Kind::Bool: return r.read_bool(*static_cast<bool*>(out));
     case Kind::Int: {
       json::Number n;
-      BRV_JSON_TRY(r.read_number(n, int_name(type)));
+      BRV_TRY_STATUS(r.read_number(n, int_name(type)));
       if (auto message = store_int(type, out, n)) return r.error(*message);
       return {};
     }
@@ -436,7 +436,7 @@ ReadStatus read_from_reader(Reader& r, const TypeDesc& type, void* out) {
     case Kind::Tagged: return tagged_from_reader(r, type.tagged(), out);
     case Kind::Optional: {
       bool was_null = false;
-      BRV_JSON_TRY(r.take_null(was_null));
+      BRV_TRY_STATUS(r.take_null(was_null));
       if (was_null) {
         type.optional->reset(out);
         return {};
@@ -503,13 +503,13 @@ ReadStatus read_from_content(const Content& c, const TypeDesc& type, void* out, 
     case Kind::List:
       if (c.kind != Content::Kind::Array) return ReadError(msg::invalid_type(json::describe(c), "a sequence"));
       type.list->clear(out);
-      for (const Content& item : c.items) BRV_JSON_TRY(read_from_content(item, *type.element, type.list->append(out), mode));
+      for (const Content& item : c.items) BRV_TRY_STATUS(read_from_content(item, *type.element, type.list->append(out), mode));
       return {};
     case Kind::Map:
       if (c.kind != Content::Kind::Object) return ReadError(msg::invalid_type(json::describe(c), "a map"));
       type.map->clear(out);
       for (const auto& [key, value] : c.members) {
-        BRV_JSON_TRY(read_from_content(value, *type.element, type.map->assign_default(out, key), mode));
+        BRV_TRY_STATUS(read_from_content(value, *type.element, type.map->assign_default(out, key), mode));
       }
       return {};
   }
@@ -518,7 +518,7 @@ ReadStatus read_from_content(const Content& c, const TypeDesc& type, void* out, 
 
 ReadStatus read_document(std::string_view text, json::Input input, const TypeDesc& type, void* out) {
   Reader reader(text, input);
-  BRV_JSON_TRY(read_from_reader(reader, type, out));
+  BRV_TRY_STATUS(read_from_reader(reader, type, out));
   return reader.finish();
 }
 

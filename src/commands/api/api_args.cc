@@ -177,7 +177,7 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   if (const cli::Matches* ls = matches.subcommand_matches("ls")) {
     auto list = list_args_from_matches(*ls);
-    if (!list) return std::move(list).outcome();
+    if (!list) return std::move(list).error();
     args.command = ApiCommand(ApiCommandLs{std::move(list).value()});
   }
   args.path = matches.get_string("path");

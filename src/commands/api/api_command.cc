@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "api/http_types.h"
 #include "api/trace.h"
 #include "commands/api_session.h"
 #include "config/environment.h"
@@ -164,11 +165,6 @@ Status run_request(Context& ctx, const brv::api::HttpClient& client, const Args&
   return write_response(ctx, std::move(response), trace);
 }
 
-bool is_token_char(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 std::string pad(std::string_view text, std::size_t width) {
   std::string out(text);
   if (out.size() < width) out.append(width - out.size(), ' ');
@@ -183,7 +179,8 @@ Result<std::string> resolve_request_method(const std::optional<std::string>& met
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (upper.empty() || !std::all_of(upper.begin(), upper.end(), is_token_char)) {
+  if (upper.empty() || !std::all_of(upper.begin(), upper.end(),
+                                        [](char c) { return brv::api::is_token_char(static_cast<unsigned char>(c)); })) {
     return error::api_error_with_hint(fmt::format("Invalid HTTP method `{}`.", *method),
                                       "Use a standard method such as GET, POST, PATCH, PUT, or DELETE.");
   }

@@ -17,7 +17,7 @@ cli::ParseResult<AsCodeCommand> as_code_commands_from_matches(const cli::Matches
   if (sub == nullptr) return cli::missing_subcommand_error();
   if (sub->name == "new") {
     cli::ParseResult<new_::Args> args = new_::args_from_matches(sub->matches);
-    if (!args) return std::move(args).outcome();
+    if (!args) return std::move(args).error();
     return AsCodeCommand(std::move(args).value());
   }
   return cli::unknown_subcommand_error(sub->name);

@@ -113,8 +113,8 @@ struct ColumnRef {
 
 cli::ParseResult<ColumnRef> read_column_ref(const cli::Matches& matches) {
   ColumnRef ref;
-  BRV_CLI_TRY(ref.table_id, read_text(matches, "table_id"));
-  BRV_CLI_TRY(ref.column_id, read_text(matches, "column_id"));
+  BRV_TRY(ref.table_id, read_text(matches, "table_id"));
+  BRV_TRY(ref.column_id, read_text(matches, "column_id"));
   return ref;
 }
 
@@ -123,14 +123,14 @@ cli::ParseResult<ColumnRef> read_column_ref(const cli::Matches& matches) {
 ids::ParsedArg<SelectOption> parse_select_option(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
-    return ids::ParsedArg<SelectOption>::refuse("select options must use the stable-name=Display title format");
+    return ids::refuse_arg<SelectOption>("select options must use the stable-name=Display title format");
   }
   SelectOption option{std::string(ids::trim_white_space(text.substr(0, equals))),
                       std::string(ids::trim_white_space(text.substr(equals + 1)))};
   if (option.name.empty() || option.title.empty()) {
-    return ids::ParsedArg<SelectOption>::refuse("select option names and titles cannot be empty");
+    return ids::refuse_arg<SelectOption>("select option names and titles cannot be empty");
   }
-  return ids::ParsedArg<SelectOption>::accept(std::move(option));
+  return ids::ParsedArg<SelectOption>(std::move(option));
 }
 
 cli::Command optimize_column_args_augment(cli::Command command) {
@@ -152,13 +152,13 @@ cli::Command optimize_column_args_augment(cli::Command command) {
 
 cli::ParseResult<OptimizeColumnArgs> optimize_column_args_from_matches(const cli::Matches& matches) {
   OptimizeColumnArgs args;
-  BRV_CLI_TRY(ColumnRef ref, read_column_ref(matches));
+  BRV_TRY(ColumnRef ref, read_column_ref(matches));
   args.table_id = std::move(ref.table_id);
   args.column_id = std::move(ref.column_id);
-  BRV_CLI_TRY(args.dry_run, read_flag(matches, "dry_run"));
-  BRV_CLI_TRY(args.wait, read_flag(matches, "wait"));
-  BRV_CLI_TRY(args.timeout, cli::get_required<std::uint64_t>(matches, "timeout"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.dry_run, read_flag(matches, "dry_run"));
+  BRV_TRY(args.wait, read_flag(matches, "wait"));
+  BRV_TRY(args.timeout, cli::get_required<std::uint64_t>(matches, "timeout"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -173,11 +173,11 @@ cli::Command unoptimize_column_args_augment(cli::Command command) {
 
 cli::ParseResult<UnoptimizeColumnArgs> unoptimize_column_args_from_matches(const cli::Matches& matches) {
   UnoptimizeColumnArgs args;
-  BRV_CLI_TRY(ColumnRef ref, read_column_ref(matches));
+  BRV_TRY(ColumnRef ref, read_column_ref(matches));
   args.table_id = std::move(ref.table_id);
   args.column_id = std::move(ref.column_id);
-  BRV_CLI_TRY(args.yes, read_flag(matches, "yes"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -210,14 +210,14 @@ cli::Command create_column_args_augment(cli::Command command) {
 
 cli::ParseResult<CreateColumnArgs> create_column_args_from_matches(const cli::Matches& matches) {
   CreateColumnArgs args;
-  BRV_CLI_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_CLI_TRY(args.name, read_text(matches, "name"));
-  BRV_CLI_TRY(args.title, read_text(matches, "title"));
-  BRV_CLI_TRY(args.column_type, cli::get_required<shared::ColumnTypeArg>(matches, "column_type"));
+  BRV_TRY(args.table_id, read_text(matches, "table_id"));
+  BRV_TRY(args.name, read_text(matches, "name"));
+  BRV_TRY(args.title, read_text(matches, "title"));
+  BRV_TRY(args.column_type, cli::get_required<shared::ColumnTypeArg>(matches, "column_type"));
   args.related_collection_id = matches.get_string("related_collection_id");
-  BRV_CLI_TRY(args.mutability, cli::get_required<shared::ColumnMutabilityArg>(matches, "mutability"));
+  BRV_TRY(args.mutability, cli::get_required<shared::ColumnMutabilityArg>(matches, "mutability"));
   args.options = matches.get_many<SelectOption>("options");
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -231,11 +231,11 @@ cli::Command update_column_args_augment(cli::Command command) {
 
 cli::ParseResult<UpdateColumnArgs> update_column_args_from_matches(const cli::Matches& matches) {
   UpdateColumnArgs args;
-  BRV_CLI_TRY(ColumnRef ref, read_column_ref(matches));
+  BRV_TRY(ColumnRef ref, read_column_ref(matches));
   args.table_id = std::move(ref.table_id);
   args.column_id = std::move(ref.column_id);
-  BRV_CLI_TRY(args.title, read_text(matches, "title"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.title, read_text(matches, "title"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -249,11 +249,11 @@ cli::Command delete_column_args_augment(cli::Command command) {
 
 cli::ParseResult<DeleteColumnArgs> delete_column_args_from_matches(const cli::Matches& matches) {
   DeleteColumnArgs args;
-  BRV_CLI_TRY(ColumnRef ref, read_column_ref(matches));
+  BRV_TRY(ColumnRef ref, read_column_ref(matches));
   args.table_id = std::move(ref.table_id);
   args.column_id = std::move(ref.column_id);
-  BRV_CLI_TRY(args.yes, read_flag(matches, "yes"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 

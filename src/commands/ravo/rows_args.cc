@@ -136,10 +136,10 @@ cli::Command get_row_args_augment(cli::Command command) {
 
 cli::ParseResult<GetRowArgs> get_row_args_from_matches(const cli::Matches& matches) {
   GetRowArgs args;
-  BRV_CLI_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_CLI_TRY(args.row_id, read_text(matches, "row_id"));
+  BRV_TRY(args.table_id, read_text(matches, "table_id"));
+  BRV_TRY(args.row_id, read_text(matches, "row_id"));
   args.view_id = matches.get_string("view_id");
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -204,8 +204,8 @@ cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches)
   args.cursor = matches.get_string("cursor");
   if (const auto* offset = matches.get_one<std::uint64_t>("offset")) args.offset = *offset;
   if (const auto* limit = matches.get_one<std::uint64_t>("limit")) args.limit = *limit;
-  BRV_CLI_TRY(args.all, read_flag(matches, "all"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.all, read_flag(matches, "all"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -240,13 +240,13 @@ cli::Command import_rows_args_augment(cli::Command command) {
 
 cli::ParseResult<ImportRowsArgs> import_rows_args_from_matches(const cli::Matches& matches) {
   ImportRowsArgs args;
-  BRV_CLI_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_CLI_TRY(args.file, read_path(matches, "file"));
+  BRV_TRY(args.table_id, read_text(matches, "table_id"));
+  BRV_TRY(args.file, read_path(matches, "file"));
   args.mapping = shared::get_path(matches, "mapping");
   args.mappings = matches.get_many<std::string>("mappings");
   args.date_formats = matches.get_many<std::string>("date_formats");
-  BRV_CLI_TRY(args.ignore_unmapped, read_flag(matches, "ignore_unmapped"));
-  BRV_CLI_TRY(args.dry_run, read_flag(matches, "dry_run"));
+  BRV_TRY(args.ignore_unmapped, read_flag(matches, "ignore_unmapped"));
+  BRV_TRY(args.dry_run, read_flag(matches, "dry_run"));
   if (const auto* format = matches.get_one<shared::InputFormatArg>("input_format")) args.input_format = *format;
   return args;
 }

@@ -13,15 +13,15 @@ namespace {
 ids::ParsedArg<std::uint64_t> read_u64(std::string_view text, std::uint64_t least) {
   auto parsed = shared::read_unsigned(text);
   if (auto* error = std::get_if<shared::UnsignedError>(&parsed)) {
-    return ids::ParsedArg<std::uint64_t>::refuse(std::string(shared::unsigned_error_message(*error)));
+    return ids::refuse_arg<std::uint64_t>(std::string(shared::unsigned_error_message(*error)));
   }
   const std::uint64_t value = std::get<std::uint64_t>(parsed);
   if (value < least) {
-    return ids::ParsedArg<std::uint64_t>::refuse(std::to_string(value) + " is not in " + std::to_string(least) +
+    return ids::refuse_arg<std::uint64_t>(std::to_string(value) + " is not in " + std::to_string(least) +
                                                  "..=" +
                                                  std::to_string(std::numeric_limits<std::uint64_t>::max()));
   }
-  return ids::ParsedArg<std::uint64_t>::accept(value);
+  return ids::ParsedArg<std::uint64_t>(value);
 }
 
 }  // namespace
@@ -32,8 +32,8 @@ cli::Command output_args_augment(cli::Command command) {
 
 cli::ParseResult<OutputArgs> output_args_from_matches(const cli::Matches& matches) {
   OutputArgs args;
-  BRV_CLI_TRY(args.json, read_flag(matches, "json"));
-  BRV_CLI_TRY(args.plain, read_flag(matches, "plain"));
+  BRV_TRY(args.json, read_flag(matches, "json"));
+  BRV_TRY(args.plain, read_flag(matches, "plain"));
   return args;
 }
 
@@ -46,8 +46,8 @@ cli::Command table_args_augment(cli::Command command) {
 
 cli::ParseResult<TableArgs> table_args_from_matches(const cli::Matches& matches) {
   TableArgs args;
-  BRV_CLI_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.table_id, read_text(matches, "table_id"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -58,8 +58,8 @@ cli::Command view_args_augment(cli::Command command) {
 
 cli::ParseResult<ViewArgs> view_args_from_matches(const cli::Matches& matches) {
   ViewArgs args;
-  BRV_CLI_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.view_id, read_text(matches, "view_id"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 

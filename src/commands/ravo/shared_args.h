@@ -14,6 +14,7 @@
 #include "cli/epilogue.h"
 #include "cli/matches.h"
 #include "ids/parsed_arg.h"
+#include "commands/shared/env_help_rows.h"
 
 // The argument groups that recur across the `brv ravo` commands, the
 // environment section that ends their long help, the value checks and
@@ -60,17 +61,14 @@ cli::ParseResult<ViewArgs> view_args_from_matches(const cli::Matches& matches);
 // The rows of the "Environment Variables:" sections of the `ravo` commands.
 inline constexpr std::string_view kEnvSectionTitle = "Environment Variables:";
 inline constexpr std::size_t kEnvNameWidth = 28;
-inline constexpr cli::EnvRow kApiTokenRow{"BRIVEL_API_TOKEN", "API token for authentication (overrides keychain)"};
+inline constexpr cli::EnvRow kApiTokenRow = shared::env_rows::kApiToken;
 inline constexpr cli::EnvRow kBaseUrlRow{"BRIVEL_BASE_URL", "Base URL for Ravo requests (default varies by --env)"};
 inline constexpr cli::EnvRow kExperimentsRow{
     "BRIVEL_CLI_EXPERIMENTS", "Experiments to enable; set to ravo to enable this alpha (overrides user config)"};
-inline constexpr cli::EnvRow kEnvRow{"BRIVEL_ENV", "Environment to target: local, dev, stg, prod (same as --env)"};
-inline constexpr cli::EnvRow kKeyringRow{
-    "BRIVEL_KEYRING", "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain"};
-inline constexpr cli::EnvRow kWorkersConfigFileRow{"BRIVEL_WORKERS_CONFIG_FILE",
-                                                   "Path to workers.json config file (same as --workers-config-file)"};
-inline constexpr cli::EnvRow kWorkspaceIdRow{"BRIVEL_WORKSPACE_ID",
-                                             "Workspace ID to operate on (overrides config default)"};
+inline constexpr cli::EnvRow kEnvRow = shared::env_rows::kEnv;
+inline constexpr cli::EnvRow kKeyringRow = shared::env_rows::kKeyring;
+inline constexpr cli::EnvRow kWorkersConfigFileRow = shared::env_rows::kWorkersConfigFile;
+inline constexpr cli::EnvRow kWorkspaceIdRow = shared::env_rows::kWorkspaceId;
 
 // The section that ends the long help of every `ravo` command: the seven
 // variables of a Ravo call.
@@ -105,7 +103,7 @@ cli::ParseResult<std::filesystem::path> read_path(const cli::Matches& matches, s
 // error passes through unchanged.
 template <typename Enumeration, typename T>
 cli::ParseResult<Enumeration> lift(cli::ParseResult<T> result) {
-  if (!result) return std::move(result).outcome();
+  if (!result) return std::move(result).error();
   return Enumeration(std::in_place_type<T>, std::move(result).value());
 }
 

@@ -32,8 +32,8 @@ cli::Command status_args_augment(cli::Command command) {
 
 cli::ParseResult<StatusArgs> status_args_from_matches(const cli::Matches& matches) {
   StatusArgs args;
-  BRV_CLI_TRY(args.check, read_flag(matches, "check"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.check, read_flag(matches, "check"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 

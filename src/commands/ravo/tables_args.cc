@@ -130,7 +130,7 @@ cli::Arg declaration_file_arg() {
 // A wrapper alternative around a shared record.
 template <typename Wrapper, typename T>
 cli::ParseResult<TablesCommand> wrap(cli::ParseResult<T> result) {
-  if (!result) return std::move(result).outcome();
+  if (!result) return std::move(result).error();
   return TablesCommand(Wrapper{std::move(result).value()});
 }
 
@@ -143,8 +143,8 @@ cli::Command table_plan_args_augment(cli::Command command) {
 
 cli::ParseResult<TablePlanArgs> table_plan_args_from_matches(const cli::Matches& matches) {
   TablePlanArgs args;
-  BRV_CLI_TRY(args.file, read_path(matches, "file"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.file, read_path(matches, "file"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -157,9 +157,9 @@ cli::Command table_apply_args_augment(cli::Command command) {
 
 cli::ParseResult<TableApplyArgs> table_apply_args_from_matches(const cli::Matches& matches) {
   TableApplyArgs args;
-  BRV_CLI_TRY(args.file, read_path(matches, "file"));
-  BRV_CLI_TRY(args.yes, read_flag(matches, "yes"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.file, read_path(matches, "file"));
+  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 

@@ -140,8 +140,8 @@ cli::Command view_list_args_augment(cli::Command command) {
 
 cli::ParseResult<ViewListArgs> view_list_args_from_matches(const cli::Matches& matches) {
   ViewListArgs args;
-  BRV_CLI_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.table_id, read_text(matches, "table_id"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -163,11 +163,11 @@ cli::Command create_view_property_args_augment(cli::Command command) {
 
 cli::ParseResult<CreateViewPropertyArgs> create_view_property_args_from_matches(const cli::Matches& matches) {
   CreateViewPropertyArgs args;
-  BRV_CLI_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_CLI_TRY(args.name, read_text(matches, "name"));
-  BRV_CLI_TRY(args.column_type, cli::get_required<shared::ColumnTypeArg>(matches, "column_type"));
+  BRV_TRY(args.view_id, read_text(matches, "view_id"));
+  BRV_TRY(args.name, read_text(matches, "name"));
+  BRV_TRY(args.column_type, cli::get_required<shared::ColumnTypeArg>(matches, "column_type"));
   args.related_collection_id = matches.get_string("related_collection_id");
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -181,10 +181,10 @@ cli::Command delete_view_property_args_augment(cli::Command command) {
 
 cli::ParseResult<DeleteViewPropertyArgs> delete_view_property_args_from_matches(const cli::Matches& matches) {
   DeleteViewPropertyArgs args;
-  BRV_CLI_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_CLI_TRY(args.property_id, read_text(matches, "property_id"));
-  BRV_CLI_TRY(args.yes, read_flag(matches, "yes"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.view_id, read_text(matches, "view_id"));
+  BRV_TRY(args.property_id, read_text(matches, "property_id"));
+  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -217,13 +217,13 @@ cli::Command create_view_join_args_augment(cli::Command command) {
 
 cli::ParseResult<CreateViewJoinArgs> create_view_join_args_from_matches(const cli::Matches& matches) {
   CreateViewJoinArgs args;
-  BRV_CLI_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_CLI_TRY(args.target_id, read_text(matches, "target_id"));
-  BRV_CLI_TRY(args.left_key, read_text(matches, "left_key"));
-  BRV_CLI_TRY(args.right_key, read_text(matches, "right_key"));
+  BRV_TRY(args.view_id, read_text(matches, "view_id"));
+  BRV_TRY(args.target_id, read_text(matches, "target_id"));
+  BRV_TRY(args.left_key, read_text(matches, "left_key"));
+  BRV_TRY(args.right_key, read_text(matches, "right_key"));
   args.selected_property_ids = matches.get_many<std::string>("selected_property_ids");
   args.brivel_version = matches.get_string("brivel_version");
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -234,8 +234,8 @@ cli::Command update_view_join_args_augment(cli::Command command) {
 
 cli::ParseResult<UpdateViewJoinArgs> update_view_join_args_from_matches(const cli::Matches& matches) {
   UpdateViewJoinArgs args;
-  BRV_CLI_TRY(args.join, create_view_join_args_from_matches(matches));
-  BRV_CLI_TRY(args.join_id, read_text(matches, "join_id"));
+  BRV_TRY(args.join, create_view_join_args_from_matches(matches));
+  BRV_TRY(args.join_id, read_text(matches, "join_id"));
   return args;
 }
 
@@ -249,10 +249,10 @@ cli::Command delete_view_join_args_augment(cli::Command command) {
 
 cli::ParseResult<DeleteViewJoinArgs> delete_view_join_args_from_matches(const cli::Matches& matches) {
   DeleteViewJoinArgs args;
-  BRV_CLI_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_CLI_TRY(args.join_id, read_text(matches, "join_id"));
-  BRV_CLI_TRY(args.yes, read_flag(matches, "yes"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.view_id, read_text(matches, "view_id"));
+  BRV_TRY(args.join_id, read_text(matches, "join_id"));
+  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
@@ -263,9 +263,9 @@ cli::Command detach_view_data_source_args_augment(cli::Command command) {
 
 cli::ParseResult<DetachViewDataSourceArgs> detach_view_data_source_args_from_matches(const cli::Matches& matches) {
   DetachViewDataSourceArgs args;
-  BRV_CLI_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_CLI_TRY(args.yes, read_flag(matches, "yes"));
-  BRV_CLI_TRY(args.output, output_args_from_matches(matches));
+  BRV_TRY(args.view_id, read_text(matches, "view_id"));
+  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 

@@ -40,9 +40,9 @@ ids::ParsedArg<Environment> environment_value_parser(std::string_view text, bool
   for (std::size_t i = 0; i < values.size(); ++i) {
     bool match = equal_text(values[i].name, text, ignore_case);
     for (std::string_view alias : values[i].aliases) match = match || equal_text(alias, text, ignore_case);
-    if (match) return ids::ParsedArg<Environment>::accept(static_cast<Environment>(i));
+    if (match) return ids::ParsedArg<Environment>(static_cast<Environment>(i));
   }
-  return ids::ParsedArg<Environment>::refuse("invalid variant: " + std::string(text));
+  return ids::refuse_arg<Environment>("invalid variant: " + std::string(text));
 }
 
 }  // namespace brv::commands::shared

@@ -4,6 +4,7 @@
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/value_adapters.h"
 #include "ids/id_args.h"
+#include "commands/shared/env_help_rows.h"
 
 namespace brv::commands::shared {
 
@@ -31,13 +32,12 @@ std::string workers_env_long_help() {
   return cli::env_section(
       "Environment Variables:",
       {
-          {"BRIVEL_API_TOKEN", "API token for authentication (overrides keychain)"},
-          {"BRIVEL_BASE_URL", "Base URL for workers requests (default varies by --env)"},
-          {"BRIVEL_ENV", "Environment to target: local, dev, stg, prod (same as --env)"},
-          {"BRIVEL_KEYRING",
-           "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain"},
-          {"BRIVEL_WORKERS_CONFIG_FILE", "Path to workers.json config file (same as --workers-config-file)"},
-          {"BRIVEL_WORKSPACE_ID", "Workspace ID to operate on (overrides config default)"},
+          env_rows::kApiToken,
+          env_rows::kWorkersBaseUrl,
+          env_rows::kEnv,
+          env_rows::kKeyring,
+          env_rows::kWorkersConfigFile,
+          env_rows::kWorkspaceId,
       },
       28);
 }
@@ -46,13 +46,12 @@ std::string apps_env_long_help() {
   return cli::env_section(
       "Environment Variables:",
       {
-          {"BRIVEL_API_TOKEN", "API token for authentication (overrides keychain)"},
+          env_rows::kApiToken,
           {"BRIVEL_APPS_CONFIG_FILE", "Path to app.json config file (same as --apps-config-file)"},
-          {"BRIVEL_BASE_URL", "Base URL for workers requests (default varies by --env)"},
-          {"BRIVEL_ENV", "Environment to target: local, dev, stg, prod (same as --env)"},
-          {"BRIVEL_KEYRING",
-           "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain"},
-          {"BRIVEL_WORKSPACE_ID", "Workspace ID to operate on (overrides config default)"},
+          env_rows::kWorkersBaseUrl,
+          env_rows::kEnv,
+          env_rows::kKeyring,
+          env_rows::kWorkspaceId,
       },
       28);
 }
@@ -115,7 +114,7 @@ cli::ParseResult<EnvCommand> env_commands_from_matches(const cli::Matches& match
   if (sub->name == "unset") {
     env::unset::Args args;
     args.worker_id = m.get_string("worker_id");
-    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
+    BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
     return EnvCommand(std::move(args));
   }
   if (sub->name == "pull") {

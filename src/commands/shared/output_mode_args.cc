@@ -1,6 +1,7 @@
 #include "commands/shared/output_mode_args.h"
 
 #include "cli/epilogue.h"
+#include "commands/shared/env_help_rows.h"
 
 namespace brv::commands::shared {
 
@@ -16,13 +17,12 @@ std::string auth_token_long_help() {
   return cli::env_section(
       "Environment Variables:",
       {
-          {"BRIVEL_API_BASE_URL", "Base URL for non-login API requests (default varies by --env)"},
-          {"BRIVEL_API_TOKEN", "API token for authentication (overrides keychain)"},
-          {"BRIVEL_ENV", "Environment to target: local, dev, stg, prod (same as --env)"},
-          {"BRIVEL_KEYRING",
-           "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain"},
-          {"BRIVEL_WORKERS_CONFIG_FILE", "Path to workers.json config file (same as --workers-config-file)"},
-          {"BRIVEL_WORKSPACE_ID", "Workspace ID to operate on (overrides config default)"},
+          env_rows::kApiBaseUrlNonLogin,
+          env_rows::kApiToken,
+          env_rows::kEnv,
+          env_rows::kKeyring,
+          env_rows::kWorkersConfigFile,
+          env_rows::kWorkspaceId,
       },
       28);
 }

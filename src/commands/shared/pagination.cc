@@ -10,13 +10,13 @@ namespace brv::commands::shared {
 ids::ParsedArg<std::uint64_t> parse_page_size(std::string_view text) {
   auto read = read_unsigned(text);
   if (std::holds_alternative<UnsignedError>(read)) {
-    return ids::ParsedArg<std::uint64_t>::refuse("page size must be a positive integer");
+    return ids::refuse_arg<std::uint64_t>("page size must be a positive integer");
   }
   std::uint64_t value = std::get<std::uint64_t>(read);
   if (value < 1 || value > kMaxPageSize) {
-    return ids::ParsedArg<std::uint64_t>::refuse("page size must be between 1 and " + std::to_string(kMaxPageSize));
+    return ids::refuse_arg<std::uint64_t>("page size must be between 1 and " + std::to_string(kMaxPageSize));
   }
-  return ids::ParsedArg<std::uint64_t>::accept(value);
+  return ids::ParsedArg<std::uint64_t>(value);
 }
 
 cli::Command pagination_args_augment(cli::Command command) {
@@ -30,7 +30,7 @@ cli::Command pagination_args_augment(cli::Command command) {
 
 cli::ParseResult<PaginationArgs> pagination_args_from_matches(const cli::Matches& matches) {
   PaginationArgs args;
-  BRV_CLI_TRY(args.page_size, cli::get_required<std::uint64_t>(matches, "page_size"));
+  BRV_TRY(args.page_size, cli::get_required<std::uint64_t>(matches, "page_size"));
   args.cursor = matches.get_string("cursor");
   return args;
 }

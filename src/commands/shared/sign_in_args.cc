@@ -2,27 +2,22 @@
 
 #include "cli/epilogue.h"
 #include "commands/shared/value_adapters.h"
+#include "commands/shared/env_help_rows.h"
 
 namespace brv::commands::shared {
 
 namespace {
 
-constexpr std::string_view kKeyringHelp =
-    "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain";
-constexpr std::string_view kEnvHelp = "Environment to target: local, dev, stg, prod (same as --env)";
-constexpr std::string_view kWorkersConfigHelp = "Path to workers.json config file (same as --workers-config-file)";
-constexpr std::string_view kWorkspaceHelp = "Workspace ID to operate on (overrides config default)";
-constexpr std::string_view kApiTokenHelp = "API token for authentication (overrides keychain)";
 
 std::string login_long_help() {
   return cli::env_section("Environment Variables:",
                           {
-                              {"BRIVEL_API_TOKEN", kApiTokenHelp},
+                              env_rows::kApiToken,
                               {"BRIVEL_BASE_URL", "Base URL for login requests (default varies by --env)"},
-                              {"BRIVEL_ENV", kEnvHelp},
-                              {"BRIVEL_KEYRING", kKeyringHelp},
-                              {"BRIVEL_WORKERS_CONFIG_FILE", kWorkersConfigHelp},
-                              {"BRIVEL_WORKSPACE_ID", kWorkspaceHelp},
+                              env_rows::kEnv,
+                              env_rows::kKeyring,
+                              env_rows::kWorkersConfigFile,
+                              env_rows::kWorkspaceId,
                           },
                           28);
 }
@@ -31,31 +26,31 @@ std::string rotate_long_help() {
   return cli::env_section(
       "Environment Variables:",
       {
-          {"BRIVEL_API_BASE_URL", "Base URL for public API requests (default varies by --env)"},
+          env_rows::kApiBaseUrlPublic,
           {"BRIVEL_API_TOKEN", "Current token to rotate when --token-file isn't set"},
           {"BRIVEL_CLIENT_ID", "The connection's client ID (same as --client-id)"},
-          {"BRIVEL_ENV", kEnvHelp},
+          env_rows::kEnv,
           {"BRIVEL_KEY_ID", "Signing key ID (same as --key-id)"},
           {"BRIVEL_PRIVATE_KEY_PATH", "Path to the PEM private key (same as --private-key)"},
       },
       28);
 }
 
-std::string logout_long_help() { return cli::env_section("Environment Variables:", {{"BRIVEL_ENV", kEnvHelp}}, 23); }
+std::string logout_long_help() { return cli::env_section("Environment Variables:", {env_rows::kEnv}, 23); }
 
 std::string whoami_long_help() {
   return cli::env_section(
       "Environment Variables:",
       {
-          {"BRIVEL_API_BASE_URL", "Base URL for public API requests (default varies by --env)"},
-          {"BRIVEL_API_TOKEN", "Override the token used for authentication"},
-          {"BRIVEL_API_VERSION", "Brivel-Version header to send (same as --brivel-version)"},
-          {"BRIVEL_ENV", "Environment to target for saved workspace tokens (same as --env)"},
+          env_rows::kApiBaseUrlPublic,
+          env_rows::kApiTokenOverride,
+          env_rows::kApiVersion,
+          env_rows::kEnvSavedTokens,
           {"BRIVEL_HOME", "Override the CLI state root for config/auth state"},
-          {"BRIVEL_KEYRING", kKeyringHelp},
-          {"BRIVEL_WORKERS_CONFIG_FILE", kWorkersConfigHelp},
-          {"BRIVEL_WORKSPACE_ID", kWorkspaceHelp},
-          {"XDG_CONFIG_HOME", "XDG base directory for config/auth state (fallback)"},
+          env_rows::kKeyring,
+          env_rows::kWorkersConfigFile,
+          env_rows::kWorkspaceId,
+          env_rows::kXdgConfigAuth,
       },
       28);
 }
@@ -74,7 +69,7 @@ cli::ParseResult<auth::Args> auth_command_from_matches(const cli::Matches& match
   const cli::SubcommandMatches* sub = matches.subcommand();
   if (sub == nullptr) return cli::missing_subcommand_error();
   if (sub->name == "token") {
-    BRV_CLI_TRY(AuthTokenArgs token, auth_token_args_from_matches(sub->matches));
+    BRV_TRY(AuthTokenArgs token, auth_token_args_from_matches(sub->matches));
     return auth::Args{token};
   }
   return cli::unknown_subcommand_error(sub->name);
@@ -106,7 +101,7 @@ cli::ParseResult<tokens::Args> tokens_command_from_matches(const cli::Matches& m
   const cli::SubcommandMatches* sub = matches.subcommand();
   if (sub == nullptr) return cli::missing_subcommand_error();
   if (sub->name == "rotate") {
-    BRV_CLI_TRY(tokens::rotate::Args rotate, rotate_args_from_matches(sub->matches));
+    BRV_TRY(tokens::rotate::Args rotate, rotate_args_from_matches(sub->matches));
     return tokens::Args{std::move(rotate)};
   }
   return cli::unknown_subcommand_error(sub->name);

@@ -24,7 +24,7 @@ template <typename T>
 cli::ValueParser as_value_parser(ids::ParsedArg<T> (*check)(std::string_view)) {
   return [check](std::string_view text) -> cli::ValueResult {
     ids::ParsedArg<T> parsed = check(text);
-    if (!parsed) return cli::Invalid{parsed.reason()};
+    if (!parsed) return cli::Invalid{parsed.error().reason};
     return std::any(std::move(parsed).value());
   };
 }

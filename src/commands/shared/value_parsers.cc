@@ -14,7 +14,7 @@ namespace {
 
 template <typename T>
 ids::ParsedArg<T> refuse(std::string reason) {
-  return ids::ParsedArg<T>::refuse(std::move(reason));
+  return ids::refuse_arg<T>(std::move(reason));
 }
 
 // The byte offset of the last Unicode white-space character of `text` and
@@ -75,7 +75,7 @@ ids::ParsedArg<std::uint64_t> parse_positive_limit(std::string_view text) {
   }
   std::uint64_t value = std::get<std::uint64_t>(read);
   if (value == 0) return refuse<std::uint64_t>("limit must be at least 1");
-  return ids::ParsedArg<std::uint64_t>::accept(value);
+  return ids::ParsedArg<std::uint64_t>(value);
 }
 
 ids::ParsedArg<std::uint64_t> parse_sample_limit(std::string_view text) {
@@ -85,14 +85,14 @@ ids::ParsedArg<std::uint64_t> parse_sample_limit(std::string_view text) {
   }
   std::uint64_t value = std::get<std::uint64_t>(read);
   if (value < 1 || value > kMaxSampleLimit) return refuse<std::uint64_t>("limit must be between 1 and 50");
-  return ids::ParsedArg<std::uint64_t>::accept(value);
+  return ids::ParsedArg<std::uint64_t>(value);
 }
 
 ids::ParsedArg<SortSpec> parse_sort_spec(std::string_view text) {
   std::string_view trimmed = ids::trim_white_space(text);
   if (trimmed.empty()) return refuse<SortSpec>("sort cannot be empty. Use `<property>` or `<property> asc|desc`.");
   auto space = last_white_space(trimmed);
-  if (!space) return ids::ParsedArg<SortSpec>::accept(SortSpec{std::string(trimmed), false});
+  if (!space) return ids::ParsedArg<SortSpec>(SortSpec{std::string(trimmed), false});
 
   std::string_view direction = trimmed.substr(space->second);
   std::string_view property = ids::trim_white_space(trimmed.substr(0, space->first));
@@ -107,7 +107,7 @@ ids::ParsedArg<SortSpec> parse_sort_spec(std::string_view text) {
                             std::string(direction) +
                             "`. Quote property names with spaces, for example: `\"Due Date desc\"`.");
   }
-  return ids::ParsedArg<SortSpec>::accept(SortSpec{std::string(property), descending});
+  return ids::ParsedArg<SortSpec>(SortSpec{std::string(property), descending});
 }
 
 ids::ParsedArg<std::chrono::seconds> parse_duration(std::string_view text) {
@@ -141,21 +141,21 @@ ids::ParsedArg<std::chrono::seconds> parse_duration(std::string_view text) {
   if (count > max / unit) {
     return refuse<std::chrono::seconds>("duration '" + std::string(text) + "' is too long; the maximum is 720h");
   }
-  return ids::ParsedArg<std::chrono::seconds>::accept(
+  return ids::ParsedArg<std::chrono::seconds>(
       std::chrono::seconds(static_cast<std::chrono::seconds::rep>(count * unit)));
 }
 
 ids::ParsedArg<std::string> parse_non_empty(std::string_view text) {
   std::string_view trimmed = ids::trim_white_space(text);
   if (trimmed.empty()) return refuse<std::string>("value cannot be empty");
-  return ids::ParsedArg<std::string>::accept(std::string(trimmed));
+  return ids::ParsedArg<std::string>(std::string(trimmed));
 }
 
 ids::ParsedArg<std::string> parse_page_id(std::string_view text) { return ids::parse_page_id_arg(text); }
 
 ids::ParsedArg<std::string> parse_join_target(std::string_view text) {
   if (std::optional<std::string> id = ids::parse_id_from_text(text)) {
-    return ids::ParsedArg<std::string>::accept(std::move(*id));
+    return ids::ParsedArg<std::string>(std::move(*id));
   }
   return refuse<std::string>("Invalid join target `" + std::string(text) +
                              "`. Expected an Ravo table ID, Brivel database ID, data source ID, or Brivel "

@@ -49,7 +49,7 @@ cli::Command args_augment(cli::Command command) {
 }
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
-  BRV_CLI_TRY(args.name, cli::get_required<std::string>(matches, "name"));
+  BRV_TRY(args.name, cli::get_required<std::string>(matches, "name"));
   args.worker_id = matches.get_string("worker_id");
   args.json = matches.flag("json");
   args.plain = matches.flag("plain");

@@ -17,8 +17,8 @@ cli::Command args_augment(cli::Command command) {
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
   return args;
 }
 

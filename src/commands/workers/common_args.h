@@ -59,7 +59,7 @@ std::string sample_env_section();
 // a reader error passes through unchanged.
 template <typename Enumeration, typename T>
 cli::ParseResult<Enumeration> lift(cli::ParseResult<T> result) {
-  if (!result) return std::move(result).outcome();
+  if (!result) return std::move(result).error();
   return Enumeration(std::in_place_type<T>, std::move(result).value());
 }
 

@@ -73,11 +73,11 @@ cli::Command args_augment(cli::Command command) {
 
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
-  BRV_CLI_TRY(args.template_, cli::get_required<std::string>(matches, "template"));
+  BRV_TRY(args.template_, cli::get_required<std::string>(matches, "template"));
   args.directory = matches.get_string("directory");
   args.name = matches.get_string("name");
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
   return args;
 }
 
@@ -106,7 +106,7 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.path = shared::get_path(matches, "path");
   if (const std::uint16_t* port = matches.get_one<std::uint16_t>("port")) args.port = *port;
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
   for (cli::OsString& word : matches.get_many<cli::OsString>("passthrough")) {
     args.passthrough.push_back(std::move(word.bytes));
   }
@@ -142,8 +142,8 @@ cli::ParseResult<make::Args> read_custom_block_make_args(const cli::Matches& mat
   args.key = matches.get_string("key");
   args.bindings = matches.get_string("bindings");
   args.brivel_version = matches.get_string("brivel_version");
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
   return args;
 }
 
@@ -191,15 +191,15 @@ cli::Command args_augment(cli::Command command) {
 
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
-  BRV_CLI_TRY(args.id, cli::get_required<std::string>(matches, "id"));
-  BRV_CLI_TRY(args.limit, cli::get_required<std::uint64_t>(matches, "limit"));
-  BRV_CLI_TRY(args.schema_only, cli::get_required<bool>(matches, "schema_only"));
-  BRV_CLI_TRY(args.row_only, cli::get_required<bool>(matches, "row_only"));
+  BRV_TRY(args.id, cli::get_required<std::string>(matches, "id"));
+  BRV_TRY(args.limit, cli::get_required<std::uint64_t>(matches, "limit"));
+  BRV_TRY(args.schema_only, cli::get_required<bool>(matches, "schema_only"));
+  BRV_TRY(args.row_only, cli::get_required<bool>(matches, "row_only"));
   args.sort = matches.get_many<shared::SortSpec>("sort");
   args.filter = matches.get_string("filter");
   args.filter_file = shared::get_path(matches, "filter_file");
   args.out = shared::get_path(matches, "out");
-  BRV_CLI_TRY(args.overwrite, cli::get_required<bool>(matches, "overwrite"));
+  BRV_TRY(args.overwrite, cli::get_required<bool>(matches, "overwrite"));
   args.brivel_version = matches.get_string("brivel_version");
   return args;
 }

@@ -16,12 +16,12 @@ cli::ValueParser database_value_parser() { return shared::as_value_parser(&ids::
 
 cli::ParseResult<attach::Args> read_attach(const cli::Matches& m) {
   attach::Args args;
-  BRV_CLI_TRY(args.database_key, cli::get_required<std::string>(m, "database_key"));
-  BRV_CLI_TRY(args.database, cli::get_required<std::string>(m, "database"));
+  BRV_TRY(args.database_key, cli::get_required<std::string>(m, "database_key"));
+  BRV_TRY(args.database, cli::get_required<std::string>(m, "database"));
   args.worker_id = m.get_string("worker_id");
-  BRV_CLI_TRY(args.yes, cli::get_required<bool>(m, "yes"));
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(m, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(m, "plain"));
+  BRV_TRY(args.yes, cli::get_required<bool>(m, "yes"));
+  BRV_TRY(args.json, cli::get_required<bool>(m, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(m, "plain"));
   return args;
 }
 
@@ -30,17 +30,17 @@ cli::ParseResult<detach::Args> read_detach(const cli::Matches& m) {
   args.database_key = m.get_string("database_key");
   args.data_source = m.get_string("data_source");
   args.worker_id = m.get_string("worker_id");
-  BRV_CLI_TRY(args.yes, cli::get_required<bool>(m, "yes"));
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(m, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(m, "plain"));
+  BRV_TRY(args.yes, cli::get_required<bool>(m, "yes"));
+  BRV_TRY(args.json, cli::get_required<bool>(m, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(m, "plain"));
   return args;
 }
 
 cli::ParseResult<list::Args> read_list(const cli::Matches& m) {
   list::Args args;
   args.worker_id = m.get_string("worker_id");
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(m, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(m, "plain"));
+  BRV_TRY(args.json, cli::get_required<bool>(m, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(m, "plain"));
   return args;
 }
 

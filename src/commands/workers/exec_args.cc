@@ -21,7 +21,7 @@ cli::Command args_augment(cli::Command command) {
 
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
-  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.data = matches.get_string("data");
   args.stream = matches.flag("stream");
   args.local = matches.flag("local");

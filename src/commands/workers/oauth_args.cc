@@ -20,9 +20,9 @@ template <typename Args>
 cli::ParseResult<Args> read_key_args(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
   return args;
 }
 

@@ -16,7 +16,7 @@ cli::Command args_augment(cli::Command command) {
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.pagination, shared::pagination_args_from_matches(matches));
+  BRV_TRY(args.pagination, shared::pagination_args_from_matches(matches));
   args.json = matches.flag("json");
   args.plain = matches.flag("plain");
   return args;
@@ -38,7 +38,7 @@ cli::Command args_augment(cli::Command command) {
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.run_id, cli::get_required<std::string>(matches, "run_id"));
+  BRV_TRY(args.run_id, cli::get_required<std::string>(matches, "run_id"));
   args.json = matches.flag("json");
   args.plain = matches.flag("plain");
   return args;

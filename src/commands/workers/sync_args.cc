@@ -23,10 +23,10 @@ cli::Command sync_key_args(cli::Command command, const char* key_help) {
 template <typename Args>
 cli::ParseResult<Args> read_sync_key_args(const cli::Matches& matches) {
   Args args;
-  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
   return args;
 }
 
@@ -41,14 +41,14 @@ std::optional<std::filesystem::path> optional_path(const cli::Matches& matches, 
 ids::ParsedArg<std::uint64_t> parse_interval(std::string_view text) {
   auto parsed = shared::read_unsigned(text);
   if (auto* error = std::get_if<shared::UnsignedError>(&parsed)) {
-    return ids::ParsedArg<std::uint64_t>::refuse(std::string(shared::unsigned_error_message(*error)));
+    return ids::refuse_arg<std::uint64_t>(std::string(shared::unsigned_error_message(*error)));
   }
-  return ids::ParsedArg<std::uint64_t>::accept(std::get<std::uint64_t>(parsed));
+  return ids::ParsedArg<std::uint64_t>(std::get<std::uint64_t>(parsed));
 }
 
 ids::ParsedArg<std::filesystem::path> parse_dotenv_path(std::string_view text) {
-  if (text.empty()) return ids::ParsedArg<std::filesystem::path>::refuse("the path cannot be empty");
-  return ids::ParsedArg<std::filesystem::path>::accept(std::filesystem::path(std::string(text)));
+  if (text.empty()) return ids::refuse_arg<std::filesystem::path>("the path cannot be empty");
+  return ids::ParsedArg<std::filesystem::path>(std::filesystem::path(std::string(text)));
 }
 
 namespace pause {
@@ -92,15 +92,15 @@ cli::Command args_augment(cli::Command command) {
 
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
-  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.preview, cli::get_required<bool>(matches, "preview"));
+  BRV_TRY(args.preview, cli::get_required<bool>(matches, "preview"));
   args.context = matches.get_string("context");
-  BRV_CLI_TRY(args.local, cli::get_required<bool>(matches, "local"));
+  BRV_TRY(args.local, cli::get_required<bool>(matches, "local"));
   args.dotenv = optional_path(matches, "dotenv");
-  BRV_CLI_TRY(args.no_dotenv, cli::get_required<bool>(matches, "no_dotenv"));
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.no_dotenv, cli::get_required<bool>(matches, "no_dotenv"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
   return args;
 }
 
@@ -126,10 +126,10 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
   args.capability_key = matches.get_string("capability_key");
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
-  BRV_CLI_TRY(args.no_watch, cli::get_required<bool>(matches, "no_watch"));
-  BRV_CLI_TRY(args.interval, cli::get_required<std::uint64_t>(matches, "interval"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.no_watch, cli::get_required<bool>(matches, "no_watch"));
+  BRV_TRY(args.interval, cli::get_required<std::uint64_t>(matches, "interval"));
   return args;
 }
 
@@ -159,14 +159,14 @@ cli::ParseResult<StateCommand> state_commands_from_matches(const cli::Matches& m
   if (sub->name == "get") {
     get::Args args;
     args.worker_id = m.get_string("worker_id");
-    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
-    BRV_CLI_TRY(args.json, cli::get_required<bool>(m, "json"));
+    BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
+    BRV_TRY(args.json, cli::get_required<bool>(m, "json"));
     return StateCommand(std::move(args));
   }
   if (sub->name == "reset") {
     reset::Args args;
     args.worker_id = m.get_string("worker_id");
-    BRV_CLI_TRY(args.key, cli::get_required<std::string>(m, "key"));
+    BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
     return StateCommand(std::move(args));
   }
   return cli::unknown_subcommand_error(sub->name);
@@ -186,7 +186,7 @@ cli::Command dry_run_args_augment(cli::Command command) {
 
 cli::ParseResult<DryRunArgs> dry_run_args_from_matches(const cli::Matches& matches) {
   DryRunArgs args;
-  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.worker_id = matches.get_string("worker_id");
   args.context = matches.get_string("context");
   return args;
@@ -202,7 +202,7 @@ cli::Command force_run_args_augment(cli::Command command) {
 cli::ParseResult<ForceRunArgs> force_run_args_from_matches(const cli::Matches& matches) {
   ForceRunArgs args;
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   return args;
 }
 

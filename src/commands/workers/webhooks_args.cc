@@ -19,8 +19,8 @@ cli::Command args_augment(cli::Command command) {
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
   return args;
 }
 
@@ -39,10 +39,10 @@ cli::Command args_augment(cli::Command command) {
 
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
-  BRV_CLI_TRY(args.key, cli::get_required<std::string>(matches, "key"));
+  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.worker_id = matches.get_string("worker_id");
-  BRV_CLI_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_CLI_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
   return args;
 }
 
@@ -61,7 +61,7 @@ cli::ParseResult<VerificationCommand> verification_commands_from_matches(const c
   if (sub == nullptr) return cli::missing_subcommand_error();
   const bool enable = sub->name == "enable";
   if (!enable && sub->name != "disable") return cli::unknown_subcommand_error(sub->name);
-  BRV_CLI_TRY(verification::Args args, verification::args_from_matches(sub->matches));
+  BRV_TRY(verification::Args args, verification::args_from_matches(sub->matches));
   if (enable) return VerificationCommand(verification::Enable{std::move(args)});
   return VerificationCommand(verification::Disable{std::move(args)});
 }

@@ -43,7 +43,7 @@ Result<std::string> select_workspace_id(const config::Env& env, config::Environm
   if (auto from_env = config::env_var_non_empty(env, "BRIVEL_WORKSPACE_ID")) {
     auto parsed = ids::expect_dashed_uuid(*from_env, "workspace ID", ids::kWorkspaceIdHint);
     if (!parsed) {
-      return error::user_error_with_hint(parsed.reason(), "Set a valid BRIVEL_WORKSPACE_ID or pass --workspace-id.");
+      return error::user_error_with_hint(parsed.error().reason, "Set a valid BRIVEL_WORKSPACE_ID or pass --workspace-id.");
     }
     return std::move(parsed).value();
   }

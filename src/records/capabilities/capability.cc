@@ -11,14 +11,15 @@ BRV_DEFINE_RECORD(CapabilityState,
     field<&Self::unique_webhook_ids>("uniqueWebhookIds", Read::Default),
     field<&Self::definition_id>("definitionId", Read::Default, Write::OmitWhenAbsent));
 
-// The written form leaves `disabled` out.
+// The written form leaves `disabled` out, and the schema and connections
+// when absent.
 BRV_DEFINE_RECORD(WorkflowCapabilitySummary,
     field<&Self::disabled>("disabled", Read::Default, Write::Skip),
     field<&Self::name>("name"),
     field<&Self::description>("description"),
     field<&Self::trigger_types>("triggerTypes"),
-    field<&Self::manual_input_schema>("manualInputSchema", Read::Default),
-    field<&Self::connections>("connections", Read::Default));
+    field<&Self::manual_input_schema>("manualInputSchema", Read::Default, Write::OmitWhenAbsent),
+    field<&Self::connections>("connections", Read::Default, Write::OmitWhenAbsent));
 
 BRV_DEFINE_RECORD(Capability,
     field<&Self::tag>("_tag"),

@@ -47,8 +47,7 @@ BRV_DEFINE_RECORD(SyncTaskStatus,
 
 BRV_DEFINE_RECORD(GetSyncStatusResponse, field<&Self::sync_tasks>("syncTasks"));
 
-BRV_DEFINE_RECORD(SyncTaskStatusOfSync,
-    tag("_tag", "sync"),
+BRV_DEFINE_RECORD(SyncTaskCommon,
     field<&Self::capability_key>("capabilityKey"),
     field<&Self::status>("status"),
     field<&Self::executing>("executing"),
@@ -58,21 +57,16 @@ BRV_DEFINE_RECORD(SyncTaskStatusOfSync,
     field<&Self::disabled>("disabled"),
     field<&Self::schedule>("schedule"),
     field<&Self::stats>("stats"),
-    field<&Self::next_run_at>("nextRunAt"),
+    field<&Self::next_run_at>("nextRunAt"));
+
+BRV_DEFINE_RECORD(SyncTaskStatusOfSync,
+    tag("_tag", "sync"),
+    embed<&Self::common>(),
     field<&Self::collection_id>("collectionId"));
 
 BRV_DEFINE_RECORD(SyncTaskStatusOfAiConnector,
     tag("_tag", "ai_connector"),
-    field<&Self::capability_key>("capabilityKey"),
-    field<&Self::status>("status"),
-    field<&Self::executing>("executing"),
-    field<&Self::checks>("checks"),
-    field<&Self::last_healthy_at>("lastHealthyAt"),
-    field<&Self::erroring_since>("erroringSince"),
-    field<&Self::disabled>("disabled"),
-    field<&Self::schedule>("schedule"),
-    field<&Self::stats>("stats"),
-    field<&Self::next_run_at>("nextRunAt"),
+    embed<&Self::common>(),
     field<&Self::ai_connector_id>("aiConnectorId"));
 
 BRV_DEFINE_TAGGED(SyncTaskStatusByKind, "SyncTaskStatusByKind", "_tag",
@@ -81,36 +75,19 @@ BRV_DEFINE_TAGGED(SyncTaskStatusByKind, "SyncTaskStatusByKind", "_tag",
 
 namespace {
 
-template <class Out>
-Out common_members(const SyncTaskStatus& task) {
-  Out out;
-  out.capability_key = task.capability_key;
-  out.status = task.status;
-  out.executing = task.executing;
-  out.checks = task.checks;
-  out.last_healthy_at = task.last_healthy_at;
-  out.erroring_since = task.erroring_since;
-  out.disabled = task.disabled;
-  out.schedule = task.schedule;
-  out.stats = task.stats;
-  out.next_run_at = task.next_run_at;
-  return out;
+SyncTaskCommon common_members(const SyncTaskStatus& task) {
+  return {task.capability_key, task.status,   task.executing, task.checks,      task.last_healthy_at,
+          task.erroring_since, task.disabled, task.schedule,  task.stats,       task.next_run_at};
 }
 
 }  // namespace
 
 SyncTaskStatusByKind by_kind(const SyncTaskStatus& task) {
   switch (task.capability_type) {
-    case CapabilityType::AiConnector: {
-      auto out = common_members<SyncTaskStatusOfAiConnector>(task);
-      out.ai_connector_id = task.ai_connector_id;
-      return out;
-    }
+    case CapabilityType::AiConnector: return SyncTaskStatusOfAiConnector{common_members(task), task.ai_connector_id};
     case CapabilityType::Sync: break;
   }
-  auto out = common_members<SyncTaskStatusOfSync>(task);
-  out.collection_id = task.collection_id;
-  return out;
+  return SyncTaskStatusOfSync{common_members(task), task.collection_id};
 }
 
 }  // namespace brv::records

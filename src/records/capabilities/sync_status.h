@@ -83,7 +83,8 @@ BRV_DECLARE_RECORD(GetSyncStatusResponse);
 // "capabilityType", and last the ID of the task's kind; the other kind's ID
 // is dropped.
 
-struct SyncTaskStatusOfSync {
+// The members both kinds write, in their written order.
+struct SyncTaskCommon {
   std::string capability_key;
   std::string status;
   bool executing = false;
@@ -94,21 +95,17 @@ struct SyncTaskStatusOfSync {
   nlohmann::json schedule;
   SyncTaskStats stats;
   std::optional<double> next_run_at;
+};
+BRV_DECLARE_RECORD(SyncTaskCommon);
+
+struct SyncTaskStatusOfSync {
+  SyncTaskCommon common;
   std::optional<std::string> collection_id;
 };
 BRV_DECLARE_RECORD(SyncTaskStatusOfSync);
 
 struct SyncTaskStatusOfAiConnector {
-  std::string capability_key;
-  std::string status;
-  bool executing = false;
-  std::vector<SyncTaskStatusCheck> checks;
-  std::optional<double> last_healthy_at;
-  std::optional<double> erroring_since;
-  bool disabled = false;
-  nlohmann::json schedule;
-  SyncTaskStats stats;
-  std::optional<double> next_run_at;
+  SyncTaskCommon common;
   std::optional<std::string> ai_connector_id;
 };
 BRV_DECLARE_RECORD(SyncTaskStatusOfAiConnector);

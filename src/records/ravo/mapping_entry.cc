@@ -14,7 +14,7 @@ BRV_DEFINE_RECORD(MappingEntryDetailed,
 
 json::ReadStatus read_mapping_entry(json::Reader& reader, MappingEntry& out) {
   json::Content content;
-  BRV_JSON_TRY(json::read_content(reader, content));
+  BRV_TRY_STATUS(json::read_content(reader, content));
   if (content.kind == json::Content::Kind::String) {
     out = MappingEntry{std::move(content.string), std::nullopt};
     return {};

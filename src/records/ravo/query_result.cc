@@ -55,13 +55,13 @@ bool try_read(const json::Content& content, std::optional<QueryResult>& out) {
 json::ReadResult<QueryResult> deserialize_query_result(std::string_view body) {
   json::Reader reader(body, json::Input::Bytes);
   json::Content content;
-  BRV_JSON_TRY(json::read_content(reader, content));
+  BRV_TRY_STATUS(json::read_content(reader, content));
   // A body that fits both records is a page: the page is tried first.
   std::optional<QueryResult> result;
   if (!try_read<QueryResponse>(content, result) && !try_read<QueryRejected>(content, result)) {
     return json::ReadError("data did not match any variant of untagged enum QueryResult");
   }
-  BRV_JSON_TRY(reader.finish());
+  BRV_TRY_STATUS(reader.finish());
   return std::move(*result);
 }
 

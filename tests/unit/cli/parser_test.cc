@@ -47,7 +47,7 @@ TEST_P(OutcomeTest, StopsWithOutcome) {
   Command tree = sample_tree();
   auto result = parse(tree, c.argv, fake_env(c.env));
   ASSERT_FALSE(result.ok()) << c.name;
-  const ParseOutcome& outcome = result.outcome();
+  const ParseOutcome& outcome = result.error();
   EXPECT_EQ(outcome.kind(), c.kind) << outcome.text();
   bool to_stdout = c.kind == ErrorKind::DisplayHelp || c.kind == ErrorKind::DisplayVersion;
   EXPECT_EQ(outcome.stream(), to_stdout ? Stream::Stdout : Stream::Stderr);
@@ -200,7 +200,7 @@ TEST_P(MatchTest, Parses) {
   const MatchCase& c = GetParam();
   Command tree = sample_tree();
   auto result = parse(tree, c.argv, fake_env(c.env));
-  ASSERT_TRUE(result.ok()) << result.outcome().text();
+  ASSERT_TRUE(result.ok()) << result.error().text();
   c.check(*result);
 }
 
@@ -382,17 +382,17 @@ TEST(ParseHelp, HelpOutcomesCarryTheRenderedHelp) {
   auto env = fake_env({});
   auto long_help = parse(tree, line({"workers", "customblocks", "dev", "--help"}), env);
   ASSERT_FALSE(long_help.ok());
-  EXPECT_EQ(long_help.outcome().text(), render_help_at(tree, {"workers", "customblocks", "dev"}, HelpMode::Long));
+  EXPECT_EQ(long_help.error().text(), render_help_at(tree, {"workers", "customblocks", "dev"}, HelpMode::Long));
   auto via_help = parse(tree, line({"workers", "help", "customblocks", "dev"}), env);
   ASSERT_FALSE(via_help.ok());
-  EXPECT_EQ(via_help.outcome().text(), long_help.outcome().text());
+  EXPECT_EQ(via_help.error().text(), long_help.error().text());
   auto short_help = parse(tree, line({"workers", "customblocks", "dev", "-h"}), env);
   ASSERT_FALSE(short_help.ok());
-  EXPECT_EQ(short_help.outcome().text(), render_help_at(tree, {"workers", "customblocks", "dev"}, HelpMode::Short));
+  EXPECT_EQ(short_help.error().text(), render_help_at(tree, {"workers", "customblocks", "dev"}, HelpMode::Short));
   auto as_error = parse(tree, line({"workers"}), env);
   ASSERT_FALSE(as_error.ok());
-  EXPECT_EQ(as_error.outcome().text(), render_help_at(tree, {"workers"}, HelpMode::Short));
-  EXPECT_EQ(as_error.outcome().exit_code(), 2);
+  EXPECT_EQ(as_error.error().text(), render_help_at(tree, {"workers"}, HelpMode::Short));
+  EXPECT_EQ(as_error.error().exit_code(), 2);
 }
 
 TEST(Readers, FallbackErrorsAndTypedAccess) {
@@ -406,8 +406,8 @@ TEST(Readers, FallbackErrorsAndTypedAccess) {
   EXPECT_EQ(*port, 80);
   auto path = get_required<OsString>(dev, "path");
   ASSERT_FALSE(path.ok());
-  EXPECT_EQ(path.outcome().kind(), ErrorKind::MissingRequiredArgument);
-  EXPECT_EQ(path.outcome().message(), "the following required argument was not provided: path");
+  EXPECT_EQ(path.error().kind(), ErrorKind::MissingRequiredArgument);
+  EXPECT_EQ(path.error().message(), "the following required argument was not provided: path");
   EXPECT_EQ(missing_subcommand_error().message(), "a subcommand is required but one was not provided");
   EXPECT_EQ(unknown_subcommand_error("x").message(), "the subcommand 'x' wasn't recognized");
   EXPECT_EQ(unknown_subcommand_error("x").exit_code(), 2);

@@ -56,13 +56,13 @@ TEST(Requirements, OnlyCommandLineValuesBringThemIntoForceOrMeetThem) {
     auto result = parse(root, c.argv, fake_env(c.env));
     EXPECT_EQ(result.ok(), c.parses) << c.name;
     if (!result.ok() && !c.parses) {
-      EXPECT_EQ(result.outcome().kind(), ErrorKind::MissingRequiredArgument) << c.name;
-      EXPECT_EQ(result.outcome().exit_code(), 2) << c.name;
+      EXPECT_EQ(result.error().kind(), ErrorKind::MissingRequiredArgument) << c.name;
+      EXPECT_EQ(result.error().exit_code(), 2) << c.name;
     }
   }
   auto missing = parse(root, line({"--version", "x"}), fake_env({}));
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.outcome().text(),
+  EXPECT_EQ(missing.error().text(),
             "error: the following required arguments were not provided:\n  [PATH]\n\n"
             "Usage: brv call [OPTIONS] [PATH] [COMMAND]\n\nFor more information, try '--help'.\n");
   auto from_env = parse(root, line({"--help"}), fake_env({{"CALL_VERSION", "x"}}));
@@ -74,9 +74,9 @@ TEST(AfterHelp, ShownByShortAndLongHelpAndForMissingArguments) {
   const Command root = tree();
   auto bare = parse(root, {"brv", "call"}, fake_env({}));
   ASSERT_FALSE(bare.ok());
-  EXPECT_EQ(bare.outcome().kind(), ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
-  EXPECT_EQ(bare.outcome().exit_code(), 2);
-  const std::string& text = bare.outcome().text();
+  EXPECT_EQ(bare.error().kind(), ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
+  EXPECT_EQ(bare.error().exit_code(), 2);
+  const std::string& text = bare.error().text();
   EXPECT_EQ(text.substr(text.size() - std::string("\nShown by every help\n").size()), "\nShown by every help\n");
 
   for (HelpMode mode : {HelpMode::Short, HelpMode::Long}) {

@@ -137,20 +137,20 @@ TEST(IdArgsTest, TableOfInputs) {
       if (parsed) {
         EXPECT_EQ(parsed.value(), d.lower ? *row.link : in);
       } else {
-        EXPECT_EQ(parsed.reason(), d.reason);
+        EXPECT_EQ(parsed.error().reason, d.reason);
       }
     }
 
     const auto collection = parse_collection_id_arg(in);
     EXPECT_EQ(accepted(collection), row.collection);
     if (!collection) {
-      EXPECT_EQ(collection.reason(), "Invalid collection ID `" + in + "`. Expected a non-nil UUID.");
+      EXPECT_EQ(collection.error().reason, "Invalid collection ID `" + in + "`. Expected a non-nil UUID.");
     }
 
     const auto data_source_id = parse_data_source_id_arg(in);
     EXPECT_EQ(accepted(data_source_id), row.link);
     if (!data_source_id) {
-      EXPECT_EQ(data_source_id.reason(),
+      EXPECT_EQ(data_source_id.error().reason,
                 "Invalid database `" + in +
                     "`. Expected a Brivel data source ID or a link to a Brivel database. Hint: Copy the database "
                     "link from Brivel, or run `brv datasources resolve <database-id>` to look up its data source ID.");
@@ -159,14 +159,14 @@ TEST(IdArgsTest, TableOfInputs) {
     const auto database = parse_database_or_data_source_arg(in);
     EXPECT_EQ(accepted(database), row.link);
     if (!database) {
-      EXPECT_EQ(database.reason(),
+      EXPECT_EQ(database.error().reason,
                 "Invalid database or data source `" + in + "`. Expected a UUID or a link to a Brivel database.");
     }
 
     const auto page_id = parse_page_id_arg(in);
     EXPECT_EQ(accepted(page_id), row.link);
     if (!page_id) {
-      EXPECT_EQ(page_id.reason(), "Invalid page `" + in +
+      EXPECT_EQ(page_id.error().reason, "Invalid page `" + in +
                                       "`. Expected a Brivel page ID or a link to a Brivel page. Hint: Copy the page "
                                       "link from Brivel with \"Copy link\".");
     }
@@ -174,7 +174,7 @@ TEST(IdArgsTest, TableOfInputs) {
     const auto target = parse_target_arg(in);
     EXPECT_EQ(accepted(target), row.target);
     if (!target) {
-      EXPECT_EQ(target.reason(), "Invalid ID or URL `" + in + "`. Expected a UUID or a Brivel URL.");
+      EXPECT_EQ(target.error().reason, "Invalid ID or URL `" + in + "`. Expected a UUID or a Brivel URL.");
     }
   }
 }
@@ -186,10 +186,10 @@ TEST(IdArgsTest, AttemptParserLowerCasesOthersKeepCase) {
 }
 
 TEST(IdArgsTest, FullReasonTextOfAWorkerName) {
-  EXPECT_EQ(parse_worker_id_arg("my-worker").reason(),
+  EXPECT_EQ(parse_worker_id_arg("my-worker").error().reason,
             "Invalid worker ID `my-worker`. Expected a UUID. Hint: Pass the worker ID, not the worker name. "
             "Run `brv workers list` to look up the correct ID.");
-  EXPECT_EQ(expect_dashed_uuid(" " + kA, "workspace ID", "Check it.").reason(),
+  EXPECT_EQ(expect_dashed_uuid(" " + kA, "workspace ID", "Check it.").error().reason,
             "Invalid workspace ID ` " + kA + "`. Expected a UUID. Hint: Check it.");
 }
 

@@ -29,7 +29,7 @@ Cli read(std::initializer_list<std::string> words, std::map<std::string, std::st
   EXPECT_TRUE(parsed.ok()) << testing::stop_text(parsed);
   if (!parsed.ok()) return Cli{};
   auto cli = cli_from_matches(*parsed);
-  EXPECT_TRUE(cli.ok()) << (cli.ok() ? "" : cli.outcome().text());
+  EXPECT_TRUE(cli.ok()) << (cli.ok() ? "" : cli.error().text());
   return cli.ok() ? std::move(*cli) : Cli{};
 }
 
@@ -37,7 +37,7 @@ cli::ParseOutcome stop(std::initializer_list<std::string> words, std::map<std::s
   auto parsed = parse(words, std::move(env));
   EXPECT_FALSE(parsed.ok());
   if (parsed.ok()) return cli::ParseOutcome(cli::ErrorKind::DisplayHelp, "<parsed>", "<parsed>");
-  return std::move(parsed).outcome();
+  return std::move(parsed).error();
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -93,8 +93,8 @@ TEST(CliTreeTest, VersionAtEveryLevel) {
     static const cli::Command tree = cli_command();
     auto parsed = cli::parse(tree, words, testing::env_of({}));
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.outcome().kind(), cli::ErrorKind::DisplayVersion);
-    EXPECT_EQ(parsed.outcome().text(), "brv 0.23.35\n");
+    EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::DisplayVersion);
+    EXPECT_EQ(parsed.error().text(), "brv 0.23.35\n");
   }
 }
 

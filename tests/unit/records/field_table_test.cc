@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "records/record_reader.h"
+#include "records/record_writer.h"
 #include "records/registry.h"
 
 namespace brv::records {
@@ -122,6 +124,62 @@ TEST(FieldTable, DefinedTablesAreRegistered) {
   found = false;
   for (auto* e : enums) found = found || e->name == "Shade";
   EXPECT_TRUE(found);
+}
+
+
+// Embedded members: the inner record's fields stand where the member is
+// declared, through two levels, for reading (object and array forms),
+// writing and the secret marks.
+struct Core {
+  std::string id;
+  std::optional<std::string> token;
+};
+BRV_DECLARE_RECORD(Core);
+BRV_DEFINE_RECORD(Core, field<&Self::id>("id"), field<&Self::token>("token", secret(), Write::OmitWhenAbsent));
+
+struct Middle {
+  std::uint32_t rank = 0;
+  Core core;
+};
+BRV_DECLARE_RECORD(Middle);
+BRV_DEFINE_RECORD(Middle, field<&Self::rank>("rank"), embed<&Self::core>());
+
+struct Twin {
+  std::string label;
+  Middle middle;
+  bool last = false;
+};
+BRV_DECLARE_RECORD(Twin);
+BRV_DEFINE_RECORD(Twin, field<&Self::label>("label"), embed<&Self::middle>(), field<&Self::last>("last"));
+
+TEST(FieldTable, EmbeddedMembersReadAndWriteInPlace) {
+  const RecordDesc& desc = record_desc(static_cast<const Twin*>(nullptr));
+  std::vector<std::string_view> names;
+  for (const Field& f : desc.fields) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string_view>{"label", "rank", "id", "token", "last"}));
+  EXPECT_TRUE(desc.fields[3].secret);
+
+  auto read = read_bytes<Twin>(R"({"last":true,"id":"c1","label":"L","token":"t","rank":7})");
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  EXPECT_EQ(read->label, "L");
+  EXPECT_EQ(read->middle.rank, 7u);
+  EXPECT_EQ(read->middle.core.id, "c1");
+  EXPECT_EQ(read->middle.core.token, "t");
+  EXPECT_TRUE(read->last);
+
+  auto positional = read_bytes<Twin>(R"(["L", 7, "c1", null, false])");
+  ASSERT_TRUE(positional.ok()) << positional.error().message();
+  EXPECT_EQ(positional->middle.core.id, "c1");
+  EXPECT_FALSE(positional->middle.core.token.has_value());
+
+  auto missing = read_bytes<Twin>(R"({"label":"L","rank":1,"last":false})");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().message().find("missing field `id`"), std::string::npos) << missing.error().message();
+
+  Twin twin{"L", Middle{2, Core{"c2", std::nullopt}}, true};
+  auto written = to_compact(twin);
+  ASSERT_TRUE(written.ok());
+  EXPECT_EQ(*written, R"({"label":"L","rank":2,"id":"c2","last":true})");
 }
 
 }  // namespace

@@ -14,14 +14,14 @@ constexpr std::size_t kMaxMappingFileBytes = 16 * 1024 * 1024;
 
 json::ReadStatus parse_mapping(std::string_view text, ImportMapping& out) {
   json::Reader reader(text, json::Input::Text);
-  BRV_JSON_TRY(reader.begin_object("a map"));
+  BRV_TRY_STATUS(reader.begin_object("a map"));
   std::string destination;
   for (;;) {
     bool has = false;
-    BRV_JSON_TRY(reader.next_key(has, destination));
+    BRV_TRY_STATUS(reader.next_key(has, destination));
     if (!has) break;
     records::MappingEntry entry;
-    BRV_JSON_TRY(records::read_mapping_entry(reader, entry));
+    BRV_TRY_STATUS(records::read_mapping_entry(reader, entry));
     out.insert_or_assign(destination, std::move(entry));
   }
   return reader.finish();

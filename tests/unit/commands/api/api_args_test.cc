@@ -83,7 +83,7 @@ TEST(ApiArgsTest, UsageErrors) {
     argv.insert(argv.end(), words.begin(), words.end());
     auto parsed = cli::parse(tree(), argv, testing::env_of({}));
     ASSERT_FALSE(parsed) << argv.size();
-    EXPECT_EQ(parsed.outcome().exit_code(), 2) << argv.size();
+    EXPECT_EQ(parsed.error().exit_code(), 2) << argv.size();
   }
 }
 

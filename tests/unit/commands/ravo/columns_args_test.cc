@@ -41,11 +41,11 @@ TEST(ColumnsArgsTest, SelectOptionValues) {
     SCOPED_TRACE(c.text);
     auto parsed = parse_select_option(c.text);
     if (c.expected) {
-      ASSERT_TRUE(parsed.ok()) << parsed.reason();
+      ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
       EXPECT_EQ(parsed.value(), *c.expected);
     } else {
       ASSERT_FALSE(parsed.ok());
-      EXPECT_EQ(parsed.reason(), c.reason);
+      EXPECT_EQ(parsed.error().reason, c.reason);
     }
   }
 }
@@ -65,13 +65,13 @@ TEST(ColumnsArgsTest, DefaultsOfOptimizeAndCreate) {
 
   auto padded = testing::ravo::read_ravo_line(
       create_with({"--type", "relation", "--related-collection-id", " 0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9\t"}));
-  ASSERT_TRUE(padded.ok()) << padded.outcome().text();
+  ASSERT_TRUE(padded.ok()) << padded.error().text();
   EXPECT_EQ(std::get<CreateColumnArgs>(std::get<ColumnsCommand>(*padded)).related_collection_id,
             "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
 
   auto mismatched = testing::ravo::read_ravo_line(
       create_with({"--type", "number", "--option", "a=A", "--related-collection-id", "0a1b2c3d4e5f60718293a4b5c6d7e8f9"}));
-  ASSERT_TRUE(mismatched.ok()) << mismatched.outcome().text();
+  ASSERT_TRUE(mismatched.ok()) << mismatched.error().text();
 }
 
 TEST(ColumnsArgsTest, EveryColumnTypeInOrder) {
@@ -83,7 +83,7 @@ TEST(ColumnsArgsTest, EveryColumnTypeInOrder) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     auto read = testing::ravo::read_ravo_line(create_with({"--type", names[i]}));
-    ASSERT_TRUE(read.ok()) << read.outcome().text();
+    ASSERT_TRUE(read.ok()) << read.error().text();
     EXPECT_EQ(std::get<CreateColumnArgs>(std::get<ColumnsCommand>(*read)).column_type,
               static_cast<shared::ColumnTypeArg>(i));
   }

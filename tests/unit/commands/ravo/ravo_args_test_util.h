@@ -49,7 +49,7 @@ inline cli::ParseResult<cli::Matches> parse_ravo_line(const std::vector<std::str
 inline cli::ParseResult<commands::ravo::RavoCommand> read_ravo_line(const std::vector<std::string>& words,
                                                                     std::map<std::string, std::string> env = {}) {
   auto parsed = parse_ravo_line(words, std::move(env));
-  if (!parsed) return std::move(parsed).outcome();
+  if (!parsed) return std::move(parsed).error();
   const cli::Matches* ravo = parsed->subcommand_matches("ravo");
   if (ravo == nullptr) {
     ADD_FAILURE() << "no ravo matches";
@@ -69,7 +69,7 @@ inline void expect_reads(const std::vector<ReadCase>& cases) {
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(joined(c.words));
     auto result = read_ravo_line(c.words, c.env);
-    ASSERT_TRUE(result.ok()) << result.outcome().text();
+    ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(result->index(), c.expected.index());
     EXPECT_TRUE(*result == c.expected);
   }
@@ -88,10 +88,10 @@ inline void expect_usage_errors(const std::vector<UsageCase>& cases) {
     SCOPED_TRACE(joined(c.words));
     auto parsed = parse_ravo_line(c.words);
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.outcome().kind(), c.kind) << parsed.outcome().text();
-    EXPECT_EQ(parsed.outcome().exit_code(), 2);
+    EXPECT_EQ(parsed.error().kind(), c.kind) << parsed.error().text();
+    EXPECT_EQ(parsed.error().exit_code(), 2);
     if (!c.message_part.empty()) {
-      EXPECT_NE(parsed.outcome().text().find(c.message_part), std::string::npos) << parsed.outcome().text();
+      EXPECT_NE(parsed.error().text().find(c.message_part), std::string::npos) << parsed.error().text();
     }
   }
 }
@@ -100,7 +100,7 @@ inline void expect_usage_errors(const std::vector<UsageCase>& cases) {
 inline std::string ravo_stop_text(const std::vector<std::string>& words) {
   auto parsed = parse_ravo_line(words);
   EXPECT_FALSE(parsed.ok()) << joined(words);
-  return parsed.ok() ? std::string("<parsed>") : parsed.outcome().text();
+  return parsed.ok() ? std::string("<parsed>") : parsed.error().text();
 }
 
 // The environment section that ends every ravo long help, byte for byte.

@@ -209,7 +209,7 @@ TEST(RavoTreeTest, AliasesReadAsTheirCommand) {
     SCOPED_TRACE(testing::ravo::joined(alias));
     auto by_alias = testing::ravo::read_ravo_line(alias);
     auto by_name = testing::ravo::read_ravo_line(name);
-    ASSERT_TRUE(by_alias.ok()) << by_alias.outcome().text();
+    ASSERT_TRUE(by_alias.ok()) << by_alias.error().text();
     ASSERT_TRUE(by_name.ok());
     EXPECT_TRUE(*by_alias == *by_name);
   }
@@ -221,10 +221,10 @@ TEST(RavoTreeTest, EveryLevelNeedsASubcommand) {
     SCOPED_TRACE(testing::ravo::joined(words));
     auto parsed = testing::ravo::parse_ravo_line(words);
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.outcome().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
-    EXPECT_EQ(parsed.outcome().exit_code(), 2);
+    EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
+    EXPECT_EQ(parsed.error().exit_code(), 2);
     // The short help of that level.
-    EXPECT_NE(parsed.outcome().text().find("\nUsage: brv ravo"), std::string::npos) << parsed.outcome().text();
+    EXPECT_NE(parsed.error().text().find("\nUsage: brv ravo"), std::string::npos) << parsed.error().text();
   }
   testing::ravo::expect_usage_errors({
       {{"tables", "--json"}, cli::ErrorKind::UnknownArgument},
@@ -238,13 +238,13 @@ TEST(RavoTreeTest, ReaderGuardsAgainstMatchesItDidNotDefine) {
   cli::Matches none;
   auto missing = ravo_command_from_matches(none);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.outcome().message(), "a subcommand is required but one was not provided");
+  EXPECT_EQ(missing.error().message(), "a subcommand is required but one was not provided");
 
   cli::Matches other;
   other.set_subcommand("frobnicate", cli::Matches());
   auto unknown = ravo_command_from_matches(other);
   ASSERT_FALSE(unknown.ok());
-  EXPECT_EQ(unknown.outcome().message(), "the subcommand 'frobnicate' wasn't recognized");
+  EXPECT_EQ(unknown.error().message(), "the subcommand 'frobnicate' wasn't recognized");
 
   // A leaf whose required value is absent fails naming the id, and nothing
   // partial comes back.
@@ -258,7 +258,7 @@ TEST(RavoTreeTest, ReaderGuardsAgainstMatchesItDidNotDefine) {
   ravo.set_subcommand("tables", std::move(tables));
   auto absent = ravo_command_from_matches(ravo);
   ASSERT_FALSE(absent.ok());
-  EXPECT_EQ(absent.outcome().message(), "the following required argument was not provided: table_id");
+  EXPECT_EQ(absent.error().message(), "the following required argument was not provided: table_id");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ QueryArgs read_query(const std::vector<std::string>& extra) {
   std::vector<std::string> words = {"rows", "query"};
   words.insert(words.end(), extra.begin(), extra.end());
   auto read = testing::ravo::read_ravo_line(words);
-  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.outcome().text());
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().text());
   if (!read.ok()) return {};
   return std::get<QueryArgs>(std::get<RowsCommand>(*read));
 }
@@ -44,7 +44,7 @@ TEST(RowsArgsTest, ImportDefaults) {
 TEST(RowsArgsTest, PathsNeedNotBeUtf8) {
   const std::string bytes = "data\xff.csv";
   auto read = testing::ravo::read_ravo_line({"rows", "import", "t", bytes, "--mapping", "m\xfe.json"});
-  ASSERT_TRUE(read.ok()) << read.outcome().text();
+  ASSERT_TRUE(read.ok()) << read.error().text();
   const auto& args = std::get<ImportRowsArgs>(std::get<RowsCommand>(*read));
   EXPECT_EQ(args.file.string(), bytes);
   EXPECT_EQ(args.mapping->string(), "m\xfe.json");

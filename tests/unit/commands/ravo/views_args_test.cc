@@ -20,7 +20,7 @@ std::vector<std::string> join_line(const std::string& verb, std::vector<std::str
 
 CreateViewJoinArgs read_create_join(std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
   auto read = testing::ravo::read_ravo_line(join_line("create", std::move(extra)), std::move(env));
-  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.outcome().text());
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().text());
   if (!read.ok()) return {};
   return std::get<CreateViewJoinArgs>(std::get<JoinsCommand>(std::get<ViewsCommand>(*read)));
 }
@@ -60,7 +60,7 @@ TEST(ViewsArgsTest, BrivelVersionFallsBackToTheEnvironment) {
 
 TEST(ViewsArgsTest, UpdateReadsTheJoinBeforeItsId) {
   auto read = testing::ravo::read_ravo_line(with_keys(join_line("update", {"--target-id", kTarget, "--plain"})));
-  ASSERT_TRUE(read.ok()) << read.outcome().text();
+  ASSERT_TRUE(read.ok()) << read.error().text();
   const auto& update = std::get<UpdateViewJoinArgs>(std::get<JoinsCommand>(std::get<ViewsCommand>(*read)));
   EXPECT_EQ(update.join.view_id, "v");
   EXPECT_EQ(update.join_id, "j");

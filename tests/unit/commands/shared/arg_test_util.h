@@ -54,7 +54,7 @@ inline const cli::Matches& matches_at(const cli::Matches& root, std::initializer
 
 // The text of a parse that stopped, or a marker when it did not stop.
 inline std::string stop_text(const cli::ParseResult<cli::Matches>& result) {
-  return result.ok() ? std::string("<parsed>") : result.outcome().text();
+  return result.ok() ? std::string("<parsed>") : result.error().text();
 }
 
 }  // namespace brv::testing

@@ -69,10 +69,10 @@ TEST(EnumArgTest, RefusalsListTheNamesInOrder) {
     SCOPED_TRACE(c.option + " " + c.value);
     auto parsed = testing::parse_words(root, {"--" + c.option, c.value});
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.outcome().kind(), cli::ErrorKind::InvalidValue);
-    EXPECT_EQ(parsed.outcome().exit_code(), 2);
-    EXPECT_NE(parsed.outcome().text().find("  [possible values: " + c.names + "]\n"), std::string::npos)
-        << parsed.outcome().text();
+    EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::InvalidValue);
+    EXPECT_EQ(parsed.error().exit_code(), 2);
+    EXPECT_NE(parsed.error().text().find("  [possible values: " + c.names + "]\n"), std::string::npos)
+        << parsed.error().text();
   }
 }
 
@@ -114,7 +114,7 @@ TEST(EnvironmentValueParserTest, CaseFlagAndMessage) {
       EXPECT_EQ(parsed.value(), *c.expected);
     } else {
       ASSERT_FALSE(parsed.ok());
-      EXPECT_EQ(parsed.reason(), "invalid variant: " + c.text);
+      EXPECT_EQ(parsed.error().reason, "invalid variant: " + c.text);
     }
   }
 }

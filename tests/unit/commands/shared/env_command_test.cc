@@ -50,7 +50,7 @@ TEST(EnvCommandArgsTest, ReadsEachSubcommand) {
       auto parsed = cli::parse(root, argv, testing::env_of({}));
       EXPECT_TRUE(parsed.ok()) << testing::stop_text(parsed);
       return parsed.ok() ? env_commands_from_matches(testing::matches_at(*parsed, {"workers", "env"}))
-                         : cli::ParseResult<EnvCommand>(std::move(parsed).outcome());
+                         : cli::ParseResult<EnvCommand>(std::move(parsed).error());
     }();
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(*result, c.expected);
@@ -87,10 +87,10 @@ TEST(EnvCommandArgsTest, UsageErrors) {
     argv.insert(argv.end(), c.words.begin(), c.words.end());
     auto parsed = cli::parse(root, argv, testing::env_of({}));
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.outcome().kind(), c.kind) << parsed.outcome().text();
-    EXPECT_EQ(parsed.outcome().exit_code(), 2);
+    EXPECT_EQ(parsed.error().kind(), c.kind) << parsed.error().text();
+    EXPECT_EQ(parsed.error().exit_code(), 2);
     if (!c.message.empty()) {
-      EXPECT_EQ(parsed.outcome().message(), c.message);
+      EXPECT_EQ(parsed.error().message(), c.message);
     }
   }
 }

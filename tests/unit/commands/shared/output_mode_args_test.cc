@@ -21,8 +21,8 @@ TEST(OutputModeArgsTest, PairConflictsInBothOrders) {
                      std::vector<std::string>{"brv", "update", "--json", "--plain"}}) {
     auto parsed = cli::parse(root, words, testing::env_of({}));
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.outcome().kind(), cli::ErrorKind::ArgumentConflict);
-    EXPECT_EQ(parsed.outcome().exit_code(), 2);
+    EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::ArgumentConflict);
+    EXPECT_EQ(parsed.error().exit_code(), 2);
   }
 }
 
@@ -39,10 +39,10 @@ TEST(OutputModeArgsTest, ReadersAndPlacement) {
   // The switches belong to the leaf, not to its parent, and take no value.
   auto on_parent = testing::parse_words(root, {"auth", "--json", "token"});
   ASSERT_FALSE(on_parent.ok());
-  EXPECT_EQ(on_parent.outcome().kind(), cli::ErrorKind::UnknownArgument);
+  EXPECT_EQ(on_parent.error().kind(), cli::ErrorKind::UnknownArgument);
   auto attached = testing::parse_words(root, {"update", "--json=true"});
   ASSERT_FALSE(attached.ok());
-  EXPECT_EQ(attached.outcome().kind(), cli::ErrorKind::UnexpectedValue);
+  EXPECT_EQ(attached.error().kind(), cli::ErrorKind::UnexpectedValue);
 
   // A lone --json has nothing to conflict with.
   auto lone = testing::parse_words(root, {"get", "--json", "--plain"});

@@ -29,7 +29,7 @@ TEST(PageArgTest, IdsAndLinks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     auto parsed = parse_page_arg(c.value);
-    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
     EXPECT_EQ(parsed.value(), c.expected);
   }
 }
@@ -39,8 +39,8 @@ TEST(PageArgTest, RefusalNamesTheArgument) {
       cli::Command("brv").arg(cli::Arg::option("parent").value_name("PAGE").value_parser(page_value_parser()));
   auto parsed = testing::parse_words(root, {"--parent", "my notes"});
   ASSERT_FALSE(parsed.ok());
-  EXPECT_EQ(parsed.outcome().exit_code(), 2);
-  EXPECT_EQ(parsed.outcome().message(),
+  EXPECT_EQ(parsed.error().exit_code(), 2);
+  EXPECT_EQ(parsed.error().message(),
             "invalid value 'my notes' for '--parent <PAGE>': Invalid page `my notes`. Expected a Brivel page ID or a "
             "link to a Brivel page.");
 }

@@ -38,11 +38,11 @@ TEST(PageSizeParserTest, EdgeTable) {
     SCOPED_TRACE("value '" + c.value + "'");
     auto parsed = parse_page_size(c.value);
     if (c.size) {
-      ASSERT_TRUE(parsed.ok()) << parsed.reason();
+      ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
       EXPECT_EQ(parsed.value(), *c.size);
     } else {
       ASSERT_FALSE(parsed.ok());
-      EXPECT_EQ(parsed.reason(), c.message);
+      EXPECT_EQ(parsed.error().reason, c.message);
     }
   }
 }
@@ -75,13 +75,13 @@ TEST(PaginationArgsTest, RefusedValuesAreUsageErrors) {
   cli::Command root = runs_list();
   auto zero = testing::parse_words(root, {"list", "--page-size", "0"});
   ASSERT_FALSE(zero.ok());
-  EXPECT_EQ(zero.outcome().exit_code(), 2);
-  EXPECT_EQ(zero.outcome().message(),
+  EXPECT_EQ(zero.error().exit_code(), 2);
+  EXPECT_EQ(zero.error().message(),
             "invalid value '0' for '--page-size <PAGE_SIZE>': page size must be between 1 and 100");
 
   auto missing = testing::parse_words(root, {"list", "--cursor"});
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.outcome().kind(), cli::ErrorKind::MissingValue);
+  EXPECT_EQ(missing.error().kind(), cli::ErrorKind::MissingValue);
 }
 
 TEST(PaginationArgsTest, HelpShowsOptionsInOrderWithDefault) {

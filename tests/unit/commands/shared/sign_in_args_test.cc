@@ -69,10 +69,10 @@ TEST(SignInArgsTest, Whoami) {
   cli::Command root = sign_in_tree();
   auto both = testing::parse_words(root, {"whoami", "--plain", "--json"});
   ASSERT_FALSE(both.ok());
-  EXPECT_EQ(both.outcome().message(), "the argument '--plain' cannot be used with '--json'");
+  EXPECT_EQ(both.error().message(), "the argument '--plain' cannot be used with '--json'");
   auto no_value = testing::parse_words(root, {"whoami", "--brivel-version"});
   ASSERT_FALSE(no_value.ok());
-  EXPECT_EQ(no_value.outcome().kind(), cli::ErrorKind::MissingValue);
+  EXPECT_EQ(no_value.error().kind(), cli::ErrorKind::MissingValue);
 }
 
 TEST(SignInArgsTest, TokensRotate) {
@@ -92,10 +92,10 @@ TEST(SignInArgsTest, TokensRotate) {
   cli::Command root = sign_in_tree();
   auto both = testing::parse_words(root, {"tokens", "rotate", "--json", "--plain"});
   ASSERT_FALSE(both.ok());
-  EXPECT_EQ(both.outcome().kind(), cli::ErrorKind::ArgumentConflict);
-  EXPECT_NE(both.outcome().text().find("Usage: brv tokens rotate --client-id <ID> --private-key <PATH> [OPTIONS]\n"),
+  EXPECT_EQ(both.error().kind(), cli::ErrorKind::ArgumentConflict);
+  EXPECT_NE(both.error().text().find("Usage: brv tokens rotate --client-id <ID> --private-key <PATH> [OPTIONS]\n"),
             std::string::npos)
-      << both.outcome().text();
+      << both.error().text();
 
   std::string short_help = *cli::render_help_at(root, {"tokens", "rotate"}, cli::HelpMode::Short);
   EXPECT_NE(short_help.find("Usage: brv tokens rotate --client-id <ID> --private-key <PATH> [OPTIONS]\n"),
@@ -121,8 +121,8 @@ TEST(SignInArgsTest, AuthAndTokensNeedSubcommand) {
     SCOPED_TRACE(group);
     auto parsed = testing::parse_words(root, {group});
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.outcome().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
-    EXPECT_EQ(parsed.outcome().exit_code(), 2);
+    EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
+    EXPECT_EQ(parsed.error().exit_code(), 2);
   }
   auth::Args auth = read(&auth_command_from_matches, {"auth", "token", "--plain"});
   EXPECT_EQ(std::get<AuthTokenArgs>(auth.command), (AuthTokenArgs{false, true}));

@@ -17,7 +17,7 @@ namespace {
 template <typename T>
 std::variant<T, std::string> run(ids::ParsedArg<T> (*parser)(std::string_view), std::string_view text) {
   auto parsed = parser(text);
-  if (!parsed) return parsed.reason();
+  if (!parsed) return parsed.error().reason;
   return parsed.value();
 }
 
@@ -145,7 +145,7 @@ TEST(NonEmptyParserTest, TrimsAndRefusesBlank) {
   for (const char* blank : {"", "   ", "\t\n", "\xc2\xa0"}) {
     auto parsed = ok(blank);
     ASSERT_FALSE(parsed.ok()) << blank;
-    EXPECT_EQ(parsed.reason(), "value cannot be empty");
+    EXPECT_EQ(parsed.error().reason, "value cannot be empty");
   }
 }
 
@@ -160,12 +160,12 @@ TEST(IdParsersTest, PageIdAndJoinTarget) {
   }
   auto page = parse_page_id("my page");
   ASSERT_FALSE(page.ok());
-  EXPECT_EQ(page.reason(),
+  EXPECT_EQ(page.error().reason,
             "Invalid page `my page`. Expected a Brivel page ID or a link to a Brivel page. Hint: Copy the page link "
             "from Brivel with \"Copy link\".");
   auto target = parse_join_target(" orders ");
   ASSERT_FALSE(target.ok());
-  EXPECT_EQ(target.reason(),
+  EXPECT_EQ(target.error().reason,
             "Invalid join target ` orders `. Expected an Ravo table ID, Brivel database ID, data source ID, or "
             "Brivel database link.");
 }
@@ -181,9 +181,9 @@ TEST(ValueParserAdapterTest, RefusalIsUsageErrorNamingArgument) {
 
   auto bad = testing::parse_words(root, {"--sort", "name up"});
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.outcome().exit_code(), 2);
-  EXPECT_EQ(bad.outcome().kind(), cli::ErrorKind::ValueValidation);
-  EXPECT_EQ(bad.outcome().message(),
+  EXPECT_EQ(bad.error().exit_code(), 2);
+  EXPECT_EQ(bad.error().kind(), cli::ErrorKind::ValueValidation);
+  EXPECT_EQ(bad.error().message(),
             "invalid value 'name up' for '--sort <SPEC>': invalid sort `name up`: expected `<property>` or "
             "`<property> asc|desc`, got direction `up`. Quote property names with spaces, for example: `\"Due Date "
             "desc\"`.");

@@ -25,7 +25,7 @@ TEST(CapabilitiesArgsTest, ReadsList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto result = testing::read_workers_line(&capabilities::capabilities_commands_from_matches, c.words);
-    ASSERT_TRUE(result.ok()) << result.outcome().text();
+    ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(std::get<capabilities::list::Args>(*result), c.expected);
   }
 }
@@ -62,7 +62,7 @@ TEST(OauthArgsTest, ReadsEachSubcommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto result = testing::read_workers_line(&oauth::oauth_commands_from_matches, c.words);
-    ASSERT_TRUE(result.ok()) << result.outcome().text();
+    ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }
 }

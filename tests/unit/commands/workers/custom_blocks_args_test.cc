@@ -24,7 +24,7 @@ cli::ParseResult<cb::CustomBlocksCommand> read_blocks(const std::vector<std::str
 template <typename Args>
 Args read_ok(const std::vector<std::string>& words, std::map<std::string, std::string> env = {}) {
   auto result = read_blocks(words, std::move(env));
-  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.outcome().text());
+  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().text());
   if (!result.ok()) return Args{};
   EXPECT_TRUE(std::holds_alternative<Args>(*result));
   return std::holds_alternative<Args>(*result) ? std::get<Args>(*result) : Args{};
@@ -279,8 +279,8 @@ TEST(CustomBlocksArgsTest, GroupIsHiddenButReachable) {
   EXPECT_EQ(workers.find("customblocks"), std::string::npos) << workers;
   auto alone = testing::parse_workers_line({"customblocks"});
   ASSERT_FALSE(alone.ok());
-  EXPECT_EQ(alone.outcome().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
-  EXPECT_NE(alone.outcome().text().find("quickstart"), std::string::npos);
+  EXPECT_EQ(alone.error().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
+  EXPECT_NE(alone.error().text().find("quickstart"), std::string::npos);
 }
 
 TEST(CustomBlocksArgsTest, MakeReaderFallbacks) {
@@ -288,11 +288,11 @@ TEST(CustomBlocksArgsTest, MakeReaderFallbacks) {
   for (const char* id : {"target", "key", "bindings", "brivel_version", "json", "plain"}) m.define(id);
   auto no_json = cb::read_custom_block_make_args(m);
   ASSERT_FALSE(no_json.ok());
-  EXPECT_EQ(no_json.outcome().message(), "the following required argument was not provided: json");
+  EXPECT_EQ(no_json.error().message(), "the following required argument was not provided: json");
   m.entry("json").values.emplace_back(false);
   auto no_plain = cb::read_custom_block_make_args(m);
   ASSERT_FALSE(no_plain.ok());
-  EXPECT_EQ(no_plain.outcome().message(), "the following required argument was not provided: plain");
+  EXPECT_EQ(no_plain.error().message(), "the following required argument was not provided: plain");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(DatabasesArgsTest, ReadsEachSubcommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto result = read_databases(c.words);
-    ASSERT_TRUE(result.ok()) << result.outcome().text();
+    ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }
 }

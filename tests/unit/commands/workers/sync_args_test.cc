@@ -63,7 +63,7 @@ TEST(SyncArgsTest, ReadsEachSubcommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto result = read_sync(c.words);
-    ASSERT_TRUE(result.ok()) << result.outcome().text();
+    ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }
 }
@@ -137,7 +137,7 @@ TEST(SyncArgsTest, TextOnlyFieldsRefuseInvalidUtf8ButDotenvPassesRaw) {
       {"raw capability key", {"status", raw}, cli::ErrorKind::InvalidUtf8, ""},
   });
   auto result = read_sync({"trigger", "k", "--preview", "--local", "--dotenv", raw});
-  ASSERT_TRUE(result.ok()) << result.outcome().text();
+  ASSERT_TRUE(result.ok()) << result.error().text();
   const auto& trigger = std::get<sync::trigger::Args>(*result);
   ASSERT_TRUE(trigger.dotenv.has_value());
   EXPECT_EQ(trigger.dotenv->native(), raw);
@@ -186,25 +186,25 @@ TEST(SyncArgsTest, ReaderFallbacksNameTheMissingId) {
   }
   auto missing_key = sync::trigger::args_from_matches(trigger);
   ASSERT_FALSE(missing_key.ok());
-  EXPECT_EQ(missing_key.outcome().message(), "the following required argument was not provided: key");
+  EXPECT_EQ(missing_key.error().message(), "the following required argument was not provided: key");
 
   trigger.entry("key").values.emplace_back(std::string("k"));
   trigger.entry("preview").values.emplace_back(true);
   trigger.entry("local").values.emplace_back(false);
   auto missing_flag = sync::trigger::args_from_matches(trigger);
   ASSERT_FALSE(missing_flag.ok());
-  EXPECT_EQ(missing_flag.outcome().message(), "the following required argument was not provided: no_dotenv");
+  EXPECT_EQ(missing_flag.error().message(), "the following required argument was not provided: no_dotenv");
 
   cli::Matches status;
   for (const char* id : {"worker_id", "capability_key", "json", "plain", "no_watch", "interval"}) status.define(id);
   for (const char* id : {"json", "plain", "no_watch"}) status.entry(id).values.emplace_back(false);
   auto missing_interval = sync::status::args_from_matches(status);
   ASSERT_FALSE(missing_interval.ok());
-  EXPECT_EQ(missing_interval.outcome().message(), "the following required argument was not provided: interval");
+  EXPECT_EQ(missing_interval.error().message(), "the following required argument was not provided: interval");
 
   auto no_subcommand = sync::sync_commands_from_matches(cli::Matches());
   ASSERT_FALSE(no_subcommand.ok());
-  EXPECT_EQ(no_subcommand.outcome().message(), "a subcommand is required but one was not provided");
+  EXPECT_EQ(no_subcommand.error().message(), "a subcommand is required but one was not provided");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(WebhooksArgsTest, ReadsEachSubcommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto result = testing::read_workers_line(&webhooks::webhooks_commands_from_matches, c.words);
-    ASSERT_TRUE(result.ok()) << result.outcome().text();
+    ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }
 }

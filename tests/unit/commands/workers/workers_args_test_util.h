@@ -49,7 +49,7 @@ auto read_workers_line(Reader reader, const std::vector<std::string>& words,
                        std::map<std::string, std::string> env = {})
     -> decltype(reader(std::declval<const cli::Matches&>())) {
   auto parsed = parse_workers_line(words, std::move(env));
-  if (!parsed) return std::move(parsed).outcome();
+  if (!parsed) return std::move(parsed).error();
   const cli::Matches* workers = parsed->subcommand_matches("workers");
   if (workers == nullptr || workers->subcommand() == nullptr) {
     ADD_FAILURE() << "no subcommand below workers";
@@ -63,7 +63,7 @@ auto read_workers_line(Reader reader, const std::vector<std::string>& words,
 inline std::string stop_text_of(const std::vector<std::string>& words) {
   auto parsed = parse_workers_line(words);
   EXPECT_FALSE(parsed.ok());
-  return parsed.ok() ? std::string("<parsed>") : parsed.outcome().text();
+  return parsed.ok() ? std::string("<parsed>") : parsed.error().text();
 }
 
 // The help of the command at `path` below `workers`.
@@ -93,10 +93,10 @@ inline void expect_usage_errors(const std::vector<UsageCase>& cases) {
     SCOPED_TRACE(c.name);
     auto parsed = parse_workers_line(c.words);
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.outcome().kind(), c.kind) << parsed.outcome().text();
-    EXPECT_EQ(parsed.outcome().exit_code(), 2);
+    EXPECT_EQ(parsed.error().kind(), c.kind) << parsed.error().text();
+    EXPECT_EQ(parsed.error().exit_code(), 2);
     if (!c.message_part.empty()) {
-      EXPECT_NE(parsed.outcome().text().find(c.message_part), std::string::npos) << parsed.outcome().text();
+      EXPECT_NE(parsed.error().text().find(c.message_part), std::string::npos) << parsed.error().text();
     }
   }
 }

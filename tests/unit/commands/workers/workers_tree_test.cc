@@ -34,7 +34,7 @@ std::vector<std::string> line(const std::vector<std::string>& words) {
 cli::ParseResult<WorkersCommand> read(const std::vector<std::string>& words) {
   cli::Command root = tree();
   auto parsed = cli::parse(root, line(words), testing::env_of({}));
-  if (!parsed) return std::move(parsed).outcome();
+  if (!parsed) return std::move(parsed).error();
   return workers_commands_from_matches(testing::matches_at(*parsed, {"workers"}));
 }
 
@@ -129,7 +129,7 @@ TEST(WorkersTreeTest, ReadsEveryCommand) {
     for (const std::string& w : c.words) trace += w + " ";
     SCOPED_TRACE(trace);
     auto result = read(c.words);
-    ASSERT_TRUE(result.ok()) << result.outcome().text();
+    ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(result->index(), c.expected.index());
     EXPECT_TRUE(*result == c.expected);
   }
@@ -239,10 +239,10 @@ TEST(WorkersTreeTest, UsageErrors) {
     SCOPED_TRACE(trace);
     auto result = read(c.words);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.outcome().kind(), c.kind) << result.outcome().text();
-    EXPECT_EQ(result.outcome().exit_code(), 2);
+    EXPECT_EQ(result.error().kind(), c.kind) << result.error().text();
+    EXPECT_EQ(result.error().exit_code(), 2);
     if (!c.message.empty()) {
-      EXPECT_EQ(result.outcome().message(), c.message);
+      EXPECT_EQ(result.error().message(), c.message);
     }
   }
 }
@@ -251,16 +251,16 @@ TEST(WorkersTreeTest, ReaderFallbacks) {
   cli::Matches none;
   auto missing = workers_commands_from_matches(none);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.outcome().message(), "a subcommand is required but one was not provided");
-  EXPECT_EQ(runs::runs_commands_from_matches(none).outcome().message(),
+  EXPECT_EQ(missing.error().message(), "a subcommand is required but one was not provided");
+  EXPECT_EQ(runs::runs_commands_from_matches(none).error().message(),
             "a subcommand is required but one was not provided");
 
   cli::Matches unknown;
   unknown.set_subcommand("bogus", cli::Matches());
-  EXPECT_EQ(workers_commands_from_matches(unknown).outcome().message(), "the subcommand 'bogus' wasn't recognized");
+  EXPECT_EQ(workers_commands_from_matches(unknown).error().message(), "the subcommand 'bogus' wasn't recognized");
   cli::Matches unknown_run;
   unknown_run.set_subcommand("bogus", cli::Matches());
-  EXPECT_EQ(runs::runs_commands_from_matches(unknown_run).outcome().message(),
+  EXPECT_EQ(runs::runs_commands_from_matches(unknown_run).error().message(),
             "the subcommand 'bogus' wasn't recognized");
 
   // A record reader's own fallback is passed on unchanged.
@@ -268,7 +268,7 @@ TEST(WorkersTreeTest, ReaderFallbacks) {
   cli::Matches rename_args;
   for (const char* id : {"name", "worker_id", "json", "plain"}) rename_args.define(id);
   rename_line.set_subcommand("rename", std::move(rename_args));
-  EXPECT_EQ(workers_commands_from_matches(rename_line).outcome().message(),
+  EXPECT_EQ(workers_commands_from_matches(rename_line).error().message(),
             "the following required argument was not provided: name");
 }
 
