@@ -118,7 +118,7 @@ TEST(DatasourcesArgsTest, RefusesBadCommandLines) {
   };
   const std::vector<Case> cases = {
       {{"query", kId, "--limit", "0"}, cli::ErrorKind::ValueValidation, "limit must be at least 1"},
-      {{"query", kId, "--limit", "-1"}, cli::ErrorKind::ValueValidation, "invalid digit found in string"},
+      {{"query", kId, "--limit=-1"}, cli::ErrorKind::ValueValidation, "invalid digit found in string"},
       {{"query", kId, "--limit", " 5"}, cli::ErrorKind::ValueValidation, "invalid digit found in string"},
       {{"query", kId, "--sort", "Due Date"}, cli::ErrorKind::ValueValidation, "got direction `Date`"},
       {{"query", kId, "--sort", "   "}, cli::ErrorKind::ValueValidation, "sort cannot be empty"},
