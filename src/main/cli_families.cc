@@ -44,18 +44,4 @@ cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& mat
   return AppsCommand{std::move(env)};
 }
 
-cli::Command query_args_augment(cli::Command command) { return command; }
-cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches&) { return QueryArgs{}; }
-
-cli::Command resolve_args_augment(cli::Command command) { return command; }
-cli::ParseResult<ResolveArgs> resolve_args_from_matches(const cli::Matches&) { return ResolveArgs{}; }
-
-cli::Command create_from_ravo_args_augment(cli::Command command) { return command; }
-cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cli::Matches&) {
-  return CreateFromRavoArgs{};
-}
-
-cli::Command subsets_command_augment(cli::Command command) { return command; }
-cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches&) { return SubsetsArgs{}; }
-
 }  // namespace brv::main

@@ -4,6 +4,7 @@
 #include "cli/matches.h"
 #include "commands/api/api_args.h"
 #include "commands/as_code/as_code_tree.h"
+#include "commands/datasources/datasources_args.h"
 #include "commands/ravo/ravo_tree.h"
 #include "commands/shared/env_command.h"
 #include "commands/workers/workers_tree.h"
@@ -73,21 +74,18 @@ using commands::ravo::ravo_after_help;
 using commands::ravo::ravo_command_augment;
 using commands::ravo::ravo_command_from_matches;
 
-// The arguments of the `datasources` subcommands.
-struct QueryArgs {};
-cli::Command query_args_augment(cli::Command command);
-cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches);
-
-struct ResolveArgs {};
-cli::Command resolve_args_augment(cli::Command command);
-cli::ParseResult<ResolveArgs> resolve_args_from_matches(const cli::Matches& matches);
-
-struct CreateFromRavoArgs {};
-cli::Command create_from_ravo_args_augment(cli::Command command);
-cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cli::Matches& matches);
-
-struct SubsetsArgs {};
-cli::Command subsets_command_augment(cli::Command command);
-cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches);
+// `datasources`
+using commands::datasources::CreateFromRavoArgs;
+using commands::datasources::QueryArgs;
+using commands::datasources::ResolveArgs;
+using commands::datasources::SubsetsArgs;
+using commands::datasources::create_from_ravo_args_augment;
+using commands::datasources::create_from_ravo_args_from_matches;
+using commands::datasources::query_args_augment;
+using commands::datasources::query_args_from_matches;
+using commands::datasources::resolve_args_augment;
+using commands::datasources::resolve_args_from_matches;
+using commands::datasources::subsets_command_augment;
+using commands::datasources::subsets_commands_from_matches;
 
 }  // namespace brv::main

@@ -53,42 +53,6 @@ std::string nuke_long_help() {
                           23);
 }
 
-std::string datasources_long_help() {
-  return cli::join_sections({
-      cli::text_section("Examples:",
-                        {
-                            "brv datasources query <url-or-data-source-id>",
-                            "brv datasources query <url-or-data-source-id> --limit 50",
-                            "brv datasources query <url-or-data-source-id> --start-cursor <cursor> --json",
-                            "brv datasources query <url-or-data-source-id> --filter "
-                            "'{\"property\":\"Done\",\"checkbox\":{\"equals\":true}}'",
-                            "brv datasources resolve <database-id>",
-                            "brv datasources resolve <database-id> --json",
-                        }),
-      cli::text_section(
-          "Notes:",
-          {
-              "`brv datasources query` accepts a data source ID, a database ID, or a Brivel URL. Database IDs and "
-              "URLs resolve to the database's single data source.",
-              "A database can hold multiple data sources; use `brv datasources resolve <database-id>` to list them, "
-              "then query one by ID.",
-          }),
-      cli::env_section(
-          "Environment Variables:",
-          {
-              env_rows::kApiBaseUrlPublic,
-              {"BRIVEL_API_DOCS_BASE_URL", "Base URL for OpenAPI lookups used to resolve the latest version"},
-              env_rows::kApiTokenOverride,
-              env_rows::kApiVersion,
-              env_rows::kEnvOtherCommands,
-              env_rows::kHomeCacheAndConfig,
-              env_rows::kXdgCache,
-              env_rows::kXdgConfigAuth,
-          },
-          28),
-  });
-}
-
 // A command that needs a subcommand: given no arguments it shows its short
 // help as a usage error.
 cli::Command required(cli::Command command) {
@@ -109,7 +73,7 @@ cli::Command datasources_command() {
               .hide()))
       .subcommand(subsets_command_augment(
           cli::Command("subsets").about("Read each view's Ravo subset and sync state (Ravo alpha)").hide()))
-      .after_long_help(datasources_long_help());
+      .after_long_help(commands::datasources::query_after_help());
 }
 
 cli::Command experiments_command() {
@@ -119,29 +83,6 @@ cli::Command experiments_command() {
   return required(cli::Command("experiments").about("Manage experimental features").hide())
       .subcommand(cli::Command("enable").about("Enable an experiment").arg(name_arg()))
       .subcommand(cli::Command("disable").about("Disable an experiment").arg(name_arg()));
-}
-
-cli::ParseResult<DatasourcesCommand> datasources_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const cli::Matches& m = sub->matches;
-  if (sub->name == "query") {
-    BRV_TRY(QueryArgs args, query_args_from_matches(m));
-    return DatasourcesCommand(std::move(args));
-  }
-  if (sub->name == "resolve") {
-    BRV_TRY(ResolveArgs args, resolve_args_from_matches(m));
-    return DatasourcesCommand(std::move(args));
-  }
-  if (sub->name == "create-from-ravo") {
-    BRV_TRY(CreateFromRavoArgs args, create_from_ravo_args_from_matches(m));
-    return DatasourcesCommand(std::move(args));
-  }
-  if (sub->name == "subsets") {
-    BRV_TRY(SubsetsArgs args, subsets_commands_from_matches(m));
-    return DatasourcesCommand(std::move(args));
-  }
-  return cli::unknown_subcommand_error(sub->name);
 }
 
 cli::ParseResult<Experiments> experiments_from_matches(const cli::Matches& matches) {
@@ -163,7 +104,7 @@ cli::ParseResult<CliCommand> wrap(cli::ParseResult<T> result) {
 cli::ParseResult<CliCommand> command_from_matches(std::string_view name, const cli::Matches& m) {
   if (name == "api") return wrap(api_command_from_matches(m));
   if (name == "auth") return wrap(shared::auth_command_from_matches(m));
-  if (name == "datasources") return wrap(datasources_from_matches(m));
+  if (name == "datasources") return wrap(commands::datasources::datasources_command_from_matches(m));
   if (name == "files") return wrap(files_command_from_matches(m));
   if (name == "pages") return wrap(pages_command_from_matches(m));
   if (name == "brivel-as-code") return wrap(as_code_commands_from_matches(m));

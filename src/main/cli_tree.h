@@ -22,7 +22,7 @@ namespace brv::main {
 inline constexpr std::string_view kVersion = BRV_VERSION;
 
 // `datasources`: one alternative per subcommand.
-using DatasourcesCommand = std::variant<QueryArgs, ResolveArgs, CreateFromRavoArgs, SubsetsArgs>;
+using commands::datasources::DatasourcesCommand;
 
 struct Completions {
   commands::shared::CompletionShell shell = commands::shared::CompletionShell::Bash;

@@ -6,6 +6,7 @@
 #include "commands/api/api_command.h"
 #include "commands/as_code/as_code_command.h"
 #include "commands/auth/auth_token.h"
+#include "commands/datasources/datasources_command.h"
 #include "commands/experiments/experiments.h"
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
@@ -77,7 +78,9 @@ Status run_command(Context& ctx, const Cli&, const shared::auth::Args& args) {
   return commands::auth::run(ctx, args);
 }
 
-Status run_command(Context& ctx, const Cli&, const DatasourcesCommand&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const DatasourcesCommand& command) {
+  return commands::datasources::run(ctx, command);
+}
 
 // One client without an overall time limit, shared by every files
 // subcommand for the whole command (Context::http).

@@ -7,6 +7,7 @@
 
 #include "output/server_text.h"
 #include "output/stderr_lock.h"
+#include "text/white_space.h"
 
 namespace brv::output {
 namespace {
@@ -33,9 +34,8 @@ std::vector<Row> sanitized_rows(const Listing& listing) {
   return rows;
 }
 
-// The length of sanitized (valid UTF-8) text in the unit `padding` fills.
-std::size_t cell_length(const std::string& cell, CellPadding padding) {
-  if (padding == CellPadding::Bytes) return cell.size();
+// The characters (Unicode scalar values) of sanitized, valid UTF-8 text.
+std::size_t character_count(const std::string& cell) {
   std::size_t characters = 0;
   for (unsigned char byte : cell) {
     if ((byte & 0xC0) != 0x80) ++characters;  // every byte but a continuation byte starts one
@@ -43,8 +43,28 @@ std::size_t cell_length(const std::string& cell, CellPadding padding) {
   return characters;
 }
 
+// The length of sanitized (valid UTF-8) text in the unit `padding` fills.
+std::size_t cell_length(const std::string& cell, CellPadding padding) {
+  if (padding == CellPadding::Bytes) return cell.size();
+  return character_count(cell);
+}
+
+// The width of a column in the unit of `padding`.
+std::size_t column_length(const std::string& cell, CellPadding padding) {
+  return padding == CellPadding::CharacterColumns ? character_count(cell) : cell.size();
+}
+
+void trim_line_end(std::string& out, std::size_t line_start) {
+  while (out.size() > line_start) {
+    const std::size_t length = text::trailing_white_space_length(std::string_view(out).substr(line_start));
+    if (length == 0) break;
+    out.resize(out.size() - length);
+  }
+}
+
 void append_table_line(std::string& out, const Row& cells, const std::vector<std::size_t>& widths,
-                       CellPadding padding, bool pad_last) {
+                       CellPadding padding, bool pad_last, bool trim) {
+  const std::size_t line_start = out.size();
   for (std::size_t column = 0; column < cells.size(); ++column) {
     const std::string& cell = cells[column];
     out += cell;
@@ -54,18 +74,22 @@ void append_table_line(std::string& out, const Row& cells, const std::vector<std
     if (length < widths[column]) out.append(widths[column] - length, ' ');
     if (!last) out += "  ";
   }
+  if (trim) trim_line_end(out, line_start);
   out += '\n';
 }
 
-std::string table_text(const Row& header, const std::vector<Row>& rows, CellPadding padding, bool pad_last) {
+std::string table_text(const Row& header, const std::vector<Row>& rows, const Listing& listing) {
+  const CellPadding padding = listing.padding;
   std::vector<std::size_t> widths(header.size());
   for (std::size_t column = 0; column < header.size(); ++column) {
-    widths[column] = header[column].size();
-    for (const Row& row : rows) widths[column] = std::max(widths[column], row[column].size());
+    widths[column] = column_length(header[column], padding);
+    for (const Row& row : rows) widths[column] = std::max(widths[column], column_length(row[column], padding));
   }
   std::string out;
-  append_table_line(out, header, widths, padding, pad_last);
-  for (const Row& row : rows) append_table_line(out, row, widths, padding, pad_last);
+  const bool pad_last = listing.pad_last_column;
+  const bool trim = listing.trim_line_ends;
+  append_table_line(out, header, widths, padding, pad_last, trim);
+  for (const Row& row : rows) append_table_line(out, row, widths, padding, pad_last, trim);
   return out;
 }
 
@@ -97,7 +121,7 @@ void print_empty_message(ColorStream& err, std::string_view message) {
 }  // namespace
 
 std::string format_table(const Listing& listing) {
-  return table_text(sanitized_header(listing), sanitized_rows(listing), listing.padding, listing.pad_last_column);
+  return table_text(sanitized_header(listing), sanitized_rows(listing), listing);
 }
 
 std::string format_plain(const Listing& listing) { return plain_text(sanitized_rows(listing)); }

@@ -24,7 +24,8 @@
 namespace brv::output {
 
 // How a table cell is filled up to its column's width. The width of a column
-// is always its widest cell, header included, counted in bytes of UTF-8.
+// is its widest cell, header included, counted in bytes of UTF-8 (in
+// characters for CharacterColumns).
 enum class CellPadding {
   // Spaces are added until the cell is that many bytes long.
   Bytes,
@@ -33,6 +34,9 @@ enum class CellPadding {
   // tables: rows with multi-byte text still line up, the column merely comes
   // out wider than its longest value.
   Characters,
+  // Columns as wide as their widest cell counted in characters (Unicode
+  // scalar values), and spaces added up to that many characters.
+  CharacterColumns,
 };
 
 struct Listing {
@@ -44,6 +48,9 @@ struct Listing {
   // Pads the last column as well, so a line ends in spaces whenever its last
   // cell is shorter than that column (the Ravo tables).
   bool pad_last_column = false;
+  // Removes the Unicode white space at the end of every table line (after
+  // padding), so that no line ends in spaces.
+  bool trim_line_ends = false;
 };
 
 // The header line, then one line per row. Every column but the last is

@@ -34,9 +34,10 @@ public_api::PublicApiRequest get_request(const PublicApiTarget& target, std::str
   return request;
 }
 
-// Token, version and base URL of the run.
-Result<PublicApiTarget> resolve_target(Context& ctx, const std::optional<std::string>& version,
-                                       const api::HttpClient& client) {
+}  // namespace
+
+Result<PublicApiTarget> resolve_public_api_target(Context& ctx, const std::optional<std::string>& version,
+                                                  const api::HttpClient& client) {
   PublicApiTarget target;
   BRV_TRY(target.token, api_token_for(ctx));
   BRV_TRY(target.version,
@@ -46,7 +47,6 @@ Result<PublicApiTarget> resolve_target(Context& ctx, const std::optional<std::st
   return target;
 }
 
-}  // namespace
 
 DataSourceRef data_source_ref_from_value(const nlohmann::json& value) {
   if (!value.is_object()) return {};
@@ -77,7 +77,7 @@ Result<api::OpenResponse> fetch_data_source(const api::HttpClient& client, const
 Result<std::vector<DataSourceRef>> list_database_data_sources(Context& ctx, const std::optional<std::string>& version,
                                                               const api::HttpClient& client,
                                                               std::string_view database_id) {
-  BRV_TRY(PublicApiTarget target, resolve_target(ctx, version, client));
+  BRV_TRY(PublicApiTarget target, resolve_public_api_target(ctx, version, client));
   BRV_TRY(api::OpenResponse response,
           public_api::send_public_api_request(
               client, get_request(target, "/v1/databases/" + text::percent_encode_path_segment(database_id))));
@@ -112,7 +112,7 @@ Result<std::string> resolve_database_data_source(Context& ctx, const std::option
 
 Result<ResolvedDataSource> resolve_query_data_source(Context& ctx, const std::optional<std::string>& version,
                                                      const api::HttpClient& client, std::string_view id) {
-  BRV_TRY(PublicApiTarget target, resolve_target(ctx, version, client));
+  BRV_TRY(PublicApiTarget target, resolve_public_api_target(ctx, version, client));
   Result<api::OpenResponse> direct = fetch_data_source(client, target, id);
   if (direct) return ResolvedDataSource{std::move(direct).value(), std::string(id)};
   if (!direct.error().is_not_found()) return std::move(direct).error();

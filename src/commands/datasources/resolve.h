@@ -47,6 +47,12 @@ struct PublicApiTarget {
   api::Tracer trace;
 };
 
+// The token (BRIVEL_API_TOKEN, else the run's saved one), then the version
+// (`version` when given, else the OpenAPI description's latest), then the
+// environment's public API base URL.
+Result<PublicApiTarget> resolve_public_api_target(Context& ctx, const std::optional<std::string>& version,
+                                                  const api::HttpClient& client);
+
 // GET "/v1/data_sources/<id>": the 2xx response, body unread.
 Result<api::OpenResponse> fetch_data_source(const api::HttpClient& client, const PublicApiTarget& target,
                                             std::string_view data_source_id);

@@ -178,7 +178,7 @@ TEST(CliTreeTest, EachTopLevelCommandReadsIntoItsAlternative) {
   const std::vector<Case> cases = {
       {{"api", "ls"}, 0},
       {{"auth", "token"}, 1},
-      {{"datasources", "query"}, 2},
+      {{"datasources", "query", "0f8fad5b-d9cb-469f-a165-70867728950e"}, 2},
       {{"files"}, 3},
       {{"pages"}, 4},
       {{"brivel-as-code", "new"}, 5},
@@ -217,8 +217,15 @@ TEST(CliTreeTest, CommandsDefinedAtTheRoot) {
             ExperimentsCommand(ExperimentsEnable{"Whatever"}));
   EXPECT_EQ(std::get<Experiments>(read({"experiments", "disable", "ravo"}).command).command,
             ExperimentsCommand(ExperimentsDisable{"ravo"}));
-  EXPECT_EQ(std::get<DatasourcesCommand>(read({"datasources", "subsets"}).command).index(), 3u);
-  EXPECT_EQ(std::get<DatasourcesCommand>(read({"datasources", "create-from-ravo"}).command).index(), 2u);
+  EXPECT_EQ(std::get<DatasourcesCommand>(
+                read({"datasources", "subsets", "ls", "0f8fad5b-d9cb-469f-a165-70867728950e"}).command)
+                .index(),
+            3u);
+  EXPECT_EQ(std::get<DatasourcesCommand>(
+                read({"datasources", "create-from-ravo", "t1", "--parent", "0f8fad5bd9cb469fa16570867728950e"})
+                    .command)
+                .index(),
+            2u);
   auto workers = std::get<WorkersCommand>(read({"workers", "env", "rm", "KEY"}).command);
   EXPECT_EQ(std::get<shared::env::unset::Args>(std::get<shared::EnvCommand>(workers)).key, "KEY");
 

@@ -1,0 +1,280 @@
+#include "commands/datasources/datasources_args.h"
+
+#include "cli/epilogue.h"
+#include "commands/ravo/shared_args.h"
+#include "commands/shared/output_mode_args.h"
+#include "commands/shared/page_arg.h"
+#include "commands/shared/value_adapters.h"
+#include "config/environment.h"
+#include "ids/id_args.h"
+
+namespace brv::commands::datasources {
+namespace {
+
+constexpr std::size_t kEnvColumn = 28;
+
+constexpr std::string_view kApiBaseUrlHelp = "Base URL for public API requests (default varies by --env)";
+constexpr std::string_view kDocsBaseUrlHelp = "Base URL for OpenAPI lookups used to resolve the latest version";
+constexpr std::string_view kTokenHelp = "Override the token used for authentication";
+constexpr std::string_view kVersionEnvHelp = "Brivel-Version header to send (same as --brivel-version)";
+constexpr std::string_view kHomeHelp = "Override the CLI state root for cache and config";
+constexpr std::string_view kCacheHelp = "XDG base directory for cached OpenAPI specs (fallback)";
+constexpr std::string_view kConfigHelp = "XDG base directory for config/auth state (fallback)";
+
+// The environment section of the two alpha commands.
+std::string ravo_alpha_env_section() {
+  return cli::env_section(
+      "Environment Variables:",
+      {
+          {"BRIVEL_API_BASE_URL", kApiBaseUrlHelp},
+          {"BRIVEL_API_DOCS_BASE_URL", kDocsBaseUrlHelp},
+          {"BRIVEL_API_TOKEN", kTokenHelp},
+          {"BRIVEL_API_VERSION", kVersionEnvHelp},
+          {"BRIVEL_CLI_EXPERIMENTS", "Experiments to enable; set to ravo to enable this alpha (overrides user config)"},
+          {"BRIVEL_ENV", "Environment to target: local, dev, stg, prod (same as --env)"},
+          {"BRIVEL_HOME", kHomeHelp},
+          {"XDG_CACHE_HOME", kCacheHelp},
+          {"XDG_CONFIG_HOME", kConfigHelp},
+      },
+      kEnvColumn);
+}
+
+std::string create_from_ravo_after_help() {
+  // The tree is built before `--env` is read, so the example link uses the
+  // production web address.
+  const std::string link_example =
+      "brv datasources create-from-ravo d9e05e97-880b-464b-a0f3-9edde6732d7a --parent " +
+      std::string(config::default_web_base_url(config::Environment::Prod)) +
+      "/Acceptance-40e104cd477e81be9aaef5322cd1cb74 --json";
+  return cli::join_sections({
+      cli::text_section("Examples:",
+                        {
+                            "brv datasources create-from-ravo d9e05e97-880b-464b-a0f3-9edde6732d7a --parent "
+                            "40e104cd-477e-81be-9aae-f5322cd1cb74",
+                            link_example,
+                        }),
+      cli::text_section("Notes:",
+                        {
+                            "Each view of the database syncs its own subset of the table's rows. Set a",
+                            "view's subset with the SUBSET directives of the create_view and update_view",
+                            "tools, for example through `brv api v1/tools/update_view`.",
+                            "Plain output is: database ID, data source ID, first view ID, model view ID,",
+                            "and whether this call created the database.",
+                            "Needs the Ravo alpha: `brv experiments enable ravo`.",
+                        }),
+      ravo_alpha_env_section(),
+  });
+}
+
+std::string subsets_list_after_help() {
+  return cli::join_sections({
+      cli::text_section("Examples:",
+                        {
+                            "brv datasources subsets list 6d8e4f2b-3c5e-4f70-9bac-1d2e3f4a5b6c",
+                            "brv datasources subsets ls 6d8e4f2b-3c5e-4f70-9bac-1d2e3f4a5b6c --json",
+                        }),
+      cli::env_section("States:",
+                       {
+                           {"incomplete", "No full sync has finished since the subset last changed."},
+                           {"fits", "Every row that matches the subset filter synced."},
+                           {"spills", "More rows match than the limit allows; ROWS shows how many synced."},
+                           {"unsupported", "The subset can't sync, so the sync skips the view. See --json."},
+                       },
+                       13),
+      cli::text_section("Notes:",
+                        {
+                            "Row counts are empty while a view is incomplete. --json also includes each",
+                            "view's stored filter, which uses the data source's property IDs.",
+                            "Needs the Ravo alpha: `brv experiments enable ravo`.",
+                        }),
+      ravo_alpha_env_section(),
+  });
+}
+
+// `--brivel-version`, `--json` and `--plain`, shared by every subcommand.
+cli::Command version_and_output_args(cli::Command command) {
+  return std::move(command)
+      .arg(cli::Arg::option("brivel_version")
+               .value_name("VERSION")
+               .env("BRIVEL_API_VERSION")
+               .help("Override the Brivel-Version header"))
+      .arg(shared::json_arg())
+      .arg(shared::plain_arg());
+}
+
+cli::Arg data_source_positional(std::string id, std::string value_name, std::string help) {
+  return cli::Arg::positional(std::move(id))
+      .required()
+      .value_name(std::move(value_name))
+      .value_parser(shared::as_value_parser(&ids::parse_database_or_data_source_arg))
+      .help(std::move(help));
+}
+
+cli::Command list_subsets_args_augment(cli::Command command) {
+  return version_and_output_args(std::move(command).arg(
+             data_source_positional("data_source_id", "DATA_SOURCE_ID", "Data source ID, or a Brivel link to it")))
+      .after_long_help(subsets_list_after_help());
+}
+
+cli::ParseResult<ListSubsetsArgs> list_subsets_args_from_matches(const cli::Matches& matches) {
+  ListSubsetsArgs args;
+  BRV_TRY(args.data_source_id, cli::get_required<std::string>(matches, "data_source_id"));
+  args.brivel_version = matches.get_string("brivel_version");
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
+  return args;
+}
+
+template <typename T>
+cli::ParseResult<DatasourcesCommand> lift(cli::ParseResult<T> result) {
+  if (!result) return std::move(result).error();
+  return DatasourcesCommand(std::move(result).value());
+}
+
+}  // namespace
+
+std::string query_after_help() {
+  return cli::join_sections({
+      cli::text_section("Examples:",
+                        {
+                            "brv datasources query <url-or-data-source-id>",
+                            "brv datasources query <url-or-data-source-id> --limit 50",
+                            "brv datasources query <url-or-data-source-id> --start-cursor <cursor> --json",
+                            "brv datasources query <url-or-data-source-id> --filter "
+                            "'{\"property\":\"Done\",\"checkbox\":{\"equals\":true}}'",
+                            "brv datasources resolve <database-id>",
+                            "brv datasources resolve <database-id> --json",
+                        }),
+      cli::text_section(
+          "Notes:",
+          {
+              "`brv datasources query` accepts a data source ID, a database ID, or a Brivel URL. Database IDs and "
+              "URLs resolve to the database's single data source.",
+              "A database can hold multiple data sources; use `brv datasources resolve <database-id>` to list them, "
+              "then query one by ID.",
+          }),
+      cli::env_section("Environment Variables:",
+                       {
+                           {"BRIVEL_API_BASE_URL", kApiBaseUrlHelp},
+                           {"BRIVEL_API_DOCS_BASE_URL", kDocsBaseUrlHelp},
+                           {"BRIVEL_API_TOKEN", kTokenHelp},
+                           {"BRIVEL_API_VERSION", kVersionEnvHelp},
+                           {"BRIVEL_ENV", "Environment to target for other CLI commands (same as --env)"},
+                           {"BRIVEL_HOME", kHomeHelp},
+                           {"XDG_CACHE_HOME", kCacheHelp},
+                           {"XDG_CONFIG_HOME", kConfigHelp},
+                       },
+                       kEnvColumn),
+  });
+}
+
+cli::Command query_args_augment(cli::Command command) {
+  command.arg(data_source_positional("id", "ID_OR_URL", "Data source ID, database ID, or Brivel URL"))
+      .arg(cli::Arg::option("limit")
+               .default_value("25")
+               .value_parser(shared::as_value_parser(&shared::parse_positive_limit))
+               .help("Maximum number of results to return"))
+      .arg(cli::Arg::option("start_cursor").help("Cursor to resume pagination from"))
+      .arg(cli::Arg::option("sort")
+               .short_name('s')
+               .value_name("SPEC")
+               .multiple()
+               .value_parser(shared::as_value_parser(&shared::parse_sort_spec))
+               .help("Sort by `<property> [asc|desc]` (default asc). Repeat for multiple sorts; order matters"))
+      .arg(cli::Arg::option("filter")
+               .value_name("JSON")
+               .conflicts_with("filter_file")
+               .help("Raw Brivel filter JSON passed through verbatim"))
+      .arg(shared::path_arg(cli::Arg::option("filter_file")
+                                .value_name("PATH")
+                                .conflicts_with("filter")
+                                .help("Path to a file containing raw Brivel filter JSON. Use `-` for stdin")));
+  return version_and_output_args(std::move(command)).after_long_help(query_after_help());
+}
+
+cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches) {
+  QueryArgs args;
+  BRV_TRY(args.id, cli::get_required<std::string>(matches, "id"));
+  BRV_TRY(args.limit, cli::get_required<std::uint64_t>(matches, "limit"));
+  args.start_cursor = matches.get_string("start_cursor");
+  args.sort = matches.get_many<shared::SortSpec>("sort");
+  args.filter = matches.get_string("filter");
+  args.filter_file = shared::get_path(matches, "filter_file");
+  args.brivel_version = matches.get_string("brivel_version");
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
+  return args;
+}
+
+cli::Command resolve_args_augment(cli::Command command) {
+  return version_and_output_args(
+             std::move(command).arg(cli::Arg::positional("id").required().value_name("ID").help("Brivel database ID")))
+      .after_long_help(query_after_help());
+}
+
+cli::ParseResult<ResolveArgs> resolve_args_from_matches(const cli::Matches& matches) {
+  ResolveArgs args;
+  BRV_TRY(args.id, cli::get_required<std::string>(matches, "id"));
+  args.brivel_version = matches.get_string("brivel_version");
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
+  return args;
+}
+
+cli::Command create_from_ravo_args_augment(cli::Command command) {
+  command.arg(cli::Arg::positional("table_id")
+               .required()
+               .value_name("TABLE_ID")
+               .completer(&ravo::complete_ravo_table_ids)
+               .help("Ravo table ID"))
+      .arg(cli::Arg::option("parent")
+               .required()
+               .value_name("PAGE")
+               .value_parser(shared::page_value_parser())
+               .help("Page to create the database in, as an ID or a Brivel link"))
+      .arg(cli::Arg::option("idempotency_key")
+               .value_name("KEY")
+               .help("Reuse this key to retry a call that failed partway"));
+  return version_and_output_args(std::move(command)).after_long_help(create_from_ravo_after_help());
+}
+
+cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cli::Matches& matches) {
+  CreateFromRavoArgs args;
+  BRV_TRY(args.table_id, cli::get_required<std::string>(matches, "table_id"));
+  BRV_TRY(args.parent, cli::get_required<std::string>(matches, "parent"));
+  args.idempotency_key = matches.get_string("idempotency_key");
+  args.brivel_version = matches.get_string("brivel_version");
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
+  return args;
+}
+
+cli::Command subsets_command_augment(cli::Command command) {
+  return std::move(command)
+      .subcommand_required()
+      .arg_required_else_help()
+      .subcommand(list_subsets_args_augment(cli::Command("list"))
+                      .about("List each view's Ravo subset and sync state")
+                      .alias("ls"));
+}
+
+cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches) {
+  const cli::SubcommandMatches* sub = matches.subcommand();
+  if (sub == nullptr) return cli::missing_subcommand_error();
+  if (sub->name != "list") return cli::unknown_subcommand_error(sub->name);
+  BRV_TRY(ListSubsetsArgs list, list_subsets_args_from_matches(sub->matches));
+  return SubsetsArgs{std::move(list)};
+}
+
+cli::ParseResult<DatasourcesCommand> datasources_command_from_matches(const cli::Matches& matches) {
+  const cli::SubcommandMatches* sub = matches.subcommand();
+  if (sub == nullptr) return cli::missing_subcommand_error();
+  const cli::Matches& m = sub->matches;
+  if (sub->name == "query") return lift(query_args_from_matches(m));
+  if (sub->name == "resolve") return lift(resolve_args_from_matches(m));
+  if (sub->name == "create-from-ravo") return lift(create_from_ravo_args_from_matches(m));
+  if (sub->name == "subsets") return lift(subsets_commands_from_matches(m));
+  return cli::unknown_subcommand_error(sub->name);
+}
+
+}  // namespace brv::commands::datasources

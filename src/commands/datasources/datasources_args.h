@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/matches.h"
+#include "commands/shared/value_parsers.h"
+
+// The command line of `brv datasources`: one argument record per
+// subcommand, its builder and its reader, and the parsed command.
+namespace brv::commands::datasources {
+
+inline constexpr std::uint64_t kDefaultQueryLimit = 25;
+
+// `datasources query <ID_OR_URL>`.
+struct QueryArgs {
+  std::string id{};                                    // lower-case dashed, also from a link
+  std::uint64_t limit = kDefaultQueryLimit;            // at least 1
+  std::optional<std::string> start_cursor{};
+  std::vector<shared::SortSpec> sort{};                // in command-line order
+  std::optional<std::string> filter{};                 // raw JSON as typed
+  std::optional<std::filesystem::path> filter_file{};  // "-" is standard input
+  std::optional<std::string> brivel_version{};         // option, else BRIVEL_API_VERSION
+  bool json = false;
+  bool plain = false;
+
+  bool operator==(const QueryArgs&) const = default;
+};
+
+// `datasources resolve <ID>`.
+struct ResolveArgs {
+  std::string id{};  // as typed; the run sends it as it is
+  std::optional<std::string> brivel_version{};
+  bool json = false;
+  bool plain = false;
+
+  bool operator==(const ResolveArgs&) const = default;
+};
+
+// `datasources create-from-ravo <TABLE_ID> --parent <PAGE>` (Ravo alpha).
+struct CreateFromRavoArgs {
+  std::string table_id{};  // as typed
+  std::string parent{};    // page ID, lower-case dashed
+  std::optional<std::string> idempotency_key{};
+  std::optional<std::string> brivel_version{};
+  bool json = false;
+  bool plain = false;
+
+  bool operator==(const CreateFromRavoArgs&) const = default;
+};
+
+// `datasources subsets list <DATA_SOURCE_ID>`, alias `ls` (Ravo alpha).
+struct ListSubsetsArgs {
+  std::string data_source_id{};  // lower-case dashed, also from a link
+  std::optional<std::string> brivel_version{};
+  bool json = false;
+  bool plain = false;
+
+  bool operator==(const ListSubsetsArgs&) const = default;
+};
+
+// `datasources subsets`: its one subcommand, `list`.
+struct SubsetsArgs {
+  ListSubsetsArgs list{};
+
+  bool operator==(const SubsetsArgs&) const = default;
+};
+
+// The parsed `brv datasources` command, one alternative per subcommand.
+using DatasourcesCommand = std::variant<QueryArgs, ResolveArgs, CreateFromRavoArgs, SubsetsArgs>;
+
+// The builders append the subcommand's arguments and its long-help text;
+// the entry's name, about text and visibility are the caller's.
+cli::Command query_args_augment(cli::Command command);
+cli::Command resolve_args_augment(cli::Command command);
+cli::Command create_from_ravo_args_augment(cli::Command command);
+// Adds `list` (alias `ls`) and makes a subcommand required.
+cli::Command subsets_command_augment(cli::Command command);
+
+cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches);
+cli::ParseResult<ResolveArgs> resolve_args_from_matches(const cli::Matches& matches);
+cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cli::Matches& matches);
+cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches);
+
+// Reads the matches of `datasources` into the chosen subcommand.
+cli::ParseResult<DatasourcesCommand> datasources_command_from_matches(const cli::Matches& matches);
+
+// The long-help text of `query`, `resolve` and the group itself.
+std::string query_after_help();
+
+}  // namespace brv::commands::datasources

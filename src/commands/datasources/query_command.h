@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "commands/context.h"
+#include "commands/datasources/datasources_args.h"
+#include "error/result.h"
+
+// `brv datasources query <ID_OR_URL>`: the pages of one data source, read
+// page after page through the public REST API up to `--limit`.
+namespace brv::commands::datasources {
+
+// The most pages one request asks for.
+inline constexpr std::uint64_t kMaxPageSize = 100;
+
+// The body of one query request, members in key order: "filter" (when
+// given), "page_size", "sorts" (when any), "start_cursor" (when set).
+nlohmann::json query_request_body(const std::optional<nlohmann::json>& filter, std::uint64_t page_size,
+                                  const std::vector<shared::SortSpec>& sorts,
+                                  const std::optional<std::string>& start_cursor);
+
+Status run_query(Context& ctx, const QueryArgs& args);
+
+}  // namespace brv::commands::datasources

@@ -1,0 +1,107 @@
+// Data-source pages as text: every property type's cell, the columns, and
+// the worked example in table and plain form.
+#include "commands/datasources/page_rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "output/table.h"
+
+namespace brv::commands::datasources {
+namespace {
+
+using nlohmann::json;
+
+TEST(PageRenderingTest, PropertyCells) {
+  struct Case {
+    const char* property;
+    const char* cell;
+  };
+  const std::vector<Case> cases = {
+      {R"({"type":"title","title":[{"plain_text":"Buy "},{"x":1},{"plain_text":"milk"}]})", "Buy milk"},
+      {R"({"type":"rich_text","rich_text":"not an array"})", ""},
+      {R"({"type":"url","url":"https://x"})", "https://x"},
+      {R"({"type":"email","email":null})", ""},
+      {R"({"type":"phone_number","phone_number":5})", ""},
+      {R"({"type":"created_time","created_time":"2025-01-02T03:04:05.000Z"})", "2025-01-02T03:04:05.000Z"},
+      {R"({"type":"number","number":7})", "7"},
+      {R"({"type":"number","number":2.50})", "2.5"},
+      {R"({"type":"number","number":3.0})", "3.0"},
+      {R"({"type":"number","number":null})", ""},
+      {R"({"type":"select","select":{"name":"High"}})", "High"},
+      {R"({"type":"status","status":null})", ""},
+      {R"({"type":"multi_select","multi_select":[{"name":"A"},{"id":"x"},{"name":"B"}]})", "A, B"},
+      {R"({"type":"files","files":[{"name":""},{"name":"f.pdf"}]})", ", f.pdf"},
+      {R"({"type":"people","people":[{"name":"","person":{"email":"a@x"}},{"id":""},{"name":"Bo"},{"id":"u3"}]})",
+       "a@x, Bo, u3"},
+      {R"({"type":"people","people":[{"object":"user"}]})", ""},
+      {R"({"type":"created_by","created_by":{"id":"u1"}})", "u1"},
+      {R"({"type":"last_edited_by"})", ""},
+      {R"({"type":"checkbox","checkbox":true})", "\u2713"},
+      {R"({"type":"checkbox","checkbox":false})", ""},
+      {R"({"type":"checkbox","checkbox":"true"})", ""},
+      {R"({"type":"relation","relation":[]})", ""},
+      {R"({"type":"relation","relation":[{"id":"a"}]})", "1 related"},
+      {R"({"type":"relation","relation":[{},{},{}]})", "3 related"},
+      {R"({"type":"date","date":{"start":"2025-01-01","end":null}})", "2025-01-01"},
+      {R"({"type":"date","date":{"start":"2025-01-01","end":"2025-01-05"}})", "2025-01-01 \u2192 2025-01-05"},
+      {R"({"type":"date","date":{"end":"2025-01-05"}})", " \u2192 2025-01-05"},
+      {R"({"type":"date","date":null})", ""},
+      {R"({"type":"unique_id","unique_id":{"prefix":"TASK","number":42}})", "TASK-42"},
+      {R"({"type":"unique_id","unique_id":{"prefix":"","number":42}})", "42"},
+      {R"({"type":"unique_id","unique_id":{"prefix":"TASK","number":null}})", "TASK-"},
+      {R"({"type":"formula","formula":{"type":"string","string":"s"}})", "s"},
+      {R"({"type":"formula","formula":{"type":"number","number":1.5}})", "1.5"},
+      {R"({"type":"formula","formula":{"type":"boolean","boolean":true}})", "\u2713"},
+      {R"({"type":"formula","formula":{"type":"boolean","boolean":false}})", ""},
+      {R"({"type":"formula","formula":{"type":"date","date":{"start":"2025-02-03","end":"2025-02-04"}}})",
+       "2025-02-03"},
+      {R"({"type":"rollup","rollup":{"type":"number","number":3}})", ""},
+      {R"({"type":"button","button":{}})", ""},
+      {R"({"type":"verification","verification":{"state":"verified"}})", ""},
+      {R"({"type":7,"number":7})", ""},
+      {R"({"number":7})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    EXPECT_EQ(render_property_value(json::parse(c.property)), c.cell);
+  }
+}
+
+TEST(PageRenderingTest, ColumnsInByteOrderAcrossPages) {
+  const std::vector<json> pages = {
+      json::parse(R"({"properties":{"Status":{"type":"status","status":{"name":"Open"}},"due":{}}})"),
+      json::parse(R"({"id":"p2","properties":{"Assignee":{"type":"people","people":[{"name":"Al"}]}}})"),
+      json::parse(R"({"id":"p3","properties":[]})"),
+  };
+  const std::vector<std::string> columns = collect_page_property_names(pages);
+  EXPECT_EQ(columns, (std::vector<std::string>{"Assignee", "Status", "due"}));
+  EXPECT_EQ(render_page_row(pages[0], columns), (std::vector<std::string>{"", "", "Open", ""}));
+  EXPECT_EQ(render_page_row(pages[1], columns), (std::vector<std::string>{"p2", "Al", "", ""}));
+  EXPECT_EQ(render_page_row(pages[2], columns), (std::vector<std::string>{"p3", "", "", ""}));
+}
+
+TEST(PageRenderingTest, WorkedExample) {
+  const std::vector<json> pages = {
+      json::parse(R"({"id":"p1","properties":{"Name":{"type":"title","title":[{"plain_text":"Buy "},)"
+                  R"({"plain_text":"milk"}]},"Done":{"type":"checkbox","checkbox":true}}})"),
+      json::parse(R"({"id":"p22","properties":{"Name":{"type":"title","title":[]}}})"),
+  };
+  const output::Listing listing = pages_listing(pages);
+  EXPECT_EQ(output::format_table(listing),
+            "ID   Done  Name\n"
+            "p1   \u2713     Buy milk\n"
+            "p22        \n");
+  EXPECT_EQ(output::format_plain(listing), "p1\t\u2713\tBuy milk\np22\t\t\n");
+}
+
+TEST(PageRenderingTest, TwoByteCharacterWidensItsColumnByTwo) {
+  const std::vector<json> pages = {
+      json::parse(R"({"id":"a","properties":{"X":{"type":"url","url":"\u00e9"},"Y":{"type":"url","url":"y"}}})")};
+  // "é" is two bytes: column X is two wide, so one space of padding follows.
+  EXPECT_EQ(output::format_table(pages_listing(pages)), "ID  X   Y\na   \u00e9   y\n");
+}
+
+}  // namespace
+}  // namespace brv::commands::datasources
