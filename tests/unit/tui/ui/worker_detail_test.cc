@@ -270,6 +270,7 @@ TEST(WorkerDetailTest, EnvTab) {
 TEST(WorkerDetailTest, ScreenTitleAndEmptyInside) {
   AppFixture f;
   f.load_workers({worker("wrk_1", "orders")});
+  f.app.worker_data.details.clear();
   Buffer buffer = draw_into(60, 10, [&](Frame& fr) { draw_worker_detail_screen(fr, f.app); });
   EXPECT_EQ(row_of(buffer, "\u256d brv \u203a Workers \u203a  \u2500"), 0);
   EXPECT_FALSE(shows(buffer, "Overview"));

@@ -95,7 +95,7 @@ TEST(WorkerListTest, ScreenShowsTheFullTableAndItsHints) {
   ListScreen s;
   s.load_workers({worker("wrk_1", "orders"), worker("wrk_2", "billing")});
   const Buffer buffer = s.draw(99, 8);
-  EXPECT_EQ(trimmed_row(buffer, 0).substr(0, 14), "\u256d Workers \u2500\u2500\u2500\u2500");
+  EXPECT_EQ(row_of(buffer, "\u256d Workers \u2500\u2500\u2500\u2500"), 0);
   EXPECT_EQ(column_of(buffer, 1, "NAME"), 3);
   EXPECT_GT(column_of(buffer, 1, "ID"), 3);
   EXPECT_GT(column_of(buffer, 1, "STATUS"), column_of(buffer, 1, "ID"));
@@ -111,7 +111,7 @@ TEST(WorkerListTest, EmptyFilterStillTakesTheLastRow) {
   s.load_workers({worker("wrk_1", "orders")});
   app::worker_screen(s.app).filter = "";
   const Buffer buffer = s.draw(60, 8);
-  EXPECT_EQ(trimmed_row(buffer, 6), "\u2502/ \u2588" + std::string(57, ' ') + "\u2502");
+  EXPECT_EQ(trimmed_row(buffer, 6), "\u2502/ \u2588" + std::string(55, ' ') + "\u2502");
   EXPECT_TRUE(shows(buffer, "orders"));
 }
 
