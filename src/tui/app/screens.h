@@ -44,7 +44,7 @@ struct RunLogsScreen {
   bool loading = true;  // until the first result for this run
   // The display lines of `logs` at the width last drawn, kept by the drawing
   // so that a long log is cut once per text and width, not on every frame.
-  mutable LogLines display_lines;
+  mutable LogLines display_lines{};
 };
 
 using Screen = std::variant<WorkersScreen, CapabilityScreen, RunLogsScreen>;

@@ -16,19 +16,12 @@
 #include "tui/paragraph.h"
 #include "tui/ui/capability_sections.h"
 #include "tui/ui/elements.h"
+#include "tui/ui/upper_case.h"
 
 namespace brv::tui::ui {
 namespace {
 
 namespace kind = records::capability_kind;
-
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 Color kind_color(std::string_view tag) {
   if (tag == kind::kSync || tag == kind::kAiConnector) return Color::Blue;
@@ -116,12 +109,12 @@ void draw_loaded(Frame& frame, const app::TuiApp& app, const app::CapabilityScre
 
   std::vector<Line> lines;
   lines.push_back(header_line("  Name     ", Span(output::sanitize_server_text(screen.capability_key))));
-  lines.push_back(header_line("  Type     ", Span(upper_ascii(output::sanitize_server_text(capability.tag)),
+  lines.push_back(header_line("  Type     ", Span(ascii_upper(output::sanitize_server_text(capability.tag)),
                                                   Style().fg(kind_color(capability.tag)).bold())));
   if (status) {
     lines.push_back(header_line("  Status   ", status->disabled
                                                    ? Span("PAUSED", Style().fg(Color::Yellow).bold())
-                                                   : Span(upper_ascii(output::sanitize_server_text(status->status)),
+                                                   : Span(ascii_upper(output::sanitize_server_text(status->status)),
                                                           Style().fg(status_color(status->status)).bold())));
   }
   lines.push_back(rule_line(2, 40));

@@ -67,7 +67,7 @@ TEST_F(CapabilityScreenTest, Breadcrumb) {
   AppFixture only;
   EXPECT_EQ(screen_breadcrumb(only.app), "Workers");
   EXPECT_EQ(screen_breadcrumb(f.app), "Workers \u203a orders");
-  f.app.screens.emplace_back(app::RunLogsScreen{run("w_1", "r1", "orders")});
+  f.app.screens.emplace_back(app::RunLogsScreen{run("w_1", "r1", "orders"), "", std::nullopt, 0, false});
   EXPECT_EQ(screen_breadcrumb(f.app), "Workers \u203a orders \u203a r1");
 }
 
@@ -220,6 +220,7 @@ TEST_F(CapabilityScreenTest, SectionsOfEachKind) {
 
 TEST_F(CapabilityScreenTest, WrapsThenScrolls) {
   capabilities({capability("oauth", "gh")});
+  screen().capability_key = "gh";
   const std::string word(38, 'x');
   detail().oauth_tokens = {{"gh", tasks::OauthTokenFailed{word + " tail"}}};
   // Inside width 44: the section line "  ✗ " + 38 + " tail" goes on to a second display line.
