@@ -5,13 +5,13 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/workers/prologue.h"
-#include "output/sync_format.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "json/value_writer.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "output/style.h"
+#include "output/sync_format.h"
 #include "records/record_value.h"
 
 namespace brv::commands::workers::sync::state {

@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "output/sync_format.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "output/style.h"
+#include "output/sync_format.h"
 #include "records/capabilities/sync_status.h"
 
 namespace brv::commands::workers::sync {
