@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "records/workers/run.h"
+#include "tui/log_lines.h"
 
 namespace brv::tui::app {
 
@@ -41,6 +42,9 @@ struct RunLogsScreen {
   std::optional<platform::Clock::SteadyTime> fetched_at;  // last refresh the tick queued
   std::uint16_t scroll = 0;
   bool loading = true;  // until the first result for this run
+  // The display lines of `logs` at the width last drawn, kept by the drawing
+  // so that a long log is cut once per text and width, not on every frame.
+  mutable LogLines display_lines{};
 };
 
 using Screen = std::variant<WorkersScreen, CapabilityScreen, RunLogsScreen>;

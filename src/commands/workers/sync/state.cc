@@ -5,13 +5,13 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/workers/prologue.h"
-#include "commands/workers/sync/sync_format.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "json/value_writer.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "output/style.h"
+#include "output/sync_format.h"
 #include "records/record_value.h"
 
 namespace brv::commands::workers::sync::state {
@@ -20,6 +20,7 @@ namespace style = output::style;
 namespace {
 
 using output::sanitize_server_text;
+using output::format_time_ago;
 
 std::string bold(std::string_view text) { return fmt::format("{}{}{}", style::kBold, text, style::kReset); }
 std::string dim(std::string_view text) { return fmt::format("{}{}{}", style::kDim, text, style::kReset); }

@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "commands/workers/sync/sync_format.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "output/style.h"
+#include "output/sync_format.h"
 #include "records/capabilities/sync_status.h"
 
 namespace brv::commands::workers::sync {
@@ -16,6 +16,10 @@ namespace style = output::style;
 namespace {
 
 using output::sanitize_server_text;
+using output::format_duration_ms;
+using output::format_sync_schedule;
+using output::format_time_ago;
+using output::format_time_until;
 
 std::string upper_ascii(std::string text) {
   for (char& c : text) {

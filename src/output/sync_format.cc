@@ -1,4 +1,4 @@
-#include "commands/workers/sync/sync_format.h"
+#include "output/sync_format.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-namespace brv::commands::workers::sync {
+namespace brv::output {
 
 std::uint64_t whole(double value) {
   if (std::isnan(value) || value <= 0) return 0;
@@ -80,4 +80,4 @@ std::string format_sync_schedule(const nlohmann::json& schedule) {
   return "unknown";
 }
 
-}  // namespace brv::commands::workers::sync
+}  // namespace brv::output

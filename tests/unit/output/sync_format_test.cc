@@ -1,4 +1,4 @@
-#include "commands/workers/sync/sync_format.h"
+#include "output/sync_format.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/clock.h"
 
-namespace brv::commands::workers::sync {
+namespace brv::output {
 namespace {
 
 using std::chrono::milliseconds;
@@ -98,4 +98,4 @@ TEST(SyncFormatTest, ScheduleTable) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::sync
+}  // namespace brv::output

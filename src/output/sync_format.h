@@ -18,7 +18,7 @@
 
 #include "platform/clock.h"
 
-namespace brv::commands::workers::sync {
+namespace brv::output {
 
 // A double as a whole number: truncated toward zero, 0 for negative values
 // and NaN, the largest unsigned 64-bit value for anything above it.
@@ -42,4 +42,4 @@ std::string format_time_until(double time_ms, const platform::Clock& clock);
 // "interval (unknown)" without a number, "continuous", else "unknown".
 std::string format_sync_schedule(const nlohmann::json& schedule);
 
-}  // namespace brv::commands::workers::sync
+}  // namespace brv::output
