@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "tui/app/filters.h"
-#include "tui/layout.h"
+#include "tui/app/selection.h"
 #include "tui/paragraph.h"
-#include "tui/tasks/tui_task.h"
 #include "tui/ui/activity_log.h"
+#include "tui/ui/capability_screen.h"
 #include "tui/ui/elements.h"
+#include "tui/ui/master_detail.h"
 #include "tui/ui/popups.h"
+#include "tui/ui/run_logs.h"
 #include "tui/ui/toast.h"
 #include "tui/ui/worker_detail.h"
 #include "tui/ui/worker_list.h"
@@ -29,26 +31,6 @@ const std::vector<KeyHint> kWideHints = {
     {"\u2191\u2193", "navigate"}, {"tab", "switch pane"}, {"\u2190\u2192", "tabs"}, {"enter", "select"},
     {"r", "refresh"},             {"esc", "back"},        {"?", "help"},            {"q", "quit"},
 };
-
-// The titles of the screen stack, bottom first, joined by " › ".
-std::string breadcrumb_text(const app::TuiApp& app) {
-  std::string out;
-  for (const app::Screen& screen : app.screens) {
-    if (!out.empty()) out += " \u203a ";
-    if (std::holds_alternative<app::WorkersScreen>(screen)) out += "Workers";
-    if (const auto* capability = std::get_if<app::CapabilityScreen>(&screen)) out += capability->capability_key;
-    if (const auto* logs = std::get_if<app::RunLogsScreen>(&screen)) out += logs->run.run_id;
-  }
-  return out;
-}
-
-// The question of a confirmation: the held task's label and "?".
-std::string question_text(const app::Popup& popup) {
-  std::optional<std::string> label;
-  if (const auto* trigger = std::get_if<app::ConfirmTriggerPopup>(&popup)) label = tasks::tui_task_label(trigger->task);
-  if (const auto* pause = std::get_if<app::ConfirmPauseResumePopup>(&popup)) label = tasks::tui_task_label(pause->task);
-  return label.value_or("") + "?";
-}
 
 std::uint16_t less(std::uint16_t value, std::uint16_t by) { return value > by ? value - by : 0; }
 
@@ -83,21 +65,22 @@ void draw_wide_workers(Frame& frame, std::string_view title, app::TuiApp& app, c
   for (const std::size_t i : app::filter_worker_rows(app.worker_data.rows, screen.filter)) {
     rows.push_back(&app.worker_data.rows[i]);
   }
-  // MASTER-DETAIL CALL SITE: the split view goes here. Until it is in, the
-  // list pane alone (compact table, filter line while editing) on the left.
-  const Rect pane = Layout::horizontal({Constraint::length(kListWidth), Constraint::min(40)}).split(inner)[0];
-  Rect table_area = pane;
-  if (screen.filter_editing) {
-    const auto parts = Layout::vertical({Constraint::min(1), Constraint::length(1)}).split(pane);
-    table_area = parts[0];
-    draw_filter_line(frame, screen.filter.value_or(""), parts[1]);
-  }
-  WorkerTable table = worker_table(rows, screen.selected, true);
-  frame.render_stateful_widget(table.table, table_area, table.state);
+  const app::WorkerDetail* detail = app::selected_worker_detail(screen, app.worker_data);
+  MasterDetail view;
+  view.detail_title = " " + std::string(detail != nullptr ? detail->worker.name : "") + " ";
+  view.master_title = "Workers";
+  view.filter = screen.filter;
+  view.master_width = kListWidth;
+  view.detail_focused = screen.focus == app::WorkersFocus::Detail;
+  view.filter_editing = screen.filter_editing;
+  const DetailContext context{app::selected_worker_id(screen, app.worker_data),
+                              detail != nullptr ? std::optional<app::DetailTab>(detail->tab) : std::nullopt,
+                              app.worker_data.details, app.tick_count};
+  draw_master_detail(frame, inner, view, rows, screen.selected, context);
 }
 
 void draw_workers_screen(Frame& frame, app::TuiApp& app, app::WorkersScreen& screen) {
-  const std::string title = breadcrumb_text(app);
+  const std::string title = screen_breadcrumb(app);
   if (screen.loading) {
     message_panel(frame, frame.area(), title, {Line("Loading workers...", Style().dim())});
     return;
@@ -123,7 +106,7 @@ void draw_workers_screen(Frame& frame, app::TuiApp& app, app::WorkersScreen& scr
 void draw_popup(Frame& frame, app::TuiApp& app, app::Popup& popup) {
   if (std::holds_alternative<app::ConfirmTriggerPopup>(popup) ||
       std::holds_alternative<app::ConfirmPauseResumePopup>(popup)) {
-    draw_confirm_popup(frame, question_text(popup));
+    draw_confirm_popup(frame, confirmation_question(popup).value_or(""));
   } else if (const auto* help = std::get_if<app::HelpPopup>(&popup)) {
     draw_help_popup(frame, help->entries);
   } else if (auto* log = std::get_if<app::ActivityLogPopup>(&popup)) {
@@ -136,7 +119,7 @@ void draw_popup(Frame& frame, app::TuiApp& app, app::Popup& popup) {
 void draw_tui(Frame& frame, app::TuiApp& app) {
   if (app.popup) {
     if (const auto* error = std::get_if<app::ErrorPopup>(&*app.popup)) {
-      draw_error_screen(frame, breadcrumb_text(app), *error);
+      draw_error_screen(frame, screen_breadcrumb(app), *error);
       return;
     }
   }
@@ -148,9 +131,9 @@ void draw_tui(Frame& frame, app::TuiApp& app) {
   if (auto* workers = std::get_if<app::WorkersScreen>(&top)) {
     draw_workers_screen(frame, app, *workers);
   } else if (std::holds_alternative<app::CapabilityScreen>(top)) {
-    // CAPABILITY SCREEN CALL SITE: draw_capability_screen(frame, app).
+    draw_capability_screen(frame, app);
   } else if (std::holds_alternative<app::RunLogsScreen>(top)) {
-    // RUN LOGS CALL SITE: draw_run_logs_screen(frame, app).
+    draw_run_logs_screen(frame, app);
   }
   if (app.popup) draw_popup(frame, app, *app.popup);
   if (app.status) draw_toast(frame, *app.status);
