@@ -75,12 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Workflow, CapabilityRead, ::testing::Values(
     ReadCase{R"({"_tag":"x","key":"k","workflowData":{"name":"n","description":"d"}})",
              "error: missing field `triggerTypes` at line 1 column 67"},
     ReadCase{R"({"_tag":"x","key":"k","workflowData":{"name":"n","description":"d","triggerTypes":[],"connections":null,"manualInputSchema":null}})",
-             R"({"_tag":"x","key":"k","state":null,"workflowData":{"name":"n","description":"d","triggerTypes":[],"manualInputSchema":null,"connections":null}})"},
+             R"({"_tag":"x","key":"k","state":null,"workflowData":{"name":"n","description":"d","triggerTypes":[]}})"},
     ReadCase{R"({"_tag":"x","key":"k","workflowData":[]})",
              // `disabled` has a default, so the first missing element is `name`'s.
              "error: invalid length 1, expected struct WorkflowCapabilitySummary with 6 elements at line 1 column 39"},
     ReadCase{R"({"_tag":"x","key":"k","workflowData":[false,"n","d",["cron"]]})",
-             R"({"_tag":"x","key":"k","state":null,"workflowData":{"name":"n","description":"d","triggerTypes":["cron"],"manualInputSchema":null,"connections":null}})"}));
+             R"({"_tag":"x","key":"k","state":null,"workflowData":{"name":"n","description":"d","triggerTypes":["cron"]}})"}));
 
 // The short form after a pause or resume: `disabled` may be absent or null
 // in the object form, but its element cannot be left off the array form.
@@ -162,9 +162,7 @@ TEST(CapabilityWrite, MembersInOrderWithTheirRules) {
             "    \"description\": \"d\",\n"
             "    \"triggerTypes\": [\n"
             "      \"manual\"\n"
-            "    ],\n"
-            "    \"manualInputSchema\": null,\n"
-            "    \"connections\": null\n"
+            "    ]\n"
             "  },\n"
             "  \"webhookUrls\": [\n"
             "    \"https://h/w\"\n"

@@ -16,7 +16,6 @@ using app::testing::worker;
 using testing::column_of;
 using testing::draw_into;
 using testing::inside;
-using testing::row_of;
 
 records::Capability capability(std::string tag, std::string key) {
   records::Capability c;

@@ -59,7 +59,7 @@ TEST_F(MasterDetailTest, PanesSplitAtTheMasterWidth) {
   EXPECT_EQ(buf.at(99, 11).symbol(), "\u256f");
   EXPECT_EQ(column_of(buf, 0, " orders "), 36);
   EXPECT_EQ(column_of(buf, 1, "NAME"), 3);  // after the highlight symbol's column
-  EXPECT_TRUE(column_of(buf, 1, "STATUS"));
+  EXPECT_GE(column_of(buf, 1, "STATUS"), 0);
 }
 
 TEST_F(MasterDetailTest, FocusColoursTheBorder) {
@@ -78,7 +78,7 @@ TEST_F(MasterDetailTest, FocusColoursTheBorder) {
 TEST_F(MasterDetailTest, FilterLineOnlyWhileEditing) {
   view.filter = "ord";
   Buffer buf = draw();
-  EXPECT_FALSE(column_of(buf, 10, "/ ord"));
+  EXPECT_EQ(column_of(buf, 10, "/ ord"), -1);
   view.filter_editing = true;
   buf = draw();
   EXPECT_EQ(column_of(buf, 10, "/ ord\u2588"), 1);
