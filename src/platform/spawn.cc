@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -276,9 +277,19 @@ Spawned spawn(const SpawnOptions& options) {
   return result;
 }
 
-Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input) {
+Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input,
+                      std::optional<std::chrono::milliseconds> time_limit) {
   if (input) options.stdin_mode = Stdio::Pipe;
   RunOutput output;
+  using Steady = std::chrono::steady_clock;
+  const std::optional<Steady::time_point> deadline =
+      time_limit ? std::optional<Steady::time_point>(Steady::now() + *time_limit) : std::nullopt;
+  // The milliseconds left for poll(), -1 without a limit.
+  auto poll_timeout = [&]() -> int {
+    if (!deadline) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Steady::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(left);
+  };
   Spawned spawned = spawn(options);
   if (!spawned.ok()) {
     output.error = spawned.error;
@@ -303,6 +314,13 @@ Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input) {
   int out = child.stdout_fd();
   int err = child.stderr_fd();
 
+  auto time_out = [&]() -> Result<RunOutput> {
+    child.kill(SIGKILL);
+    BRV_TRY(output.status, child.wait());
+    output.timed_out = true;
+    return output;
+  };
+
   char buf[16384];
   while (in >= 0 || out >= 0 || err >= 0) {
     struct pollfd fds[3];
@@ -310,11 +328,12 @@ Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input) {
     if (in >= 0) fds[n++] = {in, POLLOUT, 0};
     if (out >= 0) fds[n++] = {out, POLLIN, 0};
     if (err >= 0) fds[n++] = {err, POLLIN, 0};
-    int ready = ::poll(fds, static_cast<nfds_t>(n), -1);
+    int ready = ::poll(fds, static_cast<nfds_t>(n), poll_timeout());
     if (ready < 0) {
       if (errno == EINTR) continue;
       return io_error(errno);
     }
+    if (ready == 0) return time_out();
     for (int k = 0; k < n; ++k) {
       if (fds[k].revents == 0) continue;
       if (fds[k].fd == in) {
@@ -339,6 +358,12 @@ Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input) {
       }
       sink.append(buf, static_cast<std::size_t>(r));
     }
+  }
+  while (deadline) {
+    BRV_TRY(const std::optional<ExitStatus> ended, child.try_wait());
+    if (ended) break;
+    if (Steady::now() >= *deadline) return time_out();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   BRV_TRY(output.status, child.wait());
   return output;

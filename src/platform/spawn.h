@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -112,6 +113,9 @@ struct RunOutput {
   ExitStatus status;
   std::string stdout_text;
   std::string stderr_text;
+  // The time limit passed before the child was done; it was killed (SIGKILL)
+  // and `status` is that of the killed child.
+  bool timed_out = false;
 
   bool started() const { return !error.has_value(); }
 };
@@ -119,7 +123,9 @@ struct RunOutput {
 // Runs a program to completion. `input`, when given, is written to its
 // standard input (otherwise stdin_mode holds); piped stdout/stderr are
 // collected. Reading and writing interleave, so large outputs never block.
-// Fails only on a system error while talking to the child.
-Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input = std::nullopt);
+// With a `time_limit`, a child not done within it is killed and reported
+// with `timed_out`. Fails only on a system error while talking to the child.
+Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input = std::nullopt,
+                      std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
 
 }  // namespace brv::platform

@@ -1,5 +1,7 @@
 #include "tui/app/app.h"
 
+#include <unistd.h>
+
 #include <iterator>
 #include <utility>
 
@@ -11,6 +13,10 @@ TuiApp new_tui_app(std::string base_url, const config::Env& env, const platform:
   app.no_color = config::env_var_unicode(env, "NO_COLOR").has_value();
   app.base_url = std::move(base_url);
   app.task_queue.emplace_back(tasks::LoadWorkers{});
+  app.clipboard.path = env.raw("PATH");
+  app.clipboard.wayland_display = env.raw("WAYLAND_DISPLAY");
+  app.clipboard.display = env.raw("DISPLAY");
+  app.clipboard.terminal_fd = STDERR_FILENO;
   app.clock = &clock;
   return app;
 }

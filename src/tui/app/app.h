@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "config/env.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "tui/activity_entry.h"
 #include "tui/app/action_outcome.h"
@@ -43,6 +44,9 @@ struct TuiApp {
   // NO_COLOR is set (to any valid Unicode value, the empty one included): the
   // frame drawing resets every cell's colours; the modifiers stay.
   bool no_color = false;
+  // Where "c" on the run-logs screen copies the logs: the PATH, displays and
+  // terminal (standard error, where the UI draws) read at start.
+  platform::ClipboardSetup clipboard;
   // The monotonic time source of every instant in the state; outlives it.
   const platform::Clock* clock = nullptr;
 

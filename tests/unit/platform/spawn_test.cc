@@ -139,6 +139,26 @@ TEST(SpawnTest, ChildThatStopsReadingDoesNotKillTheParent) {
   EXPECT_TRUE(out.status.success());
 }
 
+TEST(SpawnTest, TimeLimitKillsAChildThatDoesNotFinish) {
+  using namespace std::chrono_literals;
+  // Held open output (the poll) and a child that only runs on (the wait).
+  for (Stdio output : {Stdio::Pipe, Stdio::Null}) {
+    SpawnOptions options = capture({"sh", "-c", "echo started; exec sleep 30"});
+    options.stdout_mode = output;
+    options.stderr_mode = output;
+    const auto start = std::chrono::steady_clock::now();
+    auto out = run(std::move(options), std::string("input"), 200ms);
+    ASSERT_TRUE(out);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(out->timed_out);
+    EXPECT_EQ(out->status.signal, SIGKILL);
+  }
+  auto quick = run(capture({"sh", "-c", "cat"}), std::string("in"), 5000ms);
+  ASSERT_TRUE(quick);
+  EXPECT_FALSE(quick->timed_out);
+  EXPECT_EQ(quick->stdout_text, "in");
+}
+
 TEST(SpawnTest, StderrIsSeparateAndNullDiscards) {
   SpawnOptions options = capture({"sh", "-c", "echo out; echo err >&2; read line || echo no-input"});
   options.stdin_mode = Stdio::Null;

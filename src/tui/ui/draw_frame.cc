@@ -1,0 +1,166 @@
+#include "tui/ui/draw_frame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tui/app/filters.h"
+#include "tui/layout.h"
+#include "tui/paragraph.h"
+#include "tui/tasks/tui_task.h"
+#include "tui/ui/activity_log.h"
+#include "tui/ui/elements.h"
+#include "tui/ui/popups.h"
+#include "tui/ui/toast.h"
+#include "tui/ui/worker_detail.h"
+#include "tui/ui/worker_list.h"
+
+namespace brv::tui::ui {
+namespace {
+
+constexpr std::uint16_t kWideWidth = 100;
+constexpr std::uint16_t kListWidth = 35;
+
+const std::vector<KeyHint> kFailedHints = {{"r", "retry"}, {"?", "help"}, {"q", "quit"}};
+const std::vector<KeyHint> kEmptyHints = {{"r", "refresh"}, {"esc", "back"}, {"?", "help"}, {"q", "quit"}};
+const std::vector<KeyHint> kWideHints = {
+    {"\u2191\u2193", "navigate"}, {"tab", "switch pane"}, {"\u2190\u2192", "tabs"}, {"enter", "select"},
+    {"r", "refresh"},             {"esc", "back"},        {"?", "help"},            {"q", "quit"},
+};
+
+// The titles of the screen stack, bottom first, joined by " › ".
+std::string breadcrumb_text(const app::TuiApp& app) {
+  std::string out;
+  for (const app::Screen& screen : app.screens) {
+    if (!out.empty()) out += " \u203a ";
+    if (std::holds_alternative<app::WorkersScreen>(screen)) out += "Workers";
+    if (const auto* capability = std::get_if<app::CapabilityScreen>(&screen)) out += capability->capability_key;
+    if (const auto* logs = std::get_if<app::RunLogsScreen>(&screen)) out += logs->run.run_id;
+  }
+  return out;
+}
+
+// The question of a confirmation: the held task's label and "?".
+std::string question_text(const app::Popup& popup) {
+  std::optional<std::string> label;
+  if (const auto* trigger = std::get_if<app::ConfirmTriggerPopup>(&popup)) label = tasks::tui_task_label(trigger->task);
+  if (const auto* pause = std::get_if<app::ConfirmPauseResumePopup>(&popup)) label = tasks::tui_task_label(pause->task);
+  return label.value_or("") + "?";
+}
+
+std::uint16_t less(std::uint16_t value, std::uint16_t by) { return value > by ? value - by : 0; }
+
+void draw_load_failure(Frame& frame, std::string_view title, const std::string& error) {
+  const Block block = styled_block(title, key_hints_line(kFailedHints));
+  const Rect inner = block.inner(frame.area());
+  frame.render_widget(block, frame.area());
+  // Three rows from the one above the middle row, kept inside the block.
+  const std::uint16_t middle = inner.y + inner.height / 2;
+  const Rect rows = Rect{inner.x, less(middle, 1), inner.width, 3}.intersection(inner);
+  Text text{Line("Failed to load workers", Style().fg(Color::Red).bold()), Line(""),
+            Line(error, Style().dim())};
+  frame.render_widget(Paragraph(std::move(text)).alignment(Alignment::Center), rows);
+}
+
+void draw_no_workers(Frame& frame, std::string_view title) {
+  const Block block = styled_block(title, key_hints_line(kEmptyHints));
+  const Rect inner = block.inner(frame.area());
+  frame.render_widget(block, frame.area());
+  if (inner.is_empty()) return;
+  const Rect row{inner.x, static_cast<std::uint16_t>(inner.y + inner.height / 2), inner.width, 1};
+  frame.render_widget(Paragraph(Text(Line("No workers found.", Style().dim()))).alignment(Alignment::Center), row);
+}
+
+// The wide workers screen: the list pane beside the selected worker's detail.
+void draw_wide_workers(Frame& frame, std::string_view title, app::TuiApp& app, const app::WorkersScreen& screen) {
+  const Block block = styled_block(title, key_hints_line(kWideHints));
+  const Rect inner = block.inner(frame.area());
+  frame.render_widget(block, frame.area());
+
+  std::vector<const app::WorkerRow*> rows;
+  for (const std::size_t i : app::filter_worker_rows(app.worker_data.rows, screen.filter)) {
+    rows.push_back(&app.worker_data.rows[i]);
+  }
+  // MASTER-DETAIL CALL SITE: the split view goes here. Until it is in, the
+  // list pane alone (compact table, filter line while editing) on the left.
+  const Rect pane = Layout::horizontal({Constraint::length(kListWidth), Constraint::min(40)}).split(inner)[0];
+  Rect table_area = pane;
+  if (screen.filter_editing) {
+    const auto parts = Layout::vertical({Constraint::min(1), Constraint::length(1)}).split(pane);
+    table_area = parts[0];
+    draw_filter_line(frame, screen.filter.value_or(""), parts[1]);
+  }
+  WorkerTable table = worker_table(rows, screen.selected, true);
+  frame.render_stateful_widget(table.table, table_area, table.state);
+}
+
+void draw_workers_screen(Frame& frame, app::TuiApp& app, app::WorkersScreen& screen) {
+  const std::string title = breadcrumb_text(app);
+  if (screen.loading) {
+    message_panel(frame, frame.area(), title, {Line("Loading workers...", Style().dim())});
+    return;
+  }
+  if (screen.load_error) {
+    draw_load_failure(frame, title, *screen.load_error);
+    return;
+  }
+  if (app.worker_data.rows.empty()) {
+    draw_no_workers(frame, title);
+    return;
+  }
+  screen.narrow = frame.area().width < kWideWidth;
+  if (!screen.narrow) {
+    draw_wide_workers(frame, title, app, screen);
+  } else if (screen.focus == app::WorkersFocus::Detail) {
+    draw_worker_detail_screen(frame, app);
+  } else {
+    draw_worker_list_screen(frame, app, title);
+  }
+}
+
+void draw_popup(Frame& frame, app::TuiApp& app, app::Popup& popup) {
+  if (std::holds_alternative<app::ConfirmTriggerPopup>(popup) ||
+      std::holds_alternative<app::ConfirmPauseResumePopup>(popup)) {
+    draw_confirm_popup(frame, question_text(popup));
+  } else if (const auto* help = std::get_if<app::HelpPopup>(&popup)) {
+    draw_help_popup(frame, help->entries);
+  } else if (auto* log = std::get_if<app::ActivityLogPopup>(&popup)) {
+    draw_activity_log(frame, app.activity_log, log->selected, log->scroll, app.now());
+  }
+}
+
+}  // namespace
+
+void draw_tui(Frame& frame, app::TuiApp& app) {
+  if (app.popup) {
+    if (const auto* error = std::get_if<app::ErrorPopup>(&*app.popup)) {
+      draw_error_screen(frame, breadcrumb_text(app), *error);
+      return;
+    }
+  }
+  if (app.screens.empty()) {
+    std::fputs("screen stack is never empty\n", stderr);
+    std::abort();
+  }
+  app::Screen& top = app.screens.back();
+  if (auto* workers = std::get_if<app::WorkersScreen>(&top)) {
+    draw_workers_screen(frame, app, *workers);
+  } else if (std::holds_alternative<app::CapabilityScreen>(top)) {
+    // CAPABILITY SCREEN CALL SITE: draw_capability_screen(frame, app).
+  } else if (std::holds_alternative<app::RunLogsScreen>(top)) {
+    // RUN LOGS CALL SITE: draw_run_logs_screen(frame, app).
+  }
+  if (app.popup) draw_popup(frame, app, *app.popup);
+  if (app.status) draw_toast(frame, *app.status);
+}
+
+Status draw_tui_frame(Terminal& terminal, app::TuiApp& app) {
+  return terminal.draw([&app](Frame& frame) {
+    draw_tui(frame, app);
+    if (app.no_color) frame.buffer().set_style(frame.area(), Style().fg(Color::Reset).bg(Color::Reset));
+  });
+}
+
+}  // namespace brv::tui::ui
