@@ -169,8 +169,9 @@ TEST_F(WorkersTuiE2eTest, SignedOutItWarnsSignsInThroughTheBrowserThenOpensTheUi
   ASSERT_TRUE(pty);
   ASSERT_TRUE(pty->wait_for(kEnter, 20s)) << pty->output();
   const std::string before_ui = pty->output().substr(0, pty->output().find(kEnter));
-  EXPECT_NE(before_ui.find("warning: "), std::string::npos) << before_ui;
-  EXPECT_NE(before_ui.find(" Starting login flow\xE2\x80\xA6"), std::string::npos) << before_ui;
+  EXPECT_NE(before_ui.find("warning:"), std::string::npos) << before_ui;
+  EXPECT_NE(before_ui.find(" No workspace selected. Starting login flow\xE2\x80\xA6\r\n"), std::string::npos)
+      << before_ui;
   EXPECT_NE(before_ui.find("Authenticated!"), std::string::npos) << before_ui;
   ASSERT_TRUE(server_.wait_for_requests(3, 10s));
   pty->send("q");

@@ -28,7 +28,6 @@ public:
     socket_ = "brv-tui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     env_["TERM"] = "xterm-256color";
     started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-x", "120", "-y", "40", "-s", "ui", command}).exit_code == 0;
-    if (started_) tmux({"set-option", "-t", "ui", "remain-on-exit", "on"});
   }
   ~Tmux() { tmux({"kill-server"}); }
 
@@ -77,9 +76,9 @@ protected:
   }
 
   // The shell line: a marker on the primary screen, brv, then its exit code
-  // and the terminal's modes.
+  // and the terminal's modes; the pane then stays for reading.
   std::string command() const {
-    return "echo PRIMARY-SCREEN; '" + brv_binary() + "' workers tui; echo \"EXIT:$?\"; stty -a";
+    return "echo PRIMARY-SCREEN; '" + brv_binary() + "' workers tui; echo \"EXIT:$?\"; stty -a; sleep 60";
   }
 
   std::size_t requests_for(const std::string& path, const std::string& worker_id) const {
@@ -96,6 +95,7 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   Tmux tmux(sandbox_.environment(options), "cd '" + sandbox_.work().string() + "' && " + command());
   ASSERT_TRUE(tmux.started());
 
+  ASSERT_TRUE(tmux.wait_for("PRIMARY-SCREEN")) << tmux.screen();
   ASSERT_TRUE(tmux.wait_for("Loading workers...")) << tmux.screen();
   ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("alpha"), std::string::npos);
@@ -111,11 +111,15 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   tmux.keys({"Escape"});
   ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
 
+  // The second worker's detail loads once it is selected.
   tmux.keys({"j"});
-  ASSERT_TRUE(server_.wait_for_requests(1, 2s));
-  std::this_thread::sleep_for(500ms);
+  const auto loaded = std::chrono::steady_clock::now() + 5s;
+  while (requests_for(kListCapabilitiesPath, kOtherWorkerId) == 0 && std::chrono::steady_clock::now() < loaded) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(requests_for(kListCapabilitiesPath, kOtherWorkerId), 1u);
+  std::this_thread::sleep_for(300ms);
   tmux.keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_for("orders")) << tmux.screen();
   tmux.keys({"t"});
   ASSERT_TRUE(tmux.wait_for("Trigger sync \"orders\"?")) << tmux.screen();
   tmux.keys({"y"});
