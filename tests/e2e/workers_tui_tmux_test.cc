@@ -101,10 +101,12 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   EXPECT_NE(tmux.screen().find("alpha"), std::string::npos);
   EXPECT_NE(tmux.screen().find("beta"), std::string::npos);
   ASSERT_TRUE(tmux.wait_for("HEALTHY")) << tmux.screen();
+  std::this_thread::sleep_for(300ms);  // the other health reads are in too
   EXPECT_EQ(server_.requests_to(kListWorkers).size(), 1u);
-  for (const char* id : {kWorkerId, kOtherWorkerId, kThirdWorkerId}) {
-    EXPECT_GE(requests_for(kSyncStatusPath, id), 1u) << id;
-  }
+  // One health read per worker; the selected first worker's detail reads
+  // its sync status once more.
+  for (const char* id : {kOtherWorkerId, kThirdWorkerId}) EXPECT_EQ(requests_for(kSyncStatusPath, id), 1u) << id;
+  EXPECT_GE(requests_for(kSyncStatusPath, kWorkerId), 1u);
 
   tmux.keys({"?"});
   ASSERT_TRUE(tmux.wait_for(" Help ")) << tmux.screen();

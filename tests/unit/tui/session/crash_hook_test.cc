@@ -46,7 +46,10 @@ Crashed crash_in_ui(const std::function<void()>& crash) {
     Result<TuiTerminal> screen = enter_tui_terminal(slave, slave);
     if (!screen || !screen->terminal.draw([](Frame&) {})) ::_exit(90);
     TuiCrashHook hook;
-    crash();
+    // Not inside the test framework's exception handling: an exception
+    // leaving this function reaches std::terminate.
+    const auto unguarded = [&]() noexcept { crash(); };
+    unguarded();
     ::_exit(91);
   }
   int status = 0;

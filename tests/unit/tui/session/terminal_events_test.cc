@@ -154,10 +154,10 @@ TEST_F(TerminalEventsTest, DroppingTheEventsDropsTheRunningRequestsAtOnce) {
   server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(5s));
   const auto start = std::chrono::steady_clock::now();
   {
-    TerminalEvents events(client_, platform::system_clock(), pipe_[0], 10s);
+    TerminalEvents events(client_, platform::system_clock(), pipe_[0], 50ms);
     events.start(tasks::LoadWorkers{});
-    ASSERT_TRUE(is<Tick>(events.next()));
-    ASSERT_TRUE(server_.wait_for_requests(1, 2s));
+    for (int i = 0; i < 40 && server_.request_count() == 0; ++i) ASSERT_TRUE(is<Tick>(events.next()));
+    ASSERT_EQ(server_.request_count(), 1u);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
