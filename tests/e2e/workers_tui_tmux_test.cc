@@ -48,6 +48,15 @@ public:
     return false;
   }
 
+  bool wait_until_gone(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (screen().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
 private:
   ProcessResult tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"tmux", "-L", socket_});
@@ -67,7 +76,9 @@ protected:
                                               worker_json(kOtherWorkerId, "beta") + "," +
                                               worker_json(kThirdWorkerId, "gamma") + "]}")
                       .after(1500ms));
-    server_.route("POST", kSyncStatusPath, FakeResponse::json(200, sync_status_json("orders", "col-1")));
+    // Slow enough that the first tick's health sweep finds the reads that
+    // the loaded list queued still in flight.
+    server_.route("POST", kSyncStatusPath, FakeResponse::json(200, sync_status_json("orders", "col-1")).after(400ms));
     server_.route("POST", kListCapabilitiesPath,
                   FakeResponse::json(200, R"({"capabilities":[{"_tag":"sync","key":"orders"}]})"));
     server_.route("POST", "/api/v3/workersListRunsForWorker", FakeResponse::json(200, R"({"runs":[]})"));
@@ -101,7 +112,7 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   EXPECT_NE(tmux.screen().find("alpha"), std::string::npos);
   EXPECT_NE(tmux.screen().find("beta"), std::string::npos);
   ASSERT_TRUE(tmux.wait_for("HEALTHY")) << tmux.screen();
-  std::this_thread::sleep_for(300ms);  // the other health reads are in too
+  std::this_thread::sleep_for(600ms);  // the other health reads are in too
   EXPECT_EQ(server_.requests_to(kListWorkers).size(), 1u);
   // One health read per worker; the selected first worker's detail reads
   // its sync status once more.
@@ -111,7 +122,7 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   tmux.keys({"?"});
   ASSERT_TRUE(tmux.wait_for(" Help ")) << tmux.screen();
   tmux.keys({"Escape"});
-  ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until_gone(" Help ")) << tmux.screen();
 
   // The second worker's detail loads once it is selected.
   tmux.keys({"j"});
@@ -120,7 +131,7 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_EQ(requests_for(kListCapabilitiesPath, kOtherWorkerId), 1u);
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(1200ms);  // its sync status is slower
   tmux.keys({"Enter"});
   tmux.keys({"t"});
   ASSERT_TRUE(tmux.wait_for("Trigger sync \"orders\"?")) << tmux.screen();
