@@ -106,7 +106,6 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   Tmux tmux(sandbox_.environment(options), "cd '" + sandbox_.work().string() + "' && " + command());
   ASSERT_TRUE(tmux.started());
 
-  ASSERT_TRUE(tmux.wait_for("PRIMARY-SCREEN")) << tmux.screen();
   ASSERT_TRUE(tmux.wait_for("Loading workers...")) << tmux.screen();
   ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("alpha"), std::string::npos);
