@@ -58,10 +58,15 @@ bool is(const TuiEvent& event) {
 }
 
 TEST_F(TerminalEventsTest, TheFirstTickIsAtOnceThenOnePerPeriod) {
+  {
+    TerminalEvents slow(client_, platform::system_clock(), pipe_[0], 10s);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(is<Tick>(slow.next()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  }
   TerminalEvents events(client_, platform::system_clock(), pipe_[0], 50ms);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(is<Tick>(events.next()));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 40ms);
   EXPECT_TRUE(is<Tick>(events.next()));
   EXPECT_TRUE(is<Tick>(events.next()));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
