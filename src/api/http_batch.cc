@@ -60,7 +60,7 @@ HttpBatch::Id HttpBatch::add(HttpRequest request) {
   return id;
 }
 
-std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait) {
+std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait, int watch_fd) {
   const CurlLibrary& curl = curl_library();
   int running = 0;
   curl.multi_perform(state_->lane->multi(), &running);
@@ -68,7 +68,11 @@ std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait)
   if (running > 0 && wait.count() > 0) {
     auto finished = state_->collect();
     if (!finished.empty()) return finished;
-    curl.multi_poll(state_->lane->multi(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    curl_waitfd watched{};
+    watched.fd = watch_fd;
+    watched.events = CURL_WAIT_POLLIN;
+    curl.multi_poll(state_->lane->multi(), watch_fd >= 0 ? &watched : nullptr, watch_fd >= 0 ? 1 : 0,
+                    static_cast<int>(wait.count()), nullptr);
     curl.multi_perform(state_->lane->multi(), &running);
     detail::collect_finished(*state_->lane);
   }

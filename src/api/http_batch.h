@@ -31,8 +31,10 @@ public:
   Id add(HttpRequest request);
 
   // Moves every transfer along, waiting up to `wait` for activity, and
-  // returns those that have finished since the last call.
-  std::vector<Finished> poll(std::chrono::milliseconds wait);
+  // returns those that have finished since the last call. With `watch_fd`
+  // the wait also ends when that descriptor becomes readable (the terminal
+  // UI sleeps on its input and its transfers together).
+  std::vector<Finished> poll(std::chrono::milliseconds wait, int watch_fd = -1);
 
   // Requests added and not yet returned by poll or wait_all.
   std::size_t pending() const;

@@ -69,6 +69,10 @@ public:
   // from the terminal" with the system error as cause.
   Result<Key> read_key();
 
+  // Bytes read and not yet taken as keys: a caller that waits for the
+  // descriptor to become readable asks here first.
+  bool has_buffered_input() const { return !buffer_.empty(); }
+
 private:
   // Reads more bytes; false at end of input. Waits at most `timeout` when given.
   Result<bool> fill(std::optional<std::chrono::milliseconds> timeout);

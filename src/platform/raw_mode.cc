@@ -45,6 +45,8 @@ int write_all(int fd, const char* text) {
 
 void write_ignoring_errors(int fd, const char* text) { (void)write_all(fd, text); }
 
+}  // namespace
+
 // Async-signal-safe: only tcsetattr and write.
 void restore_terminal_now() {
   const int saved_errno = errno;
@@ -56,6 +58,8 @@ void restore_terminal_now() {
   if (cursor >= 0) write_ignoring_errors(cursor, kShowCursor);
   errno = saved_errno;
 }
+
+namespace {
 
 void on_signal(int sig) {
   restore_terminal_now();

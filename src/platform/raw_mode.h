@@ -75,6 +75,11 @@ private:
   int fd_;
 };
 
+// Undoes now whatever the guards above hold (raw mode, the alternate screen,
+// the hidden cursor), ignoring failures; the guards then find nothing left
+// to undo. Async-signal-safe: for crash handlers.
+void restore_terminal_now();
+
 // The escape sequences themselves, for callers that manage the cursor.
 inline constexpr const char* kHideCursor = "\x1b[?25l";
 inline constexpr const char* kShowCursor = "\x1b[?25h";

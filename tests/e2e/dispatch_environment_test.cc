@@ -106,7 +106,7 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
       {{"doctor"}, "brv doctor"},
       {{"debug"}, "brv debug"},
       {{"completions", "bash"}, "brv completions"},
-      {{"workers", "tui"}, "brv workers tui"},
+      {{"workers", "customblocks", "dev"}, "brv workers customblocks dev"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);

@@ -17,6 +17,7 @@
 #include "commands/workers/oauth/oauth_command.h"
 #include "commands/workers/runs/runs_command.h"
 #include "commands/workers/sync/sync_command.h"
+#include "commands/workers/tui.h"
 #include "commands/workers/usage/usage.h"
 #include "commands/workers/webhooks/webhooks_command.h"
 #include "config/env.h"
@@ -71,7 +72,7 @@ struct Rows {
   Status operator()(const webhooks::WebhooksCommand& command) const {
     return webhooks::run_webhooks_command(ctx, command);
   }
-  Status operator()(const Tui&) const { return not_built(); }
+  Status operator()(const Tui&) const { return tui::run(ctx); }
 };
 
 }  // namespace

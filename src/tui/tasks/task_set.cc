@@ -1,9 +1,22 @@
 #include "tui/tasks/task_set.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <utility>
 
 namespace brv::tui::tasks {
+namespace {
+
+bool readable(int fd) {
+  if (fd < 0) return false;
+  struct pollfd pfd {};
+  pfd.fd = fd;
+  pfd.events = POLLIN;
+  return ::poll(&pfd, 1, 0) > 0;
+}
+
+}  // namespace
 
 TuiTaskSet::TuiTaskSet(const api::ApiClient& client, const platform::Clock& clock)
     : client_(client), clock_(clock), batch_(client.http) {}
@@ -21,15 +34,15 @@ bool TuiTaskSet::start(TuiTask task) {
   return true;
 }
 
-std::optional<TuiTaskCompletion> TuiTaskSet::poll(std::chrono::milliseconds wait) {
+std::optional<TuiTaskCompletion> TuiTaskSet::poll(std::chrono::milliseconds wait, int watch_fd) {
   begin_new_tasks();
   if (!finished_.empty()) return hand_out();
 
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (batch_.pending() > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    take_transfers(batch_.poll(std::max(left, std::chrono::milliseconds(0))));
-    if (!finished_.empty() || left.count() <= 0) break;
+    take_transfers(batch_.poll(std::max(left, std::chrono::milliseconds(0)), watch_fd));
+    if (!finished_.empty() || left.count() <= 0 || readable(watch_fd)) break;
   }
   return hand_out();
 }

@@ -46,8 +46,9 @@ public:
   // transfer along, and hands out the completion of one finished task (in
   // the order they finished), its key leaving the in-flight set. Waits up
   // to `wait` for a task to finish; returns at once when one already has or
-  // nothing is in flight.
-  std::optional<TuiTaskCompletion> poll(std::chrono::milliseconds wait);
+  // nothing is in flight. With `watch_fd` the wait also ends as soon as
+  // that descriptor is readable.
+  std::optional<TuiTaskCompletion> poll(std::chrono::milliseconds wait, int watch_fd = -1);
 
   // Tasks taken on and not yet handed out.
   std::size_t size() const { return running_.size() + finished_.size(); }

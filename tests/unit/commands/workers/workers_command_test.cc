@@ -69,16 +69,18 @@ TEST_F(WorkersCommandTest, ListTableOnATerminal) {
 
 TEST_F(WorkersCommandTest, UnbuiltSubcommandsEndInTheFallbackAfterTheCheck) {
   auto t = context(false);
-  auto status = run(*t, Tui{});
+  auto status = run(*t, custom_block::CustomBlocksCommand{});
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().message(), "not built");
   EXPECT_EQ(not_built_calls_, 1);
 
+  // The project file's environment is checked before a subcommand runs.
   testing::write_file(dir_.path() / "workers.json", R"({"version":"1","environment":"dev"})");
   auto checked = context(false, config::Environment::Prod);
   auto refused = run(*checked, Tui{});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), CliError::Kind::User);
+  EXPECT_NE(refused.error().message(), "The TUI requires an interactive terminal.");
   EXPECT_EQ(not_built_calls_, 1);
 }
 

@@ -1,0 +1,14 @@
+#include "tui/app/key_handling.h"
+#include "tui/session/run_tui.h"
+#include "tui/ui/draw_frame.h"
+
+namespace brv::tui::session {
+
+TuiLoopHooks tui_screen_hooks(Terminal& terminal) {
+  TuiLoopHooks hooks;
+  hooks.draw = [&terminal](app::TuiApp& app) { return ui::draw_tui_frame(terminal, app); };
+  hooks.handle_key = [](app::TuiApp& app, const platform::Key& key) { app::handle_key_event(app, key); };
+  return hooks;
+}
+
+}  // namespace brv::tui::session

@@ -1,0 +1,156 @@
+// `brv workers tui` as a person sees it: in tmux at 120x40 against the fake
+// service with three workers, read back with capture-pane.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "workers_deploy_e2e.h"
+#include "workers_e2e.h"
+
+namespace brv::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kListWorkers = "/api/v3/workersListWorkers";
+constexpr const char* kForceRun = "/api/v3/workersSyncForceRun";
+constexpr const char* kThirdWorkerId = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+
+// One tmux server of its own, one 120x40 window running a shell command.
+class Tmux {
+public:
+  Tmux(const EnvMap& env, const std::string& command) : env_(env) {
+    static std::atomic<int> counter{0};
+    socket_ = "brv-tui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    env_["TERM"] = "xterm-256color";
+    started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-x", "120", "-y", "40", "-s", "ui", command}).exit_code == 0;
+  }
+  ~Tmux() { tmux({"kill-server"}); }
+
+  bool started() const { return started_; }
+  std::string screen() { return tmux({"capture-pane", "-p", "-t", "ui"}).out; }
+  void keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", "ui"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    tmux(args);
+  }
+  // Waits until the screen shows `text`; false after `timeout`.
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  bool wait_until_gone(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (screen().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+private:
+  ProcessResult tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", socket_});
+    return run_process(args, env_);
+  }
+
+  EnvMap env_;
+  std::string socket_;
+  bool started_ = false;
+};
+
+class WorkersTuiTmuxTest : public WorkersE2eTest {
+protected:
+  WorkersTuiTmuxTest() {
+    server_.route("POST", kListWorkers,
+                  FakeResponse::json(200, "{\"workers\":[" + worker_json(kWorkerId, "alpha") + "," +
+                                              worker_json(kOtherWorkerId, "beta") + "," +
+                                              worker_json(kThirdWorkerId, "gamma") + "]}")
+                      .after(1500ms));
+    // Slow enough that the first tick's health sweep finds the reads that
+    // the loaded list queued still in flight.
+    server_.route("POST", kSyncStatusPath, FakeResponse::json(200, sync_status_json("orders", "col-1")).after(400ms));
+    server_.route("POST", kListCapabilitiesPath,
+                  FakeResponse::json(200, R"({"capabilities":[{"_tag":"sync","key":"orders"}]})"));
+    server_.route("POST", "/api/v3/workersListRunsForWorker", FakeResponse::json(200, R"({"runs":[]})"));
+    server_.route("POST", "/api/v3/workersListSecrets", FakeResponse::json(200, R"({"secrets":[]})"));
+    server_.route("POST", kForceRun, FakeResponse::json(200, R"({"success":true})"));
+  }
+
+  // The shell line: a marker on the primary screen, brv, then its exit code
+  // and the terminal's modes; the pane then stays for reading.
+  std::string command() const {
+    return "echo PRIMARY-SCREEN; '" + brv_binary() + "' workers tui; echo \"EXIT:$?\"; stty -a; sleep 60";
+  }
+
+  std::size_t requests_for(const std::string& path, const std::string& worker_id) const {
+    std::size_t count = 0;
+    for (const LoggedRequest& request : server_.requests_to(path)) {
+      if (request.body.find(worker_id) != std::string::npos) ++count;
+    }
+    return count;
+  }
+};
+
+TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
+  BrvRunOptions options = options_;
+  Tmux tmux(sandbox_.environment(options), "cd '" + sandbox_.work().string() + "' && " + command());
+  ASSERT_TRUE(tmux.started());
+
+  ASSERT_TRUE(tmux.wait_for("Loading workers...")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("alpha"), std::string::npos);
+  EXPECT_NE(tmux.screen().find("beta"), std::string::npos);
+  ASSERT_TRUE(tmux.wait_for("HEALTHY")) << tmux.screen();
+  std::this_thread::sleep_for(600ms);  // the other health reads are in too
+  EXPECT_EQ(server_.requests_to(kListWorkers).size(), 1u);
+  // One health read per worker; the selected first worker's detail reads
+  // its sync status once more.
+  for (const char* id : {kOtherWorkerId, kThirdWorkerId}) EXPECT_EQ(requests_for(kSyncStatusPath, id), 1u) << id;
+  EXPECT_GE(requests_for(kSyncStatusPath, kWorkerId), 1u);
+
+  tmux.keys({"?"});
+  ASSERT_TRUE(tmux.wait_for(" Help ")) << tmux.screen();
+  tmux.keys({"Escape"});
+  ASSERT_TRUE(tmux.wait_until_gone(" Help ")) << tmux.screen();
+
+  // The second worker's detail loads once it is selected.
+  tmux.keys({"j"});
+  const auto loaded = std::chrono::steady_clock::now() + 5s;
+  while (requests_for(kListCapabilitiesPath, kOtherWorkerId) == 0 && std::chrono::steady_clock::now() < loaded) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(requests_for(kListCapabilitiesPath, kOtherWorkerId), 1u);
+  std::this_thread::sleep_for(1200ms);  // its sync status is slower
+  tmux.keys({"Enter"});
+  tmux.keys({"t"});
+  ASSERT_TRUE(tmux.wait_for("Trigger sync \"orders\"?")) << tmux.screen();
+  tmux.keys({"y"});
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (server_.requests_to(kForceRun).empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(500ms);
+  ASSERT_EQ(server_.requests_to(kForceRun).size(), 1u);
+  EXPECT_NE(server_.requests_to(kForceRun)[0].body.find(kOtherWorkerId), std::string::npos);
+
+  tmux.keys({"q"});
+  ASSERT_TRUE(tmux.wait_for("EXIT:0")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for("icanon")) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("PRIMARY-SCREEN"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("-icanon"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("-echo "), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace brv::testing
