@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "output/stderr_lock.h"
+#include "platform/unique_fd.h"
 
 namespace brv::tui::session {
 
@@ -27,7 +28,7 @@ void TraceHold::release() {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      if (output::write_all_fd(release_fd_, std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+      if (platform::write_all(release_fd_, std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
   }
   (void)::ftruncate(fd, 0);
