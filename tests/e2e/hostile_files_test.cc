@@ -49,9 +49,11 @@ protected:
 
   ProcessResult run(const std::vector<std::string>& args) const { return sandbox_.run(args, options_); }
 
-  void expect_quick_clear_failure(const ProcessResult& out, const std::string& needle) {
+  // `code`: the exit code of the error's kind (1 for I/O errors, 5 for the
+  // API errors of request items).
+  void expect_quick_clear_failure(const ProcessResult& out, const std::string& needle, int code = 1) {
     EXPECT_FALSE(out.timed_out);
-    EXPECT_TRUE(out.exit_code == 1 || out.exit_code == 2) << out.exit_code << ": " << out.err;
+    EXPECT_EQ(out.exit_code, code) << out.err;
     EXPECT_NE(out.err.find(needle), std::string::npos) << out.err;
     EXPECT_LT(max_child_rss_bytes(), 200L * 1024 * 1024);
   }
@@ -88,7 +90,7 @@ TEST_F(HostileFilesTest, AmplifyingRequestItemsAreCappedInTotal) {
   std::vector<std::string> args = {"api", "v1/pages", "--brivel-version", "2026-03-11"};
   for (int i = 0; i < 3000; ++i) args.push_back("k" + std::to_string(i) + "[100000]=1");
   auto out = run(args);
-  expect_quick_clear_failure(out, "null elements in all");
+  expect_quick_clear_failure(out, "null elements in all", 5);
   EXPECT_EQ(server_.requests_to("/v1/pages").size(), 0u);
 }
 

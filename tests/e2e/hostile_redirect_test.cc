@@ -44,7 +44,7 @@ TEST_F(HostileRedirectTest, TheTokenExchangeFollowsNoRedirectToAnotherOrigin) {
   for (int status : {307, 308}) {
     server_.route("POST", "/v1/oauth/token", FakeResponse::redirect(status, other_.url("/steal")));
     auto out = rotate();
-    EXPECT_EQ(out.exit_code, 1) << status << ": " << out.err;
+    EXPECT_EQ(out.exit_code, 5) << status << ": " << out.err;
     EXPECT_EQ(out.err.rfind("error: Failed to reach the token exchange endpoint\n", 0), 0u) << out.err;
     EXPECT_EQ(out.out, "");
   }
@@ -69,7 +69,7 @@ TEST_F(HostileRedirectTest, SignInCallsFollowNoRedirectToAnotherOrigin) {
   BrvRunOptions run;
   run.env = {{"BRIVEL_BASE_URL", server_.base_url()}};
   auto out = sandbox_.run({"login", "--no-browser"}, run);
-  EXPECT_EQ(out.exit_code, 1) << out.err;
+  EXPECT_EQ(out.exit_code, 5) << out.err;
   EXPECT_EQ(out.err.rfind("error: Failed to start login\n", 0), 0u) << out.err;
   EXPECT_EQ(other_.request_count(), 0u);
 }
@@ -88,7 +88,8 @@ TEST(HostileHttpsRedirectTest, NothingFollowsARedirectFromHttpsToHttp) {
              {"SSL_CERT_FILE", ca.ca_cert.string()}};
   BrvSandbox sandbox;
   auto out = sandbox.run({"api", "v1/pages"}, run);
-  EXPECT_EQ(out.exit_code, 1) << out.err;
+  EXPECT_EQ(out.exit_code, 5) << out.err;
+  EXPECT_EQ(out.err.rfind("error: Failed to execute public API request\n", 0), 0u) << out.err;
   EXPECT_EQ(plain.request_count(), 0u);
   EXPECT_EQ(secure.requests_to("/v1/pages").size(), 1u);
 }

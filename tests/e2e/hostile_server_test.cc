@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
 
@@ -55,7 +58,23 @@ constexpr const char* kRedeemPath = "/api/v3/workersCliLoginRedeem";
 constexpr const char* kInitBody =
     R"({"sessionId":"sess-1","verificationCode":"WXYZ-9876","browserUrl":"https://brivel.test/confirm?s=1"})";
 
-std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
+// `text` as a JSON string; bytes that are not UTF-8 stay as they are, as a
+// hostile server would send them.
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      out += fmt::format("\\u{:04x}", c);
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
 
 class HostileServerTest : public ::testing::Test {
 protected:
@@ -148,15 +167,29 @@ TEST_F(HostileServerTest, EndpointHelpFromAHostileDescription) {
       server_.route("GET", "/docs/openapi.json", FakeResponse::text(200, text));
       return;
     }
+    auto valid = [](const std::string& t) {
+      // The description is JSON: its strings are UTF-8, so a raw C1 byte is
+      // written as the character instead.
+      std::string out;
+      unsigned char previous = 0;
+      for (char ch : t) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80 && c <= 0x9f && previous != 0xc2) out += '\xc2';
+        out += ch;
+        previous = c;
+      }
+      return out;
+    };
+    const std::string v = valid(text);
     nlohmann::json spec = {
         {"openapi", "3.1.0"},
         {"components", {{"parameters", {{"brivelVersion", {{"schema", {{"enum", {"2026-03-11"}}}}}}}}}},
         {"paths",
-         {{"/v1/pages/{id" + text + "}",
+         {{"/v1/pages/{id" + v + "}",
            {{"get",
-             {{"summary", text},
-              {"x-brivel-docs-ref", "ref/" + text},
-              {"x-brivel-docs-guides", {"guide/" + text}}}}}}}}};
+             {{"summary", v},
+              {"x-brivel-docs-ref", "ref/" + v},
+              {"x-brivel-docs-guides", {"guide/" + v}}}}}}}}};
     server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, spec.dump()));
   };
   describe("plain");
@@ -168,7 +201,9 @@ TEST_F(HostileServerTest, EndpointHelpFromAHostileDescription) {
     describe(payload.text);
     BrvSandbox hostile_box;
     const auto [hostile_code, hostile_out] = run_on_terminal(hostile_box, {"api", "v1/pages/abc", "--help"});
-    if (payload.text.size() <= 100000) EXPECT_EQ(hostile_code, 0) << payload.name << ": " << hostile_out;
+    if (payload.text.size() <= 100000) {
+      EXPECT_EQ(hostile_code, 0) << payload.name << ": " << hostile_out;
+    }
     EXPECT_EQ(terminal_problem(hostile_out), "") << payload.name << ": " << hostile_out.substr(0, 2000);
   }
 }
@@ -177,7 +212,7 @@ TEST_F(HostileServerTest, AHugeErrorBodyIsQuotedShort) {
   server_.route("GET", "/v1/pages", FakeResponse::text(500, std::string(50 * 1024 * 1024, 'y')));
   BrvSandbox box;
   auto out = box.run({"api", "v1/pages"}, options_);
-  EXPECT_EQ(out.exit_code, 1) << out.err.substr(0, 300);
+  EXPECT_EQ(out.exit_code, 5) << out.err.substr(0, 300);
   EXPECT_LT(out.err.size(), 8192u);
   EXPECT_NE(out.err.find("yyy\u2026"), std::string::npos) << out.err.substr(0, 300);
 }
