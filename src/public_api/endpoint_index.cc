@@ -161,9 +161,10 @@ std::string format_endpoint_help(std::string_view request_path, std::string_view
                                  const std::vector<ResolvedOperation>& operations, std::string_view docs_base,
                                  const output::OutputEnv& env) {
   std::string out = help_heading("Endpoint Help", env) + "\n";
-  // Every text taken from the description is made safe for a terminal.
+  // Every text taken from the description (and the path it was matched
+  // against) is made safe for a terminal.
   using output::sanitize_server_text;
-  out += help_row(2, "Path", request_path, 12);
+  out += help_row(2, "Path", sanitize_server_text(request_path), 12);
   if (request_path != path_template) out += help_row(2, "OpenAPI Path", sanitize_server_text(path_template), 12);
   out += "\n";
   out += help_heading("Methods", env) + "\n";

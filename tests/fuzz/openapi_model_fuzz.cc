@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -27,13 +28,18 @@ public:
   bool is_terminal(brv::output::StdStream) const override { return false; }
 };
 
+[[noreturn]] void fail(const std::string& text) {
+  std::fprintf(stderr, "control character in: %s\n", text.c_str());
+  std::abort();
+}
+
 void check_no_escape(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0x1b) std::abort();
+    if (c == 0x1b) fail(text);
     if (c == 0xc2 && i + 1 < text.size()) {
       const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9f) std::abort();
+      if (next >= 0x80 && next <= 0x9f) fail(text);
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/value_writer.h"
 #include "public_api/request_items.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto inputs = parse_inline_inputs(items);
   if (const auto* read = std::get_if<InlineInputs>(&inputs); read && read->body) {
     // The body never holds more padding than the cap allows.
-    if (read->body->dump().size() > 64 * 1024 * 1024) std::abort();
+    if (brv::json::to_compact_text(*read->body).size() > 64 * 1024 * 1024) std::abort();
   }
   (void)parse_api_inputs(items);
   return 0;
