@@ -25,7 +25,7 @@ TEST(ServerTextTest, ControlAndEscapeCharactersAreRemoved) {
 TEST(ServerTextTest, QuotedTextIsSanitisedAndCutAtACharacterBoundary) {
   const std::string ellipsis = "\xE2\x80\xA6";
   const std::pair<std::string, std::string> cases[] = {
-      {"short \x1b[31mred", "short [31mred"},
+      {"sh\x1b[31m", "sh[31m"},
       {"abcdefgh", "abcdefgh"},
       {"abcdefghi", "abcdefgh" + ellipsis},
       {"abcdef\xC3\xA9\xC3\xA9", "abcdef\xC3\xA9" + ellipsis},  // é is two bytes: cut before the second
