@@ -6,6 +6,7 @@
 
 #include "api/curl_library.h"
 #include "api/http_client.h"
+#include "api/url_origin.h"
 #include "tls/tls_client_config.h"
 
 namespace brv::api::detail {
@@ -123,6 +124,9 @@ std::optional<HttpError> Exchange::start() {
   curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
   curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl.easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Every hop is checked before its request is sent (redirect rules).
+  curl.easy_setopt(h, CURLOPT_PREREQFUNCTION, &Exchange::on_prerequest);
+  curl.easy_setopt(h, CURLOPT_PREREQDATA, this);
   curl.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   const std::string agent = user_agent();
   curl.easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());  // copied by libcurl
@@ -287,6 +291,16 @@ int Exchange::on_debug(CURL* easy, curl_infotype type, char* data, size_t size, 
   return 0;
 }
 
+int Exchange::on_prerequest(void* self, char*, char*, int, int) {
+  auto* ex = static_cast<Exchange*>(self);
+  char* url = nullptr;
+  if (curl_library().easy_getinfo(ex->easy_, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr) {
+    return CURL_PREREQFUNC_OK;
+  }
+  ex->refused_redirect_ = refused_redirect(ex->request_.url, url, ex->request_.same_origin_redirects_only);
+  return ex->refused_redirect_ ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
 void Exchange::finish(CURLcode code) {
   const CurlLibrary& curl = curl_library();
   done_ = true;
@@ -305,6 +319,7 @@ void Exchange::finish(CURLcode code) {
 std::optional<HttpError> Exchange::failure() const {
   const CurlLibrary& curl = curl_library();
   if (!done_ || result_ == CURLE_OK) return std::nullopt;
+  if (refused_redirect_) return HttpError{HttpErrorKind::Protocol, *refused_redirect_};
   // libcurl's detailed text when it left one, else the text of its code.
   std::string message(trim(error_buffer_));
   if (message.empty()) message = curl.easy_strerror(result_);

@@ -87,6 +87,7 @@ private:
   static size_t on_header(char* data, size_t size, size_t count, void* self);
   static size_t on_write(char* data, size_t size, size_t count, void* self);
   static int on_debug(CURL* easy, curl_infotype type, char* data, size_t size, void* self);
+  static int on_prerequest(void* self, char* primary_ip, char* local_ip, int primary_port, int local_port);
   void header_line(std::string_view line);
   void end_of_head();
 
@@ -103,6 +104,7 @@ private:
 
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
+  std::optional<std::string> refused_redirect_;  // why a redirect was not followed
   bool head_complete_ = false;
   std::uint16_t status_ = 0;
   bool has_location_ = false;

@@ -63,6 +63,11 @@ struct HttpRequest {
   // Overrides the client's time limit for this request; zero means none.
   std::optional<std::chrono::milliseconds> timeout;
   RequestHeadHook on_request_head;
+  // The body carries a secret (a token, an assertion, a sign-in session):
+  // a redirect to another origin is refused instead of followed, so the body
+  // is never sent anywhere but where it was meant for. No request follows a
+  // redirect from https to http.
+  bool same_origin_redirects_only = false;
 
   HttpRequest& header(std::string name, std::string value) {
     headers.push_back({std::move(name), std::move(value)});

@@ -38,7 +38,7 @@ Status post_form(const HttpClient& http, std::string_view url, const UploadField
   // An answer body that cannot be received counts as empty. The text reaches
   // the terminal, so it loses its control characters.
   auto body = response.read_body();
-  std::string text = body ? output::sanitize_server_text(cli::to_utf8_lossy(*body)) : std::string();
+  std::string text = body ? output::quote_server_text(*body) : std::string();
   return CliError::api_with_status(fmt::format("{}: {} {}", kUploadFailed, status_text(status), text),
                                    std::nullopt);
 }

@@ -54,18 +54,20 @@ CliError map_api_error(std::uint16_t status, std::string_view body, std::string_
       return CliError::api_with_status(fmt::format("{}: {}", context, *report), status);
     }
     return CliError::api_with_status(fmt::format("{} ({} {}): {}", context, status_text(status),
-                                                 output::sanitize_server_text(error_body.name),
-                                                 output::sanitize_server_text(error_body.message)),
+                                                 output::quote_server_text(error_body.name),
+                                                 output::quote_server_text(error_body.message)),
                                      status);
   }
 
   // Not an error body: the body text itself. A blank body counts as empty
   // (so no stray space ends the message) and an HTML page is not shown.
-  std::string words = body_words(body);
+  // Only the start of a long body can be quoted; the rest is not looked at.
+  std::string words = body_words(body.substr(0, 4 * output::kMaxQuotedServerText));
   if (words.empty() || words.front() == '<') {
     return CliError::api_with_status(fmt::format("{}: {}", context, status_text(status)), status);
   }
-  return CliError::api_with_status(fmt::format("{}: {} {}", context, status_text(status), words), status);
+  return CliError::api_with_status(
+      fmt::format("{}: {} {}", context, status_text(status), output::quote_server_text(words)), status);
 }
 
 }  // namespace brv::api

@@ -4,7 +4,7 @@
 
 #include "api/exchange.h"
 #include "api/reason_phrases.h"
-#include "cli/value.h"
+#include "output/server_text.h"
 #include "platform/clock.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
@@ -20,6 +20,8 @@ HttpRequest json_post(std::string_view base_url, std::string_view path, std::str
   request.method = "POST";
   request.url = std::string(base_url) + std::string(path);
   request.set_body(std::move(body), "application/json");
+  // Sign-in bodies name the session a token is redeemed for.
+  request.same_origin_redirects_only = true;
   return request;
 }
 
@@ -27,7 +29,7 @@ HttpRequest json_post(std::string_view base_url, std::string_view path, std::str
 // unreadable body counts as empty).
 CliError status_error(std::string_view prefix, OpenResponse& response) {
   auto body = response.read_body();
-  std::string text = body ? cli::to_utf8_lossy(*body) : std::string();
+  std::string text = body ? output::quote_server_text(*body) : std::string();
   return error::api_error(std::string(prefix) + " " + status_text(response.status()) + " " + text);
 }
 
@@ -41,7 +43,9 @@ Result<T> read_answer(OpenResponse& response, std::string_view failure) {
   auto body = response.read_body();
   if (!body) return CliError::network(std::string(failure), body.error().source());
   auto parsed = records::read_bytes<T>(*body);
-  if (!parsed) return CliError::network(std::string(failure), error::ErrorSource::make(parsed.error().text()));
+  if (!parsed) {
+    return CliError::network(std::string(failure), error::ErrorSource::make(output::quote_server_text(parsed.error().text())));
+  }
   return std::move(parsed).value();
 }
 

@@ -105,11 +105,21 @@ std::string trace_status_text(std::uint16_t status) {
   return std::to_string(status);
 }
 
-std::string url_for_trace(std::string_view url) {
+std::string url_for_trace(std::string_view url, bool unsafe_verbose) {
   const CurlLibrary& curl = curl_library();
   std::unique_ptr<CURLU, decltype(curl.url_cleanup)> handle(curl.url(), curl.url_cleanup);
   std::string text(url);
   if (!handle || curl.url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return text;
+  if (!unsafe_verbose) {
+    // A password in the user information is a credential like any other.
+    char* password = nullptr;
+    if (curl.url_get(handle.get(), CURLUPART_PASSWORD, &password, 0) == CURLUE_OK && password != nullptr) {
+      curl.free(password);
+      if (curl.url_set(handle.get(), CURLUPART_PASSWORD, std::string(kTraceUrlPassword).c_str(), 0) != CURLUE_OK) {
+        return std::string(kTraceRedacted);
+      }
+    }
+  }
   char* serialised = nullptr;
   if (curl.url_get(handle.get(), CURLUPART_URL, &serialised, 0) != CURLUE_OK || serialised == nullptr) return text;
   std::string out(serialised);
@@ -191,7 +201,7 @@ void Tracer::write(const std::vector<std::string>& lines) const {
 }
 
 void Tracer::request(std::string_view method, std::string_view url, const HttpHeaders& headers) const {
-  if (enabled()) write(request_trace_lines(method, url_for_trace(url), headers, unsafe_));
+  if (enabled()) write(request_trace_lines(method, url_for_trace(url, unsafe_), headers, unsafe_));
 }
 
 void Tracer::response(std::uint16_t status, const HttpHeaders& headers) const {

@@ -55,9 +55,13 @@ std::vector<TraceHeader> collect_trace_headers(const HttpHeaders& headers, bool 
 // "200 OK", or the code alone when it has no reason phrase ("599").
 std::string trace_status_text(std::uint16_t status);
 
+// What the request line shows in place of a password in a URL.
+inline constexpr std::string_view kTraceUrlPassword = "redacted";
+
 // The URL as the request line shows it: serialised by the URL parser (the
-// text unchanged when it does not parse).
-std::string url_for_trace(std::string_view url);
+// text unchanged when it does not parse), a password in its user
+// information replaced by kTraceUrlPassword unless `unsafe_verbose`.
+std::string url_for_trace(std::string_view url, bool unsafe_verbose = false);
 
 // The value of the "content-type" header when it consists only of tabs and
 // visible ASCII, for trace_response_body; nullopt otherwise or when absent.

@@ -25,7 +25,7 @@ std::set<std::string> read_key_set(const std::filesystem::path& path) {
   if (failure || size > kMaxCacheBytes) return {};
   config::FileText file = config::read_text_file(path);
   if (file.status != config::FileText::Status::Ok) return {};
-  auto value = json::parse_value(file.text, json::Input::Bytes);
+  auto value = json::parse_value(file.content, json::Input::Bytes);
   if (!value || !(*value).is_array()) return {};
   std::set<std::string> keys;
   for (const nlohmann::json& item : *value) {

@@ -8,10 +8,6 @@
 namespace brv::config {
 namespace fs = std::filesystem;
 
-namespace {
-
-// Creates `dir` and every missing parent with mode 0700; an existing
-// directory is no error. Returns 0 or the errno of the failure.
 int create_private_dirs(const fs::path& dir) {
   if (dir.empty() || is_existing_dir(dir)) return 0;
   fs::path parent = dir.parent_path();
@@ -23,8 +19,6 @@ int create_private_dirs(const fs::path& dir) {
   if (err == EEXIST && is_existing_dir(dir)) return 0;
   return err;
 }
-
-}  // namespace
 
 Result<std::optional<fs::path>> state_root_override(const Env& env) {
   auto home = env_var_non_empty(env, "BRIVEL_HOME");

@@ -33,4 +33,9 @@ Result<std::filesystem::path> ensure_config_dir(const Env& env);
 // fails with "Failed to create cache directory".
 Result<std::filesystem::path> ensure_cache_dir(const Env& env);
 
+// Creates `dir` and its missing parents as private directories (mode 0700;
+// the umask can only take bits away). An existing directory is no error.
+// Returns 0 or the errno of the failure.
+int create_private_dirs(const std::filesystem::path& dir);
+
 }  // namespace brv::config

@@ -3,6 +3,7 @@
 #include "config/dirs.h"
 #include "config/record_text.h"
 #include "config/state_file.h"
+#include "config/state_lock.h"
 #include "records/field_table.h"
 
 namespace brv::config {
@@ -39,6 +40,7 @@ Status write_config_json(const Env& env, const GlobalConfig& config) {
 }
 
 Status set_default_workspace(const Env& env, Environment environment, const std::string& workspace_id) {
+  BRV_TRY(platform::FileLock lock, lock_config_dir(env));
   BRV_TRY(auto config, read_config_json(env));
   std::string key(environment_text(environment));
   auto it = config.default_workspace_ids.find(key);
@@ -48,6 +50,7 @@ Status set_default_workspace(const Env& env, Environment environment, const std:
 }
 
 Status clear_default_workspace(const Env& env, Environment environment) {
+  BRV_TRY(platform::FileLock lock, lock_config_dir(env));
   BRV_TRY(auto config, read_config_json(env));
   config.default_workspace_ids.erase(std::string(environment_text(environment)));
   return write_config_json(env, config);

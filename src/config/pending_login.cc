@@ -48,6 +48,17 @@ Result<std::optional<PendingLogin>> read_pending_login(const Env& env) {
   return std::optional<PendingLogin>(std::move(login));
 }
 
+Result<std::optional<platform::FileLock>> lock_pending_login(const Env& env) {
+  BRV_TRY(auto dir, cache_dir(env));
+  const std::filesystem::path path = dir / kFileName;
+  for (;;) {
+    BRV_TRY(std::optional<platform::FileLock> lock, platform::FileLock::lock_existing_file(path));
+    // A file removed or replaced while the lock was awaited is another
+    // poll's finished work; the lock must be on the file the path names now.
+    if (!lock || lock->still_names(path)) return lock;
+  }
+}
+
 Status delete_pending_login(const Env& env) {
   BRV_TRY(auto dir, cache_dir(env));
   if (::unlink((dir / kFileName).c_str()) != 0 && errno != ENOENT) {

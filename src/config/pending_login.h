@@ -6,6 +6,7 @@
 
 #include "config/env.h"
 #include "error/result.h"
+#include "platform/file_lock.h"
 #include "records/record_fwd.h"
 
 namespace brv::config {
@@ -34,6 +35,9 @@ Result<PendingLogin> parse_pending_login(std::string_view text);
 Status write_pending_login(const Env& env, const std::string& session_id, std::uint64_t now = unix_now_seconds());
 // None when there is no pending login.
 Result<std::optional<PendingLogin>> read_pending_login(const Env& env);
+// Waits for the lock of pending-login.json, so that one poll at a time
+// redeems it; none when there is no pending login. Holders read it anew.
+Result<std::optional<platform::FileLock>> lock_pending_login(const Env& env);
 // Deletes pending-login.json; a missing file is no error.
 Status delete_pending_login(const Env& env);
 // True once more than 600 seconds have passed since it was issued.

@@ -6,20 +6,18 @@
 #include <string_view>
 
 #include "platform/atomic_write.h"
+#include "platform/file_read.h"
 #include "error/result.h"
 
 namespace brv::config {
 
 // The outcome of reading a whole file as UTF-8 text.
-struct FileText {
-  enum class Status { Ok, Missing, Failed };
-  Status status = Status::Missing;
-  std::string text;   // Ok: the content
-  platform::SystemError error;  // Failed: why
-};
+using FileText = platform::FileRead;
 
-// Reads the whole file. A missing file is no failure; bytes that are not
-// valid UTF-8 are ("stream did not contain valid UTF-8").
+// Reads the whole state or project file (at most
+// platform::kMaxStateFileBytes, a regular file). A missing file is no
+// failure; bytes that are not valid UTF-8 are ("stream did not contain valid
+// UTF-8").
 FileText read_text_file(const std::filesystem::path& path);
 
 // Reads a state file: none when it does not exist, the I/O error

@@ -5,6 +5,7 @@
 #include "config/dirs.h"
 #include "config/record_text.h"
 #include "config/state_file.h"
+#include "config/state_lock.h"
 #include "records/field_table.h"
 
 namespace brv::config {
@@ -43,12 +44,14 @@ Status write_workspaces_json(const Env& env, const WorkspacesCache& cache) {
 }
 
 Status cache_workspace(const Env& env, Environment environment, const std::string& id, const std::string& name) {
+  BRV_TRY(platform::FileLock lock, lock_config_dir(env));
   BRV_TRY(auto cache, read_workspaces_json(env));
   cache.environments[std::string(environment_text(environment))][id] = WorkspaceEntry{id, name};
   return write_workspaces_json(env, cache);
 }
 
 Result<std::vector<WorkspaceEntry>> forget_cached_workspaces(const Env& env, Environment environment) {
+  BRV_TRY(platform::FileLock lock, lock_config_dir(env));
   BRV_TRY(auto cache, read_workspaces_json(env));
   std::vector<WorkspaceEntry> removed;
   auto it = cache.environments.find(std::string(environment_text(environment)));

@@ -1,12 +1,18 @@
 #include "main/main_task.h"
 
 #include <cstdio>
+#include <new>
+#include <string>
 #include <variant>
 
 #include "main/hooks.h"
 #include "main/startup.h"
 
 namespace brv::main {
+
+namespace {
+constexpr std::string_view kOutOfMemory = "Not enough memory to finish the command";
+}  // namespace
 
 int finish_command(const Status& result, commands::Context& ctx, const Cli& cli) {
   if (!result) {
@@ -23,7 +29,14 @@ int run_main_task(const std::vector<std::string>& args, const commands::Host& ho
   if (const auto* early = std::get_if<EarlyExit>(&started)) return finish_early_exit(*early, host);
   const StartedCommand& command = std::get<StartedCommand>(started);
   commands::Context ctx(host, run_options(command.cli), command.command_path);
-  const Status result = run(ctx, command.cli);
+  Status result;
+  try {
+    result = run(ctx, command.cli);
+  } catch (const std::bad_alloc&) {
+    // An input that asks for more memory than the machine has ends the
+    // command like any other failure instead of aborting the process.
+    result = CliError::message(std::string(kOutOfMemory));
+  }
   return finish_command(result, ctx, command.cli);
 }
 

@@ -1,6 +1,7 @@
 #include "output/error_render.h"
 
 #include "error/hint.h"
+#include "output/server_text.h"
 #include "output/style.h"
 
 namespace brv::output {
@@ -40,8 +41,12 @@ void render_cli_error_to(StyledStream& stream, const CliError& error, bool verbo
           {"  ", style::kHintLabel, "hint:", style::kReset, " ", style::kDim, line, style::kReset, "\n"});
   }
   if (!verbose || !shows_source(error.kind())) return;
-  for (const ErrorSource* cause = error.source(); cause != nullptr; cause = cause->cause())
-    (void)stream.write_pieces({"  ", style::kDim, "caused by:", style::kReset, " ", cause->text(), "\n"});
+  // A cause often quotes what a server or a file held (a reader's message
+  // names the value it refused), so it is shown made safe for a terminal.
+  for (const ErrorSource* cause = error.source(); cause != nullptr; cause = cause->cause()) {
+    const std::string text = sanitize_server_text(cause->text());
+    (void)stream.write_pieces({"  ", style::kDim, "caused by:", style::kReset, " ", text, "\n"});
+  }
 }
 
 }  // namespace brv::output

@@ -1,5 +1,7 @@
 #include "output/server_text.h"
 
+#include <algorithm>
+
 #include <unicode/utf8.h>
 
 namespace brv::output {
@@ -24,6 +26,26 @@ std::string sanitize_server_text(std::string_view text) {
       out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
     }
   }
+  return out;
+}
+
+std::string quote_server_text(std::string_view text, std::size_t max_bytes) {
+  // Only a bounded prefix is looked at, so a huge body costs no more than a
+  // short one. Sanitising never makes text longer except where an invalid
+  // byte becomes U+FFFD, so a prefix of max_bytes is enough.
+  const bool cut_input = text.size() > max_bytes;
+  std::string out = sanitize_server_text(text.substr(0, max_bytes));
+  if (!cut_input && out.size() <= max_bytes) return out;
+  std::size_t end = std::min(out.size(), max_bytes);
+  // Back up to the start of a character.
+  while (end > 0 && end < out.size() && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+  // A prefix that stopped inside a character left U+FFFD at the end; drop it.
+  if (cut_input && end == out.size() && out.size() >= 3 && out.compare(out.size() - 3, 3, "\xEF\xBF\xBD") == 0 &&
+      (static_cast<unsigned char>(text[max_bytes]) & 0xC0) == 0x80) {
+    end -= 3;
+  }
+  out.resize(end);
+  out += "\xE2\x80\xA6";  // …
   return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,13 @@ namespace brv::output {
 // the cursor, change colours or start an escape sequence; bytes that are not
 // valid UTF-8 become U+FFFD. Everything else is kept unchanged.
 std::string sanitize_server_text(std::string_view text);
+
+// The most bytes of server text an error message quotes.
+inline constexpr std::size_t kMaxQuotedServerText = 4096;
+
+// Server text as an error message quotes it: sanitised as above and, when
+// longer than `max_bytes`, cut at a character boundary within that length
+// with "…" appended.
+std::string quote_server_text(std::string_view text, std::size_t max_bytes = kMaxQuotedServerText);
 
 }  // namespace brv::output

@@ -86,7 +86,7 @@ fs::path resolve_write_target(const fs::path& target) {
 
 std::optional<SystemError> write_file_atomically(const fs::path& target, std::string_view bytes,
                                                  const AtomicWriteOptions& options) {
-  fs::path resolved = resolve_write_target(target);
+  fs::path resolved = options.follow_target_link ? resolve_write_target(target) : target;
   fs::path dir = resolved.parent_path();
   if (dir.empty()) dir = ".";
 

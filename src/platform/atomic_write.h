@@ -7,17 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "error/error_source.h"
+#include "platform/system_error.h"
 
 namespace brv::platform {
-
-// The bare system error of a failed file operation.
-struct SystemError {
-  int code = 0;      // errno
-  std::string text;  // e.g. "Permission denied (os error 13)"
-
-  error::SourcePtr source() const { return error::ErrorSource::make(text); }
-};
 
 struct AtomicWriteOptions {
   // Permission bits of the new file (the process umask applies). State files
@@ -26,6 +18,9 @@ struct AtomicWriteOptions {
   // When the target exists, give the new file the target's permission bits
   // instead (used for project files, which a user may have made shared).
   bool keep_target_mode = false;
+  // When false, a link at `target` is replaced by the new file instead of
+  // being followed (caches, which nobody links on purpose).
+  bool follow_target_link = true;
 };
 
 // Follows symbolic links from `target` the way a write through it would: the

@@ -1,118 +1,59 @@
 #include "platform/auth_file_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/atomic_write.h"
+#include "platform/file_lock.h"
+#include "platform/file_read.h"
+#include "records/record_reader.h"
+#include "records/record_writer.h"
 #include "text/utf8.h"
 
 namespace brv::platform {
 namespace {
 
 using error::ErrorSource;
-using error::SourcePtr;
 
-void append_json_string(std::string& out, std::string_view s) {
-  static const char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
-        } else {
-          out.push_back(ch);
-        }
+// A reader's message without the input it quotes: the file holds tokens, so
+// a damaged file is reported by position and kind of fault only.
+std::string without_quoted_input(std::string_view message) {
+  std::string out;
+  char open = 0;
+  for (char c : message) {
+    if (open != 0) {
+      if (c == open) {
+        open = 0;
+        out += "...";
+      }
+      continue;
     }
-  }
-  out.push_back('"');
-}
-
-// Reads the whole file; std::nullopt with errno ENOENT in *err when missing.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path, int* err) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = errno;
-    return std::nullopt;
-  }
-  std::string data;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = errno;
-      ::close(fd);
-      return std::nullopt;
+    if (c == '`' || c == '"') {
+      open = c;
+      continue;
     }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
+    out.push_back(c);
   }
-  ::close(fd);
-  return data;
+  return out;
 }
 
 }  // namespace
 
 Result<AuthMap> read_auth_file(const std::filesystem::path& path) {
-  int err = 0;
-  std::optional<std::string> text = read_whole_file(path, &err);
-  if (!text) {
-    if (err == ENOENT) return AuthMap{};
-    return CliError::io("Failed to read auth.json", ErrorSource::from_errno(err));
+  FileRead file = read_file(path, kMaxStateFileBytes);
+  if (file.status == FileRead::Status::Missing) return AuthMap{};
+  if (file.status == FileRead::Status::Failed) return CliError::io("Failed to read auth.json", file.error.source());
+  auto map = records::read_bytes<AuthMap>(file.content);
+  if (!map) {
+    const json::ReadError& e = map.error();
+    json::ReadError safe(without_quoted_input(e.message()), e.line(), e.column());
+    return CliError::json("Failed to parse auth.json", safe.to_source());
   }
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::exception& e) {
-    return CliError::json("Failed to parse auth.json", ErrorSource::make(e.what()));
-  }
-  if (!doc.is_object()) {
-    return CliError::json("Failed to parse auth.json",
-                          ErrorSource::make(std::string("expected a JSON object, found ") + doc.type_name()));
-  }
-  AuthMap map;
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (!it.value().is_string()) {
-      return CliError::json("Failed to parse auth.json",
-                            ErrorSource::make(std::string("expected a string value, found ") +
-                                              it.value().type_name()));
-    }
-    map.insert_or_assign(it.key(), it.value().get<std::string>());
-  }
-  return map;
+  return std::move(map).value();
 }
 
 std::string serialize_auth_map(const AuthMap& map) {
-  if (map.empty()) return "{}";
-  std::string out;
-  out.reserve(128);
-  out += "{\n";
-  bool first = true;
-  for (const auto& [id, token] : map) {
-    if (!first) out += ",\n";
-    first = false;
-    out += "  ";
-    append_json_string(out, id);
-    out += ": ";
-    append_json_string(out, token);
-  }
-  out += "\n}";
-  return out;
+  // Every key and token was checked to be UTF-8 text, which is all the
+  // writer can refuse.
+  Result<std::string> text = records::to_pretty(map);
+  return text ? std::move(text).value() : std::string("{}");
 }
 
 Status write_auth_file(const std::filesystem::path& path, const AuthMap& map) {
@@ -134,9 +75,15 @@ Status write_auth_file(const std::filesystem::path& path, const AuthMap& map) {
 AuthFileStore::AuthFileStore(std::filesystem::path path, std::function<Status()> prepare_directory)
     : path_(std::move(path)), prepare_directory_(std::move(prepare_directory)) {}
 
-Status AuthFileStore::write(const AuthMap& map) {
+Result<std::optional<FileLock>> AuthFileStore::lock_for_update() {
   if (prepare_directory_) BRV_TRY_STATUS(prepare_directory_());
-  return write_auth_file(path_, map);
+  std::filesystem::path dir = path_.parent_path();
+  if (dir.empty()) dir = ".";
+  // A missing directory has nothing to guard: the write reports it.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return std::optional<FileLock>();
+  BRV_TRY(FileLock lock, FileLock::lock_directory(dir));
+  return std::optional<FileLock>(std::move(lock));
 }
 
 Result<std::optional<std::string>> AuthFileStore::load_token(std::string_view workspace_id) {
@@ -147,15 +94,17 @@ Result<std::optional<std::string>> AuthFileStore::load_token(std::string_view wo
 }
 
 Status AuthFileStore::store_token(std::string_view workspace_id, std::string_view token) {
+  BRV_TRY(std::optional<FileLock> lock, lock_for_update());
   BRV_TRY(AuthMap map, read_auth_file(path_));
   map.insert_or_assign(std::string(workspace_id), std::string(token));
-  return write(map);
+  return write_auth_file(path_, map);
 }
 
 Status AuthFileStore::delete_token(std::string_view workspace_id) {
+  BRV_TRY(std::optional<FileLock> lock, lock_for_update());
   BRV_TRY(AuthMap map, read_auth_file(path_));
   if (auto it = map.find(workspace_id); it != map.end()) map.erase(it);
-  return write(map);
+  return write_auth_file(path_, map);
 }
 
 }  // namespace brv::platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/credential_store.h"
+#include "platform/file_lock.h"
 
 namespace brv::platform {
 
@@ -27,7 +28,9 @@ std::string serialize_auth_map(const AuthMap& map);
 Status write_auth_file(const std::filesystem::path& path, const AuthMap& map);
 
 // Workspace tokens in a JSON file (file-based auth). Every operation reads the
-// file anew; store and delete write it back whole.
+// file anew; store and delete write it back whole, holding the advisory lock
+// of its directory (the configuration directory's lock, see
+// config/state_lock.h) from the read to the write.
 class AuthFileStore final : public CredentialStore {
 public:
   // `prepare_directory`, when given, runs before every write (it creates the
@@ -43,7 +46,9 @@ public:
   const std::filesystem::path& path() const { return path_; }
 
 private:
-  Status write(const AuthMap& map);
+  // Creates the directory and takes its lock for a read-modify-write, so
+  // that concurrent runs keep each other's tokens.
+  Result<std::optional<FileLock>> lock_for_update();
 
   std::filesystem::path path_;
   std::function<Status()> prepare_directory_;

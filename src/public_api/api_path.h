@@ -12,6 +12,11 @@ namespace brv::public_api {
 // this, so the same text always names the same endpoint.
 std::string normalize_api_path(std::string_view path);
 
+// The path a server reaches for `path`: normalize_api_path, without query or
+// fragment, percent-escapes decoded, empty and "." segments dropped and ".."
+// segments resolved. Used to compare a request path with a refused prefix.
+std::string resolved_api_path(std::string_view path);
+
 // `base` without its trailing "/" and `path` without its leading "/",
 // joined by one "/". Nothing else is touched.
 std::string join_url(std::string_view base, std::string_view path);

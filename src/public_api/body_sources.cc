@@ -1,10 +1,7 @@
-#include "text/utf8.h"
 #include "public_api/body_sources.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <unistd.h>
@@ -15,6 +12,8 @@
 #include "ids/id_text.h"
 #include "json/read_value.h"
 #include "output/unicode.h"
+#include "text/utf8.h"
+#include "platform/file_read.h"
 
 namespace brv::public_api {
 
@@ -33,6 +32,10 @@ std::variant<std::string, std::string> read_fd_text(int fd) {
       if (errno == EINTR) continue;
       return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(errno));
     }
+    if (text.size() + static_cast<std::size_t>(n) > kMaxRequestJsonBytes) {
+      return std::variant<std::string, std::string>(std::in_place_index<1>,
+                                                    platform::too_large_text(kMaxRequestJsonBytes));
+    }
     text.append(buffer, static_cast<std::size_t>(n));
   }
   if (!text::is_valid_utf8(text)) {
@@ -49,15 +52,16 @@ Result<std::string> read_stdin_text(int fd, std::string_view message) {
 
 Result<std::string> read_file_text(const std::string& path) {
   const std::string message = fmt::format("Failed to read request JSON from {}", path);
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return CliError::io(message, error::ErrorSource::make(errno != 0 ? std::strerror(errno) : "cannot open file"));
+  platform::FileRead file = platform::read_text(path, kMaxRequestJsonBytes);
+  switch (file.status) {
+    case platform::FileRead::Status::Ok:
+      return std::move(file.content);
+    case platform::FileRead::Status::Missing:
+      return CliError::io(message, platform::SystemError::from_errno(ENOENT).source());
+    case platform::FileRead::Status::Failed:
+      break;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return CliError::io(message, error::ErrorSource::make("read failed"));
-  if (!text::is_valid_utf8(text)) return CliError::io(message, error::ErrorSource::make(std::string(kNotUtf8)));
-  return text;
+  return CliError::io(message, file.error.source());
 }
 
 }  // namespace

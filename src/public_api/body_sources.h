@@ -14,6 +14,9 @@
 
 namespace brv::public_api {
 
+// The largest JSON body read from a file or standard input.
+inline constexpr std::size_t kMaxRequestJsonBytes = 16 * 1024 * 1024;
+
 // The implicit body: nothing when standard input is a terminal or holds
 // only white space; otherwise its text parsed as one JSON value. Reads the
 // file descriptor `stdin_fd` to its end.

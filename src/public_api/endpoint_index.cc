@@ -9,6 +9,7 @@
 #include "ids/id_text.h"
 #include "json/value_writer.h"
 #include "output/hyperlinks.h"
+#include "output/server_text.h"
 #include "output/stdout_lock.h"
 #include "public_api/api_path.h"
 #include "public_api/api_version.h"
@@ -160,26 +161,38 @@ std::string format_endpoint_help(std::string_view request_path, std::string_view
                                  const std::vector<ResolvedOperation>& operations, std::string_view docs_base,
                                  const output::OutputEnv& env) {
   std::string out = help_heading("Endpoint Help", env) + "\n";
-  out += help_row(2, "Path", request_path, 12);
-  if (request_path != path_template) out += help_row(2, "OpenAPI Path", path_template, 12);
+  // Every text taken from the description (and the path it was matched
+  // against) is made safe for a terminal.
+  using output::sanitize_server_text;
+  out += help_row(2, "Path", sanitize_server_text(request_path), 12);
+  if (request_path != path_template) out += help_row(2, "OpenAPI Path", sanitize_server_text(path_template), 12);
   out += "\n";
   out += help_heading("Methods", env) + "\n";
   std::size_t method_width = 0;
-  for (const ResolvedOperation& op : operations) method_width = std::max(method_width, op.method.size());
+  for (const ResolvedOperation& op : operations) {
+    method_width = std::max(method_width, sanitize_server_text(op.method).size());
+  }
   for (std::size_t i = 0; i < operations.size(); ++i) {
     const ResolvedOperation& op = operations[i];
+    const std::string method = sanitize_server_text(op.method);
+    const std::string op_path = sanitize_server_text(op.path);
     std::string summary;
     if (op.operation.is_object()) {
       if (auto it = op.operation.find("summary"); it != op.operation.end() && it->is_string()) {
-        summary = it->get<std::string>();
+        summary = sanitize_server_text(it->get<std::string>());
       }
     }
-    out += fmt::format("  {:<{}}  {}\n", op.method, method_width, summary);
+    out += fmt::format("  {:<{}}  {}\n", method, method_width, summary);
     const DocsLinks links = operation_docs_links(docs_base, op.operation);
-    out += help_row(4, "Ref", links.reference ? output::print_url(*links.reference, false, env) : "unavailable", 6);
-    for (const std::string& guide : links.guides) out += help_row(4, "Guide", output::print_url(guide, false, env), 6);
-    out += help_row(4, "Docs", fmt::format("brv api {} --docs -X {}", op.path, op.method), 6);
-    out += help_row(4, "Spec", fmt::format("brv api {} --spec -X {}", op.path, op.method), 6);
+    out += help_row(4, "Ref",
+                    links.reference ? output::print_url(sanitize_server_text(*links.reference), false, env)
+                                    : "unavailable",
+                    6);
+    for (const std::string& guide : links.guides) {
+      out += help_row(4, "Guide", output::print_url(sanitize_server_text(guide), false, env), 6);
+    }
+    out += help_row(4, "Docs", fmt::format("brv api {} --docs -X {}", op_path, method), 6);
+    out += help_row(4, "Spec", fmt::format("brv api {} --spec -X {}", op_path, method), 6);
     if (i + 1 < operations.size()) out += "\n";
   }
   out += "\n";

@@ -1,16 +1,16 @@
 #include "public_api/media_type.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "api/http_types.h"
 #include "config/env.h"
+#include "platform/file_read.h"
 #include "text/utf8.h"
 
 namespace brv::public_api {
 namespace {
 
 constexpr const char* kSystemTable = "/etc/mime.types";
+constexpr std::size_t kMaxSystemTableBytes = 4 * 1024 * 1024;
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -66,11 +66,9 @@ MediaTypeTable MediaTypeTable::parse(std::string_view text) {
 
 const MediaTypeTable& MediaTypeTable::system() {
   static const MediaTypeTable table = [] {
-    std::ifstream in(kSystemTable, std::ios::binary);
-    if (!in) return MediaTypeTable{};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    platform::FileRead file = platform::read_file(kSystemTable, kMaxSystemTableBytes);
+    if (!file.ok()) return MediaTypeTable{};
+    return parse(file.content);
   }();
   return table;
 }

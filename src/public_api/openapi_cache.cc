@@ -1,11 +1,6 @@
 #include "public_api/openapi_cache.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -13,51 +8,14 @@
 #include "config/dirs.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
+#include "platform/atomic_write.h"
+#include "platform/file_read.h"
 #include "public_api/siphash.h"
-#include "text/utf8.h"
 
 namespace brv::public_api {
 namespace {
 
 constexpr std::string_view kCacheSubdir = "public-api";
-
-// The whole file, or the errno of the failure.
-struct FileText {
-  std::string text;
-  int error = 0;
-};
-
-FileText read_file(const std::filesystem::path& path) {
-  FileText out;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    out.error = errno;
-    return out;
-  }
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.text.append(buffer, n);
-  if (std::ferror(file)) out.error = errno != 0 ? errno : EIO;
-  std::fclose(file);
-  return out;
-}
-
-bool write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
-}
 
 }  // namespace
 
@@ -95,39 +53,24 @@ std::optional<nlohmann::json> read_fresh_openapi_cache(const std::optional<std::
 }
 
 Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesystem::path& path) {
-  FileText file = read_file(path);
-  if (file.error == ENOENT) return std::optional<nlohmann::json>();
-  if (file.error != 0) {
-    return CliError::io(fmt::format("Failed to read {}", path.string()), error::ErrorSource::from_errno(file.error));
+  platform::FileRead file = platform::read_text(path, kMaxOpenApiCacheBytes);
+  if (file.status == platform::FileRead::Status::Missing) return std::optional<nlohmann::json>();
+  if (file.status == platform::FileRead::Status::Failed) {
+    return CliError::io(fmt::format("Failed to read {}", path.string()), file.error.source());
   }
-  if (!text::is_valid_utf8(file.text)) {
-    return CliError::io(fmt::format("Failed to read {}", path.string()),
-                        error::ErrorSource::make("stream did not contain valid UTF-8"));
-  }
-  auto value = json::parse_value(file.text, json::Input::Text);
+  auto value = json::parse_value(file.content, json::Input::Text);
   if (!value) return CliError::json(fmt::format("Failed to parse {}", path.string()), value.error().to_source());
   return std::optional<nlohmann::json>(std::move(value).value());
 }
 
-std::filesystem::path openapi_cache_temp_path(const std::filesystem::path& path, long pid) {
-  std::filesystem::path temp = path;
-  temp.replace_extension(fmt::format("{}.tmp", pid));
-  return temp;
-}
-
 void write_openapi_cache(const std::optional<std::filesystem::path>& path, const nlohmann::json& spec) {
   if (!path || !path->has_parent_path()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(path->parent_path(), ec);
-  if (ec) return;
-  const std::filesystem::path temp = openapi_cache_temp_path(*path, static_cast<long>(::getpid()));
-  if (!write_whole_file(temp, json::to_compact_text(spec))) {
-    std::remove(temp.c_str());
-    return;
-  }
-  // rename() replaces an existing file in one step, so readers see either
-  // the old or the new description, never a gap.
-  if (std::rename(temp.c_str(), path->c_str()) != 0) std::remove(temp.c_str());
+  if (config::create_private_dirs(path->parent_path()) != 0) return;
+  // An exclusive temporary file renamed over the old one: readers see either
+  // the old or the new description, and a link planted beside the cache
+  // file is never written through.
+  (void)platform::write_file_atomically(*path, json::to_compact_text(spec),
+                                        platform::AtomicWriteOptions{.create_mode = 0600, .follow_target_link = false});
 }
 
 }  // namespace brv::public_api

@@ -5,6 +5,7 @@
 // an hour, and usable at any age when the live download fails.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ std::string openapi_cache_file_name(std::string_view docs_base_url);
 // be resolved (there is then no cache at all).
 std::optional<std::filesystem::path> openapi_cache_path(const config::Env& env, std::string_view docs_base_url);
 
+// The largest cached description read back.
+inline constexpr std::size_t kMaxOpenApiCacheBytes = 64 * 1024 * 1024;
+
 // True when a file last modified at `modified` is fresh at `now`: less than
 // an hour old in whole seconds, or modified after `now`.
 bool is_openapi_cache_fresh(std::chrono::system_clock::time_point modified, std::chrono::system_clock::time_point now);
@@ -41,11 +45,9 @@ std::optional<nlohmann::json> read_fresh_openapi_cache(const std::optional<std::
 // I/O error "Failed to read <path>" or the JSON error "Failed to parse <path>".
 Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesystem::path& path);
 
-// Writes the description as compact JSON to "<name>.<pid>.tmp" beside the
-// cache file and renames it into place. Every failure is dropped.
+// Writes the description as compact JSON through the atomic write (an
+// exclusive temporary file beside the cache file, renamed into place),
+// creating the cache directories private. Every failure is dropped.
 void write_openapi_cache(const std::optional<std::filesystem::path>& path, const nlohmann::json& spec);
-
-// The temporary file of a cache write by process `pid`.
-std::filesystem::path openapi_cache_temp_path(const std::filesystem::path& path, long pid);
 
 }  // namespace brv::public_api

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "error/cli_error.h"
+#include "output/server_text.h"
 #include "public_api/api_path.h"
 
 namespace brv::public_api {
@@ -33,6 +34,17 @@ std::vector<std::string_view> segments(std::string_view path) {
     if (end > pos) out.push_back(path.substr(pos, end - pos));
     if (slash == std::string_view::npos) break;
     pos = slash + 1;
+  }
+  return out;
+}
+
+// Texts of the description joined for an error message, made safe for a
+// terminal.
+std::string safe_join(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string out;
+  for (const std::string& text : texts) {
+    if (!out.empty()) out += separator;
+    out += output::sanitize_server_text(text);
   }
   return out;
 }
@@ -108,7 +120,10 @@ private:
 }  // namespace
 
 Status reject_oauth_path(std::string_view request_path) {
-  if (starts_with(normalize_api_path(request_path), kOauthPrefix)) {
+  // The resolved form too: "/v1/x/../oauth/token" and "%6f" escapes reach
+  // the token endpoint all the same.
+  if (starts_with(normalize_api_path(request_path), kOauthPrefix) ||
+      starts_with(resolved_api_path(request_path), kOauthPrefix)) {
     return error::api_error_with_hint("OAuth endpoints are not yet supported by `brv api`.",
                                       "Use `brv api ls` to inspect the currently supported public API surface.");
   }
@@ -154,13 +169,13 @@ Result<std::vector<ResolvedOperation>> resolve_operations_for_path(const nlohman
   }
   if (matched.size() > 1) {
     return error::api_error_with_hint(
-        fmt::format("Multiple OpenAPI paths matched `{}`: {}", normalized, fmt::join(matched, ", ")),
+        fmt::format("Multiple OpenAPI paths matched `{}`: {}", normalized, safe_join(matched, ", ")),
         "Use the templated path explicitly when requesting `--spec`, `--docs`, or endpoint help.");
   }
   const std::string& path_template = matched.front();
   const nlohmann::json& path_item = (*paths)[path_template];
   if (!path_item.is_object()) {
-    return error::api_error(fmt::format("OpenAPI path item for `{}` is not an object.", path_template));
+    return error::api_error(fmt::format("OpenAPI path item for `{}` is not an object.", output::sanitize_server_text(path_template)));
   }
   std::vector<ResolvedOperation> operations;
   for (const auto& [key, operation] : path_item.items()) {
@@ -193,16 +208,19 @@ Result<ResolvedOperation> choose_operation_method(const nlohmann::json& spec, st
       listed.push_back(operation.method + " " + operation_summary(operation).summary);
     }
     return error::api_error_with_hint(
-        fmt::format("Multiple methods are available for `{}`: {}", path_template, fmt::join(listed, "; ")),
+        fmt::format("Multiple methods are available for `{}`: {}", output::sanitize_server_text(path_template),
+                    safe_join(listed, "; ")),
         "Pass `-X <METHOD>` to choose the operation you want.");
   }
   for (ResolvedOperation& operation : operations) {
     if (operation.method == chosen) return std::move(operation);
   }
-  std::vector<std::string_view> available;
+  std::vector<std::string> available;
   for (const ResolvedOperation& operation : operations) available.push_back(operation.method);
-  return error::api_error_with_hint(fmt::format("`{}` does not support `{}`.", path_template, chosen),
-                                    fmt::format("Available methods: {}", fmt::join(available, ", ")));
+  return error::api_error_with_hint(
+      fmt::format("`{}` does not support `{}`.", output::sanitize_server_text(path_template),
+                  output::sanitize_server_text(chosen)),
+      fmt::format("Available methods: {}", safe_join(available, ", ")));
 }
 
 OperationSummary operation_summary(std::string method, std::string path, const nlohmann::json& operation) {

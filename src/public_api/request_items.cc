@@ -177,6 +177,12 @@ ItemResult<RequestItem> parse_request_item(std::string_view item) {
 }
 
 std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value) {
+  PaddingBudget budget;
+  return insert_at_path(target, path, std::move(value), budget);
+}
+
+std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value,
+                                          PaddingBudget& budget) {
   nlohmann::json* current = &target;
   for (const PathSegment& segment : path) {
     if (const auto* key = std::get_if<PathKey>(&segment)) {
@@ -186,9 +192,17 @@ std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath
     } else if (const auto* index = std::get_if<PathIndex>(&segment)) {
       if (current->is_null()) *current = nlohmann::json::array();
       if (!current->is_array()) return access_failure("index of non-array", *current);
-      // Indexes are bounded when the item is read, so this cannot run away.
+      // Each index is bounded when its item is read, and the padding of all
+      // items together by the budget.
       const std::size_t at = static_cast<std::size_t>(index->index);
-      while (current->size() <= at) current->push_back(nullptr);
+      if (current->size() <= at) {
+        const std::size_t added = at + 1 - current->size();
+        if (added > budget.left) {
+          return fmt::format("array indexes pad the body with more than {} null elements in all", kMaxBodyPadding);
+        }
+        budget.left -= added;
+        while (current->size() <= at) current->push_back(nullptr);
+      }
       current = &(*current)[at];
     } else {
       if (current->is_null()) *current = nlohmann::json::array();
@@ -202,13 +216,14 @@ std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath
 }
 
 std::optional<std::string> insert_body_field(std::optional<nlohmann::json>& body, const BodyPath& path,
-                                             nlohmann::json value) {
+                                             nlohmann::json value, PaddingBudget& budget) {
   if (!body) body.emplace(nullptr);
-  return insert_at_path(*body, path, std::move(value));
+  return insert_at_path(*body, path, std::move(value), budget);
 }
 
 ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& items) {
   InlineInputs inputs;
+  PaddingBudget padding;
   for (const std::string& text : items) {
     ItemResult<RequestItem> parsed = parse_request_item(text);
     if (auto* failure = std::get_if<std::string>(&parsed)) return std::move(*failure);
@@ -219,7 +234,7 @@ ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& ite
       inputs.query.emplace_back(std::move(query->name), std::move(query->value));
     } else {
       auto& body = std::get<BodyItem>(item);
-      if (auto failure = insert_body_field(inputs.body, body.path, std::move(body.value))) return std::move(*failure);
+      if (auto failure = insert_body_field(inputs.body, body.path, std::move(body.value), padding)) return std::move(*failure);
     }
   }
   return inputs;

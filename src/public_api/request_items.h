@@ -21,6 +21,14 @@ namespace brv::public_api {
 // The deepest a body path may nest, and the largest array index it may name.
 inline constexpr std::size_t kMaxBodyPathSegments = 127;
 inline constexpr std::uint64_t kMaxBodyArrayIndex = 100000;
+// The most null elements that all the items of one request may add as
+// padding before the indexes they name.
+inline constexpr std::size_t kMaxBodyPadding = 1000000;
+
+// What is left of kMaxBodyPadding while the items of one request are placed.
+struct PaddingBudget {
+  std::size_t left = kMaxBodyPadding;
+};
 
 struct PathKey {
   std::string name;
@@ -72,12 +80,14 @@ std::optional<BodyPath> parse_body_path(std::string_view text);
 
 // Places `value` at `path` inside `target`, creating objects, arrays and
 // null padding on the way; the message when the path runs through a value of
-// the wrong kind.
+// the wrong kind, or when the padding would exceed what `budget` has left.
+std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value,
+                                          PaddingBudget& budget);
 std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value);
 
 // The same on the body so far (absent: null first).
 std::optional<std::string> insert_body_field(std::optional<nlohmann::json>& body, const BodyPath& path,
-                                             nlohmann::json value);
+                                             nlohmann::json value, PaddingBudget& budget);
 
 // Every item in order; the first failing item's message ends the reading.
 ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& items);

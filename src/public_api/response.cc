@@ -7,6 +7,7 @@
 #include "json/read_value.h"
 #include "api/exchange.h"
 #include "api/reason_phrases.h"
+#include "output/server_text.h"
 
 namespace brv::public_api {
 namespace {
@@ -42,6 +43,9 @@ Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::
   trace.response_body(body, content_type);
 
   ErrorBody parts = read_error_body(body);
+  // Whatever the server sent is quoted made safe for a terminal and short.
+  if (parts.code) parts.code = output::quote_server_text(*parts.code);
+  if (parts.message) parts.message = output::quote_server_text(*parts.message);
   if (status == 401) {
     return error::auth_error(fmt::format("{}: {}", context, parts.message ? *parts.message : "unauthorized"),
                              std::string(kUnauthorizedHint));
@@ -52,7 +56,7 @@ Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::
   } else if (parts.message) {
     message = fmt::format("{} ({}): {}", context, api::status_text(status), *parts.message);
   } else if (!body.empty()) {
-    message = fmt::format("{}: {} {}", context, api::status_text(status), body);
+    message = fmt::format("{}: {} {}", context, api::status_text(status), output::quote_server_text(body));
   } else {
     message = fmt::format("{}: {}", context, api::status_text(status));
   }

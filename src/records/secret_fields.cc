@@ -12,41 +12,44 @@ namespace brv::records {
 
 namespace {
 
+using NamePair = std::pair<std::string, std::string>;
+
+constexpr std::string_view kProgramSecretFields[] = {
+    "accessToken",   // an OAuth connection's access token
+    "access_token",  // the token exchange's new token
+    "token",         // a redeemed sign-in's token
+};
+
+constexpr std::pair<std::string_view, std::string_view> kProgramNestedSecretFields[] = {
+    {"env", "value"},      // pulled environment variables
+    {"secrets", "value"},  // secrets set or listed
+};
+
+template <class T>
+void sort_unique(std::vector<T>& items) {
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+}
+
 std::vector<std::string> collect_secret_names() {
-  std::vector<std::string> names;
-  for (const RecordDesc* record : registered_records()) {
-    for (const Field& f : record->fields) {
-      if (f.secret) names.emplace_back(f.name);
-    }
-  }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::vector<std::string> names = registered_secret_field_names();
+  for (std::string_view name : kProgramSecretFields) names.emplace_back(name);
+  sort_unique(names);
   return names;
 }
 
-using NamePair = std::pair<std::string, std::string>;
+std::vector<NamePair> collect_nested_secret_names() {
+  std::vector<NamePair> pairs = registered_nested_secret_field_names();
+  for (const auto& [holder, name] : kProgramNestedSecretFields) pairs.emplace_back(holder, name);
+  sort_unique(pairs);
+  return pairs;
+}
 
 // The record a member of type `type` holds, through optionals and lists.
 const RecordDesc* held_record(const TypeDesc* type) {
   while (type != nullptr && (type->kind == Kind::Optional || type->kind == Kind::List)) type = type->element;
   if (type == nullptr || type->kind != Kind::Record) return nullptr;
   return &type->record();
-}
-
-std::vector<NamePair> collect_nested_secret_names() {
-  std::vector<NamePair> pairs;
-  for (const RecordDesc* record : registered_records()) {
-    for (const Field& holder : record->fields) {
-      const RecordDesc* held = held_record(holder.type);
-      if (held == nullptr) continue;
-      for (const Field& f : held->fields) {
-        if (f.nested_secret) pairs.emplace_back(holder.name, f.name);
-      }
-    }
-  }
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-  return pairs;
 }
 
 struct SecretNames {
@@ -81,6 +84,38 @@ bool redact(const SecretNames& secrets, nlohmann::json& value, const std::string
 SecretNames all_secret_names() { return SecretNames{secret_field_names(), nested_secret_field_names()}; }
 
 }  // namespace
+
+std::span<const std::string_view> program_secret_fields() { return kProgramSecretFields; }
+
+std::span<const std::pair<std::string_view, std::string_view>> program_nested_secret_fields() {
+  return kProgramNestedSecretFields;
+}
+
+std::vector<std::string> registered_secret_field_names() {
+  std::vector<std::string> names;
+  for (const RecordDesc* record : registered_records()) {
+    for (const Field& f : record->fields) {
+      if (f.secret) names.emplace_back(f.name);
+    }
+  }
+  sort_unique(names);
+  return names;
+}
+
+std::vector<NamePair> registered_nested_secret_field_names() {
+  std::vector<NamePair> pairs;
+  for (const RecordDesc* record : registered_records()) {
+    for (const Field& holder : record->fields) {
+      const RecordDesc* held = held_record(holder.type);
+      if (held == nullptr) continue;
+      for (const Field& f : held->fields) {
+        if (f.nested_secret) pairs.emplace_back(holder.name, f.name);
+      }
+    }
+  }
+  sort_unique(pairs);
+  return pairs;
+}
 
 const std::vector<std::string>& secret_field_names() {
   // Tables register themselves before main runs; the first caller sees them all.

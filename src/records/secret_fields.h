@@ -9,6 +9,7 @@
 // Traces of HTTP bodies pass each body through redact_secret_body before
 // printing it, so that no such value is shown.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,14 +25,27 @@ inline constexpr std::string_view kRedacted = "[REDACTED]";
 // read as JSON, so that the secret cannot be picked out of it.
 inline constexpr std::string_view kRedactedBody = "[REDACTED body]";
 
-// The JSON names of the secret fields of every record linked into the
+// The secret fields of the program's records, named here once: the record
+// tables' own marks only register the tables the linker keeps, and a trace
+// must redact a credential whatever was linked. A test checks this list
+// against the marks of every table of the program.
+std::span<const std::string_view> program_secret_fields();
+std::span<const std::pair<std::string_view, std::string_view>> program_nested_secret_fields();
+
+// The JSON names of the secret fields marked in the tables linked into this
 // program, sorted and without repeats.
+std::vector<std::string> registered_secret_field_names();
+std::vector<std::pair<std::string, std::string>> registered_nested_secret_field_names();
+
+// The program's secret fields together with those marked in the tables
+// linked in, sorted and without repeats.
 const std::vector<std::string>& secret_field_names();
 
 // (holder member name, member name) of every nested secret field: a record
 // field named like the first holds (directly, in a list or optional) a
 // record whose field named like the second is declared nested_secret().
 // Sorted and without repeats.
+// Like secret_field_names, the program's list together with the marks.
 const std::vector<std::pair<std::string, std::string>>& nested_secret_field_names();
 
 // Replaces the value of every object member, at any depth, whose key is the

@@ -3,6 +3,8 @@
 //   jsontool pretty   < in.json   the value on stdin in the pretty form
 //   jsontool compact  < in.json   the value on stdin in the compact form
 //   jsontool tables               every record and enum table linked into brv
+//   jsontool secrets              the secret fields those tables mark, one a line
+//                                 ("name", or "holder.name" for a nested secret)
 //
 // Exit codes: 0 success, 1 unreadable input, 2 usage.
 
@@ -14,16 +16,24 @@
 #include <nlohmann/json.hpp>
 
 #include "json/value_writer.h"
+#include "records/secret_fields.h"
 #include "records/table_listing.h"
 
 int main(int argc, char** argv) {
   std::string mode = argc == 2 ? argv[1] : "";
+  if (mode == "secrets") {
+    for (const std::string& name : brv::records::registered_secret_field_names()) std::printf("%s\n", name.c_str());
+    for (const auto& [holder, name] : brv::records::registered_nested_secret_field_names()) {
+      std::printf("%s.%s\n", holder.c_str(), name.c_str());
+    }
+    return 0;
+  }
   if (mode == "tables") {
     std::fputs(brv::records::list_tables().c_str(), stdout);
     return 0;
   }
   if (mode != "pretty" && mode != "compact") {
-    std::fputs("usage: jsontool pretty|compact|tables\n", stderr);
+    std::fputs("usage: jsontool pretty|compact|tables|secrets\n", stderr);
     return 2;
   }
   std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());

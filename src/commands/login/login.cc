@@ -98,6 +98,9 @@ Status start_two_step_login(Context& ctx) {
 
 Status run_login_poll(Context& ctx) {
   const config::RunContext& context = ctx.run_context();
+  // One poll at a time redeems a pending login; a poll that waited finds it
+  // gone once the first has finished.
+  BRV_TRY(std::optional<platform::FileLock> pending_lock, config::lock_pending_login(ctx.env()));
   BRV_TRY(auto pending, config::read_pending_login(ctx.env()));
   if (!pending) {
     return error::auth_error("No pending login session found.", "Run 'brv login' first to start a new login session.");
@@ -112,8 +115,10 @@ Status run_login_poll(Context& ctx) {
   const auto* confirmed = std::get_if<records::LoginRedeemConfirmed>(&*redeemed);
   if (!confirmed) return error::auth_error("Login was not completed in time.", kPollAgainHint);
 
-  BRV_TRY_STATUS(config::delete_pending_login(ctx.env()));
+  // The redeemed token is saved before the pending login goes: a failed
+  // save leaves the pending login for the retry the hint suggests.
   BRV_TRY_STATUS(save_login_credentials(ctx, confirmed->space_id, confirmed->space_name, confirmed->token));
+  BRV_TRY_STATUS(config::delete_pending_login(ctx.env()));
   ctx.success("Logged in to workspace " + output::sanitize_server_text(confirmed->space_name));
   warn_after_new_default(ctx, confirmed->space_id);
   return {};

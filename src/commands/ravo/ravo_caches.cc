@@ -58,7 +58,7 @@ std::optional<fs::path> related_collections_path(const config::Env& env, config:
 std::set<std::string> read_collection_set(const fs::path& path) {
   config::FileText file = config::read_text_file(path);
   if (file.status != config::FileText::Status::Ok) return {};
-  auto ids = records::read_text<std::vector<std::string>>(file.text);
+  auto ids = records::read_text<std::vector<std::string>>(file.content);
   if (!ids) return {};
   return {ids.value().begin(), ids.value().end()};
 }

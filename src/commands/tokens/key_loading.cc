@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error/cli_error.h"
+#include "platform/file_read.h"
 #include "tls/openssl_library.h"
 
 namespace brv::commands::tokens {
@@ -156,15 +157,20 @@ Result<PemBlock> first_private_key_block(const std::string& text) {
   }
 }
 
+// A key file far beyond any private key: larger files are refused unread.
+constexpr std::size_t kMaxKeyFileBytes = 1024 * 1024;
+
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return CliError::message(error::ErrorSource::from_errno(errno)->text());
-  std::string text;
-  char buffer[8192];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
-  if (std::ferror(file.get())) return CliError::message(error::ErrorSource::from_errno(errno)->text());
-  return text;
+  platform::FileRead file = platform::read_file(path, kMaxKeyFileBytes);
+  switch (file.status) {
+    case platform::FileRead::Status::Ok:
+      return std::move(file.content);
+    case platform::FileRead::Status::Missing:
+      return CliError::message(error::ErrorSource::from_errno(ENOENT)->text());
+    case platform::FileRead::Status::Failed:
+      break;
+  }
+  return CliError::message(file.error.text);
 }
 
 }  // namespace

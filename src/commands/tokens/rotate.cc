@@ -69,6 +69,8 @@ Status run_rotate(Context& ctx, const RotateArgs& args) {
     BRV_TRY(token_file, resolve_token_file_path(*args.token_file));
   }
   BRV_TRY(const std::string current_token, read_current_token(token_file, ctx.env()));
+  // Nothing is exchanged unless its result can be saved.
+  if (token_file) BRV_TRY_STATUS(check_token_file_writable(*token_file));
   BRV_TRY(const SigningKey key, read_private_key(*args.private_key));
 
   const std::string url = token_endpoint_url(config::public_api_base_url(ctx.env(), context.environment));

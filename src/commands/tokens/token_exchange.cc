@@ -3,6 +3,7 @@
 #include "api/exchange.h"
 #include "api/http_client.h"
 #include "error/cli_error.h"
+#include "output/server_text.h"
 #include "public_api/api_path.h"
 #include "public_api/request_url.h"
 #include "records/field_table.h"
@@ -48,8 +49,9 @@ std::string token_exchange_form(std::string_view subject_token, std::string_view
 }
 
 CliError token_exchange_error(std::uint16_t status, const OauthErrorBody& body) {
-  const std::string code = body.error ? *body.error : "HTTP " + std::to_string(status);
-  std::string message = body.error_description ? "Token exchange failed (" + code + "): " + *body.error_description
+  const std::string code = body.error ? output::quote_server_text(*body.error) : "HTTP " + std::to_string(status);
+  std::string message = body.error_description
+                            ? "Token exchange failed (" + code + "): " + output::quote_server_text(*body.error_description)
                                    : "Token exchange failed (" + code + ").";
   if (code == "invalid_client") return error::auth_error(std::move(message), std::string(kInvalidClientHint));
   if (status >= 500) return CliError::api_with_status(std::move(message), status, std::string(kRetryHint));
@@ -71,6 +73,8 @@ Result<ExchangedToken> exchange_token(const brv::api::HttpClient& client, const 
   request.method = "POST";
   request.url = url;
   request.set_body(token_exchange_form(subject_token, client_assertion), "application/x-www-form-urlencoded");
+  // The body holds the current token and a fresh assertion.
+  request.same_origin_redirects_only = true;
 
   auto opened = brv::api::exchange(client, std::move(request), trace);
   if (!opened) {

@@ -5,35 +5,36 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
 
 #include "commands/tokens/token_exchange.h"
 #include "platform/atomic_write.h"
+#include "platform/file_read.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
-#include "text/utf8.h"
 
 namespace brv::commands::tokens {
 namespace {
 
 constexpr std::string_view kChangedHint = "Check which token the file holds now before retrying.";
 
+// A token file far beyond any token: larger files are refused unread.
+constexpr std::size_t kMaxTokenFileBytes = 1024 * 1024;
+
 // The whole file as UTF-8 text, or the system error that kept it from being read.
 Result<std::string> read_utf8_file(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return CliError::io(path.string(), error::ErrorSource::from_errno(errno));
-  std::string text;
-  char buffer[8192];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
-  if (std::ferror(file.get())) return CliError::io(path.string(), error::ErrorSource::from_errno(errno));
-  if (!text::is_valid_utf8(text)) {
-    return CliError::io(path.string(), error::ErrorSource::make("stream did not contain valid UTF-8"));
+  platform::FileRead file = platform::read_text(path, kMaxTokenFileBytes);
+  switch (file.status) {
+    case platform::FileRead::Status::Ok:
+      return std::move(file.content);
+    case platform::FileRead::Status::Missing:
+      return CliError::io(path.string(), error::ErrorSource::from_errno(ENOENT));
+    case platform::FileRead::Status::Failed:
+      break;
   }
-  return text;
+  return CliError::io(path.string(), file.error.source());
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -102,6 +103,15 @@ Status save_rotated_token(const std::filesystem::path& token_file, std::string_v
   if (auto failure = platform::write_file_atomically(token_file, new_token, options)) {
     return with_kept_token(save_error(token_file, failure->text), token_file, new_token);
   }
+  return {};
+}
+
+Status check_token_file_writable(const std::filesystem::path& token_file) {
+  std::string probe = (token_file.parent_path() / ".brv-write-check-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return save_error(token_file, error::ErrorSource::from_errno(errno)->text());
+  ::close(fd);
+  ::unlink(probe.c_str());
   return {};
 }
 

@@ -37,6 +37,12 @@ Result<std::string> read_current_token(const std::optional<std::filesystem::path
 Status save_rotated_token(const std::filesystem::path& token_file, std::string_view current_token,
                           std::string_view new_token);
 
+// Checks, before the exchange, that the new token can be saved: a file can
+// be created in the token file's directory (the rename that saves it needs
+// that). Failure: "Failed to save the new token to <path>: <system error>"
+// with the hint that the current token still works.
+Status check_token_file_writable(const std::filesystem::path& token_file);
+
 // Writes `token` into a new file "<name>.new-XXXXXX" (6 random characters,
 // created exclusively, mode 0600, flushed to disk) in the directory of
 // `token_file`. Its path, or none when it could not be written.

@@ -168,6 +168,9 @@ TEST(TraceTest, UrlIsShownAsTheParserSerialisesIt) {
   EXPECT_EQ(url_for_trace("http://127.0.0.1:8080/api/v3/x?a=1"), "http://127.0.0.1:8080/api/v3/x?a=1");
   EXPECT_EQ(url_for_trace("https://api.example"), "https://api.example/");
   EXPECT_EQ(url_for_trace("not a url"), "not a url");
+  EXPECT_EQ(url_for_trace("https://ann:s3cret@api.example/x"), "https://ann:redacted@api.example/x");
+  EXPECT_EQ(url_for_trace("https://ann:s3cret@api.example/x", true), "https://ann:s3cret@api.example/x");
+  EXPECT_EQ(url_for_trace("https://ann@api.example/x"), "https://ann@api.example/x");
 }
 
 TEST(TraceTest, LinesAreDimOnlyWhereColoursAreOn) {

@@ -113,7 +113,7 @@ TEST_F(GlobalConfigTest, UnreadableFileIsAnIoError) {
   fs::create_directories(path("config.json"));
   auto config = read_config_json(env_);
   ASSERT_FALSE(config.ok());
-  test::expect_error(config.error(), Kind::Io, "Failed to read config.json", "os error");
+  test::expect_error(config.error(), Kind::Io, "Failed to read config.json", "not a regular file");
 
   fs::remove(path("config.json"));
   put("config.json", "{\"version\": \"\xff\"}");

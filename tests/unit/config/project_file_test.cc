@@ -91,7 +91,8 @@ TEST_F(ProjectFileTest, MissingFileAndMissingDirectory) {
   fs::create_directories(path("dir.json"));
   auto unreadable = load_workers_json(at("dir.json"));
   ASSERT_FALSE(unreadable.ok());
-  test::expect_error(unreadable.error(), Kind::Io, "Failed to read " + path("dir.json").string(), "os error");
+  test::expect_error(unreadable.error(), Kind::Io, "Failed to read " + path("dir.json").string(),
+                     "not a regular file");
 }
 
 TEST_F(ProjectFileTest, DefaultPathIsInTheCurrentDirectory) {

@@ -73,7 +73,7 @@ TEST_F(UpdateCacheTest, ReadAndWriteFailures) {
   fs::create_directories(path("cache.json") / "x");
   auto cache = read_cache_json(env_);
   ASSERT_FALSE(cache.ok());
-  test::expect_error(cache.error(), Kind::Io, "Failed to read cache.json", "os error");
+  test::expect_error(cache.error(), Kind::Io, "Failed to read cache.json", "not a regular file");
   auto status = write_cache_json(env_, Cache{});
   ASSERT_FALSE(status.ok());
   test::expect_error(status.error(), Kind::Io, "Failed to write cache.json", "os error");

@@ -110,7 +110,7 @@ TEST_F(WorkspacesCacheTest, ReadAndWriteFailures) {
   fs::create_directories(path("workspaces.json") / "x");
   auto cache = read_workspaces_json(env_);
   ASSERT_FALSE(cache.ok());
-  test::expect_error(cache.error(), Kind::Io, "Failed to read workspaces.json", "os error");
+  test::expect_error(cache.error(), Kind::Io, "Failed to read workspaces.json", "not a regular file");
   auto status = write_workspaces_json(env_, WorkspacesCache{});
   ASSERT_FALSE(status.ok());
   test::expect_error(status.error(), Kind::Io, "Failed to write workspaces.json", "os error");

@@ -22,5 +22,22 @@ TEST(ServerTextTest, ControlAndEscapeCharactersAreRemoved) {
   }
 }
 
+TEST(ServerTextTest, QuotedTextIsSanitisedAndCutAtACharacterBoundary) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::pair<std::string, std::string> cases[] = {
+      {"sh\x1b[31m", "sh[31m"},
+      {"abcdefgh", "abcdefgh"},
+      {"abcdefghi", "abcdefgh" + ellipsis},
+      {"abcdef\xC3\xA9\xC3\xA9", "abcdef\xC3\xA9" + ellipsis},  // é is two bytes: cut before the second
+      {"abcdefg\xC3\xA9", "abcdefg" + ellipsis},                // the cut would split é
+      {"\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1bxyz", ellipsis},          // a prefix of controls only
+  };
+  for (const auto& [in, expected] : cases) EXPECT_EQ(quote_server_text(in, 8), expected) << in;
+
+  const std::string huge(50 * 1024 * 1024, 'y');
+  const std::string quoted = quote_server_text(huge);
+  EXPECT_EQ(quoted, std::string(kMaxQuotedServerText, 'y') + ellipsis);
+}
+
 }  // namespace
 }  // namespace brv::output

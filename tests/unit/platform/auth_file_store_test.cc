@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -108,6 +110,47 @@ TEST_F(AuthFileStoreTest, MalformedFilesFailEveryOperationAndStayUntouched) {
     }
     EXPECT_EQ(read_file(path()), text);
   }
+}
+
+TEST_F(AuthFileStoreTest, ADamagedFileIsReportedByPositionWithoutItsText) {
+  const std::vector<std::string> damaged = {
+      "{\"ws\": \"secret-token\", \"x\": 5}", "{\"ws\": \"secret-token", "{\"ws\": \"secret\\q\"}",
+      "{\"ws\": \"secret-token\" \"secret-2\": \"b\"}", "{\"ws\": [\"secret-token\"]}"};
+  for (const auto& text : damaged) {
+    write_file(path(), text);
+    auto load = AuthFileStore(path()).load_token("ws");
+    ASSERT_FALSE(load) << text;
+    ASSERT_NE(load.error().source(), nullptr) << text;
+    const std::string cause = load.error().source()->text();
+    EXPECT_EQ(cause.find("secret"), std::string::npos) << cause;
+    EXPECT_NE(cause.find(" at line 1 column "), std::string::npos) << cause;
+  }
+}
+
+TEST_F(AuthFileStoreTest, ParallelStoresKeepEveryToken) {
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 8; ++i) {
+    writers.emplace_back([this, i] {
+      AuthFileStore store(path());
+      for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(store.store_token("ws-" + std::to_string(i), "tok-" + std::to_string(round)));
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  for (int i = 0; i < 8; ++i) {
+    auto loaded = AuthFileStore(path()).load_token("ws-" + std::to_string(i));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, std::optional<std::string>("tok-4")) << i;
+  }
+}
+
+TEST_F(AuthFileStoreTest, AFileThatIsNoRegularFileIsNotRead) {
+  fs::create_symlink("/dev/zero", path());
+  auto loaded = AuthFileStore(path()).load_token("ws");
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().message(), "Failed to read auth.json");
+  EXPECT_EQ(loaded.error().source()->text(), "not a regular file");
 }
 
 TEST_F(AuthFileStoreTest, DuplicateMemberTakesTheLaterValue) {

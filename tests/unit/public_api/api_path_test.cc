@@ -20,6 +20,19 @@ TEST(NormalizeApiPathTest, GivesOnePathForEveryWayOfWritingIt) {
   }
 }
 
+TEST(ResolvedApiPathTest, ThePathAServerReaches) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (Case c : {Case{"v1/pages", "/v1/pages"}, Case{"/v1/x/../oauth/token", "/v1/oauth/token"},
+                 Case{"/v1/%6fauth/token", "/v1/oauth/token"}, Case{"/v1/%2E%2E/v1/oauth", "/v1/oauth"},
+                 Case{"//v1/./oauth//token", "/v1/oauth/token"}, Case{"/../../v1/oauth", "/v1/oauth"},
+                 Case{"/v1/pages?next=/v1/oauth", "/v1/pages"}, Case{"/v1/%zz", "/v1/%zz"}, Case{"", "/"}}) {
+    EXPECT_EQ(resolved_api_path(c.in), c.out) << '"' << c.in << '"';
+  }
+}
+
 TEST(JoinUrlTest, JoinsWithExactlyOneSlash) {
   EXPECT_EQ(join_url("https://docs.example", "openapi.json"), "https://docs.example/openapi.json");
   EXPECT_EQ(join_url("https://docs.example///", "//v1/users/me"), "https://docs.example/v1/users/me");

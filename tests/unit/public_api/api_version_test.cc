@@ -36,8 +36,6 @@ TEST(OpenApiCacheNameTest, LivesInPublicApiUnderTheCacheDirectory) {
   EXPECT_EQ(openapi_cache_path(env, "abc"), tmp.path() / "cache" / "public-api" / "openapi-ef09e0f4895a251d.json");
   config::MapEnv nowhere;
   EXPECT_EQ(openapi_cache_path(nowhere, "abc"), std::nullopt);
-  EXPECT_EQ(openapi_cache_temp_path("/c/public-api/openapi-ef09e0f4895a251d.json", 4242),
-            std::filesystem::path("/c/public-api/openapi-ef09e0f4895a251d.4242.tmp"));
 }
 
 TEST(OpenApiCacheFreshnessTest, FreshForLessThanAnHourInWholeSecondsOrWhenInTheFuture) {

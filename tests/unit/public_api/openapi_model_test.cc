@@ -57,6 +57,12 @@ TEST(OpenApiModelTest, PathMatchingTable) {
        "error: OAuth endpoints are not yet supported by `brv api`. | Use `brv api ls` to inspect the currently "
        "supported public API surface."},
       {&oauth, "/v1/x/token", "/v1/{any}/token: GET"},
+      {&oauth, "/v1/x/../oauth/token",
+       "error: OAuth endpoints are not yet supported by `brv api`. | Use `brv api ls` to inspect the currently "
+       "supported public API surface."},
+      {&oauth, "/v1/%6fauth/token",
+       "error: OAuth endpoints are not yet supported by `brv api`. | Use `brv api ls` to inspect the currently "
+       "supported public API surface."},
   };
   for (const Case& c : cases) EXPECT_EQ(resolve(*c.spec, c.path), c.expected) << c.path;
 }

@@ -103,6 +103,19 @@ TEST(RequestItemsTest, HugeIndexesAndDeepPathsFailInsteadOfExhaustingTheProcess)
   EXPECT_EQ(read({deep.substr(3) + "=x"}).substr(0, 11), " |  | {\"k\":");
 }
 
+TEST(RequestItemsTest, ThePaddingOfAllItemsIsCappedTogether) {
+  std::vector<std::string> items;
+  for (int i = 0; i < 9; ++i) items.push_back("k" + std::to_string(i) + "[99999]=1");
+  // Nine arrays of 100000 elements: 899991 padding nulls, within the cap.
+  EXPECT_EQ(read(items).substr(0, 7), " |  | {");
+  items.push_back("k9[99999]=1");
+  items.push_back("k10[99999]=1");
+  EXPECT_EQ(read(items), "error: array indexes pad the body with more than 1000000 null elements in all");
+  // Filling an index already padded adds nothing.
+  std::vector<std::string> same(50, "a[99999]=1");
+  EXPECT_EQ(read(same).substr(0, 10), " |  | {\"a\"");
+}
+
 TEST(RequestItemsTest, ParseApiInputsWrapsTheMessage) {
   Result<InlineInputs> failed = parse_api_inputs({"ok==1", "bad"});
   ASSERT_FALSE(failed);

@@ -107,7 +107,7 @@ TEST(TokenFileTest, AFailedSaveNamesTheSystemErrorAndKeepsTheToken) {
   std::filesystem::create_directory(path);  // the file was replaced by a directory
   auto saved = save_rotated_token(path, "old", "new-token");
   ASSERT_FALSE(saved);
-  const std::string prefix = "Failed to save the new token to " + path.string() + ": Is a directory (os error 21).";
+  const std::string prefix = "Failed to save the new token to " + path.string() + ": not a regular file.";
   EXPECT_EQ(saved.error().message().rfind(prefix, 0), 0u) << saved.error().message();
   EXPECT_NE(saved.error().message().find("The new token is kept in "), std::string::npos);
   EXPECT_EQ(saved.error().hint(), "Your current token still works. Retry with the same token.");

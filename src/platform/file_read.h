@@ -1,0 +1,42 @@
+#pragma once
+
+// Whole-file reads of the user's files and the program's state: every file is
+// opened without blocking, must be a regular file (a link is followed) and is
+// read only up to a size cap, so a FIFO, a device such as /dev/zero or a huge
+// file planted in a checkout ends as an ordinary error.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "platform/system_error.h"
+
+namespace brv::platform {
+
+// The cap of state, configuration, credential and project files.
+inline constexpr std::size_t kMaxStateFileBytes = 16 * 1024 * 1024;
+
+// The outcome of reading a whole file.
+struct FileRead {
+  enum class Status { Ok, Missing, Failed };
+  Status status = Status::Missing;
+  std::string content;  // Ok: the bytes
+  SystemError error;    // Failed: why
+
+  bool ok() const { return status == Status::Ok; }
+};
+
+// The errors of a refused file, as their source texts show them.
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+std::string too_large_text(std::size_t max_bytes);  // "file is larger than {max} bytes"
+
+// Reads the file at `path` whole. A missing file (ENOENT) is Missing; a file
+// that is not regular or holds more than `max_bytes` is Failed without being
+// read.
+FileRead read_file(const std::filesystem::path& path, std::size_t max_bytes);
+
+// As read_file, and the bytes must be valid UTF-8 ("stream did not contain
+// valid UTF-8" otherwise).
+FileRead read_text(const std::filesystem::path& path, std::size_t max_bytes);
+
+}  // namespace brv::platform

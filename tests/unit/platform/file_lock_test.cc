@@ -1,0 +1,66 @@
+#include "platform/file_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace brv::platform {
+namespace {
+
+using brv::testing::TempDir;
+using brv::testing::write_file;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(FileLockTest, ASecondLockOfTheDirectoryWaitsForTheFirst) {
+  TempDir dir;
+  std::atomic<bool> second_held{false};
+  std::thread waiter;
+  {
+    auto first = FileLock::lock_directory(dir.path());
+    ASSERT_TRUE(first);
+    waiter = std::thread([&] {
+      auto second = FileLock::lock_directory(dir.path());
+      ASSERT_TRUE(second);
+      second_held = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(second_held);
+  }
+  waiter.join();
+  EXPECT_TRUE(second_held);
+}
+
+TEST(FileLockTest, MissingPlacesAndFilesThatAreNotRegular) {
+  TempDir dir;
+  auto missing_dir = FileLock::lock_directory(dir / "missing");
+  ASSERT_FALSE(missing_dir);
+  EXPECT_EQ(missing_dir.error().message(), "Failed to lock " + (dir / "missing").string());
+
+  auto missing_file = FileLock::lock_existing_file(dir / "missing");
+  ASSERT_TRUE(missing_file);
+  EXPECT_FALSE(missing_file->has_value());
+
+  auto directory = FileLock::lock_existing_file(dir.path());
+  EXPECT_FALSE(directory);
+}
+
+TEST(FileLockTest, TellsWhetherThePathStillNamesTheLockedFile) {
+  TempDir dir;
+  write_file(dir / "f", "1");
+  auto lock = FileLock::lock_existing_file(dir / "f");
+  ASSERT_TRUE(lock && lock->has_value());
+  EXPECT_TRUE((*lock)->still_names(dir / "f"));
+  fs::remove(dir / "f");
+  EXPECT_FALSE((*lock)->still_names(dir / "f"));
+  write_file(dir / "f", "2");
+  EXPECT_FALSE((*lock)->still_names(dir / "f"));
+}
+
+}  // namespace
+}  // namespace brv::platform

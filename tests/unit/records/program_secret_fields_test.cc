@@ -1,0 +1,63 @@
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "records/secret_fields.h"
+
+namespace brv::records::program_secrets_test {
+namespace {
+
+std::string run(const std::string& command) {
+  std::string out;
+  std::FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+std::set<std::string> lines(const std::string& text) {
+  std::set<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.insert(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// The program names its secret fields itself, so that the redaction holds
+// whichever record tables the linker keeps. The list must cover every secret
+// the tables of the whole program mark (jsontool links all of them).
+TEST(ProgramSecretFields, CoverEveryFieldTheProgramTablesMarkSecret) {
+  const std::string tool = std::string(BRV_TEST_TOOLS_DIR) + "/jsontool";
+  ASSERT_TRUE(std::filesystem::exists(tool)) << "build the jsontool target first";
+  const std::set<std::string> marked = lines(run(tool + " secrets"));
+  ASSERT_FALSE(marked.empty());
+
+  std::set<std::string> listed;
+  for (std::string_view name : program_secret_fields()) listed.emplace(name);
+  for (const auto& [holder, name] : program_nested_secret_fields()) {
+    listed.insert(std::string(holder) + "." + std::string(name));
+  }
+  EXPECT_EQ(marked, listed);
+}
+
+TEST(ProgramSecretFields, AreRedactedWithoutTheirTables) {
+  const std::string body =
+      R"({"accessToken":"a","access_token":"b","token":"c","env":[{"key":"K","value":"v"}],"secrets":[{"key":"S","value":"w"}]})";
+  const std::string traced = redact_secret_body(body);
+  for (const char* secret : {"\"a\"", "\"b\"", "\"c\"", "\"v\"", "\"w\""}) {
+    EXPECT_EQ(traced.find(secret), std::string::npos) << secret << " in " << traced;
+  }
+}
+
+}  // namespace
+}  // namespace brv::records::program_secrets_test
