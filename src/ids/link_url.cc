@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/path_segment.h"
+
 namespace brv::ids {
 namespace {
 
@@ -12,27 +14,6 @@ bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_special_scheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
          scheme == "file";
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 // The fragment percent-encode set: C0 controls, space, '"', '<', '>', '`' and
@@ -207,7 +188,7 @@ std::vector<std::pair<std::string, std::string>> parse_form_query(std::string_vi
       for (char& c : value) {
         if (c == '+') c = ' ';
       }
-      pairs.emplace_back(percent_decode(name), percent_decode(value));
+      pairs.emplace_back(text::percent_decode(name), text::percent_decode(value));
     }
     start = end + 1;
   }

@@ -24,6 +24,31 @@ FileRead failed(SystemError error) {
 
 FileRead failed_errno(int code) { return failed(SystemError::from_errno(code)); }
 
+// Appends what is left of `fd` to `out`, failing with `too_large` past
+// `max_bytes` in all.
+FileRead read_rest(int fd, std::size_t max_bytes, const std::string& too_large, FileRead out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failed_errno(errno);
+    }
+    if (out.content.size() + static_cast<std::size_t>(n) > max_bytes) return failed(SystemError{EFBIG, too_large});
+    out.content.append(buf, static_cast<std::size_t>(n));
+  }
+  out.status = FileRead::Status::Ok;
+  return out;
+}
+
+FileRead checked_utf8(FileRead out) {
+  if (out.ok() && !text::is_valid_utf8(out.content)) {
+    return failed(SystemError{EILSEQ, "stream did not contain valid UTF-8"});
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string too_large_text(std::size_t max_bytes) { return fmt::format("file is larger than {} bytes", max_bytes); }
@@ -48,30 +73,16 @@ FileRead read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   } catch (const std::bad_alloc&) {
     return failed_errno(ENOMEM);
   }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(file.get(), buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed_errno(errno);
-    }
-    // The file may have grown since fstat.
-    if (out.content.size() + static_cast<std::size_t>(n) > max_bytes) {
-      return failed(SystemError{EFBIG, too_large_text(max_bytes)});
-    }
-    out.content.append(buf, static_cast<std::size_t>(n));
-  }
-  out.status = FileRead::Status::Ok;
-  return out;
+  // The file may have grown since fstat.
+  return read_rest(file.get(), max_bytes, too_large_text(max_bytes), std::move(out));
 }
 
 FileRead read_text(const std::filesystem::path& path, std::size_t max_bytes) {
-  FileRead out = read_file(path, max_bytes);
-  if (out.ok() && !text::is_valid_utf8(out.content)) {
-    return failed(SystemError{EILSEQ, "stream did not contain valid UTF-8"});
-  }
-  return out;
+  return checked_utf8(read_file(path, max_bytes));
+}
+
+FileRead read_stream_text(int fd, std::size_t max_bytes) {
+  return checked_utf8(read_rest(fd, max_bytes, fmt::format("input is larger than {} bytes", max_bytes), FileRead{}));
 }
 
 }  // namespace brv::platform

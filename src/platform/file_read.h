@@ -39,4 +39,8 @@ FileRead read_file(const std::filesystem::path& path, std::size_t max_bytes);
 // valid UTF-8" otherwise).
 FileRead read_text(const std::filesystem::path& path, std::size_t max_bytes);
 
+// Reads an open stream (standard input) to its end as UTF-8 text, failing
+// with "input is larger than {max} bytes" past `max_bytes`. Never Missing.
+FileRead read_stream_text(int fd, std::size_t max_bytes);
+
 }  // namespace brv::platform

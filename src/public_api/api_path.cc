@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ids/id_text.h"
+#include "text/path_segment.h"
 
 namespace brv::public_api {
 
@@ -15,36 +16,11 @@ std::string normalize_api_path(std::string_view path) {
   return out;
 }
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string resolved_api_path(std::string_view path) {
   std::string normalized = normalize_api_path(path);
   std::string_view rest(normalized);
   rest = rest.substr(0, rest.find_first_of("?#"));
-  const std::string decoded = percent_decoded(rest);
+  const std::string decoded = text::percent_decode(rest);
   std::vector<std::string_view> kept;
   std::string_view remaining(decoded);
   while (!remaining.empty()) {

@@ -4,50 +4,22 @@
 #include <cstring>
 #include <vector>
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "error/cli_error.h"
 #include "ids/id_text.h"
 #include "json/read_value.h"
 #include "output/unicode.h"
-#include "text/utf8.h"
 #include "platform/file_read.h"
 
 namespace brv::public_api {
 
 namespace {
 
-constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
-
-// The whole of `fd` as UTF-8 text, or the reason it could not be read.
-std::variant<std::string, std::string> read_fd_text(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(errno));
-    }
-    if (text.size() + static_cast<std::size_t>(n) > kMaxRequestJsonBytes) {
-      return std::variant<std::string, std::string>(std::in_place_index<1>,
-                                                    platform::too_large_text(kMaxRequestJsonBytes));
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (!text::is_valid_utf8(text)) {
-    return std::variant<std::string, std::string>(std::in_place_index<1>, std::string(kNotUtf8));
-  }
-  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
-}
-
 Result<std::string> read_stdin_text(int fd, std::string_view message) {
-  auto text = read_fd_text(fd);
-  if (text.index() == 1) return CliError::io(std::string(message), error::ErrorSource::make(std::get<1>(text)));
-  return std::get<0>(std::move(text));
+  platform::FileRead input = platform::read_stream_text(fd, kMaxRequestJsonBytes);
+  if (!input.ok()) return CliError::io(std::string(message), input.error.source());
+  return std::move(input.content);
 }
 
 Result<std::string> read_file_text(const std::string& path) {

@@ -11,4 +11,8 @@ namespace brv::text {
 // "%" and two upper-case hexadecimal digits. A dashed ID comes out unchanged.
 std::string percent_encode_path_segment(std::string_view segment);
 
+// `text` with every "%" followed by two hexadecimal digits replaced by the
+// byte they name; any other "%" stays as it is.
+std::string percent_decode(std::string_view text);
+
 }  // namespace brv::text

@@ -4,6 +4,7 @@
 #include "commands/ravo/shared_args.h"
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/page_arg.h"
+#include "commands/shared/query_args.h"
 #include "commands/shared/value_adapters.h"
 #include "config/environment.h"
 #include "ids/id_args.h"
@@ -174,21 +175,8 @@ cli::Command query_args_augment(cli::Command command) {
                .default_value("25")
                .value_parser(shared::as_value_parser(&shared::parse_positive_limit))
                .help("Maximum number of results to return"))
-      .arg(cli::Arg::option("start_cursor").help("Cursor to resume pagination from"))
-      .arg(cli::Arg::option("sort")
-               .short_name('s')
-               .value_name("SPEC")
-               .multiple()
-               .value_parser(shared::as_value_parser(&shared::parse_sort_spec))
-               .help("Sort by `<property> [asc|desc]` (default asc). Repeat for multiple sorts; order matters"))
-      .arg(cli::Arg::option("filter")
-               .value_name("JSON")
-               .conflicts_with("filter_file")
-               .help("Raw Brivel filter JSON passed through verbatim"))
-      .arg(shared::path_arg(cli::Arg::option("filter_file")
-                                .value_name("PATH")
-                                .conflicts_with("filter")
-                                .help("Path to a file containing raw Brivel filter JSON. Use `-` for stdin")));
+      .arg(cli::Arg::option("start_cursor").help("Cursor to resume pagination from"));
+  shared::add_sort_and_filter_args(command);
   return version_and_output_args(std::move(command)).after_long_help(query_after_help());
 }
 

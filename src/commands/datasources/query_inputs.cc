@@ -4,48 +4,30 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "json/read_value.h"
-#include "package_manager/bounded_read.h"
-#include "text/utf8.h"
+#include "platform/file_read.h"
 
 namespace brv::commands::datasources {
 namespace {
 
-constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
-
 // Standard input whole, at most kMaxFilterBytes, as UTF-8 text.
 Result<std::string> read_stdin_filter(int fd) {
-  const std::string message = "Failed to read --filter-file from stdin";
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return CliError::io(message, error::ErrorSource::make(std::strerror(errno)));
-    }
-    if (text.size() + static_cast<std::size_t>(n) > kMaxFilterBytes) {
-      return CliError::io(message, error::ErrorSource::make(
-                                       fmt::format("standard input holds more than {} bytes", kMaxFilterBytes)));
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (!text::is_valid_utf8(text)) return CliError::io(message, error::ErrorSource::make(std::string(kNotUtf8)));
-  return text;
+  platform::FileRead input = platform::read_stream_text(fd, kMaxFilterBytes);
+  if (!input.ok()) return CliError::io("Failed to read --filter-file from stdin", input.error.source());
+  return std::move(input.content);
 }
 
 Result<std::string> read_filter_file(const std::filesystem::path& path) {
   const std::string message = "Failed to read --filter-file " + path.string();
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxFilterBytes);
-  if (!file.ok()) return CliError::io(message, std::move(file.error));
-  if (!text::is_valid_utf8(*file.bytes)) return CliError::io(message, error::ErrorSource::make(std::string(kNotUtf8)));
-  return std::move(*file.bytes);
+  platform::FileRead file = platform::read_text(path, kMaxFilterBytes);
+  if (file.status == platform::FileRead::Status::Missing) {
+    return CliError::io(message, platform::SystemError::from_errno(ENOENT).source());
+  }
+  if (!file.ok()) return CliError::io(message, file.error.source());
+  return std::move(file.content);
 }
 
 Result<std::optional<nlohmann::json>> parse_filter(std::string_view text, std::string_view message) {

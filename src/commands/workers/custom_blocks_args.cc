@@ -1,6 +1,7 @@
 #include "commands/workers/custom_blocks_args.h"
 
 #include "cli/epilogue.h"
+#include "commands/shared/query_args.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/workers/common_args.h"
 #include "ids/id_args.h"
@@ -150,7 +151,7 @@ cli::ParseResult<make::Args> read_custom_block_make_args(const cli::Matches& mat
 namespace sample {
 
 cli::Command args_augment(cli::Command command) {
-  return std::move(command)
+  command
       .arg(cli::Arg::positional("id")
                .required()
                .value_name("ID_OR_URL")
@@ -167,21 +168,9 @@ cli::Command args_augment(cli::Command command) {
                .conflicts_with("filter")
                .conflicts_with("filter_file")
                .help("Sample the schema only, without rows"))
-      .arg(cli::Arg::flag("row_only").help("Sample rows only, without the schema"))
-      .arg(cli::Arg::option("sort")
-               .short_name('s')
-               .value_name("SPEC")
-               .multiple()
-               .value_parser(shared::as_value_parser(&shared::parse_sort_spec))
-               .help("Sort by `<property> [asc|desc]` (default asc). Repeat for multiple sorts; order matters"))
-      .arg(cli::Arg::option("filter")
-               .value_name("JSON")
-               .conflicts_with("filter_file")
-               .help("Raw Brivel filter JSON passed through verbatim"))
-      .arg(shared::path_arg(cli::Arg::option("filter_file")
-                                .value_name("PATH")
-                                .conflicts_with("filter")
-                                .help("Path to a file containing raw Brivel filter JSON. Use `-` for stdin")))
+      .arg(cli::Arg::flag("row_only").help("Sample rows only, without the schema"));
+  shared::add_sort_and_filter_args(command);
+  return std::move(command)
       .arg(shared::path_arg(cli::Arg::option("out").value_name("FILE").help(
           "Target file for the local JSON data source (default: data/<key>.json)")))
       .arg(cli::Arg::flag("overwrite").help("Overwrite the target file instead of appending or erroring"))

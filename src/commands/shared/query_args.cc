@@ -1,0 +1,26 @@
+#include "commands/shared/query_args.h"
+
+#include "commands/shared/value_adapters.h"
+#include "commands/shared/value_parsers.h"
+
+namespace brv::commands::shared {
+
+cli::Command& add_sort_and_filter_args(cli::Command& command) {
+  return command
+      .arg(cli::Arg::option("sort")
+               .short_name('s')
+               .value_name("SPEC")
+               .multiple()
+               .value_parser(as_value_parser(&parse_sort_spec))
+               .help("Sort by `<property> [asc|desc]` (default asc). Repeat for multiple sorts; order matters"))
+      .arg(cli::Arg::option("filter")
+               .value_name("JSON")
+               .conflicts_with("filter_file")
+               .help("Raw Brivel filter JSON passed through verbatim"))
+      .arg(path_arg(cli::Arg::option("filter_file")
+                        .value_name("PATH")
+                        .conflicts_with("filter")
+                        .help("Path to a file containing raw Brivel filter JSON. Use `-` for stdin")));
+}
+
+}  // namespace brv::commands::shared
