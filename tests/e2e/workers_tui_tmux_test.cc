@@ -130,7 +130,13 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_EQ(requests_for(kListCapabilitiesPath, kOtherWorkerId), 1u);
-  std::this_thread::sleep_for(1200ms);  // its sync status is slower
+  // Its own sync status read (after the health read) is slower; wait for
+  // it to be sent, then for its answer to be in.
+  const auto status_sent = std::chrono::steady_clock::now() + 10s;
+  while (requests_for(kSyncStatusPath, kOtherWorkerId) < 2 && std::chrono::steady_clock::now() < status_sent) {
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(1200ms);
   tmux.keys({"Enter"});
   tmux.keys({"t"});
   ASSERT_TRUE(tmux.wait_for("Trigger sync \"orders\"?")) << tmux.screen();
