@@ -16,6 +16,7 @@
 #include "output/output_mode.h"
 #include "output/server_text.h"
 #include "output/stdout_lock.h"
+#include "output/table.h"
 #include "public_api/api_path.h"
 #include "public_api/api_version.h"
 #include "public_api/body_sources.h"
@@ -165,10 +166,11 @@ Status run_request(Context& ctx, const brv::api::HttpClient& client, const Args&
   return write_response(ctx, std::move(response), trace);
 }
 
-std::string pad(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
+// The index as a listing: method, path and summary per operation.
+output::Listing endpoint_listing(const std::vector<public_api::OperationSummary>& index) {
+  output::Listing listing{{"METHOD", "PATH", "SUMMARY"}, {}};
+  for (const auto& entry : index) listing.rows.push_back({entry.method, entry.path, entry.summary});
+  return listing;
 }
 
 }  // namespace
@@ -187,38 +189,12 @@ Result<std::string> resolve_request_method(const std::optional<std::string>& met
   return upper;
 }
 
-// The index entries with the description's texts made safe for a terminal
-// or a tab-separated row.
-std::vector<public_api::OperationSummary> sanitized(const std::vector<public_api::OperationSummary>& index) {
-  std::vector<public_api::OperationSummary> out = index;
-  for (auto& entry : out) {
-    entry.method = output::sanitize_server_text(entry.method);
-    entry.path = output::sanitize_server_text(entry.path);
-    entry.summary = output::sanitize_server_text(entry.summary);
-  }
-  return out;
+std::string format_endpoint_table(const std::vector<public_api::OperationSummary>& index) {
+  return output::format_table(endpoint_listing(index));
 }
 
-std::string format_endpoint_table(const std::vector<public_api::OperationSummary>& raw_index) {
-  const std::vector<public_api::OperationSummary> index = sanitized(raw_index);
-  std::size_t method_width = 6;
-  std::size_t path_width = 4;
-  for (const auto& entry : index) {
-    method_width = std::max(method_width, entry.method.size());
-    path_width = std::max(path_width, entry.path.size());
-  }
-  std::string out = pad("METHOD", method_width) + "  " + pad("PATH", path_width) + "  SUMMARY\n";
-  for (const auto& entry : index) {
-    out += pad(entry.method, method_width) + "  " + pad(entry.path, path_width) + "  " + entry.summary + "\n";
-  }
-  return out;
-}
-
-std::string format_endpoint_plain(const std::vector<public_api::OperationSummary>& raw_index) {
-  const std::vector<public_api::OperationSummary> index = sanitized(raw_index);
-  std::string out;
-  for (const auto& entry : index) out += entry.method + "\t" + entry.path + "\t" + entry.summary + "\n";
-  return out;
+std::string format_endpoint_plain(const std::vector<public_api::OperationSummary>& index) {
+  return output::format_plain(endpoint_listing(index));
 }
 
 Status run(Context& ctx, const Args& args) {
