@@ -61,6 +61,14 @@ private:
 template <typename T>
 using ParseResult = Expected<T, ParseOutcome>;
 
+// A reader's result as one alternative of a command enumeration (a
+// std::variant of argument records); a reader error passes through unchanged.
+template <typename Enumeration, typename T>
+ParseResult<Enumeration> lift(ParseResult<T> result) {
+  if (!result) return std::move(result).error();
+  return Enumeration(std::in_place_type<T>, std::move(result).value());
+}
+
 // Reader fallbacks: errors a reader returns when the matches lack what its
 // command defines. A full parse of the same tree never leads to them.
 ParseOutcome missing_argument_error(std::string_view id);  // "the following required argument was not provided: <id>"

@@ -29,4 +29,9 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// `value` less `by`, or 0 when `by` is the larger: cell counts never wrap.
+constexpr std::uint16_t saturating_sub(std::uint16_t value, std::uint16_t by) {
+  return value > by ? static_cast<std::uint16_t>(value - by) : 0;
+}
+
 }  // namespace brv::tui

@@ -126,12 +126,6 @@ cli::ParseResult<ListSubsetsArgs> list_subsets_args_from_matches(const cli::Matc
   return args;
 }
 
-template <typename T>
-cli::ParseResult<DatasourcesCommand> lift(cli::ParseResult<T> result) {
-  if (!result) return std::move(result).error();
-  return DatasourcesCommand(std::move(result).value());
-}
-
 }  // namespace
 
 std::string query_after_help() {
@@ -258,10 +252,10 @@ cli::ParseResult<DatasourcesCommand> datasources_command_from_matches(const cli:
   const cli::SubcommandMatches* sub = matches.subcommand();
   if (sub == nullptr) return cli::missing_subcommand_error();
   const cli::Matches& m = sub->matches;
-  if (sub->name == "query") return lift(query_args_from_matches(m));
-  if (sub->name == "resolve") return lift(resolve_args_from_matches(m));
-  if (sub->name == "create-from-ravo") return lift(create_from_ravo_args_from_matches(m));
-  if (sub->name == "subsets") return lift(subsets_commands_from_matches(m));
+  if (sub->name == "query") return cli::lift<DatasourcesCommand>(query_args_from_matches(m));
+  if (sub->name == "resolve") return cli::lift<DatasourcesCommand>(resolve_args_from_matches(m));
+  if (sub->name == "create-from-ravo") return cli::lift<DatasourcesCommand>(create_from_ravo_args_from_matches(m));
+  if (sub->name == "subsets") return cli::lift<DatasourcesCommand>(subsets_commands_from_matches(m));
   return cli::unknown_subcommand_error(sub->name);
 }
 

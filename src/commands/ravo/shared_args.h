@@ -99,13 +99,7 @@ cli::ParseResult<std::string> read_text(const cli::Matches& matches, std::string
 cli::ParseResult<bool> read_flag(const cli::Matches& matches, std::string_view id);
 cli::ParseResult<std::filesystem::path> read_path(const cli::Matches& matches, std::string_view id);
 
-// A reader's result as one alternative of a command enumeration; a reader
-// error passes through unchanged.
-template <typename Enumeration, typename T>
-cli::ParseResult<Enumeration> lift(cli::ParseResult<T> result) {
-  if (!result) return std::move(result).error();
-  return Enumeration(std::in_place_type<T>, std::move(result).value());
-}
+using cli::lift;
 
 // A command holding a subcommand group: a subcommand is required, and with
 // no arguments at all its short help is printed as a usage error.

@@ -55,12 +55,6 @@ std::string webhooks_list_env_section();
 std::string make_env_section();
 std::string sample_env_section();
 
-// A record reader's result as one alternative of a command enumeration;
-// a reader error passes through unchanged.
-template <typename Enumeration, typename T>
-cli::ParseResult<Enumeration> lift(cli::ParseResult<T> result) {
-  if (!result) return std::move(result).error();
-  return Enumeration(std::in_place_type<T>, std::move(result).value());
-}
+using cli::lift;
 
 }  // namespace brv::commands::workers

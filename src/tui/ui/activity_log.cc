@@ -1,3 +1,4 @@
+#include "tui/rect.h"
 #include "tui/ui/activity_log.h"
 
 #include <fmt/format.h>
@@ -18,8 +19,6 @@ namespace {
 constexpr std::uint16_t kMaxWidth = 100;
 constexpr std::size_t kLabelChars = 34;
 constexpr std::size_t kLabelColumn = 35;
-
-std::uint16_t less(std::uint16_t value, std::uint16_t by) { return value > by ? value - by : 0; }
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -89,7 +88,7 @@ Line entry_line(const ActivityEntry& entry, bool selected, platform::Clock::Stea
 }
 
 Line error_line(const std::string& error, std::uint16_t inner_width) {
-  const std::string text = first_chars(output::sanitize_server_text(error), less(inner_width, 8));
+  const std::string text = first_chars(output::sanitize_server_text(error), saturating_sub(inner_width, 8));
   return Line{Span("      "), Span(text, Style().fg(Color::Red).dim())};
 }
 
@@ -98,8 +97,8 @@ Line error_line(const std::string& error, std::uint16_t inner_width) {
 void draw_activity_log(Frame& frame, const ActivityLog& log, std::size_t selected, std::size_t& offset,
                        platform::Clock::SteadyTime now) {
   const Rect area = frame.area();
-  const std::uint16_t width = std::min(less(area.width, 4), kMaxWidth);
-  const std::uint16_t height = less(area.height, 4);
+  const std::uint16_t width = std::min(saturating_sub(area.width, 4), kMaxWidth);
+  const std::uint16_t height = saturating_sub(area.height, 4);
   const Rect across = Layout::horizontal({Constraint::min(0), Constraint::length(width), Constraint::min(0)})
                           .flex(Flex::Center)
                           .split(area)[1];

@@ -1,3 +1,4 @@
+#include "tui/rect.h"
 #include "tui/ui/draw_frame.h"
 
 #include <cstdio>
@@ -32,15 +33,13 @@ const std::vector<KeyHint> kWideHints = {
     {"r", "refresh"},             {"esc", "back"},        {"?", "help"},            {"q", "quit"},
 };
 
-std::uint16_t less(std::uint16_t value, std::uint16_t by) { return value > by ? value - by : 0; }
-
 void draw_load_failure(Frame& frame, std::string_view title, const std::string& error) {
   const Block block = styled_block(title, key_hints_line(kFailedHints));
   const Rect inner = block.inner(frame.area());
   frame.render_widget(block, frame.area());
   // Three rows from the one above the middle row, kept inside the block.
   const std::uint16_t middle = inner.y + inner.height / 2;
-  const Rect rows = Rect{inner.x, less(middle, 1), inner.width, 3}.intersection(inner);
+  const Rect rows = Rect{inner.x, saturating_sub(middle, 1), inner.width, 3}.intersection(inner);
   Text text{Line("Failed to load workers", Style().fg(Color::Red).bold()), Line(""),
             Line(error, Style().dim())};
   frame.render_widget(Paragraph(std::move(text)).alignment(Alignment::Center), rows);

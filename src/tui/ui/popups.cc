@@ -1,3 +1,4 @@
+#include "tui/rect.h"
 #include "tui/ui/popups.h"
 
 #include <fmt/format.h>
@@ -19,8 +20,6 @@ constexpr std::uint16_t kConfirmMinWidth = 30;
 constexpr std::uint16_t kConfirmMaxWidth = 60;
 constexpr std::uint16_t kHelpWidth = 60;
 
-std::uint16_t less(std::uint16_t value, std::uint16_t by) { return value > by ? value - by : 0; }
-
 std::uint16_t clamp_rows(std::size_t rows, std::uint16_t limit) {
   return static_cast<std::uint16_t>(std::min<std::size_t>(rows, limit));
 }
@@ -34,7 +33,7 @@ void draw_confirm_popup(Frame& frame, std::string_view question) {
   const auto width = static_cast<std::uint16_t>(
       std::clamp<std::uint32_t>(4u * area.width / 5u, kConfirmMinWidth, kConfirmMaxWidth));
   std::vector<Line> lines = wrap_text_lines(output::sanitize_server_text(question), width - 2u).collect();
-  const std::uint16_t height = clamp_rows(lines.size() + 4, less(area.height, 2));
+  const std::uint16_t height = clamp_rows(lines.size() + 4, saturating_sub(area.height, 2));
   const Rect popup = centered_rect(area, width, height);
 
   frame.render_widget(Clear{}, popup);
@@ -56,7 +55,7 @@ void draw_help_popup(Frame& frame, const std::vector<app::HelpEntry>& entries) {
   lines.push_back(dismiss_line().centered());
 
   const Rect area = frame.area();
-  const std::uint16_t height = clamp_rows(lines.size() + 2, less(area.height, 4));
+  const std::uint16_t height = clamp_rows(lines.size() + 2, saturating_sub(area.height, 4));
   const Rect popup = centered_rect(area, kHelpWidth, height);
   frame.render_widget(Clear{}, popup);
   Block block = styled_block("Help");
