@@ -1,5 +1,7 @@
 #include "json/read_helpers.h"
 
+#include <nlohmann/json.hpp>
+
 #include "json/read_value.h"
 
 namespace brv::json {

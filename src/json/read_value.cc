@@ -1,5 +1,7 @@
 #include "json/read_value.h"
 
+#include <nlohmann/json.hpp>
+
 namespace brv::json {
 
 ReadStatus read_value(Reader& reader, nlohmann::json& out) {

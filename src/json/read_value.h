@@ -1,11 +1,12 @@
 #pragma once
 
-// Free-form JSON values (nlohmann::json) read by the strict reader. Include
-// only where such values are handled: it pulls in nlohmann/json.hpp.
+// Free-form JSON values (nlohmann::json) read by the strict reader. Only the
+// declarations are needed here; callers that build or inspect values include
+// <nlohmann/json.hpp> themselves.
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "json/read_content.h"
 #include "json/read_error.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "json/read_value.h"
 #include "package_manager/bounded_read.h"

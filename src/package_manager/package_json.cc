@@ -1,5 +1,7 @@
 #include "package_manager/package_json.h"
 
+#include <nlohmann/json.hpp>
+
 #include "json/read_value.h"
 #include "package_manager/bounded_read.h"
 

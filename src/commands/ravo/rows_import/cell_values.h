@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "commands/ravo/rows_import/cell_result.h"
 #include "records/ravo/table_schema.h"
