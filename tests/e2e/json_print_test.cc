@@ -1,22 +1,13 @@
 // The result printers seen from outside: a small program prints through them
 // onto pipes, including one whose reading end is already closed.
-#include <cerrno>
-#include <csignal>
+
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "support/brv_runner.h"
-#include "support/captured_file.h"
 #include "support/process.h"
-
-extern char** environ;
 
 namespace brv::testing {
 namespace {
@@ -31,52 +22,15 @@ ProcessResult run_demo(const std::vector<std::string>& args) {
   return run_process(argv, base_env());
 }
 
-struct ClosedPipeRun {
-  int exit_code = -1;
-  std::string err;
-};
-
 // Runs the demo with its standard output on a pipe nobody reads: the reading
 // end is closed before the program starts, so every write fails with EPIPE.
-ClosedPipeRun run_into_closed_pipe(const std::vector<std::string>& args) {
-  ClosedPipeRun result;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return result;
-  }
-  ::close(fds[0]);
-  CapturedFile err;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+ProcessResult run_into_closed_pipe(const std::vector<std::string>& args) {
   std::vector<std::string> argv{demo()};
   argv.insert(argv.end(), args.begin(), args.end());
-  CStringArray c_argv(argv);
-  CStringArray c_env(to_env_strings(base_env()));
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attr, c_argv.data(), c_env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(fds[1]);
-  if (rc != 0) {
-    ADD_FAILURE() << "spawn failed: " << rc;
-    return result;
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.err = err.contents();
-  return result;
+  ProcessOptions options;
+  options.env = base_env();
+  options.stdout_closed = true;
+  return run_process(argv, options);
 }
 
 TEST(JsonPrintProcessTest, ValueAndRecordOnAPipe) {

@@ -110,6 +110,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     result.err = std::string("run_process: pipe: ") + std::strerror(errno);
     return result;
   }
+  if (options.stdout_closed) close_fd(out_pipe[0]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -140,7 +141,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  int in_fd = in_pipe[1], out_fd = out_pipe[0], err_fd = err_pipe[0];
+  int in_fd = in_pipe[1], out_fd = out_pipe[0], err_fd = err_pipe[0];  // out_fd is -1 when closed
   if (rc != 0) {
     close_fd(in_fd);
     close_fd(out_fd);
@@ -207,6 +208,73 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   }
   result.exit_code = status_to_code(status);
   return result;
+}
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const EnvMap& env) {
+  int out_pipe[2];
+  if (argv.empty() || ::pipe2(out_pipe, O_CLOEXEC) != 0) {
+    error_ = argv.empty() ? "empty argv" : std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  CStringArray args(argv);
+  CStringArray envp(to_env_strings(env));
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out_pipe[1]);
+  out_fd_ = out_pipe[0];
+  if (rc != 0) {
+    error_ = "cannot start " + argv[0] + ": " + std::strerror(rc);
+    close_fd(out_fd_);
+    return;
+  }
+  pid_ = pid;
+}
+
+BackgroundProcess::~BackgroundProcess() {
+  close_fd(out_fd_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+std::optional<std::string> BackgroundProcess::read_line(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::size_t end = pending_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return line;
+    }
+    if (out_fd_ < 0) return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd fd{out_fd_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    char buffer[4096];
+    const ssize_t n = ::read(out_fd_, buffer, sizeof buffer);
+    if (n > 0) pending_.append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR) close_fd(out_fd_);
+  }
+}
+
+int BackgroundProcess::terminate() {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  return status_to_code(status);
 }
 
 }  // namespace brv::testing

@@ -29,6 +29,9 @@ struct ProcessOptions {
   std::filesystem::path cwd;         // empty: inherit the test's directory
   std::string stdin_text;            // written to a pipe, which is then closed
   std::chrono::milliseconds timeout{60000};
+  // Standard output is a pipe whose reading end is closed before the child
+  // starts, so every write to it fails with EPIPE (result.out stays empty).
+  bool stdout_closed = false;
 };
 
 // Runs argv[0] (a path, or a bare name looked up on the PATH of `options.env`)
@@ -38,6 +41,33 @@ struct ProcessOptions {
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
 ProcessResult run_process(const std::vector<std::string>& argv, const EnvMap& env = {},
                           const std::filesystem::path& cwd = {}, const std::string& stdin_text = {});
+
+// A child left running while the test talks to it: standard output is a
+// pipe the test reads line by line, standard error is inherited. Killed and
+// reaped when the object goes.
+class BackgroundProcess {
+public:
+  // Starts argv[0] (a path) with `env` as its whole environment; on failure
+  // started() is false and error() says why.
+  BackgroundProcess(const std::vector<std::string>& argv, const EnvMap& env);
+  ~BackgroundProcess();
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  const std::string& error() const { return error_; }
+  // The next line of standard output without its line feed, or nothing when
+  // output ends or `timeout` passes first.
+  std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
+  // Sends SIGTERM and waits: the exit code, or 128+N when killed by signal N.
+  int terminate();
+
+private:
+  int pid_ = -1;
+  int out_fd_ = -1;
+  std::string pending_;
+  std::string error_;
+};
 
 // The test process's own environment.
 EnvMap current_environment();

@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
 #include <string>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "api/http_client.h"
 #include "support/api_clients.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace brv::api {
 namespace {
@@ -26,22 +21,9 @@ TEST(FakeBrivelProgramTest, ServesScriptedRoutesAndWritesItsLog) {
   std::string tool = std::string(BRV_TEST_TOOLS_DIR) + "/fake_brivel";
   std::string routes = (dir / "routes.json").string();
   std::string log = (dir / "log.jsonl").string();
-  std::vector<char*> argv = {tool.data(), const_cast<char*>("--routes"), routes.data(),
-                             const_cast<char*>("--log"), log.data(), nullptr};
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string base;
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') base += c;
-  ::close(out[0]);
+  testing::BackgroundProcess server({tool, "--routes", routes, "--log", log}, testing::current_environment());
+  ASSERT_TRUE(server.started()) << server.error();
+  const std::string base = server.read_line().value_or("");
   ASSERT_EQ(base.rfind("http://127.0.0.1:", 0), 0u) << base;
 
   HttpClient client = testing::http_client();
@@ -66,10 +48,7 @@ TEST(FakeBrivelProgramTest, ServesScriptedRoutesAndWritesItsLog) {
   ASSERT_TRUE(logged);
   EXPECT_NE(logged->body.find(R"("path":"/lines")"), std::string::npos);
 
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(server.terminate(), 0);
   std::string log_text = testing::read_file(log);
   EXPECT_EQ(std::count(log_text.begin(), log_text.end(), '\n'), 3);
   EXPECT_NE(log_text.find(R"("path":"/api/v3/a")"), std::string::npos);

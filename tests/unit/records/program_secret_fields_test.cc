@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -6,20 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "records/secret_fields.h"
+#include "support/process.h"
 
 namespace brv::records::program_secrets_test {
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
 
 std::set<std::string> lines(const std::string& text) {
   std::set<std::string> out;
@@ -39,7 +28,7 @@ std::set<std::string> lines(const std::string& text) {
 TEST(ProgramSecretFields, CoverEveryFieldTheProgramTablesMarkSecret) {
   const std::string tool = std::string(BRV_TEST_TOOLS_DIR) + "/jsontool";
   ASSERT_TRUE(std::filesystem::exists(tool)) << "build the jsontool target first";
-  const std::set<std::string> marked = lines(run(tool + " secrets"));
+  const std::set<std::string> marked = lines(testing::run_process({tool, "secrets"}).out);
   ASSERT_FALSE(marked.empty());
 
   std::set<std::string> listed;

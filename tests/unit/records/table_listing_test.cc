@@ -1,9 +1,7 @@
 #include "records/table_listing.h"
 #include "support/golden.h"
+#include "support/process.h"
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,33 +56,22 @@ TEST(TableListing, DescribesEveryFieldOfARecord) {
   EXPECT_EQ(describe_enum(enum_desc(static_cast<const Role*>(nullptr))), "enum Role: \"default\", \"custom\"\n");
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  ::pclose(p);
-  return out;
-}
-
 // The listing of every table linked into brv is kept next to this test. A
 // change that adds or alters a record changes the listing; review it and run
 // with BRV_UPDATE_GOLDEN=1 to accept it.
 TEST(TableListing, ProgramTablesMatchTheGoldenListing) {
   std::string tool = std::string(BRV_TEST_TOOLS_DIR) + "/jsontool";
   ASSERT_TRUE(std::filesystem::exists(tool)) << "build the jsontool target first";
-  std::string listing = run(tool + " tables");
+  std::string listing = testing::run_process({tool, "tables"}).out;
   test::expect_matches_golden("golden/records/record_tables.golden", listing, "record tables");
 }
 
 TEST(TableListing, ToolFormatsStandardInput) {
   std::string tool = std::string(BRV_TEST_TOOLS_DIR) + "/jsontool";
   ASSERT_TRUE(std::filesystem::exists(tool));
-  EXPECT_EQ(run("printf '%s' '{\"b\":[1,2.0,{}],\"a\":1e16}' | " + tool + " compact"),
+  EXPECT_EQ(testing::run_process({tool, "compact"}, {}, {}, R"({"b":[1,2.0,{}],"a":1e16})").out,
             "{\"a\":1e+16,\"b\":[1,2.0,{}]}\n");
-  EXPECT_EQ(run("printf '%s' '[[],{\"k\":null}]' | " + tool + " pretty"),
+  EXPECT_EQ(testing::run_process({tool, "pretty"}, {}, {}, R"([[],{"k":null}])").out,
             "[\n  [],\n  {\n    \"k\": null\n  }\n]\n");
 }
 

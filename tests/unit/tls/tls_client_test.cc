@@ -14,16 +14,13 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/fake_brivel.h"
 #include "support/fake_brivel_proxy.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace brv::tls {
 namespace {
@@ -39,40 +36,13 @@ const char* const kControlled[] = {"SSL_CERT_FILE", "SSL_CERT_DIR", "http_proxy"
 // Runs fake_brivel_fetch with the environment of this process, less the TLS
 // and proxy variables, plus `env`. Returns its standard output.
 std::string fetch(const std::string& url, const std::map<std::string, std::string>& env = {}) {
-  std::vector<std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    std::string name = entry.substr(0, entry.find('='));
-    bool controlled = false;
-    for (const char* c : kControlled) controlled = controlled || name == c;
-    if (!controlled) vars.push_back(entry);
-  }
-  for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-
-  std::string tool = std::string(BRV_TEST_TOOLS_DIR) + "/fake_brivel_fetch";
-  std::vector<char*> argv = {tool.data(), const_cast<char*>(url.c_str()), nullptr};
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return "pipe failed";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while (rc == 0 && (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  ::close(pipe_fds[0]);
-  if (rc != 0) return "spawn failed";
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return out;
+  testing::EnvMap vars = testing::current_environment();
+  for (const char* name : kControlled) vars.erase(name);
+  for (const auto& [name, value] : env) vars[name] = value;
+  const std::string tool = std::string(BRV_TEST_TOOLS_DIR) + "/fake_brivel_fetch";
+  testing::ProcessResult result = testing::run_process({tool, url}, vars);
+  if (result.exit_code == 127 && result.out.empty()) return "spawn failed";
+  return result.out;
 }
 
 class TlsClientTest : public ::testing::Test {
