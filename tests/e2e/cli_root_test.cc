@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/brv_runner.h"
+#include "support/command_line.h"
 
 namespace brv::testing {
 namespace {
@@ -10,10 +11,6 @@ namespace {
 const char* const kEpilogueHead = "\x1b[1;4mEnvironment Variables:\x1b[0m\n";
 const char* const kEpilogueTail =
     "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)\n";
-
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 TEST(CliRootE2eTest, NoArgumentsPrintsShortHelpOnStderr) {
   ProcessResult result = run_brv({});

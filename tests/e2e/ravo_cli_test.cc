@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/brv_runner.h"
+#include "support/command_line.h"
 
 namespace brv::testing {
 namespace {
@@ -16,10 +17,6 @@ BrvRunOptions ravo_on() {
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 const std::string kEnvTail =
     "  BRIVEL_WORKERS_CONFIG_FILE  Path to workers.json config file (same as --workers-config-file)\n"

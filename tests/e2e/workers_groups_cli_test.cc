@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/brv_runner.h"
+#include "support/command_line.h"
 
 namespace brv::testing {
 namespace {
-
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 TEST(WorkersGroupsCliE2eTest, NewLongHelpEndsWithTheWorkflowWarning) {
   ProcessResult result = run_brv({"workers", "new", "--help"});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/brv_runner.h"
+#include "support/command_line.h"
 #include "support/fake_brivel.h"
 #include "support/fake_programs.h"
 #include "support/process.h"
@@ -45,10 +46,6 @@ std::vector<std::string> files_below(const fs::path& dir) {
   }
   std::sort(out.begin(), out.end());
   return out;
-}
-
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // A repository archive whose top folder is repo-main/.

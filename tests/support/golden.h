@@ -7,7 +7,7 @@
 namespace brv::test {
 
 // A file of the test tree by its path below tests/ (the source folder, not
-// the build folder), e.g. "golden/records/app_records.txt".
+// the build folder), e.g. "golden/records/record_tables.golden".
 std::filesystem::path test_source_path(std::string_view relative);
 
 // Checks `actual` against the golden file at `relative` (below tests/). With

@@ -4,17 +4,14 @@
 
 #include "cli/epilogue.h"
 #include "sample_tree.h"
+#include "support/command_line.h"
 
 namespace brv::cli {
 namespace {
 
 using testing::sample_tree;
 
-std::string help_at(const Command& tree, const std::vector<std::string>& path, HelpMode mode) {
-  auto text = render_help_at(tree, path, mode);
-  EXPECT_TRUE(text.has_value());
-  return text.value_or("");
-}
+using brv::testing::help_at;
 
 const char* const kGlobalRows =
     "  -v, --verbose                                    Show full error details including source chains\n"

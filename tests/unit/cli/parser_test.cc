@@ -6,20 +6,18 @@
 
 #include "cli/help.h"
 #include "sample_tree.h"
+#include "support/command_line.h"
 
 namespace brv::cli {
 namespace {
 
-using testing::fake_env;
+using brv::testing::env_of;
 using testing::sample_tree;
 
 const char* const kUuid = "0A1b2c3d-0000-4000-8000-00000000abcd";
 
-std::vector<std::string> line(std::initializer_list<std::string> words) {
-  std::vector<std::string> argv{"brv"};
-  argv.insert(argv.end(), words);
-  return argv;
-}
+// `brv` followed by the words.
+constexpr auto* line = &brv::testing::brv_argv;
 
 std::string usage_error(const std::string& message, const std::string& usage, const std::string& context = "") {
   return "error: " + message + "\n" + context + "\nUsage: " + usage + "\n\nFor more information, try '--help'.\n";
@@ -45,7 +43,7 @@ class OutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 TEST_P(OutcomeTest, StopsWithOutcome) {
   const OutcomeCase& c = GetParam();
   Command tree = sample_tree();
-  auto result = parse(tree, c.argv, fake_env(c.env));
+  auto result = parse(tree, c.argv, env_of(c.env));
   ASSERT_FALSE(result.ok()) << c.name;
   const ParseOutcome& outcome = result.error();
   EXPECT_EQ(outcome.kind(), c.kind) << outcome.text();
@@ -199,7 +197,7 @@ class MatchTest : public ::testing::TestWithParam<MatchCase> {};
 TEST_P(MatchTest, Parses) {
   const MatchCase& c = GetParam();
   Command tree = sample_tree();
-  auto result = parse(tree, c.argv, fake_env(c.env));
+  auto result = parse(tree, c.argv, env_of(c.env));
   ASSERT_TRUE(result.ok()) << result.error().text();
   c.check(*result);
 }
@@ -355,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LenientPreParse, FindsTheFirstWordAfterGlobalOptions) {
   Command tree = sample_tree();
-  auto env = fake_env({});
+  auto env = env_of({});
   EXPECT_EQ(lenient_subcommand(tree, line({"--env", "dev", "tools", "list", "--whatever"}), env), "tools");
   EXPECT_EQ(lenient_subcommand(tree, line({"tools", "--help"}), env), "tools");
   EXPECT_EQ(lenient_subcommand(tree, line({"-v", "ravo"}), env), "ravo");
@@ -379,7 +377,7 @@ TEST(InvalidSubcommandError, WordsTheRefusalAgainstTheTree) {
 
 TEST(ParseHelp, HelpOutcomesCarryTheRenderedHelp) {
   Command tree = sample_tree();
-  auto env = fake_env({});
+  auto env = env_of({});
   auto long_help = parse(tree, line({"workers", "customblocks", "dev", "--help"}), env);
   ASSERT_FALSE(long_help.ok());
   EXPECT_EQ(long_help.error().text(), render_help_at(tree, {"workers", "customblocks", "dev"}, HelpMode::Long));
@@ -397,7 +395,7 @@ TEST(ParseHelp, HelpOutcomesCarryTheRenderedHelp) {
 
 TEST(Readers, FallbackErrorsAndTypedAccess) {
   Command tree = sample_tree();
-  auto result = parse(tree, line({"workers", "customblocks", "dev", "--port", "80"}), fake_env({}));
+  auto result = parse(tree, line({"workers", "customblocks", "dev", "--port", "80"}), env_of({}));
   ASSERT_TRUE(result.ok());
   const Matches& dev = *result->subcommand_matches("workers")->subcommand_matches("customblocks")
                             ->subcommand_matches("dev");
@@ -415,7 +413,7 @@ TEST(Readers, FallbackErrorsAndTypedAccess) {
 
 TEST(ReadersDeathTest, TypeMismatchStopsTheProgram) {
   Command tree = sample_tree();
-  auto result = parse(tree, line({"whoami", "--json"}), fake_env({}));
+  auto result = parse(tree, line({"whoami", "--json"}), env_of({}));
   ASSERT_TRUE(result.ok());
   const Matches& whoami = *result->subcommand_matches("whoami");
   EXPECT_DEATH((void)whoami.get_one<std::string>("json"), "Mismatch between definition and access of `json`. ");
@@ -424,7 +422,7 @@ TEST(ReadersDeathTest, TypeMismatchStopsTheProgram) {
 
 TEST(ExternalSubcommands, KeepTheRestUnparsed) {
   Command cmd = Command("brv").external_subcommands().arg(Arg::flag("verbose").short_name('v'));
-  auto result = parse(cmd, {"brv", "-v", "ravo", "--help", "x\xff"}, fake_env({}));
+  auto result = parse(cmd, {"brv", "-v", "ravo", "--help", "x\xff"}, env_of({}));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result->subcommand_name(), "ravo");
   EXPECT_EQ(result->subcommand()->matches.external_args(), (std::vector<OsString>{{"--help"}, {"x\xff"}}));

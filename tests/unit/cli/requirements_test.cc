@@ -5,11 +5,12 @@
 #include "cli/help.h"
 #include "cli/parser.h"
 #include "sample_tree.h"
+#include "support/command_line.h"
 
 namespace brv::cli {
 namespace {
 
-using testing::fake_env;
+using brv::testing::env_of;
 
 // `call [PATH] [--version <V>] [--method <M>] [--help]` with a subcommand
 // `ls`, shaped like a command that handles its own help.
@@ -29,10 +30,10 @@ Command tree() {
   return Command("brv").version("1.0").subcommand(std::move(call));
 }
 
-std::vector<std::string> line(std::initializer_list<std::string> words) {
-  std::vector<std::string> argv{"brv", "call"};
-  argv.insert(argv.end(), words);
-  return argv;
+// `brv call …`
+std::vector<std::string> line(const std::vector<std::string>& words) {
+  static const brv::testing::CommandLine call(tree(), {"call"});
+  return call.argv(words);
 }
 
 TEST(Requirements, OnlyCommandLineValuesBringThemIntoForceOrMeetThem) {
@@ -53,26 +54,26 @@ TEST(Requirements, OnlyCommandLineValuesBringThemIntoForceOrMeetThem) {
   };
   const Command root = tree();
   for (const Case& c : cases) {
-    auto result = parse(root, c.argv, fake_env(c.env));
+    auto result = parse(root, c.argv, env_of(c.env));
     EXPECT_EQ(result.ok(), c.parses) << c.name;
     if (!result.ok() && !c.parses) {
       EXPECT_EQ(result.error().kind(), ErrorKind::MissingRequiredArgument) << c.name;
       EXPECT_EQ(result.error().exit_code(), 2) << c.name;
     }
   }
-  auto missing = parse(root, line({"--version", "x"}), fake_env({}));
+  auto missing = parse(root, line({"--version", "x"}), env_of({}));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().text(),
             "error: the following required arguments were not provided:\n  [PATH]\n\n"
             "Usage: brv call [OPTIONS] [PATH] [COMMAND]\n\nFor more information, try '--help'.\n");
-  auto from_env = parse(root, line({"--help"}), fake_env({{"CALL_VERSION", "x"}}));
+  auto from_env = parse(root, line({"--help"}), env_of({{"CALL_VERSION", "x"}}));
   ASSERT_TRUE(from_env.ok());
   EXPECT_EQ(from_env->subcommand_matches("call")->get_string("version"), "x");
 }
 
 TEST(AfterHelp, ShownByShortAndLongHelpAndForMissingArguments) {
   const Command root = tree();
-  auto bare = parse(root, {"brv", "call"}, fake_env({}));
+  auto bare = parse(root, {"brv", "call"}, env_of({}));
   ASSERT_FALSE(bare.ok());
   EXPECT_EQ(bare.error().kind(), ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
   EXPECT_EQ(bare.error().exit_code(), 2);

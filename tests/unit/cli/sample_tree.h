@@ -212,13 +212,4 @@ inline Command sample_tree() {
                                    28));
 }
 
-// An environment made of the given variables only.
-inline EnvLookup fake_env(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
-    auto it = vars.find(std::string(name));
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
-
 }  // namespace brv::cli::testing

@@ -7,7 +7,7 @@
 #include "cli/help.h"
 #include "commands/shared/env_command.h"
 #include "main/cli_tree.h"
-#include "unit/main/cli_help_util.h"
+#include "support/command_line.h"
 
 namespace brv::main {
 namespace {
@@ -17,9 +17,7 @@ using Names = std::vector<std::string>;
 cli::Command edited(Names enabled) { return apply_experiment_edits(cli_command(), enabled); }
 
 std::string help_of(const cli::Command& root, const Names& path, cli::HelpMode mode = cli::HelpMode::Short) {
-  auto help = cli::render_help_at(root, path, mode);
-  EXPECT_TRUE(help.has_value());
-  return help.value_or("");
+  return testing::help_at(root, path, mode);
 }
 
 Names root_commands(const cli::Command& root) { return testing::help_section(help_of(root, {}), "Commands"); }
@@ -35,9 +33,7 @@ std::string closing(const std::string& epilogue) {
   return out;
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+using testing::ends_with;
 
 TEST(CliExperimentsTest, NoneOrUnknownNamesChangeNothing) {
   for (const Names& enabled : {Names{}, Names{"Apps", "RAVO", "agent_tools", "tools", ""}}) {

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/help.h"
-#include "unit/commands/shared/arg_test_util.h"
-#include "unit/main/cli_help_util.h"
+#include "support/command_line.h"
 
 namespace brv::main {
 namespace {
@@ -18,13 +17,18 @@ const Names kShownCommands = {"api",    "auth",   "datasources", "files",  "page
 const std::string kKeyring =
     "Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the OS keychain";
 
-cli::ParseResult<cli::Matches> parse(std::initializer_list<std::string> words,
-                                     std::map<std::string, std::string> env = {}) {
-  static const cli::Command tree = cli_command();
-  return testing::parse_words(tree, words, std::move(env));
+// `brv …` against the whole tree, built once.
+const testing::CommandLine& brv_line() {
+  static const testing::CommandLine line(cli_command());
+  return line;
 }
 
-Cli read(std::initializer_list<std::string> words, std::map<std::string, std::string> env = {}) {
+cli::ParseResult<cli::Matches> parse(const std::vector<std::string>& words,
+                                     std::map<std::string, std::string> env = {}) {
+  return brv_line().parse(words, std::move(env));
+}
+
+Cli read(const std::vector<std::string>& words, std::map<std::string, std::string> env = {}) {
   auto parsed = parse(words, std::move(env));
   EXPECT_TRUE(parsed.ok()) << testing::stop_text(parsed);
   if (!parsed.ok()) return Cli{};
@@ -33,16 +37,14 @@ Cli read(std::initializer_list<std::string> words, std::map<std::string, std::st
   return cli.ok() ? std::move(*cli) : Cli{};
 }
 
-cli::ParseOutcome stop(std::initializer_list<std::string> words, std::map<std::string, std::string> env = {}) {
+cli::ParseOutcome stop(const std::vector<std::string>& words, std::map<std::string, std::string> env = {}) {
   auto parsed = parse(words, std::move(env));
   EXPECT_FALSE(parsed.ok());
   if (parsed.ok()) return cli::ParseOutcome(cli::ErrorKind::DisplayHelp, "<parsed>", "<parsed>");
   return std::move(parsed).error();
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+using testing::ends_with;
 
 TEST(CliTreeTest, RootHelpListsShownCommandsAndOptions) {
   std::string help = stop({"-h"}).text();
@@ -87,11 +89,10 @@ TEST(CliTreeTest, RootLongHelpEndsWithEnvironmentList) {
 }
 
 TEST(CliTreeTest, VersionAtEveryLevel) {
-  for (auto words : {std::vector<std::string>{"brv", "-V"}, std::vector<std::string>{"brv", "workers", "--version"},
-                     std::vector<std::string>{"brv", "auth", "-V"},
-                     std::vector<std::string>{"brv", "workers", "env", "set", "--version"}}) {
-    static const cli::Command tree = cli_command();
-    auto parsed = cli::parse(tree, words, testing::env_of({}));
+  for (auto words : {std::vector<std::string>{"-V"}, std::vector<std::string>{"workers", "--version"},
+                     std::vector<std::string>{"auth", "-V"},
+                     std::vector<std::string>{"workers", "env", "set", "--version"}}) {
+    auto parsed = parse(words);
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::DisplayVersion);
     EXPECT_EQ(parsed.error().text(), "brv 0.23.35\n");
@@ -137,10 +138,7 @@ TEST(CliTreeTest, GlobalOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> argv{"brv"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    static const cli::Command tree = cli_command();
-    auto parsed = cli::parse(tree, argv, testing::env_of(c.env));
+    auto parsed = parse(c.words, c.env);
     ASSERT_TRUE(parsed.ok()) << testing::stop_text(parsed);
     auto cli = cli_from_matches(*parsed);
     ASSERT_TRUE(cli.ok());
@@ -196,12 +194,9 @@ TEST(CliTreeTest, EachTopLevelCommandReadsIntoItsAlternative) {
       {{"apps", "env", "list"}, 18},
       {{"workers", "env", "ls"}, 19},
   };
-  static const cli::Command tree = cli_command();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.front());
-    std::vector<std::string> argv{"brv"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    auto parsed = cli::parse(tree, argv, testing::env_of({}));
+    auto parsed = parse(c.words);
     ASSERT_TRUE(parsed.ok()) << testing::stop_text(parsed);
     auto cli = cli_from_matches(*parsed);
     ASSERT_TRUE(cli.ok());

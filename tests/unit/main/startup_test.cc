@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/environment.h"
+#include "support/command_line.h"
 #include "support/temp_dir.h"
 
 namespace brv::main {
@@ -30,10 +31,6 @@ const cli::ParseOutcome* parser_exit(const std::optional<EarlyExit>& exit) {
 const cli::Command& tree() {
   static const cli::Command root = cli_command();
   return root;
-}
-
-cli::EnvLookup no_env() {
-  return [](std::string_view) { return std::optional<std::string>(); };
 }
 
 TEST(ExperimentGateTest, GroupsAndTheirExperiments) {
@@ -89,7 +86,7 @@ TEST(PreParseGateTest, SeesTheFirstWordPastGlobalOptions) {
       {{"brv"}, false},
   };
   for (const Case& c : cases) {
-    std::optional<EarlyExit> exit = pre_parse_experiment_gate(tree(), c.args, with({}), no_env());
+    std::optional<EarlyExit> exit = pre_parse_experiment_gate(tree(), c.args, with({}), testing::env_of({}));
     EXPECT_EQ(exit.has_value(), c.refused) << c.args.back();
   }
 }

@@ -5,28 +5,22 @@
 #include <algorithm>
 #include <sstream>
 
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::api {
 namespace {
 
-using testing::parse_words;
-
-cli::Command tree() {
-  return cli::Command("brv").subcommand(args_augment(cli::Command("api").about("Call the public Brivel API (beta)")));
+// `brv api …`
+const testing::CommandLine& api_line() {
+  static const testing::CommandLine line(
+      cli::Command("brv").subcommand(args_augment(cli::Command("api").about("Call the public Brivel API (beta)"))),
+      {"api"});
+  return line;
 }
 
 // The record of `brv api <words>`, or none when the parser stopped.
 std::optional<Args> parse(std::initializer_list<std::string> words, std::map<std::string, std::string> env = {}) {
-  std::vector<std::string> all{"api"};
-  all.insert(all.end(), words);
-  std::vector<std::string> argv{"brv"};
-  argv.insert(argv.end(), all.begin(), all.end());
-  auto parsed = cli::parse(tree(), argv, testing::env_of(std::move(env)));
-  if (!parsed) return std::nullopt;
-  const cli::Matches* m = parsed->subcommand_matches("api");
-  if (m == nullptr) return std::nullopt;
-  auto args = args_from_matches(*m);
+  auto args = api_line().read(&args_from_matches, words, std::move(env));
   if (!args) return std::nullopt;
   return std::move(args).value();
 }
@@ -79,11 +73,9 @@ TEST(ApiArgsTest, UsageErrors) {
                      {"-X", "GET"},
                      {"ls", "--json", "--plain"},
                      {}}) {
-    std::vector<std::string> argv{"brv", "api"};
-    argv.insert(argv.end(), words.begin(), words.end());
-    auto parsed = cli::parse(tree(), argv, testing::env_of({}));
-    ASSERT_FALSE(parsed) << argv.size();
-    EXPECT_EQ(parsed.error().exit_code(), 2) << argv.size();
+    auto parsed = api_line().parse(words);
+    ASSERT_FALSE(parsed) << testing::joined(words);
+    EXPECT_EQ(parsed.error().exit_code(), 2) << testing::joined(words);
   }
 }
 

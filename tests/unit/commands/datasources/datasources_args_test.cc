@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/parser.h"
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::datasources {
 namespace {
@@ -30,24 +30,10 @@ cli::Command datasources_root() {
           .subcommand(subsets_command_augment(cli::Command("subsets"))));
 }
 
-cli::ParseResult<cli::Matches> parse_line(const std::vector<std::string>& words,
-                                          const std::map<std::string, std::string>& env = {}) {
-  std::vector<std::string> argv{"brv", "datasources"};
-  argv.insert(argv.end(), words.begin(), words.end());
-  return cli::parse(datasources_root(), argv, testing::env_of(env));
-}
-
-cli::ParseResult<DatasourcesCommand> read_line(const std::vector<std::string>& words,
-                                               const std::map<std::string, std::string>& env = {}) {
-  auto parsed = parse_line(words, env);
-  if (!parsed) return std::move(parsed).error();
-  return datasources_command_from_matches(*parsed->subcommand_matches("datasources"));
-}
-
-std::string joined(const std::vector<std::string>& words) {
-  std::string out;
-  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
-  return out;
+// `brv datasources …`
+const testing::CommandLine& datasources_line() {
+  static const testing::CommandLine line(datasources_root(), {"datasources"});
+  return line;
 }
 
 QueryArgs query(std::string id = kId) {
@@ -57,11 +43,7 @@ QueryArgs query(std::string id = kId) {
 }
 
 TEST(DatasourcesArgsTest, ReadsEachSubcommand) {
-  struct Case {
-    std::vector<std::string> words;
-    DatasourcesCommand expected;
-    std::map<std::string, std::string> env = {};
-  };
+  using Case = testing::ReadCase<DatasourcesCommand>;
   QueryArgs limited = query();
   limited.limit = 7;
   QueryArgs sorted = query();
@@ -101,22 +83,11 @@ TEST(DatasourcesArgsTest, ReadsEachSubcommand) {
       {{"subsets", "list", kCompactId}, SubsetsArgs{{kId, std::nullopt, false, false}}},
       {{"subsets", "ls", kId, "--plain"}, SubsetsArgs{{kId, std::nullopt, false, true}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.words));
-    auto result = read_line(c.words, c.env);
-    ASSERT_TRUE(result.ok()) << result.error().text();
-    EXPECT_EQ(result->index(), c.expected.index());
-    EXPECT_TRUE(*result == c.expected);
-  }
+  datasources_line().expect_reads(&datasources_command_from_matches, cases);
 }
 
 TEST(DatasourcesArgsTest, RefusesBadCommandLines) {
-  struct Case {
-    std::vector<std::string> words;
-    cli::ErrorKind kind;
-    std::string message_part;
-  };
-  const std::vector<Case> cases = {
+  datasources_line().expect_usage_errors({
       {{"query", kId, "--limit", "0"}, cli::ErrorKind::ValueValidation, "limit must be at least 1"},
       {{"query", kId, "--limit=-1"}, cli::ErrorKind::ValueValidation, "invalid digit found in string"},
       {{"query", kId, "--limit", " 5"}, cli::ErrorKind::ValueValidation, "invalid digit found in string"},
@@ -135,28 +106,15 @@ TEST(DatasourcesArgsTest, RefusesBadCommandLines) {
        "Invalid page `abc`. Expected a Brivel page ID or a link to a Brivel page."},
       {{"subsets"}, cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand, ""},
       {{"subsets", "list", "abc"}, cli::ErrorKind::ValueValidation, "Invalid database or data source `abc`."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.words));
-    auto parsed = parse_line(c.words);
-    ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.error().kind(), c.kind) << parsed.error().text();
-    EXPECT_EQ(parsed.error().exit_code(), 2);
-    EXPECT_NE(parsed.error().text().find(c.message_part), std::string::npos) << parsed.error().text();
-  }
+  });
 }
 
-std::string long_help(const std::vector<std::string>& words) {
-  std::vector<std::string> line = words;
-  line.push_back("--help");
-  auto parsed = parse_line(line);
-  EXPECT_FALSE(parsed.ok());
-  return parsed.ok() ? std::string() : parsed.error().text();
+std::string long_help(std::vector<std::string> words) {
+  words.push_back("--help");
+  return datasources_line().stop_text(words);
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+using testing::ends_with;
 
 const std::string kAlphaEnv =
     "\x1b[1;4mEnvironment Variables:\x1b[0m\n"

@@ -51,11 +51,11 @@ TEST(ColumnsArgsTest, SelectOptionValues) {
 }
 
 TEST(ColumnsArgsTest, DefaultsOfOptimizeAndCreate) {
-  auto optimize = testing::ravo::read_ravo_line({"columns", "optimize", "t", "c"});
+  auto optimize = testing::ravo_line().read(testing::kReadRavo, {"columns", "optimize", "t", "c"});
   ASSERT_TRUE(optimize.ok());
   EXPECT_EQ(std::get<OptimizeColumnArgs>(std::get<ColumnsCommand>(*optimize)).timeout, 300u);
 
-  auto create = testing::ravo::read_ravo_line(create_with({"--type", "relation"}));
+  auto create = testing::ravo_line().read(testing::kReadRavo, create_with({"--type", "relation"}));
   ASSERT_TRUE(create.ok());
   const auto& args = std::get<CreateColumnArgs>(std::get<ColumnsCommand>(*create));
   EXPECT_EQ(args.mutability, shared::ColumnMutabilityArg::ReadOnly);
@@ -63,14 +63,16 @@ TEST(ColumnsArgsTest, DefaultsOfOptimizeAndCreate) {
   EXPECT_FALSE(args.related_collection_id.has_value());
   EXPECT_TRUE(args.options.empty());
 
-  auto padded = testing::ravo::read_ravo_line(
+  auto padded = testing::ravo_line().read(
+      testing::kReadRavo,
       create_with({"--type", "relation", "--related-collection-id", " 0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9\t"}));
   ASSERT_TRUE(padded.ok()) << padded.error().text();
   EXPECT_EQ(std::get<CreateColumnArgs>(std::get<ColumnsCommand>(*padded)).related_collection_id,
             "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
 
-  auto mismatched = testing::ravo::read_ravo_line(
-      create_with({"--type", "number", "--option", "a=A", "--related-collection-id", "0a1b2c3d4e5f60718293a4b5c6d7e8f9"}));
+  auto mismatched = testing::ravo_line().read(
+      testing::kReadRavo, create_with({"--type", "number", "--option", "a=A", "--related-collection-id",
+                                       "0a1b2c3d4e5f60718293a4b5c6d7e8f9"}));
   ASSERT_TRUE(mismatched.ok()) << mismatched.error().text();
 }
 
@@ -82,7 +84,7 @@ TEST(ColumnsArgsTest, EveryColumnTypeInOrder) {
                                           "array-relation"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
-    auto read = testing::ravo::read_ravo_line(create_with({"--type", names[i]}));
+    auto read = testing::ravo_line().read(testing::kReadRavo, create_with({"--type", names[i]}));
     ASSERT_TRUE(read.ok()) << read.error().text();
     EXPECT_EQ(std::get<CreateColumnArgs>(std::get<ColumnsCommand>(*read)).column_type,
               static_cast<shared::ColumnTypeArg>(i));
@@ -93,7 +95,7 @@ TEST(ColumnsArgsTest, UsageErrors) {
   const std::string types =
       "[possible values: text, number, checkbox, date, timestamp, select, multi-select, person, relation, json, "
       "array-text, array-number, array-checkbox, array-date, array-timestamp, array-person, array-relation]";
-  testing::ravo::expect_usage_errors({
+  testing::ravo_line().expect_usage_errors({
       // Relations of optimize.
       {{"columns", "optimize", "t", "c", "--dry-run", "--wait"}, K::ArgumentConflict,
        "the argument '--dry-run' cannot be used with '--wait'"},

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "unit/commands/ravo/ravo_args_test_util.h"
-#include "unit/main/cli_help_util.h"
 
 namespace brv::commands::ravo {
 namespace {
@@ -28,12 +27,10 @@ std::string lines(const std::vector<std::string>& body) {
 
 std::string help_of(std::vector<std::string> path, const char* flag) {
   path.push_back(flag);
-  return testing::ravo::ravo_stop_text(path);
+  return testing::ravo_line().stop_text(path);
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+using testing::ends_with;
 
 const std::string kDeclaration =
     heading("Table Declaration Format:") +
@@ -152,7 +149,7 @@ struct EpilogueCase {
 };
 
 std::vector<EpilogueCase> epilogue_cases() {
-  const std::string env = testing::ravo::kRavoEnvSection;
+  const std::string env = testing::kRavoEnvSection;
   return {
       {{},
        heading("Scope:") +
@@ -456,7 +453,7 @@ std::vector<EpilogueCase> epilogue_cases() {
 
 TEST(RavoHelpTest, LongHelpEndsWithTheCommandsText) {
   for (const EpilogueCase& c : epilogue_cases()) {
-    SCOPED_TRACE("ravo " + testing::ravo::joined(c.path));
+    SCOPED_TRACE("ravo " + testing::joined(c.path));
     const std::string long_help = help_of(c.path, "--help");
     EXPECT_TRUE(ends_with(long_help, "\n\n" + c.text + "\n")) << long_help;
     const std::string short_help = help_of(c.path, "-h");
@@ -468,7 +465,7 @@ TEST(RavoHelpTest, LongHelpEndsWithTheCommandsText) {
 TEST(RavoHelpTest, GroupsHaveNoLongHelpText) {
   for (const std::vector<std::string>& path : std::vector<std::vector<std::string>>{
            {"tables"}, {"columns"}, {"rows"}, {"views"}, {"views", "properties"}, {"views", "joins"}}) {
-    SCOPED_TRACE(testing::ravo::joined(path));
+    SCOPED_TRACE(testing::joined(path));
     const std::string help = help_of(path, "--help");
     EXPECT_EQ(help.find(kEsc), std::string::npos) << help;
     EXPECT_EQ(help, help_of(path, "-h"));
@@ -490,7 +487,7 @@ TEST(RavoHelpTest, ListingsInDefinitionOrderWithAliases) {
       {{"views", "joins"}, {"list", "create", "update", "delete", "help"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::ravo::joined(c.path));
+    SCOPED_TRACE(testing::joined(c.path));
     EXPECT_EQ(testing::help_section(help_of(c.path, "-h"), "Commands"), c.names);
   }
   const auto has_line = [](const std::string& help, const std::string& part) {
@@ -539,7 +536,7 @@ TEST(RavoHelpTest, LongAboutsShowOnlyWithLongHelp) {
        "Replace a join's target, keys, and properties; keep its source type"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::ravo::joined(c.path));
+    SCOPED_TRACE(testing::joined(c.path));
     EXPECT_EQ(help_of(c.path, "-h").rfind(c.about + "\n\nUsage: brv ravo ", 0), 0u) << help_of(c.path, "-h");
     EXPECT_EQ(help_of(c.path, "--help").rfind(c.long_about + "\n\nUsage: brv ravo ", 0), 0u)
         << help_of(c.path, "--help");
@@ -595,7 +592,7 @@ TEST(RavoHelpTest, ArgumentRows) {
       {{"views", "joins", "delete"}, {"  <JOIN_ID>  Join ID\n"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::ravo::joined(c.path));
+    SCOPED_TRACE(testing::joined(c.path));
     const std::string help = help_of(c.path, "-h");
     for (const std::string& part : c.parts) EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
   }

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "unit/commands/ravo/ravo_args_test_util.h"
-#include "unit/main/cli_help_util.h"
 
 namespace brv::commands::ravo {
 namespace {
 
 using shared::ColumnMutabilityArg;
 using shared::ColumnTypeArg;
-using testing::ravo::ReadCase;
+using ReadCase = testing::RavoReadCase;
 
 const OutputArgs kJson{.json = true};
 const OutputArgs kPlain{.plain = true};
@@ -160,7 +159,7 @@ std::vector<ReadCase> leaf_cases() {
   };
 }
 
-TEST(RavoTreeTest, ReadsEveryLeaf) { testing::ravo::expect_reads(leaf_cases()); }
+TEST(RavoTreeTest, ReadsEveryLeaf) { testing::ravo_line().expect_reads(testing::kReadRavo, leaf_cases()); }
 
 // The defined names of the subcommands a parse chose, below `ravo`.
 std::string chosen_path(const cli::Matches& ravo) {
@@ -184,13 +183,13 @@ void collect_leaves(const cli::Command& command, const std::string& prefix, std:
 
 TEST(RavoTreeTest, EveryLeafAndAliasIsRead) {
   std::set<std::string> leaves;
-  collect_leaves(*testing::ravo::ravo_root().find({"ravo"}), "", leaves);
+  collect_leaves(*testing::ravo_root().find({"ravo"}), "", leaves);
   EXPECT_EQ(leaves.size(), 24u);
 
   std::set<std::string> covered;
   for (const ReadCase& c : leaf_cases()) {
-    auto parsed = testing::ravo::parse_ravo_line(c.words, c.env);
-    ASSERT_TRUE(parsed.ok()) << testing::ravo::joined(c.words);
+    auto parsed = testing::ravo_line().parse(c.words, c.env);
+    ASSERT_TRUE(parsed.ok()) << testing::joined(c.words);
     covered.insert(chosen_path(*parsed->subcommand_matches("ravo")));
   }
   EXPECT_EQ(covered, leaves);
@@ -206,9 +205,9 @@ TEST(RavoTreeTest, AliasesReadAsTheirCommand) {
       {{"views", "joins", "rm", "v", "j"}, {"views", "joins", "delete", "v", "j"}},
   };
   for (const auto& [alias, name] : pairs) {
-    SCOPED_TRACE(testing::ravo::joined(alias));
-    auto by_alias = testing::ravo::read_ravo_line(alias);
-    auto by_name = testing::ravo::read_ravo_line(name);
+    SCOPED_TRACE(testing::joined(alias));
+    auto by_alias = testing::ravo_line().read(testing::kReadRavo, alias);
+    auto by_name = testing::ravo_line().read(testing::kReadRavo, name);
     ASSERT_TRUE(by_alias.ok()) << by_alias.error().text();
     ASSERT_TRUE(by_name.ok());
     EXPECT_TRUE(*by_alias == *by_name);
@@ -218,15 +217,15 @@ TEST(RavoTreeTest, AliasesReadAsTheirCommand) {
 TEST(RavoTreeTest, EveryLevelNeedsASubcommand) {
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {}, {"tables"}, {"columns"}, {"rows"}, {"views"}, {"views", "properties"}, {"views", "joins"}}) {
-    SCOPED_TRACE(testing::ravo::joined(words));
-    auto parsed = testing::ravo::parse_ravo_line(words);
+    SCOPED_TRACE(testing::joined(words));
+    auto parsed = testing::ravo_line().parse(words);
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
     EXPECT_EQ(parsed.error().exit_code(), 2);
     // The short help of that level.
     EXPECT_NE(parsed.error().text().find("\nUsage: brv ravo"), std::string::npos) << parsed.error().text();
   }
-  testing::ravo::expect_usage_errors({
+  testing::ravo_line().expect_usage_errors({
       {{"tables", "--json"}, cli::ErrorKind::UnknownArgument},
       {{"tables", "drop"}, cli::ErrorKind::InvalidSubcommand, "unrecognized subcommand 'drop'"},
       {{"Status"}, cli::ErrorKind::InvalidSubcommand},

@@ -12,7 +12,7 @@ using K = cli::ErrorKind;
 QueryArgs read_query(const std::vector<std::string>& extra) {
   std::vector<std::string> words = {"rows", "query"};
   words.insert(words.end(), extra.begin(), extra.end());
-  auto read = testing::ravo::read_ravo_line(words);
+  auto read = testing::ravo_line().read(testing::kReadRavo, words);
   EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().text());
   if (!read.ok()) return {};
   return std::get<QueryArgs>(std::get<RowsCommand>(*read));
@@ -31,7 +31,7 @@ TEST(RowsArgsTest, QueryCombinationsThatParse) {
 }
 
 TEST(RowsArgsTest, ImportDefaults) {
-  auto read = testing::ravo::read_ravo_line({"rows", "import", "t", "rows.csv"});
+  auto read = testing::ravo_line().read(testing::kReadRavo, {"rows", "import", "t", "rows.csv"});
   ASSERT_TRUE(read.ok());
   const auto& args = std::get<ImportRowsArgs>(std::get<RowsCommand>(*read));
   EXPECT_TRUE(args.mappings.empty());
@@ -43,7 +43,7 @@ TEST(RowsArgsTest, ImportDefaults) {
 
 TEST(RowsArgsTest, PathsNeedNotBeUtf8) {
   const std::string bytes = "data\xff.csv";
-  auto read = testing::ravo::read_ravo_line({"rows", "import", "t", bytes, "--mapping", "m\xfe.json"});
+  auto read = testing::ravo_line().read(testing::kReadRavo, {"rows", "import", "t", bytes, "--mapping", "m\xfe.json"});
   ASSERT_TRUE(read.ok()) << read.error().text();
   const auto& args = std::get<ImportRowsArgs>(std::get<RowsCommand>(*read));
   EXPECT_EQ(args.file.string(), bytes);
@@ -51,7 +51,7 @@ TEST(RowsArgsTest, PathsNeedNotBeUtf8) {
 }
 
 TEST(RowsArgsTest, UsageErrors) {
-  testing::ravo::expect_usage_errors({
+  testing::ravo_line().expect_usage_errors({
       // get
       {{"rows", "get", "t"}, K::MissingRequiredArgument, "<ROW_ID>"},
       {{"rows", "get"}, K::MissingRequiredArgument, "<TABLE_ID>"},

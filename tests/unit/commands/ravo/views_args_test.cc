@@ -19,7 +19,7 @@ std::vector<std::string> join_line(const std::string& verb, std::vector<std::str
 }
 
 CreateViewJoinArgs read_create_join(std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
-  auto read = testing::ravo::read_ravo_line(join_line("create", std::move(extra)), std::move(env));
+  auto read = testing::ravo_line().read(testing::kReadRavo, join_line("create", std::move(extra)), std::move(env));
   EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().text());
   if (!read.ok()) return {};
   return std::get<CreateViewJoinArgs>(std::get<JoinsCommand>(std::get<ViewsCommand>(*read)));
@@ -59,14 +59,15 @@ TEST(ViewsArgsTest, BrivelVersionFallsBackToTheEnvironment) {
 }
 
 TEST(ViewsArgsTest, UpdateReadsTheJoinBeforeItsId) {
-  auto read = testing::ravo::read_ravo_line(with_keys(join_line("update", {"--target-id", kTarget, "--plain"})));
+  auto read = testing::ravo_line().read(testing::kReadRavo,
+                                        with_keys(join_line("update", {"--target-id", kTarget, "--plain"})));
   ASSERT_TRUE(read.ok()) << read.error().text();
   const auto& update = std::get<UpdateViewJoinArgs>(std::get<JoinsCommand>(std::get<ViewsCommand>(*read)));
   EXPECT_EQ(update.join.view_id, "v");
   EXPECT_EQ(update.join_id, "j");
   EXPECT_TRUE(update.join.output.plain);
   // Only one positional beyond the view: a missing join ID is refused.
-  testing::ravo::expect_usage_errors({
+  testing::ravo_line().expect_usage_errors({
       {with_keys({"views", "joins", "update", "v", "--target-id", kTarget}), K::MissingRequiredArgument,
        "<JOIN_ID>"},
   });
@@ -76,7 +77,7 @@ TEST(ViewsArgsTest, UsageErrors) {
   const std::string bad_target =
       "Invalid join target `not-an-id`. Expected an Ravo table ID, Brivel database ID, data source ID, or Brivel "
       "database link.";
-  testing::ravo::expect_usage_errors({
+  testing::ravo_line().expect_usage_errors({
       {{"views", "list"}, K::MissingRequiredArgument, "<TABLE_ID>"},
       {{"views", "get"}, K::MissingRequiredArgument, "<VIEW_ID>"},
       {{"views", "get", "v", "--json", "--plain"}, K::ArgumentConflict, ""},

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/help.h"
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::shared {
 namespace {
@@ -22,7 +22,7 @@ cli::Command enum_tree() {
 template <typename E>
 std::optional<E> accepted(const std::string& option, const std::string& value) {
   cli::Command root = enum_tree();
-  auto parsed = testing::parse_words(root, {"--" + option, value});
+  auto parsed = testing::CommandLine(root).parse({"--" + option, value});
   if (!parsed.ok()) return std::nullopt;
   std::string id = option == "input-format" ? "input_format" : option;
   const E* got = parsed->get_one<E>(id);
@@ -67,7 +67,7 @@ TEST(EnumArgTest, RefusalsListTheNamesInOrder) {
   cli::Command root = enum_tree();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option + " " + c.value);
-    auto parsed = testing::parse_words(root, {"--" + c.option, c.value});
+    auto parsed = testing::CommandLine(root).parse({"--" + c.option, c.value});
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::InvalidValue);
     EXPECT_EQ(parsed.error().exit_code(), 2);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/help.h"
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::shared {
 namespace {
@@ -17,6 +17,12 @@ cli::Command env_tree() {
                                              .about("Manage worker environment variables")
                                              .subcommand_required()
                                              .arg_required_else_help()));
+}
+
+// `brv workers env …`
+const testing::CommandLine& env_line() {
+  static const testing::CommandLine line(env_tree(), {"workers", "env"});
+  return line;
 }
 
 TEST(EnvCommandArgsTest, ReadsEachSubcommand) {
@@ -43,16 +49,8 @@ TEST(EnvCommandArgsTest, ReadsEachSubcommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = [&] {
-      cli::Command root = env_tree();
-      std::vector<std::string> argv{"brv", "workers", "env"};
-      argv.insert(argv.end(), c.words.begin(), c.words.end());
-      auto parsed = cli::parse(root, argv, testing::env_of({}));
-      EXPECT_TRUE(parsed.ok()) << testing::stop_text(parsed);
-      return parsed.ok() ? env_commands_from_matches(testing::matches_at(*parsed, {"workers", "env"}))
-                         : cli::ParseResult<EnvCommand>(std::move(parsed).error());
-    }();
-    ASSERT_TRUE(result.ok());
+    auto result = env_line().read(&env_commands_from_matches, c.words);
+    ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }
 }
@@ -82,10 +80,7 @@ TEST(EnvCommandArgsTest, UsageErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    cli::Command root = env_tree();
-    std::vector<std::string> argv{"brv", "workers", "env"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    auto parsed = cli::parse(root, argv, testing::env_of({}));
+    auto parsed = env_line().parse(c.words);
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error().kind(), c.kind) << parsed.error().text();
     EXPECT_EQ(parsed.error().exit_code(), 2);

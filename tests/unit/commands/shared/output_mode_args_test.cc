@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::shared {
 namespace {
@@ -16,10 +16,10 @@ cli::Command tree() {
 
 TEST(OutputModeArgsTest, PairConflictsInBothOrders) {
   cli::Command root = tree();
-  for (auto words : {std::vector<std::string>{"brv", "auth", "token", "--plain", "--json"},
-                     std::vector<std::string>{"brv", "auth", "token", "--json", "--plain"},
-                     std::vector<std::string>{"brv", "update", "--json", "--plain"}}) {
-    auto parsed = cli::parse(root, words, testing::env_of({}));
+  for (auto words : {std::vector<std::string>{"auth", "token", "--plain", "--json"},
+                     std::vector<std::string>{"auth", "token", "--json", "--plain"},
+                     std::vector<std::string>{"update", "--json", "--plain"}}) {
+    auto parsed = testing::CommandLine(root).parse(words);
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::ArgumentConflict);
     EXPECT_EQ(parsed.error().exit_code(), 2);
@@ -28,24 +28,24 @@ TEST(OutputModeArgsTest, PairConflictsInBothOrders) {
 
 TEST(OutputModeArgsTest, ReadersAndPlacement) {
   cli::Command root = tree();
-  auto update = testing::parse_words(root, {"update", "--force", "--json"});
+  auto update = testing::CommandLine(root).parse({"update", "--force", "--json"});
   ASSERT_TRUE(update.ok()) << testing::stop_text(update);
   EXPECT_EQ(*update_args_from_matches(testing::matches_at(*update, {"update"})), (UpdateArgs{true, false, true}));
 
-  auto none = testing::parse_words(root, {"auth", "token"});
+  auto none = testing::CommandLine(root).parse({"auth", "token"});
   ASSERT_TRUE(none.ok());
   EXPECT_EQ(*auth_token_args_from_matches(testing::matches_at(*none, {"auth", "token"})), (AuthTokenArgs{}));
 
   // The switches belong to the leaf, not to its parent, and take no value.
-  auto on_parent = testing::parse_words(root, {"auth", "--json", "token"});
+  auto on_parent = testing::CommandLine(root).parse({"auth", "--json", "token"});
   ASSERT_FALSE(on_parent.ok());
   EXPECT_EQ(on_parent.error().kind(), cli::ErrorKind::UnknownArgument);
-  auto attached = testing::parse_words(root, {"update", "--json=true"});
+  auto attached = testing::CommandLine(root).parse({"update", "--json=true"});
   ASSERT_FALSE(attached.ok());
   EXPECT_EQ(attached.error().kind(), cli::ErrorKind::UnexpectedValue);
 
   // A lone --json has nothing to conflict with.
-  auto lone = testing::parse_words(root, {"get", "--json", "--plain"});
+  auto lone = testing::CommandLine(root).parse({"get", "--json", "--plain"});
   EXPECT_TRUE(lone.ok()) << testing::stop_text(lone);
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::shared {
 namespace {
@@ -37,7 +37,7 @@ TEST(PageArgTest, IdsAndLinks) {
 TEST(PageArgTest, RefusalNamesTheArgument) {
   cli::Command root =
       cli::Command("brv").arg(cli::Arg::option("parent").value_name("PAGE").value_parser(page_value_parser()));
-  auto parsed = testing::parse_words(root, {"--parent", "my notes"});
+  auto parsed = testing::CommandLine(root).parse({"--parent", "my notes"});
   ASSERT_FALSE(parsed.ok());
   EXPECT_EQ(parsed.error().exit_code(), 2);
   EXPECT_EQ(parsed.error().message(),

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/help.h"
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::shared {
 namespace {
@@ -56,7 +56,7 @@ cli::Command runs_list() {
 
 PaginationArgs read(std::initializer_list<std::string> words) {
   cli::Command root = runs_list();
-  auto parsed = testing::parse_words(root, words);
+  auto parsed = testing::CommandLine(root).parse(words);
   EXPECT_TRUE(parsed.ok()) << testing::stop_text(parsed);
   if (!parsed.ok()) return {};
   auto args = pagination_args_from_matches(testing::matches_at(*parsed, {"list"}));
@@ -73,13 +73,13 @@ TEST(PaginationArgsTest, ReadsDefaultsAndGivenValues) {
 
 TEST(PaginationArgsTest, RefusedValuesAreUsageErrors) {
   cli::Command root = runs_list();
-  auto zero = testing::parse_words(root, {"list", "--page-size", "0"});
+  auto zero = testing::CommandLine(root).parse({"list", "--page-size", "0"});
   ASSERT_FALSE(zero.ok());
   EXPECT_EQ(zero.error().exit_code(), 2);
   EXPECT_EQ(zero.error().message(),
             "invalid value '0' for '--page-size <PAGE_SIZE>': page size must be between 1 and 100");
 
-  auto missing = testing::parse_words(root, {"list", "--cursor"});
+  auto missing = testing::CommandLine(root).parse({"list", "--cursor"});
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind(), cli::ErrorKind::MissingValue);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/help.h"
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::shared {
 namespace {
@@ -22,7 +22,7 @@ template <typename T>
 T read(cli::ParseResult<T> (*reader)(const cli::Matches&), std::initializer_list<std::string> words,
        std::map<std::string, std::string> env = {}) {
   cli::Command root = sign_in_tree();
-  auto parsed = testing::parse_words(root, words, std::move(env));
+  auto parsed = testing::CommandLine(root).parse(words, std::move(env));
   EXPECT_TRUE(parsed.ok()) << testing::stop_text(parsed);
   if (!parsed.ok()) return T{};
   auto result = reader(testing::matches_at(*parsed, {*words.begin()}));
@@ -67,10 +67,10 @@ TEST(SignInArgsTest, Whoami) {
             (whoami::Args{false, false, "v2"}));
 
   cli::Command root = sign_in_tree();
-  auto both = testing::parse_words(root, {"whoami", "--plain", "--json"});
+  auto both = testing::CommandLine(root).parse({"whoami", "--plain", "--json"});
   ASSERT_FALSE(both.ok());
   EXPECT_EQ(both.error().message(), "the argument '--plain' cannot be used with '--json'");
-  auto no_value = testing::parse_words(root, {"whoami", "--brivel-version"});
+  auto no_value = testing::CommandLine(root).parse({"whoami", "--brivel-version"});
   ASSERT_FALSE(no_value.ok());
   EXPECT_EQ(no_value.error().kind(), cli::ErrorKind::MissingValue);
 }
@@ -90,7 +90,7 @@ TEST(SignInArgsTest, TokensRotate) {
   EXPECT_EQ(rotate({"tokens", "rotate", "--token-file", "t.txt", "--plain"}).token_file, std::filesystem::path("t.txt"));
 
   cli::Command root = sign_in_tree();
-  auto both = testing::parse_words(root, {"tokens", "rotate", "--json", "--plain"});
+  auto both = testing::CommandLine(root).parse({"tokens", "rotate", "--json", "--plain"});
   ASSERT_FALSE(both.ok());
   EXPECT_EQ(both.error().kind(), cli::ErrorKind::ArgumentConflict);
   EXPECT_NE(both.error().text().find("Usage: brv tokens rotate --client-id <ID> --private-key <PATH> [OPTIONS]\n"),
@@ -119,7 +119,7 @@ TEST(SignInArgsTest, AuthAndTokensNeedSubcommand) {
   cli::Command root = sign_in_tree();
   for (const char* group : {"auth", "tokens"}) {
     SCOPED_TRACE(group);
-    auto parsed = testing::parse_words(root, {group});
+    auto parsed = testing::CommandLine(root).parse({group});
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
     EXPECT_EQ(parsed.error().exit_code(), 2);

@@ -8,7 +8,7 @@
 
 #include "cli/parser.h"
 #include "commands/shared/value_adapters.h"
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::shared {
 namespace {
@@ -175,11 +175,11 @@ TEST(IdParsersTest, PageIdAndJoinTarget) {
 TEST(ValueParserAdapterTest, RefusalIsUsageErrorNamingArgument) {
   cli::Command root = cli::Command("brv").arg(
       cli::Arg::option("sort").value_name("SPEC").multiple().value_parser(as_value_parser(&parse_sort_spec)));
-  auto ok = testing::parse_words(root, {"--sort", "Due Date desc", "--sort", "name"});
+  auto ok = testing::CommandLine(root).parse({"--sort", "Due Date desc", "--sort", "name"});
   ASSERT_TRUE(ok.ok()) << testing::stop_text(ok);
   EXPECT_EQ(ok->get_many<SortSpec>("sort"), (std::vector<SortSpec>{{"Due Date", true}, {"name", false}}));
 
-  auto bad = testing::parse_words(root, {"--sort", "name up"});
+  auto bad = testing::CommandLine(root).parse({"--sort", "name up"});
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().exit_code(), 2);
   EXPECT_EQ(bad.error().kind(), cli::ErrorKind::ValueValidation);

@@ -24,14 +24,14 @@ TEST(CapabilitiesArgsTest, ReadsList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::read_workers_line(&capabilities::capabilities_commands_from_matches, c.words);
+    auto result = testing::workers_line().read_subcommand(&capabilities::capabilities_commands_from_matches, c.words);
     ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(std::get<capabilities::list::Args>(*result), c.expected);
   }
 }
 
 TEST(CapabilitiesArgsTest, UsageErrors) {
-  testing::expect_usage_errors({
+  testing::workers_line().expect_usage_errors({
           {"worker name", {"capabilities", "list", "my-worker"}, cli::ErrorKind::ValueValidation,
            "Invalid worker ID `my-worker`. " + testing::kWorkerIdRefusal},
           {"link", {"capabilities", "list", "https://www.brivel.com/" + kLowerWorkerId},
@@ -41,7 +41,7 @@ TEST(CapabilitiesArgsTest, UsageErrors) {
           {"both modes", {"capabilities", "list", "--json", "--plain"}, cli::ErrorKind::ArgumentConflict, ""},
           {"group alone", {"capabilities"}, cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand, "list"},
       });
-  testing::expect_long_help_epilogue({"capabilities", "list"}, testing::kStandardEnvSection);
+  testing::workers_line().expect_long_help_epilogue({"capabilities", "list"}, testing::kStandardEnvSection);
 }
 
 TEST(OauthArgsTest, ReadsEachSubcommand) {
@@ -61,14 +61,14 @@ TEST(OauthArgsTest, ReadsEachSubcommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::read_workers_line(&oauth::oauth_commands_from_matches, c.words);
+    auto result = testing::workers_line().read_subcommand(&oauth::oauth_commands_from_matches, c.words);
     ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }
 }
 
 TEST(OauthArgsTest, UsageErrors) {
-  testing::expect_usage_errors({
+  testing::workers_line().expect_usage_errors({
           {"start without key", {"oauth", "start"}, cli::ErrorKind::MissingRequiredArgument, "<KEY>"},
           {"token without key", {"oauth", "token", "--json"}, cli::ErrorKind::MissingRequiredArgument, "<KEY>"},
           {"positional worker id", {"oauth", "start", kLowerWorkerId, "gh"}, cli::ErrorKind::UnknownArgument,
@@ -84,11 +84,11 @@ TEST(OauthArgsTest, UsageErrors) {
 TEST(OauthArgsTest, HelpTexts) {
   for (const char* sub : {"show-redirect-url", "start", "token"}) {
     SCOPED_TRACE(sub);
-    testing::expect_long_help_epilogue({"oauth", sub}, testing::kStandardEnvSection);
+    testing::workers_line().expect_long_help_epilogue({"oauth", sub}, testing::kStandardEnvSection);
   }
-  const std::string token = testing::stop_text_of({"oauth", "token", "-h"});
+  const std::string token = testing::workers_line().stop_text({"oauth", "token", "-h"});
   EXPECT_NE(token.find("Output as plain text (just the token, for piping)"), std::string::npos) << token;
-  const std::string start = testing::stop_text_of({"oauth", "start", "-h"});
+  const std::string start = testing::workers_line().stop_text({"oauth", "start", "-h"});
   EXPECT_NE(start.find("Output as tab-separated values with no headers"), std::string::npos) << start;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/commands/shared/arg_test_util.h"
+#include "support/command_line.h"
 
 namespace brv::commands::workers {
 namespace {
@@ -68,7 +68,7 @@ TEST(WorkersCommonArgsTest, EnvironmentSectionVariants) {
 
 TEST(WorkersCommonArgsTest, UncheckedWorkerIdTakesAnyText) {
   cli::Command root = cli::Command("brv").subcommand(cli::Command("list").arg(unchecked_worker_id_positional()));
-  auto parsed = testing::parse_words(root, {"list", "My Worker"});
+  auto parsed = testing::CommandLine(root).parse({"list", "My Worker"});
   ASSERT_TRUE(parsed.ok()) << testing::stop_text(parsed);
   EXPECT_EQ(testing::matches_at(*parsed, {"list"}).get_string("worker_id"), "My Worker");
 }

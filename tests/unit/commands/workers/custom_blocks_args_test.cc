@@ -14,25 +14,19 @@ const std::string kCanonical = "1f2e3d4c-5b6a-4798-8796-a5b4c3d2e1f0";
 const std::string kBlockDigits = "99887766554433221100ffeeddccbbaa";
 const std::string kBlockCanonical = "99887766-5544-3322-1100-ffeeddccbbaa";
 
-cli::ParseResult<cb::CustomBlocksCommand> read_blocks(const std::vector<std::string>& words,
-                                                  std::map<std::string, std::string> env = {}) {
-  std::vector<std::string> line{"customblocks"};
-  line.insert(line.end(), words.begin(), words.end());
-  return testing::read_workers_line(&cb::custom_blocks_commands_from_matches, line, std::move(env));
+// `brv workers customblocks …`
+const testing::CommandLine& blocks_line() {
+  static const testing::CommandLine line = testing::workers_line().under("customblocks");
+  return line;
 }
 
 template <typename Args>
 Args read_ok(const std::vector<std::string>& words, std::map<std::string, std::string> env = {}) {
-  auto result = read_blocks(words, std::move(env));
+  auto result = blocks_line().read(&cb::custom_blocks_commands_from_matches, words, std::move(env));
   EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().text());
   if (!result.ok()) return Args{};
   EXPECT_TRUE(std::holds_alternative<Args>(*result));
   return std::holds_alternative<Args>(*result) ? std::get<Args>(*result) : Args{};
-}
-
-void expect_block_errors(std::vector<testing::UsageCase> cases) {
-  for (testing::UsageCase& c : cases) c.words.insert(c.words.begin(), "customblocks");
-  testing::expect_usage_errors(cases);
 }
 
 TEST(QuickstartArgsTest, ReadsTheRecord) {
@@ -43,7 +37,7 @@ TEST(QuickstartArgsTest, ReadsTheRecord) {
 }
 
 TEST(QuickstartArgsTest, UsageErrors) {
-  expect_block_errors({
+  blocks_line().expect_usage_errors({
       {"no template", {"quickstart"}, cli::ErrorKind::MissingRequiredArgument, "<TEMPLATE>"},
       {"third positional", {"quickstart", "a", "b", "c"}, cli::ErrorKind::UnknownArgument, "'c'"},
       {"both modes", {"quickstart", "a", "--json", "--plain"}, cli::ErrorKind::ArgumentConflict, ""},
@@ -54,9 +48,8 @@ TEST(QuickstartArgsTest, UsageErrors) {
 }
 
 TEST(QuickstartArgsTest, HelpAndCompleter) {
-  testing::expect_long_help_epilogue({"customblocks", "quickstart"},
-                                     testing::kStandardEnvSection);
-  const std::string help = testing::stop_text_of({"customblocks", "quickstart", "-h"});
+  testing::workers_line().expect_long_help_epilogue({"customblocks", "quickstart"}, testing::kStandardEnvSection);
+  const std::string help = testing::workers_line().stop_text({"customblocks", "quickstart", "-h"});
   EXPECT_NE(help.find("quickstart [OPTIONS] <TEMPLATE> [DIRECTORY]"), std::string::npos) << help;
   const cli::Command root = testing::workers_root();
   const cli::Arg* template_arg = root.find({"workers", "customblocks", "quickstart"})->find_arg("template");
@@ -96,7 +89,7 @@ TEST(DevArgsTest, RawWordsPassThroughUnchanged) {
 }
 
 TEST(DevArgsTest, UsageErrors) {
-  expect_block_errors({
+  blocks_line().expect_usage_errors({
       {"second word without separator", {"dev", "worker", "extra"}, cli::ErrorKind::UnknownArgument, "'extra'"},
       {"port zero", {"dev", "--port", "0"}, cli::ErrorKind::ValueValidation, "--port <PORT>"},
       {"port too large", {"dev", "--port", "65536"}, cli::ErrorKind::ValueValidation, "--port <PORT>"},
@@ -112,11 +105,11 @@ TEST(DevArgsTest, LongHelpEndsWithTheRecordParagraph) {
   const std::string paragraph =
       "With --json, read the startup record from stdout as soon as it arrives. Logs go to stderr. The dev shell keeps "
       "running after a ready record. See docs/HIDDEN.md for the record format.";
-  const std::string long_help = testing::stop_text_of({"customblocks", "dev", "--help"});
+  const std::string long_help = testing::workers_line().stop_text({"customblocks", "dev", "--help"});
   EXPECT_TRUE(testing::ends_with(long_help, "\n\n" + paragraph + "\n")) << long_help;
   EXPECT_NE(long_help.find("dev [OPTIONS] [PATH] [-- <PASSTHROUGH>...]"), std::string::npos) << long_help;
   EXPECT_EQ(long_help.find("Environment Variables"), std::string::npos);
-  const std::string short_help = testing::stop_text_of({"customblocks", "dev", "-h"});
+  const std::string short_help = testing::workers_line().stop_text({"customblocks", "dev", "-h"});
   EXPECT_EQ(short_help.find("docs/HIDDEN.md"), std::string::npos);
 }
 
@@ -145,7 +138,7 @@ TEST(MakeArgsTest, VersionFallsBackToTheEnvironment) {
 }
 
 TEST(MakeArgsTest, UsageErrors) {
-  expect_block_errors({
+  blocks_line().expect_usage_errors({
       {"target without id", {"make", "--target", "my page"}, cli::ErrorKind::ValueValidation,
        "invalid value 'my page' for '--target <ID_OR_URL>': Invalid ID or URL `my page`. Expected a UUID or a "
        "Brivel URL."},
@@ -177,8 +170,8 @@ TEST(MakeArgsTest, LongHelpEpilogueByteForByte) {
       "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)\n"
       "  XDG_CACHE_HOME              XDG base directory for cached OpenAPI specs (fallback)\n"
       "  XDG_CONFIG_HOME             XDG base directory for config/auth state (fallback)";
-  testing::expect_long_help_epilogue({"customblocks", "make"}, expected);
-  const std::string help = testing::stop_text_of({"customblocks", "make", "-h"});
+  testing::workers_line().expect_long_help_epilogue({"customblocks", "make"}, expected);
+  const std::string help = testing::workers_line().stop_text({"customblocks", "make", "-h"});
   EXPECT_NE(help.find("--bindings <JSON|@PATH>"), std::string::npos) << help;
   const cli::Command root = testing::workers_root();
   EXPECT_TRUE(static_cast<bool>(root.find({"workers", "customblocks", "make"})->find_arg("bindings")->completer()));
@@ -214,7 +207,7 @@ TEST(SampleArgsTest, ReadsTheRecord) {
 }
 
 TEST(SampleArgsTest, UsageErrors) {
-  expect_block_errors({
+  blocks_line().expect_usage_errors({
       {"no id", {"sample"}, cli::ErrorKind::MissingRequiredArgument, "<ID_OR_URL>"},
       {"bad id", {"sample", "tasks"}, cli::ErrorKind::ValueValidation,
        "Invalid database or data source `tasks`. Expected a UUID or a link to a Brivel database."},
@@ -268,8 +261,8 @@ TEST(SampleArgsTest, LongHelpEpilogueByteForByte) {
       "  BRIVEL_HOME                 Override the CLI state root for cache and config\n"
       "  XDG_CACHE_HOME              XDG base directory for cached OpenAPI specs (fallback)\n"
       "  XDG_CONFIG_HOME             XDG base directory for config/auth state (fallback)";
-  testing::expect_long_help_epilogue({"customblocks", "sample"}, expected);
-  const std::string help = testing::stop_text_of({"customblocks", "sample", "-h"});
+  testing::workers_line().expect_long_help_epilogue({"customblocks", "sample"}, expected);
+  const std::string help = testing::workers_line().stop_text({"customblocks", "sample", "-h"});
   EXPECT_NE(help.find("sample [OPTIONS] <ID_OR_URL>"), std::string::npos) << help;
 }
 
@@ -277,7 +270,7 @@ TEST(CustomBlocksArgsTest, GroupIsHiddenButReachable) {
   const cli::Command root = testing::workers_root();
   const std::string workers = *cli::render_help_at(root, {"workers"}, cli::HelpMode::Long);
   EXPECT_EQ(workers.find("customblocks"), std::string::npos) << workers;
-  auto alone = testing::parse_workers_line({"customblocks"});
+  auto alone = testing::workers_line().parse({"customblocks"});
   ASSERT_FALSE(alone.ok());
   EXPECT_EQ(alone.error().kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);
   EXPECT_NE(alone.error().text().find("quickstart"), std::string::npos);

@@ -14,10 +14,14 @@ const std::string kDigits = "1f2e3d4c5b6a47988796a5b4c3d2e1f0";
 const std::string kCanonical = "1f2e3d4c-5b6a-4798-8796-a5b4c3d2e1f0";
 const std::string kUpperDashed = "1F2E3D4C-5B6A-4798-8796-A5B4C3D2E1F0";
 
+// `brv workers databases …`
+const testing::CommandLine& databases_line() {
+  static const testing::CommandLine line = testing::workers_line().under("databases");
+  return line;
+}
+
 cli::ParseResult<databases::DatabasesCommand> read_databases(const std::vector<std::string>& words) {
-  std::vector<std::string> line{"databases"};
-  line.insert(line.end(), words.begin(), words.end());
-  return testing::read_workers_line(&databases::databases_commands_from_matches, line);
+  return databases_line().read(&databases::databases_commands_from_matches, words);
 }
 
 TEST(DatabasesArgsTest, ReadsEachSubcommand) {
@@ -93,8 +97,7 @@ TEST(DatabasesArgsTest, UsageErrors) {
       {"yes short form", {"attach", "tasks", kCanonical, "-y"}, cli::ErrorKind::UnknownArgument, "-y"},
       {"group alone", {}, cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand, "attach"},
   };
-  for (testing::UsageCase& c : cases) c.words.insert(c.words.begin(), "databases");
-  testing::expect_usage_errors(cases);
+  databases_line().expect_usage_errors(cases);
 }
 
 TEST(DatabasesArgsTest, HelpShowsAliasAndEnvironmentSection) {
@@ -103,7 +106,7 @@ TEST(DatabasesArgsTest, HelpShowsAliasAndEnvironmentSection) {
   EXPECT_NE(group.find("[aliases: ls]"), std::string::npos) << group;
   for (const char* sub : {"attach", "detach", "list"}) {
     SCOPED_TRACE(sub);
-    testing::expect_long_help_epilogue({"databases", sub}, testing::kStandardEnvSection);
+    testing::workers_line().expect_long_help_epilogue({"databases", sub}, testing::kStandardEnvSection);
   }
 }
 

@@ -7,8 +7,6 @@
 namespace brv::commands::workers {
 namespace {
 
-using testing::UsageCase;
-
 TEST(NewArgsTest, ReadsTheRecord) {
   struct Case {
     const char* name;
@@ -31,14 +29,14 @@ TEST(NewArgsTest, ReadsTheRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::read_workers_line(&new_::args_from_matches, c.words);
+    auto result = testing::workers_line().read_subcommand(&new_::args_from_matches, c.words);
     ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }
 }
 
 TEST(NewArgsTest, UsageErrors) {
-  testing::expect_usage_errors({
+  testing::workers_line().expect_usage_errors({
           {"git pair", {"new", "--git", "--no-git"}, cli::ErrorKind::ArgumentConflict,
            "'--git' cannot be used with '--no-git'"},
           {"git pair reversed", {"new", "--no-git", "--git"}, cli::ErrorKind::ArgumentConflict, ""},
@@ -65,11 +63,11 @@ TEST(NewArgsTest, LongHelpEndsWithTheAlignedTemplateSources) {
       "  Before using --template workflow, warn the user and confirm their access.\n"
       "  Interactive use asks for confirmation unless --user-is-in-workflows-alpha\n"
       "  is passed. In non-interactive use, pass the flag after confirming access.\n";
-  const std::string long_help = testing::stop_text_of({"new", "--help"});
+  const std::string long_help = testing::workers_line().stop_text({"new", "--help"});
   EXPECT_TRUE(testing::ends_with(long_help, "\n\n" + expected)) << long_help;
   EXPECT_EQ(long_help.find("\x1b[1;4mTemplate Sources:"), long_help.rfind("\x1b[1;4mTemplate Sources:"));
 
-  const std::string short_help = testing::stop_text_of({"new", "-h"});
+  const std::string short_help = testing::workers_line().stop_text({"new", "-h"});
   EXPECT_EQ(short_help.find("Template Sources"), std::string::npos);
   EXPECT_EQ(short_help.find("--template <ID_OR_URL>"), long_help.find("--template <ID_OR_URL>"));
 }

@@ -10,16 +10,14 @@ namespace {
 using testing::kLowerWorkerId;
 using testing::kUpperWorkerId;
 
-cli::ParseResult<sync::SyncCommand> read_sync(const std::vector<std::string>& words) {
-  std::vector<std::string> line{"sync"};
-  line.insert(line.end(), words.begin(), words.end());
-  return testing::read_workers_line(&sync::sync_commands_from_matches, line);
+// `brv workers sync …`
+const testing::CommandLine& sync_line() {
+  static const testing::CommandLine line = testing::workers_line().under("sync");
+  return line;
 }
 
-void expect_sync_errors(const std::vector<testing::UsageCase>& cases) {
-  std::vector<testing::UsageCase> lines = cases;
-  for (testing::UsageCase& c : lines) c.words.insert(c.words.begin(), "sync");
-  testing::expect_usage_errors(lines);
+cli::ParseResult<sync::SyncCommand> read_sync(const std::vector<std::string>& words) {
+  return sync_line().read(&sync::sync_commands_from_matches, words);
 }
 
 TEST(SyncArgsTest, ReadsEachSubcommand) {
@@ -78,7 +76,7 @@ TEST(SyncArgsTest, PauseAndResumeAreDistinctAlternatives) {
 }
 
 TEST(SyncArgsTest, TriggerRequirementChains) {
-  expect_sync_errors({
+  sync_line().expect_usage_errors({
       {"local without preview", {"trigger", "k", "--local"}, cli::ErrorKind::MissingRequiredArgument, "--preview"},
       {"short local without preview", {"trigger", "k", "-l"}, cli::ErrorKind::MissingRequiredArgument, "--preview"},
       {"context without preview", {"trigger", "k", "-c", "{}"}, cli::ErrorKind::MissingRequiredArgument,
@@ -100,7 +98,7 @@ TEST(SyncArgsTest, TriggerRequirementChains) {
 }
 
 TEST(SyncArgsTest, UsageErrors) {
-  expect_sync_errors({
+  sync_line().expect_usage_errors({
       {"pause without key", {"pause"}, cli::ErrorKind::MissingRequiredArgument, "<KEY>"},
       {"resume without key", {"resume", "--json"}, cli::ErrorKind::MissingRequiredArgument, "<KEY>"},
       {"pause both modes", {"pause", "k", "--json", "--plain"}, cli::ErrorKind::ArgumentConflict, ""},
@@ -131,7 +129,7 @@ TEST(SyncArgsTest, UsageErrors) {
 
 TEST(SyncArgsTest, TextOnlyFieldsRefuseInvalidUtf8ButDotenvPassesRaw) {
   const std::string raw = "env\xff.file";
-  expect_sync_errors({
+  sync_line().expect_usage_errors({
       {"raw key", {"pause", raw}, cli::ErrorKind::InvalidUtf8, ""},
       {"raw context", {"trigger", "k", "--preview", "-c", raw}, cli::ErrorKind::InvalidUtf8, ""},
       {"raw capability key", {"status", raw}, cli::ErrorKind::InvalidUtf8, ""},
@@ -152,7 +150,7 @@ TEST(SyncArgsTest, HiddenCommandsAndHelp) {
   EXPECT_EQ(group.find("dry-run"), std::string::npos);
   EXPECT_EQ(group.find("force-run"), std::string::npos);
 
-  const std::string dry_run = testing::stop_text_of({"sync", "dry-run", "--help"});
+  const std::string dry_run = testing::workers_line().stop_text({"sync", "dry-run", "--help"});
   EXPECT_EQ(dry_run.rfind("Execute a syncable capability without writing to the target\n", 0), 0u) << dry_run;
 
   for (std::vector<std::string> path : std::vector<std::vector<std::string>>{
@@ -166,7 +164,7 @@ TEST(SyncArgsTest, HiddenCommandsAndHelp) {
            {"sync", "force-run"},
        }) {
     SCOPED_TRACE(path.back());
-    testing::expect_long_help_epilogue(path, testing::kStandardEnvSection);
+    testing::workers_line().expect_long_help_epilogue(path, testing::kStandardEnvSection);
   }
 }
 

@@ -31,7 +31,7 @@ TEST(WebhooksArgsTest, ReadsEachSubcommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::read_workers_line(&webhooks::webhooks_commands_from_matches, c.words);
+    auto result = testing::workers_line().read_subcommand(&webhooks::webhooks_commands_from_matches, c.words);
     ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }
@@ -39,8 +39,9 @@ TEST(WebhooksArgsTest, ReadsEachSubcommand) {
 
 TEST(WebhooksArgsTest, EnableAndDisableShareTheRecord) {
   auto read = [](const char* which) {
-    return testing::read_workers_line(&webhooks::webhooks_commands_from_matches,
-                                      {"webhooks", "verification", which, "hook", "--worker-id", kLowerWorkerId});
+    return testing::workers_line().read_subcommand(
+        &webhooks::webhooks_commands_from_matches,
+        {"webhooks", "verification", which, "hook", "--worker-id", kLowerWorkerId});
   };
   auto enable = read("enable");
   auto disable = read("disable");
@@ -54,7 +55,7 @@ TEST(WebhooksArgsTest, EnableAndDisableShareTheRecord) {
 }
 
 TEST(WebhooksArgsTest, UsageErrors) {
-  testing::expect_usage_errors({
+  testing::workers_line().expect_usage_errors({
           {"list option form", {"webhooks", "list", "--worker-id", kLowerWorkerId}, cli::ErrorKind::UnknownArgument,
            "--worker-id"},
           {"list both modes", {"webhooks", "list", "--json", "--plain"}, cli::ErrorKind::ArgumentConflict, ""},
@@ -81,11 +82,11 @@ TEST(WebhooksArgsTest, EpilogueRowsPerCommand) {
       "the OS keychain\n"
       "  BRIVEL_WORKERS_CONFIG_FILE  Path to workers.json config file (same as --workers-config-file)\n"
       "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)";
-  testing::expect_long_help_epilogue({"webhooks", "list"}, list_rows);
-  testing::expect_long_help_epilogue({"webhooks", "verification", "enable"},
-                                     testing::kStandardEnvSection);
-  testing::expect_long_help_epilogue({"webhooks", "verification", "disable"},
-                                     testing::kStandardEnvSection);
+  testing::workers_line().expect_long_help_epilogue({"webhooks", "list"}, list_rows);
+  testing::workers_line().expect_long_help_epilogue({"webhooks", "verification", "enable"},
+                                                    testing::kStandardEnvSection);
+  testing::workers_line().expect_long_help_epilogue({"webhooks", "verification", "disable"},
+                                                    testing::kStandardEnvSection);
 }
 
 TEST(WebhooksArgsTest, KeyCarriesTheCachedKeysCompleter) {

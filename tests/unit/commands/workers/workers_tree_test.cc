@@ -6,36 +6,18 @@
 #include <vector>
 
 #include "cli/help.h"
-#include "unit/commands/shared/arg_test_util.h"
-#include "unit/main/cli_help_util.h"
+#include "unit/commands/workers/workers_args_test_util.h"
 
 namespace brv::commands::workers {
 namespace {
 
-const std::string kId = "0a1b2c3d-0000-4000-8000-00000000abcd";
-const std::string kUpperId = "0A1B2C3D-0000-4000-8000-00000000ABCD";
+const std::string kId = testing::kLowerWorkerId;
+const std::string kUpperId = testing::kUpperWorkerId;
 const std::string kRunId = "11112222-3333-4444-5555-666677778888";
-const std::string kWorkerHint =
-    "Expected a UUID. Hint: Pass the worker ID, not the worker name. Run `brv workers list` to look up the correct ID.";
-
-cli::Command tree() {
-  return cli::Command("brv").subcommand(workers_commands_augment(cli::Command("workers")
-                                                                     .about("Manage workers (Beta)")
-                                                                     .subcommand_required()
-                                                                     .arg_required_else_help()));
-}
-
-std::vector<std::string> line(const std::vector<std::string>& words) {
-  std::vector<std::string> argv{"brv", "workers"};
-  argv.insert(argv.end(), words.begin(), words.end());
-  return argv;
-}
+const std::string kWorkerHint = testing::kWorkerIdRefusal;
 
 cli::ParseResult<WorkersCommand> read(const std::vector<std::string>& words) {
-  cli::Command root = tree();
-  auto parsed = cli::parse(root, line(words), testing::env_of({}));
-  if (!parsed) return std::move(parsed).error();
-  return workers_commands_from_matches(testing::matches_at(*parsed, {"workers"}));
+  return testing::workers_line().read(&workers_commands_from_matches, words);
 }
 
 shared::PaginationArgs page(std::uint64_t size, std::optional<std::string> cursor = std::nullopt) {
@@ -273,26 +255,10 @@ TEST(WorkersTreeTest, ReaderFallbacks) {
 }
 
 std::string help(const std::vector<std::string>& path, cli::HelpMode mode) {
-  std::vector<std::string> full{"workers"};
-  full.insert(full.end(), path.begin(), path.end());
-  auto text = cli::render_help_at(tree(), full, mode);
-  EXPECT_TRUE(text.has_value());
-  return text.value_or("");
+  return testing::workers_line().help_at(path, mode);
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-const std::string kStandardEnv =
-    "\x1b[1;4mEnvironment Variables:\x1b[0m\n"
-    "  BRIVEL_API_TOKEN            API token for authentication (overrides keychain)\n"
-    "  BRIVEL_BASE_URL             Base URL for workers requests (default varies by --env)\n"
-    "  BRIVEL_ENV                  Environment to target: local, dev, stg, prod (same as --env)\n"
-    "  BRIVEL_KEYRING              Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the "
-    "OS keychain\n"
-    "  BRIVEL_WORKERS_CONFIG_FILE  Path to workers.json config file (same as --workers-config-file)\n"
-    "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)\n";
+const std::string kStandardEnv = testing::kStandardEnvSection + "\n";
 
 TEST(WorkersTreeTest, HelpListsCommandsInOrderWithoutHiddenOnes) {
   std::string text = help({}, cli::HelpMode::Short);
@@ -319,7 +285,7 @@ TEST(WorkersTreeTest, EnvironmentSectionOnlyInLongHelp) {
                                                           {"runs", "list"},
                                                           {"runs", "logs"}}) {
     SCOPED_TRACE(path.back());
-    EXPECT_TRUE(ends_with(help(path, cli::HelpMode::Long), kStandardEnv));
+    EXPECT_TRUE(testing::ends_with(help(path, cli::HelpMode::Long), kStandardEnv));
     EXPECT_EQ(help(path, cli::HelpMode::Short).find("Environment Variables"), std::string::npos);
   }
   for (auto path : std::vector<std::vector<std::string>>{{"create"}, {"deploy"}, {"exec"}, {"tui"}, {"runs"}, {}}) {

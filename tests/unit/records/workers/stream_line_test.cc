@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/field_table.h"
 #include "records/record_writer.h"
 #include "records/workers/stream_framing.h"
 #include "records/workers/stream_line.h"
@@ -131,6 +132,27 @@ TEST(StreamLine, VariantsHoldWhatWasRead) {
 }
 
 // ---- Framing ------------------------------------------------------------------
+
+// The tag key and the variant each tag reads to, per stream kind.
+template <class Line>
+std::string tagged_table() {
+  const TaggedDesc& desc = tagged_desc(static_cast<const Line*>(nullptr));
+  std::string out = "tagged " + std::string(desc.name) + " by \"" + std::string(desc.tag_key) + "\":";
+  for (const VariantDesc& v : desc.variants) out += " \"" + std::string(v.tag) + "\"=" + std::string(v.record().name);
+  return out;
+}
+
+TEST(StreamLine, TaggedTables) {
+  EXPECT_EQ(tagged_table<WorkerBuildStreamLine>(),
+            "tagged BuildStreamLine by \"_tag\": \"log\"=BuildStreamLog \"result\"=WorkerBuildStreamResult "
+            "\"error\"=BuildStreamError");
+  EXPECT_EQ(tagged_table<AppBuildStreamLine>(),
+            "tagged BuildStreamLine by \"_tag\": \"log\"=BuildStreamLog \"result\"=AppBuildStreamResult "
+            "\"error\"=BuildStreamError");
+  EXPECT_EQ(tagged_table<ExecStreamLine>(),
+            "tagged ExecStreamLine by \"_tag\": \"log\"=ExecStreamLog \"result\"=ExecStreamResult "
+            "\"error\"=ExecStreamError");
+}
 
 TEST(StreamFraming, LinesOfAWholeBody) {
   struct Case {
