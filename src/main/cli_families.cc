@@ -1,24 +1,28 @@
 #include "main/cli_families.h"
 
+#include "cli/subcommand_table.h"
+
 namespace brv::main {
 
 namespace {
 
-// The `env` group of a family, built from the shared env subcommands.
-cli::Command env_group(std::string about) {
-  return commands::shared::env_commands_augment(cli::Command("env"))
-      .about(std::move(about))
-      .subcommand_required()
-      .arg_required_else_help();
+cli::ParseResult<AppsCommand> read_env(const cli::Matches& matches) {
+  BRV_TRY(commands::shared::EnvCommand env, commands::shared::env_commands_from_matches(matches));
+  return AppsCommand{std::move(env)};
 }
 
-// The reader of a family whose only subcommand so far is `env`.
-cli::ParseResult<commands::shared::EnvCommand> read_env_group(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  if (sub->name != "env") return cli::unknown_subcommand_error(sub->name);
-  return commands::shared::env_commands_from_matches(sub->matches);
-}
+// `apps` holds only its `env` group so far.
+constexpr cli::SubcommandRow<AppsCommand> kAppsRows[] = {
+    {"env",
+     [](cli::Command c) {
+       return commands::shared::env_commands_augment(std::move(c))
+           .about("Manage app environment variables")
+           .subcommand_required()
+           .arg_required_else_help();
+     },
+     &read_env},
+};
+constexpr cli::SubcommandTable<AppsCommand> kAppsTable{kAppsRows};
 
 }  // namespace
 
@@ -36,12 +40,11 @@ cli::Command skills_command_augment(cli::Command command) { return command; }
 cli::ParseResult<SkillsCommand> skills_command_from_matches(const cli::Matches&) { return SkillsCommand{}; }
 
 cli::Command apps_commands_augment(cli::Command command) {
-  return std::move(command).subcommand(env_group("Manage app environment variables"));
+  return cli::add_subcommands(std::move(command), kAppsTable);
 }
 
 cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& matches) {
-  BRV_TRY(commands::shared::EnvCommand env, read_env_group(matches));
-  return AppsCommand{std::move(env)};
+  return cli::read_subcommand(matches, kAppsTable);
 }
 
 }  // namespace brv::main

@@ -1,6 +1,7 @@
 #include "commands/api/api_args.h"
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 #include "config/env.h"
 #include "platform/clock.h"
 #include "public_api/api_version.h"
@@ -117,14 +118,25 @@ cli::ParseResult<ListArgs> list_args_from_matches(const cli::Matches& matches) {
   return ListArgs{matches.flag("json"), matches.flag("plain"), matches.flag("help")};
 }
 
+namespace {
+
+cli::ParseResult<ApiCommand> read_ls(const cli::Matches& matches) {
+  BRV_TRY(ListArgs list, list_args_from_matches(matches));
+  return ApiCommand(ApiCommandLs{std::move(list)});
+}
+
+constexpr cli::SubcommandRow<ApiCommand> kRows[] = {
+    {"ls", [](cli::Command c) { return list_args_augment(std::move(c).about("List supported public API endpoints")); },
+     &read_ls},
+};
+constexpr cli::SubcommandTable<ApiCommand> kTable{kRows};
+
+}  // namespace
+
 cli::Command args_augment(cli::Command command) {
   using cli::Arg;
-  return std::move(command)
-      .disable_help_flag()
-      .arg_required_else_help()
-      .subcommand_negates_reqs()
-      .after_help(api_after_help())
-      .subcommand(list_args_augment(cli::Command("ls").about("List supported public API endpoints")))
+  command.disable_help_flag().arg_required_else_help().subcommand_negates_reqs().after_help(api_after_help());
+  return cli::add_subcommands(std::move(command), kTable)
       .arg(Arg::positional("path")
                .value_name("PATH")
                .help("The public Brivel API path to call")
@@ -175,10 +187,8 @@ cli::Command args_augment(cli::Command command) {
 
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
-  if (const cli::Matches* ls = matches.subcommand_matches("ls")) {
-    auto list = list_args_from_matches(*ls);
-    if (!list) return std::move(list).error();
-    args.command = ApiCommand(ApiCommandLs{std::move(list).value()});
+  if (matches.subcommand() != nullptr) {
+    BRV_TRY(args.command, cli::read_subcommand(matches, kTable));
   }
   args.path = matches.get_string("path");
   args.inputs = matches.get_many<std::string>("inputs");

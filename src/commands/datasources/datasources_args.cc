@@ -1,6 +1,7 @@
 #include "commands/datasources/datasources_args.h"
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 #include "commands/ravo/shared_args.h"
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/page_arg.h"
@@ -13,6 +14,8 @@ namespace brv::commands::datasources {
 namespace {
 
 constexpr std::size_t kEnvColumn = 28;
+
+constexpr const char* kCreateFromRavoAbout = "Create a Brivel database that syncs from an Ravo table (Ravo alpha)";
 
 constexpr std::string_view kApiBaseUrlHelp = "Base URL for public API requests (default varies by --env)";
 constexpr std::string_view kDocsBaseUrlHelp = "Base URL for OpenAPI lookups used to resolve the latest version";
@@ -231,32 +234,66 @@ cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cl
   return args;
 }
 
-cli::Command subsets_command_augment(cli::Command command) {
-  return std::move(command)
-      .subcommand_required()
-      .arg_required_else_help()
-      .subcommand(list_subsets_args_augment(cli::Command("list"))
-                      .about("List each view's Ravo subset and sync state")
-                      .alias("ls"));
-}
+namespace {
 
-cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  if (sub->name != "list") return cli::unknown_subcommand_error(sub->name);
-  BRV_TRY(ListSubsetsArgs list, list_subsets_args_from_matches(sub->matches));
+cli::ParseResult<SubsetsArgs> read_list_subsets(const cli::Matches& matches) {
+  BRV_TRY(ListSubsetsArgs list, list_subsets_args_from_matches(matches));
   return SubsetsArgs{std::move(list)};
 }
 
+constexpr cli::SubcommandRow<SubsetsArgs> kSubsetsRows[] = {
+    {"list",
+     [](cli::Command c) {
+       return list_subsets_args_augment(std::move(c)).about("List each view's Ravo subset and sync state").alias("ls");
+     },
+     &read_list_subsets},
+};
+constexpr cli::SubcommandTable<SubsetsArgs> kSubsetsTable{kSubsetsRows};
+
+constexpr cli::SubcommandRow<DatasourcesCommand> kRows[] = {
+    {"query", [](cli::Command c) { return query_args_augment(std::move(c).about("Query pages in a data source")); },
+     cli::read_as<DatasourcesCommand, &query_args_from_matches>},
+    {"resolve",
+     [](cli::Command c) {
+       return resolve_args_augment(std::move(c).about("Resolve a Brivel database ID to its data source IDs"));
+     },
+     cli::read_as<DatasourcesCommand, &resolve_args_from_matches>},
+    {"create-from-ravo",
+     [](cli::Command c) {
+       return create_from_ravo_args_augment(
+           std::move(c)
+               .about(kCreateFromRavoAbout)
+               .long_about(std::string(kCreateFromRavoAbout) +
+                           "\n\nThe database syncs from the table's model view, which is made if it is missing. A "
+                           "table has at most one such database; when it exists, this prints it.")
+               .hide());
+     },
+     cli::read_as<DatasourcesCommand, &create_from_ravo_args_from_matches>},
+    {"subsets",
+     [](cli::Command c) {
+       return subsets_command_augment(
+           std::move(c).about("Read each view's Ravo subset and sync state (Ravo alpha)").hide());
+     },
+     cli::read_as<DatasourcesCommand, &subsets_commands_from_matches>},
+};
+constexpr cli::SubcommandTable<DatasourcesCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command subsets_command_augment(cli::Command command) {
+  return cli::add_subcommands(std::move(command).subcommand_required().arg_required_else_help(), kSubsetsTable);
+}
+
+cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches) {
+  return cli::read_subcommand(matches, kSubsetsTable);
+}
+
+cli::Command datasources_command_augment(cli::Command command) {
+  return cli::add_subcommands(std::move(command), kTable);
+}
+
 cli::ParseResult<DatasourcesCommand> datasources_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const cli::Matches& m = sub->matches;
-  if (sub->name == "query") return cli::lift<DatasourcesCommand>(query_args_from_matches(m));
-  if (sub->name == "resolve") return cli::lift<DatasourcesCommand>(resolve_args_from_matches(m));
-  if (sub->name == "create-from-ravo") return cli::lift<DatasourcesCommand>(create_from_ravo_args_from_matches(m));
-  if (sub->name == "subsets") return cli::lift<DatasourcesCommand>(subsets_commands_from_matches(m));
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::datasources

@@ -87,6 +87,11 @@ cli::ParseResult<ResolveArgs> resolve_args_from_matches(const cli::Matches& matc
 cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cli::Matches& matches);
 cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches);
 
+// Adds the four subcommands below `datasources` with their about texts and
+// visibility, in definition order. The node's own about and settings are
+// the caller's.
+cli::Command datasources_command_augment(cli::Command command);
+
 // Reads the matches of `datasources` into the chosen subcommand.
 cli::ParseResult<DatasourcesCommand> datasources_command_from_matches(const cli::Matches& matches);
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 #include "commands/shared/value_adapters.h"
 #include "ids/id_args.h"
 #include "ids/id_text.h"
@@ -155,8 +156,8 @@ cli::ParseResult<OptimizeColumnArgs> optimize_column_args_from_matches(const cli
   BRV_TRY(ColumnRef ref, read_column_ref(matches));
   args.table_id = std::move(ref.table_id);
   args.column_id = std::move(ref.column_id);
-  BRV_TRY(args.dry_run, read_flag(matches, "dry_run"));
-  BRV_TRY(args.wait, read_flag(matches, "wait"));
+  args.dry_run = matches.flag("dry_run");
+  args.wait = matches.flag("wait");
   BRV_TRY(args.timeout, cli::get_required<std::uint64_t>(matches, "timeout"));
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
@@ -176,7 +177,7 @@ cli::ParseResult<UnoptimizeColumnArgs> unoptimize_column_args_from_matches(const
   BRV_TRY(ColumnRef ref, read_column_ref(matches));
   args.table_id = std::move(ref.table_id);
   args.column_id = std::move(ref.column_id);
-  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  args.yes = matches.flag("yes");
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
@@ -252,33 +253,42 @@ cli::ParseResult<DeleteColumnArgs> delete_column_args_from_matches(const cli::Ma
   BRV_TRY(ColumnRef ref, read_column_ref(matches));
   args.table_id = std::move(ref.table_id);
   args.column_id = std::move(ref.column_id);
-  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  args.yes = matches.flag("yes");
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
-cli::Command columns_command_augment(cli::Command columns) {
-  return std::move(columns)
-      .subcommand(optimize_column_args_augment(Command("optimize"))
-                      .about("Make a column faster for supported filters and sorting"))
-      .subcommand(unoptimize_column_args_augment(Command("unoptimize"))
-                      .about("Remove a column's optimization indexes while preserving its data"))
-      .subcommand(create_column_args_augment(Command("create")).about("Create a column"))
-      .subcommand(update_column_args_augment(Command("update")).about("Update a column's display title"))
-      .subcommand(delete_column_args_augment(Command("delete")).about("Delete a column").alias("rm"));
-}
+namespace {
+
+constexpr cli::SubcommandRow<ColumnsCommand> kRows[] = {
+    {"optimize",
+     [](Command c) {
+       return optimize_column_args_augment(std::move(c))
+           .about("Make a column faster for supported filters and sorting");
+     },
+     cli::read_as<ColumnsCommand, &optimize_column_args_from_matches>},
+    {"unoptimize",
+     [](Command c) {
+       return unoptimize_column_args_augment(std::move(c))
+           .about("Remove a column's optimization indexes while preserving its data");
+     },
+     cli::read_as<ColumnsCommand, &unoptimize_column_args_from_matches>},
+    {"create", [](Command c) { return create_column_args_augment(std::move(c)).about("Create a column"); },
+     cli::read_as<ColumnsCommand, &create_column_args_from_matches>},
+    {"update",
+     [](Command c) { return update_column_args_augment(std::move(c)).about("Update a column's display title"); },
+     cli::read_as<ColumnsCommand, &update_column_args_from_matches>},
+    {"delete", [](Command c) { return delete_column_args_augment(std::move(c)).about("Delete a column").alias("rm"); },
+     cli::read_as<ColumnsCommand, &delete_column_args_from_matches>},
+};
+constexpr cli::SubcommandTable<ColumnsCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command columns_command_augment(cli::Command columns) { return cli::add_subcommands(std::move(columns), kTable); }
 
 cli::ParseResult<ColumnsCommand> columns_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const std::string& name = sub->name;
-  const cli::Matches& m = sub->matches;
-  if (name == "optimize") return lift<ColumnsCommand>(optimize_column_args_from_matches(m));
-  if (name == "unoptimize") return lift<ColumnsCommand>(unoptimize_column_args_from_matches(m));
-  if (name == "create") return lift<ColumnsCommand>(create_column_args_from_matches(m));
-  if (name == "update") return lift<ColumnsCommand>(update_column_args_from_matches(m));
-  if (name == "delete") return lift<ColumnsCommand>(delete_column_args_from_matches(m));
-  return cli::unknown_subcommand_error(name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::ravo

@@ -1,31 +1,35 @@
 #include "commands/ravo/ravo_tree.h"
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 
 namespace brv::commands::ravo {
 
 using cli::Command;
 
-cli::Command ravo_command_augment(cli::Command ravo) {
-  return std::move(ravo)
-      .subcommand(status_args_augment(Command("status")).about("Show Ravo workspace storage status"))
-      .subcommand(group(tables_command_augment(Command("tables"))).about("Inspect Ravo tables and schemas"))
-      .subcommand(group(columns_command_augment(Command("columns"))).about("Manage Ravo columns"))
-      .subcommand(group(rows_command_augment(Command("rows"))).about("Query Ravo rows"))
-      .subcommand(group(views_command_augment(Command("views"))).about("Inspect Ravo views"));
-}
+namespace {
+
+constexpr cli::SubcommandRow<RavoCommand> kRows[] = {
+    {"status", [](Command c) { return status_args_augment(std::move(c)).about("Show Ravo workspace storage status"); },
+     cli::read_as<RavoCommand, &status_args_from_matches>},
+    {"tables",
+     [](Command c) { return group(tables_command_augment(std::move(c))).about("Inspect Ravo tables and schemas"); },
+     cli::read_as<RavoCommand, &tables_command_from_matches>},
+    {"columns", [](Command c) { return group(columns_command_augment(std::move(c))).about("Manage Ravo columns"); },
+     cli::read_as<RavoCommand, &columns_command_from_matches>},
+    {"rows", [](Command c) { return group(rows_command_augment(std::move(c))).about("Query Ravo rows"); },
+     cli::read_as<RavoCommand, &rows_command_from_matches>},
+    {"views", [](Command c) { return group(views_command_augment(std::move(c))).about("Inspect Ravo views"); },
+     cli::read_as<RavoCommand, &views_command_from_matches>},
+};
+constexpr cli::SubcommandTable<RavoCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command ravo_command_augment(cli::Command ravo) { return cli::add_subcommands(std::move(ravo), kTable); }
 
 cli::ParseResult<RavoCommand> ravo_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const std::string& name = sub->name;
-  const cli::Matches& m = sub->matches;
-  if (name == "status") return lift<RavoCommand>(status_args_from_matches(m));
-  if (name == "tables") return lift<RavoCommand>(tables_command_from_matches(m));
-  if (name == "columns") return lift<RavoCommand>(columns_command_from_matches(m));
-  if (name == "rows") return lift<RavoCommand>(rows_command_from_matches(m));
-  if (name == "views") return lift<RavoCommand>(views_command_from_matches(m));
-  return cli::unknown_subcommand_error(name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 std::string ravo_after_help() {

@@ -1,6 +1,7 @@
 #include "commands/ravo/rows_args.h"
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 #include "cli/value.h"
 #include "commands/shared/value_adapters.h"
 
@@ -204,7 +205,7 @@ cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches)
   args.cursor = matches.get_string("cursor");
   if (const auto* offset = matches.get_one<std::uint64_t>("offset")) args.offset = *offset;
   if (const auto* limit = matches.get_one<std::uint64_t>("limit")) args.limit = *limit;
-  BRV_TRY(args.all, read_flag(matches, "all"));
+  args.all = matches.flag("all");
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
@@ -245,29 +246,35 @@ cli::ParseResult<ImportRowsArgs> import_rows_args_from_matches(const cli::Matche
   args.mapping = shared::get_path(matches, "mapping");
   args.mappings = matches.get_many<std::string>("mappings");
   args.date_formats = matches.get_many<std::string>("date_formats");
-  BRV_TRY(args.ignore_unmapped, read_flag(matches, "ignore_unmapped"));
-  BRV_TRY(args.dry_run, read_flag(matches, "dry_run"));
+  args.ignore_unmapped = matches.flag("ignore_unmapped");
+  args.dry_run = matches.flag("dry_run");
   if (const auto* format = matches.get_one<shared::InputFormatArg>("input_format")) args.input_format = *format;
   return args;
 }
 
-cli::Command rows_command_augment(cli::Command rows) {
-  return std::move(rows)
-      .subcommand(get_row_args_augment(Command("get")).about("Get one row by its stable ID"))
-      .subcommand(query_args_augment(Command("query")).about("Query a table or view using column IDs"))
-      .subcommand(import_rows_args_augment(Command("import"))
-                      .about("Import CSV rows into an existing table, upserting by its unique key"));
-}
+namespace {
+
+constexpr cli::SubcommandRow<RowsCommand> kRows[] = {
+    {"get", [](Command c) { return get_row_args_augment(std::move(c)).about("Get one row by its stable ID"); },
+     cli::read_as<RowsCommand, &get_row_args_from_matches>},
+    {"query",
+     [](Command c) { return query_args_augment(std::move(c)).about("Query a table or view using column IDs"); },
+     cli::read_as<RowsCommand, &query_args_from_matches>},
+    {"import",
+     [](Command c) {
+       return import_rows_args_augment(std::move(c))
+           .about("Import CSV rows into an existing table, upserting by its unique key");
+     },
+     cli::read_as<RowsCommand, &import_rows_args_from_matches>},
+};
+constexpr cli::SubcommandTable<RowsCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command rows_command_augment(cli::Command rows) { return cli::add_subcommands(std::move(rows), kTable); }
 
 cli::ParseResult<RowsCommand> rows_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const std::string& name = sub->name;
-  const cli::Matches& m = sub->matches;
-  if (name == "get") return lift<RowsCommand>(get_row_args_from_matches(m));
-  if (name == "query") return lift<RowsCommand>(query_args_from_matches(m));
-  if (name == "import") return lift<RowsCommand>(import_rows_args_from_matches(m));
-  return cli::unknown_subcommand_error(name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::ravo

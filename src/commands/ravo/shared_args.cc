@@ -32,8 +32,8 @@ cli::Command output_args_augment(cli::Command command) {
 
 cli::ParseResult<OutputArgs> output_args_from_matches(const cli::Matches& matches) {
   OutputArgs args;
-  BRV_TRY(args.json, read_flag(matches, "json"));
-  BRV_TRY(args.plain, read_flag(matches, "plain"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
@@ -98,10 +98,6 @@ ids::ParsedArg<std::uint64_t> parse_u64(std::string_view text) { return read_u64
 
 cli::ParseResult<std::string> read_text(const cli::Matches& matches, std::string_view id) {
   return cli::get_required<std::string>(matches, id);
-}
-
-cli::ParseResult<bool> read_flag(const cli::Matches& matches, std::string_view id) {
-  return cli::get_required<bool>(matches, id);
 }
 
 cli::ParseResult<std::filesystem::path> read_path(const cli::Matches& matches, std::string_view id) {

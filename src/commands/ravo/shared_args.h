@@ -94,9 +94,8 @@ ids::ParsedArg<std::uint64_t> parse_u64(std::string_view text);
 // Reading helpers: each fails with the missing-argument reader error naming
 // the id when the matches hold no value. Paths are held by arguments made
 // with shared::path_arg (kept as typed, any bytes); an optional one is read
-// with shared::get_path.
+// with shared::get_path. A flag is read with Matches::flag.
 cli::ParseResult<std::string> read_text(const cli::Matches& matches, std::string_view id);
-cli::ParseResult<bool> read_flag(const cli::Matches& matches, std::string_view id);
 cli::ParseResult<std::filesystem::path> read_path(const cli::Matches& matches, std::string_view id);
 
 using cli::lift;

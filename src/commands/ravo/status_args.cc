@@ -32,7 +32,7 @@ cli::Command status_args_augment(cli::Command command) {
 
 cli::ParseResult<StatusArgs> status_args_from_matches(const cli::Matches& matches) {
   StatusArgs args;
-  BRV_TRY(args.check, read_flag(matches, "check"));
+  args.check = matches.flag("check");
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }

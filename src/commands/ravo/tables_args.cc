@@ -1,6 +1,7 @@
 #include "commands/ravo/tables_args.h"
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 #include "commands/shared/value_adapters.h"
 
 namespace brv::commands::ravo {
@@ -128,10 +129,10 @@ cli::Arg declaration_file_arg() {
 }
 
 // A wrapper alternative around a shared record.
-template <typename Wrapper, typename T>
-cli::ParseResult<TablesCommand> wrap(cli::ParseResult<T> result) {
-  if (!result) return std::move(result).error();
-  return TablesCommand(Wrapper{std::move(result).value()});
+template <typename Wrapper, auto Reader>
+cli::ParseResult<TablesCommand> read_wrapped(const cli::Matches& matches) {
+  BRV_TRY(auto value, Reader(matches));
+  return TablesCommand(Wrapper{std::move(value)});
 }
 
 }  // namespace
@@ -158,44 +159,61 @@ cli::Command table_apply_args_augment(cli::Command command) {
 cli::ParseResult<TableApplyArgs> table_apply_args_from_matches(const cli::Matches& matches) {
   TableApplyArgs args;
   BRV_TRY(args.file, read_path(matches, "file"));
-  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  args.yes = matches.flag("yes");
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
-cli::Command tables_command_augment(cli::Command tables) {
-  return std::move(tables)
-      .subcommand(output_args_augment(Command("list"))
-                      .after_long_help(list_after_help())
-                      .about("List all tables in the current workspace")
-                      .alias("ls"))
-      .subcommand(table_args_augment(Command("get")).after_long_help(get_after_help()).about("Get a table and its schema"))
-      .subcommand(table_args_augment(Command("optimizations"))
-                      .after_long_help(optimizations_after_help())
-                      .about("Show columns, existing indexes, and view usage for a table"))
-      .subcommand(table_plan_args_augment(Command("plan"))
-                      .about("Preview creation or changes from a table declaration file"))
-      .subcommand(table_apply_args_augment(Command("apply")).about("Apply a reviewed table declaration"))
-      .subcommand(table_args_augment(Command("ensure-model-view"))
-                      .after_long_help(ravo_env_section())
-                      .about(kEnsureModelViewAbout)
-                      .long_about(std::string(kEnsureModelViewAbout) +
-                                  "\n\nA model view syncs the whole table into a Brivel database. Create that "
-                                  "database with `brv datasources create-from-ravo`. Safe to repeat."));
-}
+namespace {
+
+constexpr cli::SubcommandRow<TablesCommand> kRows[] = {
+    {"list",
+     [](Command c) {
+       return output_args_augment(std::move(c))
+           .after_long_help(list_after_help())
+           .about("List all tables in the current workspace")
+           .alias("ls");
+     },
+     &read_wrapped<ListTables, &output_args_from_matches>},
+    {"get",
+     [](Command c) {
+       return table_args_augment(std::move(c)).after_long_help(get_after_help()).about("Get a table and its schema");
+     },
+     &read_wrapped<GetTable, &table_args_from_matches>},
+    {"optimizations",
+     [](Command c) {
+       return table_args_augment(std::move(c))
+           .after_long_help(optimizations_after_help())
+           .about("Show columns, existing indexes, and view usage for a table");
+     },
+     &read_wrapped<TableOptimizations, &table_args_from_matches>},
+    {"plan",
+     [](Command c) {
+       return table_plan_args_augment(std::move(c)).about("Preview creation or changes from a table declaration file");
+     },
+     cli::read_as<TablesCommand, &table_plan_args_from_matches>},
+    {"apply",
+     [](Command c) { return table_apply_args_augment(std::move(c)).about("Apply a reviewed table declaration"); },
+     cli::read_as<TablesCommand, &table_apply_args_from_matches>},
+    {"ensure-model-view",
+     [](Command c) {
+       return table_args_augment(std::move(c))
+           .after_long_help(ravo_env_section())
+           .about(kEnsureModelViewAbout)
+           .long_about(std::string(kEnsureModelViewAbout) +
+                       "\n\nA model view syncs the whole table into a Brivel database. Create that "
+                       "database with `brv datasources create-from-ravo`. Safe to repeat.");
+     },
+     &read_wrapped<EnsureModelView, &table_args_from_matches>},
+};
+constexpr cli::SubcommandTable<TablesCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command tables_command_augment(cli::Command tables) { return cli::add_subcommands(std::move(tables), kTable); }
 
 cli::ParseResult<TablesCommand> tables_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const std::string& name = sub->name;
-  const cli::Matches& m = sub->matches;
-  if (name == "list") return wrap<ListTables>(output_args_from_matches(m));
-  if (name == "get") return wrap<GetTable>(table_args_from_matches(m));
-  if (name == "optimizations") return wrap<TableOptimizations>(table_args_from_matches(m));
-  if (name == "plan") return lift<TablesCommand>(table_plan_args_from_matches(m));
-  if (name == "apply") return lift<TablesCommand>(table_apply_args_from_matches(m));
-  if (name == "ensure-model-view") return wrap<EnsureModelView>(table_args_from_matches(m));
-  return cli::unknown_subcommand_error(name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::ravo

@@ -1,6 +1,7 @@
 #include "commands/ravo/views_args.h"
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/shared/value_parsers.h"
 #include "ids/id_args.h"
@@ -87,48 +88,52 @@ cli::ValueParser non_empty_parser() { return shared::as_value_parser(&shared::pa
 Arg yes_arg() { return Arg::flag("yes").help("Skip the confirmation prompt"); }
 
 // `properties`: Create, Delete.
-Command properties_command_augment(Command properties) {
-  return std::move(properties)
-      .subcommand(create_view_property_args_augment(Command("create")).about("Create a custom property"))
-      .subcommand(
-          delete_view_property_args_augment(Command("delete")).about("Delete a custom property").alias("rm"));
-}
-
-cli::ParseResult<PropertiesCommand> properties_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const std::string& name = sub->name;
-  const cli::Matches& m = sub->matches;
-  if (name == "create") return lift<PropertiesCommand>(create_view_property_args_from_matches(m));
-  if (name == "delete") return lift<PropertiesCommand>(delete_view_property_args_from_matches(m));
-  return cli::unknown_subcommand_error(name);
-}
+constexpr cli::SubcommandRow<PropertiesCommand> kPropertiesRows[] = {
+    {"create",
+     [](Command c) { return create_view_property_args_augment(std::move(c)).about("Create a custom property"); },
+     cli::read_as<PropertiesCommand, &create_view_property_args_from_matches>},
+    {"delete",
+     [](Command c) {
+       return delete_view_property_args_augment(std::move(c)).about("Delete a custom property").alias("rm");
+     },
+     cli::read_as<PropertiesCommand, &delete_view_property_args_from_matches>},
+};
+constexpr cli::SubcommandTable<PropertiesCommand> kPropertiesTable{kPropertiesRows};
 
 // `joins`: list, create, update, delete in the help listing.
-Command joins_command_augment(Command joins) {
-  return std::move(joins)
-      .subcommand(view_args_augment(Command("list"))
-                      .about("List saved joins and their selected properties")
-                      .alias("ls"))
-      .subcommand(create_view_join_args_augment(Command("create"))
-                      .about("Create a join to an Ravo table or Brivel database"))
-      .subcommand(update_view_join_args_augment(Command("update"))
-                      .about("Replace a join's target, keys, and properties; keep its source type"))
-      .subcommand(delete_view_join_args_augment(Command("delete"))
-                      .about("Delete a view-owned join and its projected properties")
-                      .alias("rm"));
+constexpr cli::SubcommandRow<JoinsCommand> kJoinsRows[] = {
+    {"list",
+     [](Command c) {
+       return view_args_augment(std::move(c)).about("List saved joins and their selected properties").alias("ls");
+     },
+     cli::read_as<JoinsCommand, &view_args_from_matches>},
+    {"create",
+     [](Command c) {
+       return create_view_join_args_augment(std::move(c)).about("Create a join to an Ravo table or Brivel database");
+     },
+     cli::read_as<JoinsCommand, &create_view_join_args_from_matches>},
+    {"update",
+     [](Command c) {
+       return update_view_join_args_augment(std::move(c))
+           .about("Replace a join's target, keys, and properties; keep its source type");
+     },
+     cli::read_as<JoinsCommand, &update_view_join_args_from_matches>},
+    {"delete",
+     [](Command c) {
+       return delete_view_join_args_augment(std::move(c))
+           .about("Delete a view-owned join and its projected properties")
+           .alias("rm");
+     },
+     cli::read_as<JoinsCommand, &delete_view_join_args_from_matches>},
+};
+constexpr cli::SubcommandTable<JoinsCommand> kJoinsTable{kJoinsRows};
+
+cli::ParseResult<PropertiesCommand> properties_command_from_matches(const cli::Matches& matches) {
+  return cli::read_subcommand(matches, kPropertiesTable);
 }
 
 cli::ParseResult<JoinsCommand> joins_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const std::string& name = sub->name;
-  const cli::Matches& m = sub->matches;
-  if (name == "list") return lift<JoinsCommand>(view_args_from_matches(m));
-  if (name == "update") return lift<JoinsCommand>(update_view_join_args_from_matches(m));
-  if (name == "create") return lift<JoinsCommand>(create_view_join_args_from_matches(m));
-  if (name == "delete") return lift<JoinsCommand>(delete_view_join_args_from_matches(m));
-  return cli::unknown_subcommand_error(name);
+  return cli::read_subcommand(matches, kJoinsTable);
 }
 
 }  // namespace
@@ -183,7 +188,7 @@ cli::ParseResult<DeleteViewPropertyArgs> delete_view_property_args_from_matches(
   DeleteViewPropertyArgs args;
   BRV_TRY(args.view_id, read_text(matches, "view_id"));
   BRV_TRY(args.property_id, read_text(matches, "property_id"));
-  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  args.yes = matches.flag("yes");
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
@@ -251,7 +256,7 @@ cli::ParseResult<DeleteViewJoinArgs> delete_view_join_args_from_matches(const cl
   DeleteViewJoinArgs args;
   BRV_TRY(args.view_id, read_text(matches, "view_id"));
   BRV_TRY(args.join_id, read_text(matches, "join_id"));
-  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  args.yes = matches.flag("yes");
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
@@ -264,39 +269,51 @@ cli::Command detach_view_data_source_args_augment(cli::Command command) {
 cli::ParseResult<DetachViewDataSourceArgs> detach_view_data_source_args_from_matches(const cli::Matches& matches) {
   DetachViewDataSourceArgs args;
   BRV_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_TRY(args.yes, read_flag(matches, "yes"));
+  args.yes = matches.flag("yes");
   BRV_TRY(args.output, output_args_from_matches(matches));
   return args;
 }
 
-cli::Command views_command_augment(cli::Command views) {
-  return std::move(views)
-      .subcommand(view_list_args_augment(Command("list")).about("List the saved views for a table").alias("ls"))
-      .subcommand(view_args_augment(Command("get"))
-                      .about(kGetAbout)
-                      .long_about(std::string(kGetAbout) +
-                                  "\n\nIncludes related collection IDs in human and plain output and column config "
-                                  "in JSON."))
-      .subcommand(group(properties_command_augment(Command("properties")))
-                      .about("Manage custom properties on a view"))
-      .subcommand(group(joins_command_augment(Command("joins"))).about("Manage view-owned joins"))
-      .subcommand(detach_view_data_source_args_augment(Command("detach-data-source"))
-                      .about(kDetachAbout)
-                      .long_about(std::string(kDetachAbout) +
-                                  "\n\nThe database's pages stay and become editable in Brivel."));
-}
+namespace {
+
+constexpr cli::SubcommandRow<ViewsCommand> kRows[] = {
+    {"list",
+     [](Command c) {
+       return view_list_args_augment(std::move(c)).about("List the saved views for a table").alias("ls");
+     },
+     cli::read_as<ViewsCommand, &view_list_args_from_matches>},
+    {"get",
+     [](Command c) {
+       return view_args_augment(std::move(c))
+           .about(kGetAbout)
+           .long_about(std::string(kGetAbout) +
+                       "\n\nIncludes related collection IDs in human and plain output and column config in JSON.");
+     },
+     cli::read_as<ViewsCommand, &view_args_from_matches>},
+    {"properties",
+     [](Command c) {
+       return group(cli::add_subcommands(std::move(c), kPropertiesTable)).about("Manage custom properties on a view");
+     },
+     cli::read_as<ViewsCommand, &properties_command_from_matches>},
+    {"joins",
+     [](Command c) { return group(cli::add_subcommands(std::move(c), kJoinsTable)).about("Manage view-owned joins"); },
+     cli::read_as<ViewsCommand, &joins_command_from_matches>},
+    {"detach-data-source",
+     [](Command c) {
+       return detach_view_data_source_args_augment(std::move(c))
+           .about(kDetachAbout)
+           .long_about(std::string(kDetachAbout) + "\n\nThe database's pages stay and become editable in Brivel.");
+     },
+     cli::read_as<ViewsCommand, &detach_view_data_source_args_from_matches>},
+};
+constexpr cli::SubcommandTable<ViewsCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command views_command_augment(cli::Command views) { return cli::add_subcommands(std::move(views), kTable); }
 
 cli::ParseResult<ViewsCommand> views_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const std::string& name = sub->name;
-  const cli::Matches& m = sub->matches;
-  if (name == "list") return lift<ViewsCommand>(view_list_args_from_matches(m));
-  if (name == "get") return lift<ViewsCommand>(view_args_from_matches(m));
-  if (name == "properties") return lift<ViewsCommand>(properties_command_from_matches(m));
-  if (name == "joins") return lift<ViewsCommand>(joins_command_from_matches(m));
-  if (name == "detach-data-source") return lift<ViewsCommand>(detach_view_data_source_args_from_matches(m));
-  return cli::unknown_subcommand_error(name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::ravo

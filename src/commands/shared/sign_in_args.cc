@@ -1,6 +1,7 @@
 #include "commands/shared/sign_in_args.h"
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/shared/env_help_rows.h"
 
@@ -57,54 +58,80 @@ std::string whoami_long_help() {
 
 }  // namespace
 
+namespace {
+
+cli::ParseResult<auth::Args> read_auth_token(const cli::Matches& matches) {
+  BRV_TRY(AuthTokenArgs token, auth_token_args_from_matches(matches));
+  return auth::Args{token};
+}
+
+constexpr cli::SubcommandRow<auth::Args> kAuthRows[] = {
+    {"token",
+     [](cli::Command c) {
+       return auth_token_args_augment(std::move(c).about("Print the current authentication token"));
+     },
+     &read_auth_token},
+};
+constexpr cli::SubcommandTable<auth::Args> kAuthTable{kAuthRows};
+
+constexpr cli::SubcommandRow<LoginCommand> kLoginRows[] = {
+    {"poll",
+     [](cli::Command c) {
+       return std::move(c).hide().about("Poll for login completion after a non-interactive login");
+     },
+     [](const cli::Matches&) -> cli::ParseResult<LoginCommand> { return LoginCommand::Poll; }},
+};
+constexpr cli::SubcommandTable<LoginCommand> kLoginTable{kLoginRows};
+
+cli::ParseResult<tokens::Args> read_tokens_rotate(const cli::Matches& matches) {
+  BRV_TRY(tokens::rotate::Args rotate, rotate_args_from_matches(matches));
+  return tokens::Args{std::move(rotate)};
+}
+
+constexpr cli::SubcommandRow<tokens::Args> kTokensRows[] = {
+    {"rotate",
+     [](cli::Command c) {
+       return rotate_args_augment(std::move(c).about("Exchange an internal connection's API token for a new one"));
+     },
+     &read_tokens_rotate},
+};
+constexpr cli::SubcommandTable<tokens::Args> kTokensTable{kTokensRows};
+
+}  // namespace
+
 cli::Command auth_args_augment(cli::Command command) {
-  return std::move(command)
-      .subcommand_required()
-      .arg_required_else_help()
-      .subcommand(auth_token_args_augment(cli::Command("token").about("Print the current authentication token")))
+  return cli::add_subcommands(std::move(command).subcommand_required().arg_required_else_help(), kAuthTable)
       .after_long_help(auth_token_long_help());
 }
 
 cli::ParseResult<auth::Args> auth_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  if (sub->name == "token") {
-    BRV_TRY(AuthTokenArgs token, auth_token_args_from_matches(sub->matches));
-    return auth::Args{token};
-  }
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kAuthTable);
 }
 
 cli::Command login_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(cli::Arg::flag("no_browser").help("Skip the browser and use the two-step login flow instead"))
-      .subcommand(cli::Command("poll").hide().about("Poll for login completion after a non-interactive login"))
+  return cli::add_subcommands(
+             std::move(command).arg(
+                 cli::Arg::flag("no_browser").help("Skip the browser and use the two-step login flow instead")),
+             kLoginTable)
       .after_long_help(login_long_help());
 }
 
+// The subcommand is optional: without it, `login` signs in.
 cli::ParseResult<LoginArgs> login_args_from_matches(const cli::Matches& matches) {
   LoginArgs args;
   args.no_browser = matches.flag("no_browser");
-  if (matches.subcommand_matches("poll") != nullptr) args.command = LoginCommand::Poll;
+  if (matches.subcommand() != nullptr) {
+    BRV_TRY(args.command, cli::read_subcommand(matches, kLoginTable));
+  }
   return args;
 }
 
 cli::Command tokens_args_augment(cli::Command command) {
-  return std::move(command)
-      .subcommand_required()
-      .arg_required_else_help()
-      .subcommand(
-          rotate_args_augment(cli::Command("rotate").about("Exchange an internal connection's API token for a new one")));
+  return cli::add_subcommands(std::move(command).subcommand_required().arg_required_else_help(), kTokensTable);
 }
 
 cli::ParseResult<tokens::Args> tokens_command_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  if (sub->name == "rotate") {
-    BRV_TRY(tokens::rotate::Args rotate, rotate_args_from_matches(sub->matches));
-    return tokens::Args{std::move(rotate)};
-  }
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kTokensTable);
 }
 
 cli::Command rotate_args_augment(cli::Command command) {

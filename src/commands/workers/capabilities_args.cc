@@ -1,5 +1,6 @@
 #include "commands/workers/capabilities_args.h"
 
+#include "cli/subcommand_table.h"
 #include "commands/workers/common_args.h"
 
 namespace brv::commands::workers::capabilities {
@@ -17,23 +18,32 @@ cli::Command args_augment(cli::Command command) {
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
 }  // namespace list
 
+namespace {
+
+constexpr cli::SubcommandRow<CapabilitiesCommand> kRows[] = {
+    {"list",
+     [](cli::Command c) {
+       return list::args_augment(std::move(c)).about("List capabilities for a worker").alias("ls");
+     },
+     cli::read_as<CapabilitiesCommand, &list::args_from_matches>},
+};
+constexpr cli::SubcommandTable<CapabilitiesCommand> kTable{kRows};
+
+}  // namespace
+
 cli::Command capabilities_commands_augment(cli::Command parent) {
-  return std::move(parent).subcommand(
-      list::args_augment(cli::Command("list")).about("List capabilities for a worker").alias("ls"));
+  return cli::add_subcommands(std::move(parent), kTable);
 }
 
 cli::ParseResult<CapabilitiesCommand> capabilities_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  if (sub->name == "list") return lift<CapabilitiesCommand>(list::args_from_matches(sub->matches));
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::workers::capabilities

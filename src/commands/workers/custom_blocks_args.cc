@@ -1,6 +1,7 @@
 #include "commands/workers/custom_blocks_args.h"
 
 #include "cli/epilogue.h"
+#include "cli/subcommand_table.h"
 #include "commands/shared/query_args.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/workers/common_args.h"
@@ -77,8 +78,8 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   BRV_TRY(args.template_, cli::get_required<std::string>(matches, "template"));
   args.directory = matches.get_string("directory");
   args.name = matches.get_string("name");
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
@@ -107,7 +108,7 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.path = shared::get_path(matches, "path");
   if (const std::uint16_t* port = matches.get_one<std::uint16_t>("port")) args.port = *port;
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
+  args.json = matches.flag("json");
   for (cli::OsString& word : matches.get_many<cli::OsString>("passthrough")) {
     args.passthrough.push_back(std::move(word.bytes));
   }
@@ -143,8 +144,8 @@ cli::ParseResult<make::Args> read_custom_block_make_args(const cli::Matches& mat
   args.key = matches.get_string("key");
   args.bindings = matches.get_string("bindings");
   args.brivel_version = matches.get_string("brivel_version");
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
@@ -182,40 +183,53 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   BRV_TRY(args.id, cli::get_required<std::string>(matches, "id"));
   BRV_TRY(args.limit, cli::get_required<std::uint64_t>(matches, "limit"));
-  BRV_TRY(args.schema_only, cli::get_required<bool>(matches, "schema_only"));
-  BRV_TRY(args.row_only, cli::get_required<bool>(matches, "row_only"));
+  args.schema_only = matches.flag("schema_only");
+  args.row_only = matches.flag("row_only");
   args.sort = matches.get_many<shared::SortSpec>("sort");
   args.filter = matches.get_string("filter");
   args.filter_file = shared::get_path(matches, "filter_file");
   args.out = shared::get_path(matches, "out");
-  BRV_TRY(args.overwrite, cli::get_required<bool>(matches, "overwrite"));
+  args.overwrite = matches.flag("overwrite");
   args.brivel_version = matches.get_string("brivel_version");
   return args;
 }
 
 }  // namespace sample
 
+namespace {
+
+constexpr cli::SubcommandRow<CustomBlocksCommand> kRows[] = {
+    {"quickstart",
+     [](cli::Command c) {
+       return quickstart::args_augment(std::move(c)).about("Build a template worker and download its source project");
+     },
+     cli::read_as<CustomBlocksCommand, &quickstart::args_from_matches>},
+    {"dev",
+     [](cli::Command c) {
+       return dev::args_augment(std::move(c)).about("Run a local dev shell for the custom blocks in a worker");
+     },
+     cli::read_as<CustomBlocksCommand, &dev::args_from_matches>},
+    {"make",
+     [](cli::Command c) {
+       return make::args_augment(std::move(c)).about("Create or configure an instance of a deployed custom block");
+     },
+     cli::read_as<CustomBlocksCommand, &read_custom_block_make_args>},
+    {"sample",
+     [](cli::Command c) {
+       return sample::args_augment(std::move(c)).about("Sample a data source into a local JSON data source file");
+     },
+     cli::read_as<CustomBlocksCommand, &sample::args_from_matches>},
+};
+constexpr cli::SubcommandTable<CustomBlocksCommand> kTable{kRows};
+
+}  // namespace
+
 cli::Command custom_blocks_commands_augment(cli::Command parent) {
-  return std::move(parent)
-      .subcommand(quickstart::args_augment(cli::Command("quickstart"))
-                      .about("Build a template worker and download its source project"))
-      .subcommand(
-          dev::args_augment(cli::Command("dev")).about("Run a local dev shell for the custom blocks in a worker"))
-      .subcommand(
-          make::args_augment(cli::Command("make")).about("Create or configure an instance of a deployed custom block"))
-      .subcommand(sample::args_augment(cli::Command("sample"))
-                      .about("Sample a data source into a local JSON data source file"));
+  return cli::add_subcommands(std::move(parent), kTable);
 }
 
 cli::ParseResult<CustomBlocksCommand> custom_blocks_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const cli::Matches& m = sub->matches;
-  if (sub->name == "quickstart") return lift<CustomBlocksCommand>(quickstart::args_from_matches(m));
-  if (sub->name == "dev") return lift<CustomBlocksCommand>(dev::args_from_matches(m));
-  if (sub->name == "make") return lift<CustomBlocksCommand>(read_custom_block_make_args(m));
-  if (sub->name == "sample") return lift<CustomBlocksCommand>(sample::args_from_matches(m));
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::workers::custom_block

@@ -77,13 +77,13 @@ cli::Command args_augment(cli::Command command) {
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.directory = matches.get_string("directory");
-  BRV_TRY(args.force, cli::get_required<bool>(matches, "force"));
-  BRV_TRY(args.git, cli::get_required<bool>(matches, "git"));
-  BRV_TRY(args.no_git, cli::get_required<bool>(matches, "no_git"));
-  BRV_TRY(args.install, cli::get_required<bool>(matches, "install"));
-  BRV_TRY(args.no_install, cli::get_required<bool>(matches, "no_install"));
+  args.force = matches.flag("force");
+  args.git = matches.flag("git");
+  args.no_git = matches.flag("no_git");
+  args.install = matches.flag("install");
+  args.no_install = matches.flag("no_install");
   args.template_ = matches.get_string("template");
-  BRV_TRY(args.user_is_in_workflows_alpha, cli::get_required<bool>(matches, "user_is_in_workflows_alpha"));
+  args.user_is_in_workflows_alpha = matches.flag("user_is_in_workflows_alpha");
   return args;
 }
 

@@ -1,5 +1,6 @@
 #include "commands/workers/oauth_args.h"
 
+#include "cli/subcommand_table.h"
 #include "commands/workers/common_args.h"
 
 namespace brv::commands::workers::oauth {
@@ -21,8 +22,8 @@ cli::ParseResult<Args> read_key_args(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
   BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
@@ -45,23 +46,34 @@ cli::Command args_augment(cli::Command command) { return key_command_args(std::m
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_key_args<Args>(matches); }
 }  // namespace token
 
-cli::Command oauth_commands_augment(cli::Command parent) {
-  return std::move(parent)
-      .subcommand(show_redirect_url::args_augment(cli::Command("show-redirect-url"))
-                      .about("Print the OAuth redirect URL to configure with your provider"))
-      .subcommand(start::args_augment(cli::Command("start")).about("Start an OAuth flow for a capability"))
-      .subcommand(token::args_augment(cli::Command("token"))
-                      .about("Get an OAuth access token for a capability (for debugging)"));
-}
+namespace {
+
+constexpr cli::SubcommandRow<OauthCommand> kRows[] = {
+    {"show-redirect-url",
+     [](cli::Command c) {
+       return show_redirect_url::args_augment(std::move(c))
+           .about("Print the OAuth redirect URL to configure with your provider");
+     },
+     cli::read_as<OauthCommand, &show_redirect_url::args_from_matches>},
+    {"start",
+     [](cli::Command c) {
+       return start::args_augment(std::move(c)).about("Start an OAuth flow for a capability");
+     },
+     cli::read_as<OauthCommand, &start::args_from_matches>},
+    {"token",
+     [](cli::Command c) {
+       return token::args_augment(std::move(c)).about("Get an OAuth access token for a capability (for debugging)");
+     },
+     cli::read_as<OauthCommand, &token::args_from_matches>},
+};
+constexpr cli::SubcommandTable<OauthCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command oauth_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
 
 cli::ParseResult<OauthCommand> oauth_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const cli::Matches& m = sub->matches;
-  if (sub->name == "show-redirect-url") return lift<OauthCommand>(show_redirect_url::args_from_matches(m));
-  if (sub->name == "start") return lift<OauthCommand>(start::args_from_matches(m));
-  if (sub->name == "token") return lift<OauthCommand>(token::args_from_matches(m));
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::workers::oauth

@@ -1,5 +1,6 @@
 #include "commands/workers/runs_args.h"
 
+#include "cli/subcommand_table.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/workers/common_args.h"
 #include "ids/id_args.h"
@@ -45,18 +46,25 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
 }
 }  // namespace logs
 
-cli::Command runs_commands_augment(cli::Command parent) {
-  return std::move(parent)
-      .subcommand(list::args_augment(cli::Command("list")).alias("ls").about("List runs for a worker"))
-      .subcommand(logs::args_augment(cli::Command("logs")).about("Get logs for a worker run"));
-}
+namespace {
+
+constexpr cli::SubcommandRow<RunsCommand> kRows[] = {
+    {"list",
+     [](cli::Command c) {
+       return list::args_augment(std::move(c)).alias("ls").about("List runs for a worker");
+     },
+     cli::read_as<RunsCommand, &list::args_from_matches>},
+    {"logs", [](cli::Command c) { return logs::args_augment(std::move(c)).about("Get logs for a worker run"); },
+     cli::read_as<RunsCommand, &logs::args_from_matches>},
+};
+constexpr cli::SubcommandTable<RunsCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command runs_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
 
 cli::ParseResult<RunsCommand> runs_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  if (sub->name == "list") return lift<RunsCommand>(list::args_from_matches(sub->matches));
-  if (sub->name == "logs") return lift<RunsCommand>(logs::args_from_matches(sub->matches));
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::workers::runs

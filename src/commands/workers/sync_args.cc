@@ -1,5 +1,6 @@
 #include "commands/workers/sync_args.h"
 
+#include "cli/subcommand_table.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/shared/value_parsers.h"
 #include "commands/workers/common_args.h"
@@ -25,8 +26,8 @@ cli::ParseResult<Args> read_sync_key_args(const cli::Matches& matches) {
   Args args;
   BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.worker_id = matches.get_string("worker_id");
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
@@ -94,13 +95,13 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.worker_id = matches.get_string("worker_id");
-  BRV_TRY(args.preview, cli::get_required<bool>(matches, "preview"));
+  args.preview = matches.flag("preview");
   args.context = matches.get_string("context");
-  BRV_TRY(args.local, cli::get_required<bool>(matches, "local"));
+  args.local = matches.flag("local");
   args.dotenv = optional_path(matches, "dotenv");
-  BRV_TRY(args.no_dotenv, cli::get_required<bool>(matches, "no_dotenv"));
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  args.no_dotenv = matches.flag("no_dotenv");
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
@@ -126,9 +127,9 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
   args.capability_key = matches.get_string("capability_key");
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
-  BRV_TRY(args.no_watch, cli::get_required<bool>(matches, "no_watch"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
+  args.no_watch = matches.flag("no_watch");
   BRV_TRY(args.interval, cli::get_required<std::uint64_t>(matches, "interval"));
   return args;
 }
@@ -137,39 +138,54 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
 
 namespace state {
 
+namespace {
+
+cli::ParseResult<get::Args> read_get(const cli::Matches& m) {
+  get::Args args;
+  args.worker_id = m.get_string("worker_id");
+  BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
+  args.json = m.flag("json");
+  return args;
+}
+
+cli::ParseResult<reset::Args> read_reset(const cli::Matches& m) {
+  reset::Args args;
+  args.worker_id = m.get_string("worker_id");
+  BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
+  return args;
+}
+
+constexpr cli::SubcommandRow<StateCommand> kStateRows[] = {
+    {"get",
+     [](cli::Command c) {
+       return std::move(c)
+           .about("Get sync state, including cursor and stats")
+           .arg(worker_id_option())
+           .arg(key_arg("The sync capability key to get state for"))
+           .arg(json_only_arg())
+           .after_long_help(standard_env_section());
+     },
+     cli::read_as<StateCommand, &read_get>},
+    {"reset",
+     [](cli::Command c) {
+       return std::move(c)
+           .about("Reset syncable state, clearing the cursor and stats")
+           .arg(worker_id_option())
+           .arg(key_arg("The syncable capability key to reset state for"))
+           .after_long_help(standard_env_section());
+     },
+     cli::read_as<StateCommand, &read_reset>},
+};
+constexpr cli::SubcommandTable<StateCommand> kStateTable{kStateRows};
+
+}  // namespace
+
 cli::Command state_commands_augment(cli::Command parent) {
-  return std::move(parent)
-      .subcommand(cli::Command("get")
-                      .about("Get sync state, including cursor and stats")
-                      .arg(worker_id_option())
-                      .arg(key_arg("The sync capability key to get state for"))
-                      .arg(json_only_arg())
-                      .after_long_help(standard_env_section()))
-      .subcommand(cli::Command("reset")
-                      .about("Reset syncable state, clearing the cursor and stats")
-                      .arg(worker_id_option())
-                      .arg(key_arg("The syncable capability key to reset state for"))
-                      .after_long_help(standard_env_section()));
+  return cli::add_subcommands(std::move(parent), kStateTable);
 }
 
 cli::ParseResult<StateCommand> state_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const cli::Matches& m = sub->matches;
-  if (sub->name == "get") {
-    get::Args args;
-    args.worker_id = m.get_string("worker_id");
-    BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
-    BRV_TRY(args.json, cli::get_required<bool>(m, "json"));
-    return StateCommand(std::move(args));
-  }
-  if (sub->name == "reset") {
-    reset::Args args;
-    args.worker_id = m.get_string("worker_id");
-    BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
-    return StateCommand(std::move(args));
-  }
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kStateTable);
 }
 
 }  // namespace state
@@ -206,39 +222,54 @@ cli::ParseResult<ForceRunArgs> force_run_args_from_matches(const cli::Matches& m
   return args;
 }
 
-cli::Command sync_commands_augment(cli::Command parent) {
-  return std::move(parent)
-      .subcommand(pause::args_augment(cli::Command("pause")).about("Pause a sync"))
-      .subcommand(resume::args_augment(cli::Command("resume")).about("Resume a sync"))
-      .subcommand(trigger::args_augment(cli::Command("trigger"))
-                      .about("Trigger a syncable capability to run now, bypassing schedule"))
-      .subcommand(state::state_commands_augment(cli::Command("state"))
-                      .subcommand_required()
-                      .arg_required_else_help()
-                      .about("Manage syncable capability state"))
-      .subcommand(status::args_augment(cli::Command("status"))
-                      .about("Show status for a worker's syncable capabilities"))
-      .subcommand(dry_run_args_augment(cli::Command("dry-run"))
-                      .about("Execute a syncable capability without writing to the target")
-                      .hide())
-      .subcommand(force_run_args_augment(cli::Command("force-run"))
-                      .about("Force-run a syncable capability immediately, bypassing the schedule")
-                      .hide());
-}
+namespace {
+
+constexpr cli::SubcommandRow<SyncCommand> kRows[] = {
+    {"pause", [](cli::Command c) { return pause::args_augment(std::move(c)).about("Pause a sync"); },
+     cli::read_as<SyncCommand, &pause::args_from_matches>},
+    {"resume", [](cli::Command c) { return resume::args_augment(std::move(c)).about("Resume a sync"); },
+     cli::read_as<SyncCommand, &resume::args_from_matches>},
+    {"trigger",
+     [](cli::Command c) {
+       return trigger::args_augment(std::move(c)).about("Trigger a syncable capability to run now, bypassing schedule");
+     },
+     cli::read_as<SyncCommand, &trigger::args_from_matches>},
+    {"state",
+     [](cli::Command c) {
+       return state::state_commands_augment(std::move(c))
+           .subcommand_required()
+           .arg_required_else_help()
+           .about("Manage syncable capability state");
+     },
+     cli::read_as<SyncCommand, &state::state_commands_from_matches>},
+    {"status",
+     [](cli::Command c) {
+       return status::args_augment(std::move(c)).about("Show status for a worker's syncable capabilities");
+     },
+     cli::read_as<SyncCommand, &status::args_from_matches>},
+    {"dry-run",
+     [](cli::Command c) {
+       return dry_run_args_augment(std::move(c))
+           .about("Execute a syncable capability without writing to the target")
+           .hide();
+     },
+     cli::read_as<SyncCommand, &dry_run_args_from_matches>},
+    {"force-run",
+     [](cli::Command c) {
+       return force_run_args_augment(std::move(c))
+           .about("Force-run a syncable capability immediately, bypassing the schedule")
+           .hide();
+     },
+     cli::read_as<SyncCommand, &force_run_args_from_matches>},
+};
+constexpr cli::SubcommandTable<SyncCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command sync_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
 
 cli::ParseResult<SyncCommand> sync_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const std::string& name = sub->name;
-  const cli::Matches& m = sub->matches;
-  if (name == "pause") return lift<SyncCommand>(pause::args_from_matches(m));
-  if (name == "resume") return lift<SyncCommand>(resume::args_from_matches(m));
-  if (name == "trigger") return lift<SyncCommand>(trigger::args_from_matches(m));
-  if (name == "state") return lift<SyncCommand>(state::state_commands_from_matches(m));
-  if (name == "status") return lift<SyncCommand>(status::args_from_matches(m));
-  if (name == "dry-run") return lift<SyncCommand>(dry_run_args_from_matches(m));
-  if (name == "force-run") return lift<SyncCommand>(force_run_args_from_matches(m));
-  return cli::unknown_subcommand_error(name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::workers::sync

@@ -1,5 +1,6 @@
 #include "commands/workers/webhooks_args.h"
 
+#include "cli/subcommand_table.h"
 #include "commands/workers/common_args.h"
 
 namespace brv::commands::workers::webhooks {
@@ -19,8 +20,8 @@ cli::Command args_augment(cli::Command command) {
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   args.worker_id = matches.get_string("worker_id");
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
@@ -41,46 +42,72 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
   args.worker_id = matches.get_string("worker_id");
-  BRV_TRY(args.json, cli::get_required<bool>(matches, "json"));
-  BRV_TRY(args.plain, cli::get_required<bool>(matches, "plain"));
+  args.json = matches.flag("json");
+  args.plain = matches.flag("plain");
   return args;
 }
 
 }  // namespace verification
 
+namespace {
+
+// `enable` and `disable` read the same record; the row picks the alternative.
+template <typename Alternative>
+cli::ParseResult<VerificationCommand> read_verification(const cli::Matches& matches) {
+  BRV_TRY(verification::Args args, verification::args_from_matches(matches));
+  return VerificationCommand(Alternative{std::move(args)});
+}
+
+constexpr cli::SubcommandRow<VerificationCommand> kVerificationRows[] = {
+    {"enable",
+     [](cli::Command c) {
+       return verification::args_augment(std::move(c)).about("Run synchronous verification for incoming requests");
+     },
+     &read_verification<verification::Enable>},
+    {"disable",
+     [](cli::Command c) {
+       return verification::args_augment(std::move(c))
+           .about("Skip synchronous verification and deliver POST requests asynchronously");
+     },
+     &read_verification<verification::Disable>},
+};
+constexpr cli::SubcommandTable<VerificationCommand> kVerificationTable{kVerificationRows};
+
+}  // namespace
+
 cli::Command verification_commands_augment(cli::Command parent) {
-  return std::move(parent)
-      .subcommand(verification::args_augment(cli::Command("enable"))
-                      .about("Run synchronous verification for incoming requests"))
-      .subcommand(verification::args_augment(cli::Command("disable"))
-                      .about("Skip synchronous verification and deliver POST requests asynchronously"));
+  return cli::add_subcommands(std::move(parent), kVerificationTable);
 }
 
 cli::ParseResult<VerificationCommand> verification_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  const bool enable = sub->name == "enable";
-  if (!enable && sub->name != "disable") return cli::unknown_subcommand_error(sub->name);
-  BRV_TRY(verification::Args args, verification::args_from_matches(sub->matches));
-  if (enable) return VerificationCommand(verification::Enable{std::move(args)});
-  return VerificationCommand(verification::Disable{std::move(args)});
+  return cli::read_subcommand(matches, kVerificationTable);
 }
 
-cli::Command webhooks_commands_augment(cli::Command parent) {
-  return std::move(parent)
-      .subcommand(list::args_augment(cli::Command("list")).about("List webhook URLs for a worker").alias("ls"))
-      .subcommand(verification_commands_augment(cli::Command("verification"))
-                      .subcommand_required()
-                      .arg_required_else_help()
-                      .about("Enable or disable synchronous verification for a webhook"));
-}
+namespace {
+
+constexpr cli::SubcommandRow<WebhooksCommand> kRows[] = {
+    {"list",
+     [](cli::Command c) {
+       return list::args_augment(std::move(c)).about("List webhook URLs for a worker").alias("ls");
+     },
+     cli::read_as<WebhooksCommand, &list::args_from_matches>},
+    {"verification",
+     [](cli::Command c) {
+       return verification_commands_augment(std::move(c))
+           .subcommand_required()
+           .arg_required_else_help()
+           .about("Enable or disable synchronous verification for a webhook");
+     },
+     cli::read_as<WebhooksCommand, &verification_commands_from_matches>},
+};
+constexpr cli::SubcommandTable<WebhooksCommand> kTable{kRows};
+
+}  // namespace
+
+cli::Command webhooks_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
 
 cli::ParseResult<WebhooksCommand> webhooks_commands_from_matches(const cli::Matches& matches) {
-  const cli::SubcommandMatches* sub = matches.subcommand();
-  if (sub == nullptr) return cli::missing_subcommand_error();
-  if (sub->name == "list") return lift<WebhooksCommand>(list::args_from_matches(sub->matches));
-  if (sub->name == "verification") return lift<WebhooksCommand>(verification_commands_from_matches(sub->matches));
-  return cli::unknown_subcommand_error(sub->name);
+  return cli::read_subcommand(matches, kTable);
 }
 
 }  // namespace brv::commands::workers::webhooks

@@ -279,13 +279,15 @@ TEST(CustomBlocksArgsTest, GroupIsHiddenButReachable) {
 TEST(CustomBlocksArgsTest, MakeReaderFallbacks) {
   cli::Matches m;
   for (const char* id : {"target", "key", "bindings", "brivel_version", "json", "plain"}) m.define(id);
-  auto no_json = cb::read_custom_block_make_args(m);
-  ASSERT_FALSE(no_json.ok());
-  EXPECT_EQ(no_json.error().message(), "the following required argument was not provided: json");
-  m.entry("json").values.emplace_back(false);
-  auto no_plain = cb::read_custom_block_make_args(m);
-  ASSERT_FALSE(no_plain.ok());
-  EXPECT_EQ(no_plain.error().message(), "the following required argument was not provided: plain");
+  // Nothing is required: absent options stay empty and absent flags read as not given.
+  auto empty = cb::read_custom_block_make_args(m);
+  ASSERT_TRUE(empty.ok()) << empty.error().message();
+  EXPECT_FALSE(empty->target.has_value());
+  EXPECT_FALSE(empty->json);
+  m.entry("plain").values.emplace_back(true);
+  auto plain = cb::read_custom_block_make_args(m);
+  ASSERT_TRUE(plain.ok());
+  EXPECT_TRUE(plain->plain);
 }
 
 }  // namespace

@@ -189,9 +189,12 @@ TEST(SyncArgsTest, ReaderFallbacksNameTheMissingId) {
   trigger.entry("key").values.emplace_back(std::string("k"));
   trigger.entry("preview").values.emplace_back(true);
   trigger.entry("local").values.emplace_back(false);
-  auto missing_flag = sync::trigger::args_from_matches(trigger);
-  ASSERT_FALSE(missing_flag.ok());
-  EXPECT_EQ(missing_flag.error().message(), "the following required argument was not provided: no_dotenv");
+  // A flag without a value reads as not given.
+  auto unset_flags = sync::trigger::args_from_matches(trigger);
+  ASSERT_TRUE(unset_flags.ok()) << unset_flags.error().message();
+  EXPECT_TRUE(unset_flags->preview);
+  EXPECT_FALSE(unset_flags->no_dotenv);
+  EXPECT_FALSE(unset_flags->json);
 
   cli::Matches status;
   for (const char* id : {"worker_id", "capability_key", "json", "plain", "no_watch", "interval"}) status.define(id);
