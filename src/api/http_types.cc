@@ -1,25 +1,13 @@
 #include "api/http_types.h"
 
-#include "api/curl_library.h"
-
-
 #include <cstdio>
 #include <memory>
 
+#include "api/curl_library.h"
+#include "text/ascii.h"
+
 namespace brv::api {
 namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 
 HttpError build_error(std::string message) { return HttpError{HttpErrorKind::Build, std::move(message)}; }
 
@@ -43,7 +31,7 @@ bool is_token_char(unsigned char c) {
 
 std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name) {
   for (const HttpHeader& header : headers) {
-    if (equal_ignoring_case(header.name, name)) return std::string_view(header.value);
+    if (text::ascii_iequals(header.name, name)) return std::string_view(header.value);
   }
   return std::nullopt;
 }

@@ -2,24 +2,15 @@
 
 #include <charconv>
 
+#include "text/ascii.h"
+
 namespace brv::api {
-namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<UrlOrigin> url_origin(std::string_view url) {
   const std::size_t colon = url.find("://");
   if (colon == std::string_view::npos) return std::nullopt;
   UrlOrigin origin;
-  origin.scheme = lower(url.substr(0, colon));
+  origin.scheme = text::ascii_lower(url.substr(0, colon));
   if (origin.scheme != "http" && origin.scheme != "https") return std::nullopt;
   std::string_view authority = url.substr(colon + 3);
   authority = authority.substr(0, authority.find_first_of("/?#"));
@@ -28,7 +19,7 @@ std::optional<UrlOrigin> url_origin(std::string_view url) {
   if (!authority.empty() && authority.front() == '[') {
     const std::size_t close = authority.find(']');
     if (close == std::string_view::npos) return std::nullopt;
-    origin.host = lower(authority.substr(0, close + 1));
+    origin.host = text::ascii_lower(authority.substr(0, close + 1));
     std::string_view rest = authority.substr(close + 1);
     if (!rest.empty()) {
       if (rest.front() != ':') return std::nullopt;
@@ -36,7 +27,7 @@ std::optional<UrlOrigin> url_origin(std::string_view url) {
     }
   } else {
     const std::size_t port_colon = authority.rfind(':');
-    origin.host = lower(authority.substr(0, port_colon));
+    origin.host = text::ascii_lower(authority.substr(0, port_colon));
     if (port_colon != std::string_view::npos) port_text = authority.substr(port_colon + 1);
   }
   if (origin.host.empty()) return std::nullopt;

@@ -15,7 +15,7 @@ BRV_DEFINE_RECORD(GlobalConfig,
                   field<&Self::keyring>("keyring", Write::OmitWhenAbsent));
 
 namespace {
-constexpr const char* kFileName = "config.json";
+constexpr const char* kConfigFileName = "config.json";
 }  // namespace
 
 Result<std::string> serialize_global_config(const GlobalConfig& config) {
@@ -28,7 +28,7 @@ Result<GlobalConfig> parse_global_config(std::string_view text) {
 
 Result<GlobalConfig> read_config_json(const Env& env) {
   BRV_TRY(auto dir, config_dir(env));
-  BRV_TRY(auto text, read_state_file(dir / kFileName, "Failed to read config.json"));
+  BRV_TRY(auto text, read_state_file(dir / kConfigFileName, "Failed to read config.json"));
   if (!text) return GlobalConfig{};
   return parse_global_config(*text);
 }
@@ -36,7 +36,7 @@ Result<GlobalConfig> read_config_json(const Env& env) {
 Status write_config_json(const Env& env, const GlobalConfig& config) {
   BRV_TRY(auto dir, ensure_config_dir(env));
   BRV_TRY(auto bytes, serialize_global_config(config));
-  return write_state_file(dir / kFileName, bytes, "Failed to write config.json");
+  return write_state_file(dir / kConfigFileName, bytes, "Failed to write config.json");
 }
 
 Status set_default_workspace(const Env& env, Environment environment, const std::string& workspace_id) {

@@ -17,7 +17,7 @@ BRV_DEFINE_RECORD(PendingLogin,
                   field<&Self::issued_at>("issuedAt"));
 
 namespace {
-constexpr const char* kFileName = "pending-login.json";
+constexpr const char* kPendingLoginFileName = "pending-login.json";
 }  // namespace
 
 std::uint64_t unix_now_seconds() {
@@ -37,12 +37,12 @@ Result<PendingLogin> parse_pending_login(std::string_view text) {
 Status write_pending_login(const Env& env, const std::string& session_id, std::uint64_t now) {
   BRV_TRY(auto dir, ensure_cache_dir(env));
   BRV_TRY(auto bytes, serialize_pending_login(PendingLogin{session_id, now}));
-  return write_state_file(dir / kFileName, bytes, "Failed to write pending-login.json");
+  return write_state_file(dir / kPendingLoginFileName, bytes, "Failed to write pending-login.json");
 }
 
 Result<std::optional<PendingLogin>> read_pending_login(const Env& env) {
   BRV_TRY(auto dir, cache_dir(env));
-  BRV_TRY(auto text, read_state_file(dir / kFileName, "Failed to read pending-login.json"));
+  BRV_TRY(auto text, read_state_file(dir / kPendingLoginFileName, "Failed to read pending-login.json"));
   if (!text) return std::optional<PendingLogin>();
   BRV_TRY(auto login, parse_pending_login(*text));
   return std::optional<PendingLogin>(std::move(login));
@@ -50,7 +50,7 @@ Result<std::optional<PendingLogin>> read_pending_login(const Env& env) {
 
 Result<std::optional<platform::FileLock>> lock_pending_login(const Env& env) {
   BRV_TRY(auto dir, cache_dir(env));
-  const std::filesystem::path path = dir / kFileName;
+  const std::filesystem::path path = dir / kPendingLoginFileName;
   for (;;) {
     BRV_TRY(std::optional<platform::FileLock> lock, platform::FileLock::lock_existing_file(path));
     // A file removed or replaced while the lock was awaited is another
@@ -61,7 +61,7 @@ Result<std::optional<platform::FileLock>> lock_pending_login(const Env& env) {
 
 Status delete_pending_login(const Env& env) {
   BRV_TRY(auto dir, cache_dir(env));
-  if (::unlink((dir / kFileName).c_str()) != 0 && errno != ENOENT) {
+  if (::unlink((dir / kPendingLoginFileName).c_str()) != 0 && errno != ENOENT) {
     return CliError::io("Failed to delete pending-login.json", error::ErrorSource::from_errno(errno));
   }
   return {};

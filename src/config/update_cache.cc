@@ -16,7 +16,7 @@ BRV_DEFINE_RECORD(Cache,
                   field<&Self::last_update_check>("lastUpdateCheck"));
 
 namespace {
-constexpr const char* kFileName = "cache.json";
+constexpr const char* kUpdateCacheFileName = "cache.json";
 }  // namespace
 
 Result<std::string> serialize_cache(const Cache& cache) { return record_to_text(cache, "Failed to serialize cache"); }
@@ -25,7 +25,7 @@ Result<Cache> parse_cache(std::string_view text) { return record_from_text<Cache
 
 Result<Cache> read_cache_json(const Env& env) {
   BRV_TRY(auto dir, config_dir(env));
-  BRV_TRY(auto text, read_state_file(dir / kFileName, "Failed to read cache.json"));
+  BRV_TRY(auto text, read_state_file(dir / kUpdateCacheFileName, "Failed to read cache.json"));
   if (!text) return Cache{};
   return parse_cache(*text);
 }
@@ -33,7 +33,7 @@ Result<Cache> read_cache_json(const Env& env) {
 Status write_cache_json(const Env& env, const Cache& cache) {
   BRV_TRY(auto dir, ensure_config_dir(env));
   BRV_TRY(auto bytes, serialize_cache(cache));
-  return write_state_file(dir / kFileName, bytes, "Failed to write cache.json");
+  return write_state_file(dir / kUpdateCacheFileName, bytes, "Failed to write cache.json");
 }
 
 }  // namespace brv::config

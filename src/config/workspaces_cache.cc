@@ -19,7 +19,7 @@ BRV_DEFINE_RECORD(WorkspacesCache,
                   field<&Self::environments>("environments"));
 
 namespace {
-constexpr const char* kFileName = "workspaces.json";
+constexpr const char* kWorkspacesFileName = "workspaces.json";
 }  // namespace
 
 Result<std::string> serialize_workspaces_cache(const WorkspacesCache& cache) {
@@ -32,7 +32,7 @@ Result<WorkspacesCache> parse_workspaces_cache(std::string_view text) {
 
 Result<WorkspacesCache> read_workspaces_json(const Env& env) {
   BRV_TRY(auto dir, config_dir(env));
-  BRV_TRY(auto text, read_state_file(dir / kFileName, "Failed to read workspaces.json"));
+  BRV_TRY(auto text, read_state_file(dir / kWorkspacesFileName, "Failed to read workspaces.json"));
   if (!text) return WorkspacesCache{};
   return parse_workspaces_cache(*text);
 }
@@ -40,7 +40,7 @@ Result<WorkspacesCache> read_workspaces_json(const Env& env) {
 Status write_workspaces_json(const Env& env, const WorkspacesCache& cache) {
   BRV_TRY(auto dir, ensure_config_dir(env));
   BRV_TRY(auto bytes, serialize_workspaces_cache(cache));
-  return write_state_file(dir / kFileName, bytes, "Failed to write workspaces.json");
+  return write_state_file(dir / kWorkspacesFileName, bytes, "Failed to write workspaces.json");
 }
 
 Status cache_workspace(const Env& env, Environment environment, const std::string& id, const std::string& name) {

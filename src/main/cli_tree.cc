@@ -93,7 +93,7 @@ cli::ParseResult<CliCommand> read_nothing(const cli::Matches& /*matches*/) {
 cli::ParseResult<CliCommand> read_nuke(const cli::Matches& m) { return CliCommand(NukeArgs{m.flag("yes")}); }
 
 // The top-level commands in their fixed order.
-constexpr cli::SubcommandRow<CliCommand> kRows[] = {
+constexpr cli::SubcommandRow<CliCommand> kCliRows[] = {
     {"api", [](cli::Command c) { return api_command_augment(std::move(c).about("Call the public Brivel API (beta)")); },
      cli::read_as<CliCommand, &api_command_from_matches>},
     {"auth",
@@ -192,7 +192,7 @@ constexpr cli::SubcommandRow<CliCommand> kRows[] = {
      },
      cli::read_as<CliCommand, &ravo_command_from_matches>},
 };
-constexpr cli::SubcommandTable<CliCommand> kTable{kRows};
+constexpr cli::SubcommandTable<CliCommand> kCliTable{kCliRows};
 
 }  // namespace
 
@@ -216,7 +216,7 @@ cli::Command cli_augment(cli::Command root) {
                                 .hide()
                                 .env("BRIVEL_APPS_CONFIG_FILE")
                                 .help("Path to app.json config file (overrides default CWD lookup)")));
-  return cli::add_subcommands(std::move(root), kTable)
+  return cli::add_subcommands(std::move(root), kCliTable)
       .version(std::string(kVersion))
       .about("Brivel CLI (Beta)")
       .after_long_help(root_long_help())
@@ -233,7 +233,7 @@ cli::ParseResult<Cli> cli_from_matches(const cli::Matches& matches) {
   cli.unsafe_verbose = matches.flag("unsafe_verbose");
   cli.workers_config_file = shared::get_path(matches, "workers_config_file");
   cli.apps_config_file = shared::get_path(matches, "apps_config_file");
-  BRV_TRY(cli.command, cli::read_subcommand(matches, kTable));
+  BRV_TRY(cli.command, cli::read_subcommand(matches, kCliTable));
   return cli;
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/spawn.h"
+#include "text/ascii.h"
 
 namespace brv::platform {
 namespace {
@@ -78,13 +79,7 @@ std::string try_opener(std::vector<std::string> argv, const BrowserOptions& opti
 
 bool is_web_url(std::string_view url) {
   auto starts_with_ci = [&](std::string_view prefix) {
-    if (url.size() <= prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
+    return url.size() > prefix.size() && text::ascii_iequals(url.substr(0, prefix.size()), prefix);
   };
   return starts_with_ci("http://") || starts_with_ci("https://");
 }

@@ -76,10 +76,10 @@ struct FileActions {
   ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
 };
 
-struct Attributes {
+struct SpawnAttributes {
   posix_spawnattr_t attr;
-  Attributes() { posix_spawnattr_init(&attr); }
-  ~Attributes() { posix_spawnattr_destroy(&attr); }
+  SpawnAttributes() { posix_spawnattr_init(&attr); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
 };
 
 // Writes to a pipe without the process dying of SIGPIPE when the reader has
@@ -242,7 +242,7 @@ Spawned spawn(const SpawnOptions& options) {
   wire(options.stderr_mode, STDERR_FILENO, err_pipe[1], O_WRONLY);
   if (options.cwd) posix_spawn_file_actions_addchdir_np(&fa.actions, options.cwd->c_str());
 
-  Attributes attrs;
+  SpawnAttributes attrs;
   sigset_t defaults, empty;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);

@@ -14,22 +14,14 @@
 #include "public_api/api_path.h"
 #include "public_api/api_version.h"
 #include "public_api/request_url.h"
+#include "text/ascii.h"
 
 namespace brv::public_api {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 // The path of an absolute URL (without query and fragment), or none when
@@ -72,10 +64,10 @@ Result<std::vector<OperationSummary>> build_endpoint_index(const nlohmann::json&
   }
   std::vector<OperationSummary> index;
   for (const auto& [path, item] : paths->items()) {
-    if (starts_with(path, "/v1/oauth") || !item.is_object()) continue;
+    if (path.starts_with("/v1/oauth") || !item.is_object()) continue;
     for (const auto& [key, operation] : item.items()) {
       if (!is_operation_key(key) || !operation.is_object()) continue;
-      index.push_back(operation_summary(ascii_upper(key), path, operation));
+      index.push_back(operation_summary(text::ascii_upper(key), path, operation));
     }
   }
   std::stable_sort(index.begin(), index.end(), [](const OperationSummary& a, const OperationSummary& b) {

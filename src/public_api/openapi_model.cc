@@ -7,6 +7,7 @@
 #include "error/cli_error.h"
 #include "output/server_text.h"
 #include "public_api/api_path.h"
+#include "text/ascii.h"
 
 namespace brv::public_api {
 
@@ -15,15 +16,6 @@ namespace {
 constexpr std::string_view kOauthPrefix = "/v1/oauth";
 constexpr std::string_view kComponentsPrefix = "#/components/";
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 std::vector<std::string_view> segments(std::string_view path) {
   std::vector<std::string_view> out;
@@ -98,7 +90,7 @@ public:
     if (!value.is_object()) return {};
     if (auto ref = value.find("$ref"); ref != value.end() && ref->is_string()) {
       const std::string& text = ref->get_ref<const std::string&>();
-      if (starts_with(text, kComponentsPrefix)) {
+      if (text.starts_with(kComponentsPrefix)) {
         const std::string_view rest = std::string_view(text).substr(kComponentsPrefix.size());
         if (const std::size_t slash = rest.find('/'); slash != std::string_view::npos) {
           BRV_TRY_STATUS(add(std::string(rest.substr(0, slash)), std::string(rest.substr(slash + 1)), depth));
@@ -122,8 +114,8 @@ private:
 Status reject_oauth_path(std::string_view request_path) {
   // The resolved form too: "/v1/x/../oauth/token" and "%6f" escapes reach
   // the token endpoint all the same.
-  if (starts_with(normalize_api_path(request_path), kOauthPrefix) ||
-      starts_with(resolved_api_path(request_path), kOauthPrefix)) {
+  if (normalize_api_path(request_path).starts_with(kOauthPrefix) ||
+      resolved_api_path(request_path).starts_with(kOauthPrefix)) {
     return error::api_error_with_hint("OAuth endpoints are not yet supported by `brv api`.",
                                       "Use `brv api ls` to inspect the currently supported public API surface.");
   }
@@ -135,7 +127,7 @@ bool is_operation_key(std::string_view key) {
 }
 
 bool path_template_matches(std::string_view path_template, std::string_view request_path) {
-  if (starts_with(path_template, kOauthPrefix)) return false;
+  if (path_template.starts_with(kOauthPrefix)) return false;
   const std::vector<std::string_view> wanted = segments(path_template);
   const std::vector<std::string_view> given = segments(request_path);
   if (wanted.size() != given.size()) return false;
@@ -180,7 +172,7 @@ Result<std::vector<ResolvedOperation>> resolve_operations_for_path(const nlohman
   std::vector<ResolvedOperation> operations;
   for (const auto& [key, operation] : path_item.items()) {
     if (!is_operation_key(key)) continue;
-    operations.push_back(ResolvedOperation{ascii_upper(key), path_template, operation, path_item});
+    operations.push_back(ResolvedOperation{text::ascii_upper(key), path_template, operation, path_item});
   }
   std::stable_sort(operations.begin(), operations.end(),
                    [](const ResolvedOperation& a, const ResolvedOperation& b) { return a.method < b.method; });
@@ -199,7 +191,7 @@ Result<ResolvedOperation> choose_operation_method(const nlohmann::json& spec, st
   const std::string& path_template = operations.front().path;
   std::string chosen;
   if (method) {
-    chosen = ascii_upper(*method);
+    chosen = text::ascii_upper(*method);
   } else if (operations.size() == 1) {
     chosen = operations.front().method;
   } else {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "text/ascii.h"
 #include "unicode/icu_library.h"
 
 namespace brv::unicode {
@@ -24,11 +25,7 @@ struct CaseMapClose {
 
 std::string to_lower_full(std::string_view utf8) {
   if (is_ascii(utf8)) {
-    std::string lower(utf8);
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
+    return text::ascii_lower(utf8);
   }
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UCaseMap, CaseMapClose> map(icu().casemap_open("", U_FOLD_CASE_DEFAULT, &status));

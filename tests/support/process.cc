@@ -21,13 +21,13 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-int status_to_code(int status) {
+}  // namespace
+
+int exit_code_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
-
-}  // namespace
 
 CStringArray::CStringArray(std::vector<std::string> items) : items_(std::move(items)) {
   for (auto& item : items_) pointers_.push_back(item.data());
@@ -206,7 +206,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     }
     ::usleep(2000);
   }
-  result.exit_code = status_to_code(status);
+  result.exit_code = exit_code_of(status);
   return result;
 }
 
@@ -274,7 +274,7 @@ int BackgroundProcess::terminate() {
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
-  return status_to_code(status);
+  return exit_code_of(status);
 }
 
 }  // namespace brv::testing

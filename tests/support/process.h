@@ -69,6 +69,10 @@ private:
   std::string error_;
 };
 
+// The exit code of a waitpid() status: the exit status, or 128+N when
+// killed by signal N (-1 for anything else).
+int exit_code_of(int status);
+
 // The test process's own environment.
 EnvMap current_environment();
 

@@ -11,16 +11,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/process.h"
+
 namespace brv::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int status_to_code(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
 
 }  // namespace
 
@@ -139,7 +135,7 @@ int PtyProcess::wait_exit(std::chrono::milliseconds timeout) {
     read_once(std::min(left, std::chrono::milliseconds(50)));
     if (!eof_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
       reaped_ = true;
-      exit_code_ = status_to_code(status);
+      exit_code_ = exit_code_of(status);
       // Collect what is still buffered in the terminal.
       while (!eof_) {
         std::size_t size = output_.size();
@@ -164,7 +160,7 @@ int PtyProcess::wait_exit(std::chrono::milliseconds timeout) {
     ::usleep(2000);
   }
   reaped_ = true;
-  exit_code_ = status_to_code(status);
+  exit_code_ = exit_code_of(status);
   return exit_code_;
 }
 

@@ -125,18 +125,18 @@ cli::ParseResult<ApiCommand> read_ls(const cli::Matches& matches) {
   return ApiCommand(ApiCommandLs{std::move(list)});
 }
 
-constexpr cli::SubcommandRow<ApiCommand> kRows[] = {
+constexpr cli::SubcommandRow<ApiCommand> kApiRows[] = {
     {"ls", [](cli::Command c) { return list_args_augment(std::move(c).about("List supported public API endpoints")); },
      &read_ls},
 };
-constexpr cli::SubcommandTable<ApiCommand> kTable{kRows};
+constexpr cli::SubcommandTable<ApiCommand> kApiTable{kApiRows};
 
 }  // namespace
 
 cli::Command args_augment(cli::Command command) {
   using cli::Arg;
   command.disable_help_flag().arg_required_else_help().subcommand_negates_reqs().after_help(api_after_help());
-  return cli::add_subcommands(std::move(command), kTable)
+  return cli::add_subcommands(std::move(command), kApiTable)
       .arg(Arg::positional("path")
                .value_name("PATH")
                .help("The public Brivel API path to call")
@@ -188,7 +188,7 @@ cli::Command args_augment(cli::Command command) {
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
   Args args;
   if (matches.subcommand() != nullptr) {
-    BRV_TRY(args.command, cli::read_subcommand(matches, kTable));
+    BRV_TRY(args.command, cli::read_subcommand(matches, kApiTable));
   }
   args.path = matches.get_string("path");
   args.inputs = matches.get_many<std::string>("inputs");

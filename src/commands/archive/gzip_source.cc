@@ -10,13 +10,13 @@ namespace brv::commands::archive {
 
 namespace {
 
-const platform::ZlibLibrary& lib() { return platform::zlib_library(); }
+const platform::ZlibLibrary& zlib() { return platform::zlib_library(); }
 }  // namespace
 
 struct GzipSource::State {
   explicit State(int fd) : input(fd), buffer(64 * 1024) {}
   ~State() {
-    if (ready) lib().inflate_end(&stream);
+    if (ready) zlib().inflate_end(&stream);
   }
 
   FdSource input;
@@ -30,7 +30,7 @@ struct GzipSource::State {
 
 GzipSource::GzipSource(int fd, std::uint64_t cap) : state_(std::make_unique<State>(fd)), cap_(cap) {
   // 15 window bits plus 16: a gzip wrapper only, its checks verified.
-  if (lib().inflate_init2(&state_->stream, 15 + 16) == Z_OK) {
+  if (zlib().inflate_init2(&state_->stream, 15 + 16) == Z_OK) {
     state_->ready = true;
   } else {
     state_->failure = error::ErrorSource::make("cannot start the gzip decompressor");
@@ -62,7 +62,7 @@ std::size_t GzipSource::read(char* buffer, std::size_t capacity, error::SourcePt
       z.next_in = reinterpret_cast<Bytef*>(s.buffer.data());
       z.avail_in = static_cast<uInt>(n);
     }
-    const int rc = lib().inflate(&z, Z_NO_FLUSH);
+    const int rc = zlib().inflate(&z, Z_NO_FLUSH);
     if (rc == Z_STREAM_END) {
       s.finished = true;
       break;

@@ -7,12 +7,12 @@
 namespace brv::commands::archive {
 namespace {
 
-const platform::ArchiveLibrary& lib() { return platform::archive_library(); }
+const platform::ArchiveLibrary& libarchive() { return platform::archive_library(); }
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 error::SourcePtr library_failure(struct archive* a, const char* fallback) {
-  const char* text = a != nullptr ? lib().error_string(a) : nullptr;
+  const char* text = a != nullptr ? libarchive().error_string(a) : nullptr;
   return error::ErrorSource::make(text != nullptr ? text : fallback);
 }
 
@@ -23,7 +23,7 @@ error::SourcePtr library_failure(struct archive* a, const char* fallback) {
 struct TarReader::State {
   explicit State(ByteSource& in) : source(in), buffer(kBufferSize) {}
   ~State() {
-    if (archive != nullptr) lib().read_free(archive);
+    if (archive != nullptr) libarchive().read_free(archive);
   }
 
   ByteSource& source;
@@ -42,7 +42,7 @@ la_ssize_t read_callback(struct archive* a, void* client, const void** buffer) {
   const std::size_t n = state->source.read(state->buffer.data(), state->buffer.size(), failure);
   if (failure) {
     state->source_failure = failure;
-    lib().set_error(a, EIO, "%s", failure->text().c_str());
+    libarchive().set_error(a, EIO, "%s", failure->text().c_str());
     return -1;
   }
   *buffer = state->buffer.data();
@@ -67,16 +67,16 @@ TarReader::Step TarReader::next(TarEntry& entry) {
   State& s = *state_;
   if (!s.opened) {
     s.opened = true;
-    s.archive = lib().read_new();
+    s.archive = libarchive().read_new();
     if (s.archive == nullptr) {
       s.failure = error::ErrorSource::from_errno(ENOMEM);
       return Step::Failed;
     }
     // Tar only, no decompression filter: the caller hands over plain tar
     // bytes. A stream with no bytes at all reads as an empty archive.
-    if (lib().read_support_format_tar(s.archive) != ARCHIVE_OK ||
-        lib().read_support_format_empty(s.archive) != ARCHIVE_OK ||
-        lib().read_open(s.archive, &s, nullptr, read_callback, nullptr) != ARCHIVE_OK) {
+    if (libarchive().read_support_format_tar(s.archive) != ARCHIVE_OK ||
+        libarchive().read_support_format_empty(s.archive) != ARCHIVE_OK ||
+        libarchive().read_open(s.archive, &s, nullptr, read_callback, nullptr) != ARCHIVE_OK) {
       s.failure = library_failure(s.archive, "cannot read the tar stream");
       return Step::Failed;
     }
@@ -84,39 +84,39 @@ TarReader::Step TarReader::next(TarEntry& entry) {
   if (s.archive == nullptr) return Step::Failed;
 
   struct archive_entry* e = nullptr;
-  const int rc = lib().read_next_header(s.archive, &e);
+  const int rc = libarchive().read_next_header(s.archive, &e);
   if (rc == ARCHIVE_EOF) return Step::End;
   if ((rc != ARCHIVE_OK && rc != ARCHIVE_WARN) || e == nullptr) {
     s.failure = library_failure(s.archive, "bad tar header");
     return Step::Failed;
   }
 
-  const char* path = lib().entry_pathname(e);
+  const char* path = libarchive().entry_pathname(e);
   if (path == nullptr) {
     s.failure = library_failure(s.archive, "the entry has no readable path");
     return Step::BadPath;
   }
   entry = TarEntry{};
   entry.path = path;
-  const la_int64_t size = lib().entry_size(e);
+  const la_int64_t size = libarchive().entry_size(e);
   entry.size = size > 0 ? static_cast<std::uint64_t>(size) : 0;
-  entry.mode = static_cast<std::uint32_t>(lib().entry_perm(e)) & 07777;
-  entry.mtime = lib().entry_mtime(e);
-  if (const char* target = lib().entry_hardlink(e)) {
+  entry.mode = static_cast<std::uint32_t>(libarchive().entry_perm(e)) & 07777;
+  entry.mtime = libarchive().entry_mtime(e);
+  if (const char* target = libarchive().entry_hardlink(e)) {
     entry.type = TarEntryType::HardLink;
     entry.link_target = target;
     return Step::Entry;
   }
-  switch (lib().entry_filetype(e)) {
+  switch (libarchive().entry_filetype(e)) {
     case AE_IFREG:
-      entry.type = lib().entry_sparse_count(e) > 0 ? TarEntryType::Other : TarEntryType::File;
+      entry.type = libarchive().entry_sparse_count(e) > 0 ? TarEntryType::Other : TarEntryType::File;
       break;
     case AE_IFDIR:
       entry.type = TarEntryType::Directory;
       break;
     case AE_IFLNK:
       entry.type = TarEntryType::SymbolicLink;
-      if (const char* target = lib().entry_symlink(e)) entry.link_target = target;
+      if (const char* target = libarchive().entry_symlink(e)) entry.link_target = target;
       break;
     default:
       entry.type = TarEntryType::Other;
@@ -129,7 +129,7 @@ error::SourcePtr TarReader::read_data(const std::function<error::SourcePtr(std::
   State& s = *state_;
   std::vector<char> buffer(kBufferSize);
   for (;;) {
-    const la_ssize_t n = lib().read_data(s.archive, buffer.data(), buffer.size());
+    const la_ssize_t n = libarchive().read_data(s.archive, buffer.data(), buffer.size());
     if (n == 0) return nullptr;
     if (n < 0) {
       s.failure = library_failure(s.archive, "cannot read entry data");
@@ -143,21 +143,21 @@ error::SourcePtr TarReader::read_data(const std::function<error::SourcePtr(std::
 
 struct TarFileWriter::State {
   ~State() {
-    if (archive != nullptr) lib().write_free(archive);
+    if (archive != nullptr) libarchive().write_free(archive);
   }
   struct archive* archive = nullptr;
 };
 
 std::unique_ptr<TarFileWriter> TarFileWriter::open(int fd, error::SourcePtr& failure) {
   auto state = std::make_unique<State>();
-  state->archive = lib().write_new();
+  state->archive = libarchive().write_new();
   if (state->archive == nullptr) {
     failure = error::ErrorSource::from_errno(ENOMEM);
     return nullptr;
   }
-  if (lib().write_set_format_gnutar(state->archive) != ARCHIVE_OK ||
-      lib().write_set_bytes_per_block(state->archive, 0) != ARCHIVE_OK ||
-      lib().write_open_fd(state->archive, fd) != ARCHIVE_OK) {
+  if (libarchive().write_set_format_gnutar(state->archive) != ARCHIVE_OK ||
+      libarchive().write_set_bytes_per_block(state->archive, 0) != ARCHIVE_OK ||
+      libarchive().write_open_fd(state->archive, fd) != ARCHIVE_OK) {
     failure = library_failure(state->archive, "cannot start the tar writer");
     return nullptr;
   }
@@ -168,25 +168,25 @@ TarFileWriter::TarFileWriter(std::unique_ptr<State> state) : state_(std::move(st
 TarFileWriter::~TarFileWriter() = default;
 
 error::SourcePtr TarFileWriter::begin(const TarEntry& entry) {
-  struct archive_entry* e = lib().entry_new();
+  struct archive_entry* e = libarchive().entry_new();
   if (e == nullptr) return error::ErrorSource::from_errno(ENOMEM);
   const bool directory = entry.type == TarEntryType::Directory;
-  lib().entry_set_pathname(e, entry.path.c_str());
-  lib().entry_set_filetype(e, directory ? AE_IFDIR : AE_IFREG);
-  lib().entry_set_perm(e, static_cast<__LA_MODE_T>(entry.mode & 07777));
-  lib().entry_set_size(e, directory ? 0 : static_cast<la_int64_t>(entry.size));
-  lib().entry_set_mtime(e, static_cast<time_t>(entry.mtime), 0);
-  lib().entry_set_uid(e, 0);
-  lib().entry_set_gid(e, 0);
-  const int rc = lib().write_header(state_->archive, e);
-  lib().entry_free(e);
+  libarchive().entry_set_pathname(e, entry.path.c_str());
+  libarchive().entry_set_filetype(e, directory ? AE_IFDIR : AE_IFREG);
+  libarchive().entry_set_perm(e, static_cast<__LA_MODE_T>(entry.mode & 07777));
+  libarchive().entry_set_size(e, directory ? 0 : static_cast<la_int64_t>(entry.size));
+  libarchive().entry_set_mtime(e, static_cast<time_t>(entry.mtime), 0);
+  libarchive().entry_set_uid(e, 0);
+  libarchive().entry_set_gid(e, 0);
+  const int rc = libarchive().write_header(state_->archive, e);
+  libarchive().entry_free(e);
   if (rc != ARCHIVE_OK) return library_failure(state_->archive, "cannot write tar header");
   return nullptr;
 }
 
 error::SourcePtr TarFileWriter::write(std::string_view data) {
   while (!data.empty()) {
-    const la_ssize_t n = lib().write_data(state_->archive, data.data(), data.size());
+    const la_ssize_t n = libarchive().write_data(state_->archive, data.data(), data.size());
     if (n <= 0) return library_failure(state_->archive, "cannot write tar data");
     data.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -194,14 +194,14 @@ error::SourcePtr TarFileWriter::write(std::string_view data) {
 }
 
 error::SourcePtr TarFileWriter::end_entry() {
-  if (lib().write_finish_entry(state_->archive) != ARCHIVE_OK) {
+  if (libarchive().write_finish_entry(state_->archive) != ARCHIVE_OK) {
     return library_failure(state_->archive, "cannot finish tar entry");
   }
   return nullptr;
 }
 
 error::SourcePtr TarFileWriter::finish() {
-  if (lib().write_close(state_->archive) != ARCHIVE_OK) {
+  if (libarchive().write_close(state_->archive) != ARCHIVE_OK) {
     return library_failure(state_->archive, "cannot finish tar archive");
   }
   return nullptr;

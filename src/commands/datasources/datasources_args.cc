@@ -250,7 +250,7 @@ constexpr cli::SubcommandRow<SubsetsArgs> kSubsetsRows[] = {
 };
 constexpr cli::SubcommandTable<SubsetsArgs> kSubsetsTable{kSubsetsRows};
 
-constexpr cli::SubcommandRow<DatasourcesCommand> kRows[] = {
+constexpr cli::SubcommandRow<DatasourcesCommand> kDatasourcesRows[] = {
     {"query", [](cli::Command c) { return query_args_augment(std::move(c).about("Query pages in a data source")); },
      cli::read_as<DatasourcesCommand, &query_args_from_matches>},
     {"resolve",
@@ -276,7 +276,7 @@ constexpr cli::SubcommandRow<DatasourcesCommand> kRows[] = {
      },
      cli::read_as<DatasourcesCommand, &subsets_commands_from_matches>},
 };
-constexpr cli::SubcommandTable<DatasourcesCommand> kTable{kRows};
+constexpr cli::SubcommandTable<DatasourcesCommand> kDatasourcesTable{kDatasourcesRows};
 
 }  // namespace
 
@@ -289,11 +289,11 @@ cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& 
 }
 
 cli::Command datasources_command_augment(cli::Command command) {
-  return cli::add_subcommands(std::move(command), kTable);
+  return cli::add_subcommands(std::move(command), kDatasourcesTable);
 }
 
 cli::ParseResult<DatasourcesCommand> datasources_command_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kDatasourcesTable);
 }
 
 }  // namespace brv::commands::datasources

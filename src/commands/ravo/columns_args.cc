@@ -260,7 +260,7 @@ cli::ParseResult<DeleteColumnArgs> delete_column_args_from_matches(const cli::Ma
 
 namespace {
 
-constexpr cli::SubcommandRow<ColumnsCommand> kRows[] = {
+constexpr cli::SubcommandRow<ColumnsCommand> kColumnsRows[] = {
     {"optimize",
      [](Command c) {
        return optimize_column_args_augment(std::move(c))
@@ -281,14 +281,16 @@ constexpr cli::SubcommandRow<ColumnsCommand> kRows[] = {
     {"delete", [](Command c) { return delete_column_args_augment(std::move(c)).about("Delete a column").alias("rm"); },
      cli::read_as<ColumnsCommand, &delete_column_args_from_matches>},
 };
-constexpr cli::SubcommandTable<ColumnsCommand> kTable{kRows};
+constexpr cli::SubcommandTable<ColumnsCommand> kColumnsTable{kColumnsRows};
 
 }  // namespace
 
-cli::Command columns_command_augment(cli::Command columns) { return cli::add_subcommands(std::move(columns), kTable); }
+cli::Command columns_command_augment(cli::Command columns) {
+  return cli::add_subcommands(std::move(columns), kColumnsTable);
+}
 
 cli::ParseResult<ColumnsCommand> columns_command_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kColumnsTable);
 }
 
 }  // namespace brv::commands::ravo

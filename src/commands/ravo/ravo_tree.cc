@@ -9,7 +9,7 @@ using cli::Command;
 
 namespace {
 
-constexpr cli::SubcommandRow<RavoCommand> kRows[] = {
+constexpr cli::SubcommandRow<RavoCommand> kRavoRows[] = {
     {"status", [](Command c) { return status_args_augment(std::move(c)).about("Show Ravo workspace storage status"); },
      cli::read_as<RavoCommand, &status_args_from_matches>},
     {"tables",
@@ -22,14 +22,14 @@ constexpr cli::SubcommandRow<RavoCommand> kRows[] = {
     {"views", [](Command c) { return group(views_command_augment(std::move(c))).about("Inspect Ravo views"); },
      cli::read_as<RavoCommand, &views_command_from_matches>},
 };
-constexpr cli::SubcommandTable<RavoCommand> kTable{kRows};
+constexpr cli::SubcommandTable<RavoCommand> kRavoTable{kRavoRows};
 
 }  // namespace
 
-cli::Command ravo_command_augment(cli::Command ravo) { return cli::add_subcommands(std::move(ravo), kTable); }
+cli::Command ravo_command_augment(cli::Command ravo) { return cli::add_subcommands(std::move(ravo), kRavoTable); }
 
 cli::ParseResult<RavoCommand> ravo_command_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kRavoTable);
 }
 
 std::string ravo_after_help() {

@@ -254,7 +254,7 @@ cli::ParseResult<ImportRowsArgs> import_rows_args_from_matches(const cli::Matche
 
 namespace {
 
-constexpr cli::SubcommandRow<RowsCommand> kRows[] = {
+constexpr cli::SubcommandRow<RowsCommand> kRowsCommands[] = {
     {"get", [](Command c) { return get_row_args_augment(std::move(c)).about("Get one row by its stable ID"); },
      cli::read_as<RowsCommand, &get_row_args_from_matches>},
     {"query",
@@ -267,14 +267,16 @@ constexpr cli::SubcommandRow<RowsCommand> kRows[] = {
      },
      cli::read_as<RowsCommand, &import_rows_args_from_matches>},
 };
-constexpr cli::SubcommandTable<RowsCommand> kTable{kRows};
+constexpr cli::SubcommandTable<RowsCommand> kRowsCommandTable{kRowsCommands};
 
 }  // namespace
 
-cli::Command rows_command_augment(cli::Command rows) { return cli::add_subcommands(std::move(rows), kTable); }
+cli::Command rows_command_augment(cli::Command rows) {
+  return cli::add_subcommands(std::move(rows), kRowsCommandTable);
+}
 
 cli::ParseResult<RowsCommand> rows_command_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kRowsCommandTable);
 }
 
 }  // namespace brv::commands::ravo

@@ -166,7 +166,7 @@ cli::ParseResult<TableApplyArgs> table_apply_args_from_matches(const cli::Matche
 
 namespace {
 
-constexpr cli::SubcommandRow<TablesCommand> kRows[] = {
+constexpr cli::SubcommandRow<TablesCommand> kTablesRows[] = {
     {"list",
      [](Command c) {
        return output_args_augment(std::move(c))
@@ -206,14 +206,16 @@ constexpr cli::SubcommandRow<TablesCommand> kRows[] = {
      },
      &read_wrapped<EnsureModelView, &table_args_from_matches>},
 };
-constexpr cli::SubcommandTable<TablesCommand> kTable{kRows};
+constexpr cli::SubcommandTable<TablesCommand> kTablesTable{kTablesRows};
 
 }  // namespace
 
-cli::Command tables_command_augment(cli::Command tables) { return cli::add_subcommands(std::move(tables), kTable); }
+cli::Command tables_command_augment(cli::Command tables) {
+  return cli::add_subcommands(std::move(tables), kTablesTable);
+}
 
 cli::ParseResult<TablesCommand> tables_command_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kTablesTable);
 }
 
 }  // namespace brv::commands::ravo

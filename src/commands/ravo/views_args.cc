@@ -276,7 +276,7 @@ cli::ParseResult<DetachViewDataSourceArgs> detach_view_data_source_args_from_mat
 
 namespace {
 
-constexpr cli::SubcommandRow<ViewsCommand> kRows[] = {
+constexpr cli::SubcommandRow<ViewsCommand> kViewsRows[] = {
     {"list",
      [](Command c) {
        return view_list_args_augment(std::move(c)).about("List the saved views for a table").alias("ls");
@@ -306,14 +306,14 @@ constexpr cli::SubcommandRow<ViewsCommand> kRows[] = {
      },
      cli::read_as<ViewsCommand, &detach_view_data_source_args_from_matches>},
 };
-constexpr cli::SubcommandTable<ViewsCommand> kTable{kRows};
+constexpr cli::SubcommandTable<ViewsCommand> kViewsTable{kViewsRows};
 
 }  // namespace
 
-cli::Command views_command_augment(cli::Command views) { return cli::add_subcommands(std::move(views), kTable); }
+cli::Command views_command_augment(cli::Command views) { return cli::add_subcommands(std::move(views), kViewsTable); }
 
 cli::ParseResult<ViewsCommand> views_command_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kViewsTable);
 }
 
 }  // namespace brv::commands::ravo

@@ -85,7 +85,7 @@ cli::ParseResult<env::push::Args> read_push(const cli::Matches& m) {
   return env::push::Args{m.get_string("worker_id"), file_or_default(m), m.flag("yes")};
 }
 
-constexpr cli::SubcommandRow<EnvCommand> kRows[] = {
+constexpr cli::SubcommandRow<EnvCommand> kEnvRows[] = {
     {"set",
      [](cli::Command c) {
        return std::move(c)
@@ -144,14 +144,14 @@ constexpr cli::SubcommandRow<EnvCommand> kRows[] = {
      },
      cli::read_as<EnvCommand, &read_push>},
 };
-constexpr cli::SubcommandTable<EnvCommand> kTable{kRows};
+constexpr cli::SubcommandTable<EnvCommand> kEnvTable{kEnvRows};
 
 }  // namespace
 
-cli::Command env_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
+cli::Command env_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kEnvTable); }
 
 cli::ParseResult<EnvCommand> env_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kEnvTable);
 }
 
 }  // namespace brv::commands::shared

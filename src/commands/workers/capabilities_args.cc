@@ -27,23 +27,23 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
 
 namespace {
 
-constexpr cli::SubcommandRow<CapabilitiesCommand> kRows[] = {
+constexpr cli::SubcommandRow<CapabilitiesCommand> kCapabilitiesRows[] = {
     {"list",
      [](cli::Command c) {
        return list::args_augment(std::move(c)).about("List capabilities for a worker").alias("ls");
      },
      cli::read_as<CapabilitiesCommand, &list::args_from_matches>},
 };
-constexpr cli::SubcommandTable<CapabilitiesCommand> kTable{kRows};
+constexpr cli::SubcommandTable<CapabilitiesCommand> kCapabilitiesTable{kCapabilitiesRows};
 
 }  // namespace
 
 cli::Command capabilities_commands_augment(cli::Command parent) {
-  return cli::add_subcommands(std::move(parent), kTable);
+  return cli::add_subcommands(std::move(parent), kCapabilitiesTable);
 }
 
 cli::ParseResult<CapabilitiesCommand> capabilities_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kCapabilitiesTable);
 }
 
 }  // namespace brv::commands::workers::capabilities

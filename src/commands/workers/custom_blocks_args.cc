@@ -198,7 +198,7 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
 
 namespace {
 
-constexpr cli::SubcommandRow<CustomBlocksCommand> kRows[] = {
+constexpr cli::SubcommandRow<CustomBlocksCommand> kCustomBlocksRows[] = {
     {"quickstart",
      [](cli::Command c) {
        return quickstart::args_augment(std::move(c)).about("Build a template worker and download its source project");
@@ -220,16 +220,16 @@ constexpr cli::SubcommandRow<CustomBlocksCommand> kRows[] = {
      },
      cli::read_as<CustomBlocksCommand, &sample::args_from_matches>},
 };
-constexpr cli::SubcommandTable<CustomBlocksCommand> kTable{kRows};
+constexpr cli::SubcommandTable<CustomBlocksCommand> kCustomBlocksTable{kCustomBlocksRows};
 
 }  // namespace
 
 cli::Command custom_blocks_commands_augment(cli::Command parent) {
-  return cli::add_subcommands(std::move(parent), kTable);
+  return cli::add_subcommands(std::move(parent), kCustomBlocksTable);
 }
 
 cli::ParseResult<CustomBlocksCommand> custom_blocks_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kCustomBlocksTable);
 }
 
 }  // namespace brv::commands::workers::custom_block

@@ -45,7 +45,7 @@ cli::ParseResult<list::Args> read_list(const cli::Matches& m) {
   return args;
 }
 
-constexpr cli::SubcommandRow<DatabasesCommand> kRows[] = {
+constexpr cli::SubcommandRow<DatabasesCommand> kDatabasesRows[] = {
     {"attach",
      [](cli::Command c) {
        return std::move(c)
@@ -92,14 +92,16 @@ constexpr cli::SubcommandRow<DatabasesCommand> kRows[] = {
      },
      cli::read_as<DatabasesCommand, &read_list>},
 };
-constexpr cli::SubcommandTable<DatabasesCommand> kTable{kRows};
+constexpr cli::SubcommandTable<DatabasesCommand> kDatabasesTable{kDatabasesRows};
 
 }  // namespace
 
-cli::Command databases_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
+cli::Command databases_commands_augment(cli::Command parent) {
+  return cli::add_subcommands(std::move(parent), kDatabasesTable);
+}
 
 cli::ParseResult<DatabasesCommand> databases_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kDatabasesTable);
 }
 
 }  // namespace brv::commands::workers::databases

@@ -48,7 +48,7 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return r
 
 namespace {
 
-constexpr cli::SubcommandRow<OauthCommand> kRows[] = {
+constexpr cli::SubcommandRow<OauthCommand> kOauthRows[] = {
     {"show-redirect-url",
      [](cli::Command c) {
        return show_redirect_url::args_augment(std::move(c))
@@ -66,14 +66,16 @@ constexpr cli::SubcommandRow<OauthCommand> kRows[] = {
      },
      cli::read_as<OauthCommand, &token::args_from_matches>},
 };
-constexpr cli::SubcommandTable<OauthCommand> kTable{kRows};
+constexpr cli::SubcommandTable<OauthCommand> kOauthTable{kOauthRows};
 
 }  // namespace
 
-cli::Command oauth_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
+cli::Command oauth_commands_augment(cli::Command parent) {
+  return cli::add_subcommands(std::move(parent), kOauthTable);
+}
 
 cli::ParseResult<OauthCommand> oauth_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kOauthTable);
 }
 
 }  // namespace brv::commands::workers::oauth

@@ -48,7 +48,7 @@ cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
 
 namespace {
 
-constexpr cli::SubcommandRow<RunsCommand> kRows[] = {
+constexpr cli::SubcommandRow<RunsCommand> kRunsRows[] = {
     {"list",
      [](cli::Command c) {
        return list::args_augment(std::move(c)).alias("ls").about("List runs for a worker");
@@ -57,14 +57,14 @@ constexpr cli::SubcommandRow<RunsCommand> kRows[] = {
     {"logs", [](cli::Command c) { return logs::args_augment(std::move(c)).about("Get logs for a worker run"); },
      cli::read_as<RunsCommand, &logs::args_from_matches>},
 };
-constexpr cli::SubcommandTable<RunsCommand> kTable{kRows};
+constexpr cli::SubcommandTable<RunsCommand> kRunsTable{kRunsRows};
 
 }  // namespace
 
-cli::Command runs_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
+cli::Command runs_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kRunsTable); }
 
 cli::ParseResult<RunsCommand> runs_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kRunsTable);
 }
 
 }  // namespace brv::commands::workers::runs

@@ -224,7 +224,7 @@ cli::ParseResult<ForceRunArgs> force_run_args_from_matches(const cli::Matches& m
 
 namespace {
 
-constexpr cli::SubcommandRow<SyncCommand> kRows[] = {
+constexpr cli::SubcommandRow<SyncCommand> kSyncRows[] = {
     {"pause", [](cli::Command c) { return pause::args_augment(std::move(c)).about("Pause a sync"); },
      cli::read_as<SyncCommand, &pause::args_from_matches>},
     {"resume", [](cli::Command c) { return resume::args_augment(std::move(c)).about("Resume a sync"); },
@@ -262,14 +262,14 @@ constexpr cli::SubcommandRow<SyncCommand> kRows[] = {
      },
      cli::read_as<SyncCommand, &force_run_args_from_matches>},
 };
-constexpr cli::SubcommandTable<SyncCommand> kTable{kRows};
+constexpr cli::SubcommandTable<SyncCommand> kSyncTable{kSyncRows};
 
 }  // namespace
 
-cli::Command sync_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
+cli::Command sync_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kSyncTable); }
 
 cli::ParseResult<SyncCommand> sync_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kSyncTable);
 }
 
 }  // namespace brv::commands::workers::sync

@@ -85,7 +85,7 @@ cli::ParseResult<VerificationCommand> verification_commands_from_matches(const c
 
 namespace {
 
-constexpr cli::SubcommandRow<WebhooksCommand> kRows[] = {
+constexpr cli::SubcommandRow<WebhooksCommand> kWebhooksRows[] = {
     {"list",
      [](cli::Command c) {
        return list::args_augment(std::move(c)).about("List webhook URLs for a worker").alias("ls");
@@ -100,14 +100,16 @@ constexpr cli::SubcommandRow<WebhooksCommand> kRows[] = {
      },
      cli::read_as<WebhooksCommand, &verification_commands_from_matches>},
 };
-constexpr cli::SubcommandTable<WebhooksCommand> kTable{kRows};
+constexpr cli::SubcommandTable<WebhooksCommand> kWebhooksTable{kWebhooksRows};
 
 }  // namespace
 
-cli::Command webhooks_commands_augment(cli::Command parent) { return cli::add_subcommands(std::move(parent), kTable); }
+cli::Command webhooks_commands_augment(cli::Command parent) {
+  return cli::add_subcommands(std::move(parent), kWebhooksTable);
+}
 
 cli::ParseResult<WebhooksCommand> webhooks_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kWebhooksTable);
 }
 
 }  // namespace brv::commands::workers::webhooks

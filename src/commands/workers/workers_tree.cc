@@ -30,7 +30,7 @@ Command group(Command command) { return std::move(command).subcommand_required()
 // One row per command, in definition order. Each record's builder adds its
 // arguments and long-help text first; the about, aliases and visibility set
 // here come after and replace whatever the builder set.
-constexpr cli::SubcommandRow<WorkersCommand> kRows[] = {
+constexpr cli::SubcommandRow<WorkersCommand> kWorkersRows[] = {
     {"availability",
      [](Command c) {
        return availability::args_augment(std::move(c))
@@ -109,14 +109,16 @@ constexpr cli::SubcommandRow<WorkersCommand> kRows[] = {
     {"tui", [](Command c) { return std::move(c).about("Interactive terminal UI").hidden_alias("ui"); },
      [](const cli::Matches&) -> cli::ParseResult<WorkersCommand> { return WorkersCommand(Tui{}); }},
 };
-constexpr cli::SubcommandTable<WorkersCommand> kTable{kRows};
+constexpr cli::SubcommandTable<WorkersCommand> kWorkersTable{kWorkersRows};
 
 }  // namespace
 
-cli::Command workers_commands_augment(cli::Command workers) { return cli::add_subcommands(std::move(workers), kTable); }
+cli::Command workers_commands_augment(cli::Command workers) {
+  return cli::add_subcommands(std::move(workers), kWorkersTable);
+}
 
 cli::ParseResult<WorkersCommand> workers_commands_from_matches(const cli::Matches& matches) {
-  return cli::read_subcommand(matches, kTable);
+  return cli::read_subcommand(matches, kWorkersTable);
 }
 
 }  // namespace brv::commands::workers

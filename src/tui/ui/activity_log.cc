@@ -65,7 +65,7 @@ std::string age_text(platform::Clock::SteadyTime at, platform::Clock::SteadyTime
   return fmt::format("{}m", seconds / 60);
 }
 
-Line header_line() {
+Line log_header_line() {
   return Line{Span("  "), Span("  "),
               Span(fmt::format("{:<6}{:<35}{:>6}  {:>5}  AGO", "MTD", "ACTION", "STATUS", "TIME"), Style().bold().dim())};
 }
@@ -132,7 +132,7 @@ void draw_activity_log(Frame& frame, const ActivityLog& log, std::size_t selecte
   }
 
   std::vector<Line> lines;
-  lines.push_back(header_line());
+  lines.push_back(log_header_line());
   const std::size_t end = std::min(log.size(), offset + window);
   for (std::size_t i = offset; i < end; ++i) {
     const ActivityEntry& entry = log[i];

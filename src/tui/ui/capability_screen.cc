@@ -9,14 +9,13 @@
 #include <variant>
 #include <vector>
 
-#include "output/server_text.h"
 #include "records/capabilities/capability.h"
 #include "records/capabilities/sync_status.h"
 #include "records/workers/run.h"
+#include "text/ascii.h"
 #include "tui/paragraph.h"
 #include "tui/ui/capability_sections.h"
 #include "tui/ui/elements.h"
-#include "tui/ui/upper_case.h"
 
 namespace brv::tui::ui {
 namespace {
@@ -84,10 +83,6 @@ std::vector<KeyHint> key_hints(const std::optional<records::CapabilityType>& kin
   return hints;
 }
 
-Line header_line(std::string_view label, Span value) {
-  return Line{Span(std::string(label), Style().fg(Color::Cyan)), std::move(value)};
-}
-
 std::vector<Line> kind_section(const app::TuiApp& app, const app::CapabilityScreen& screen,
                                const app::WorkerDetail& detail, const records::Capability& capability,
                                const records::SyncTaskStatus* status) {
@@ -108,13 +103,13 @@ void draw_loaded(Frame& frame, const app::TuiApp& app, const app::CapabilityScre
   const records::SyncTaskStatus* status = find_sync_status(detail, screen.capability_key, kind);
 
   std::vector<Line> lines;
-  lines.push_back(header_line("  Name     ", Span(output::sanitize_server_text(screen.capability_key))));
-  lines.push_back(header_line("  Type     ", Span(ascii_upper(output::sanitize_server_text(capability.tag)),
+  lines.push_back(header_line("  Name     ", Span(server_text(screen.capability_key))));
+  lines.push_back(header_line("  Type     ", Span(text::ascii_upper(server_text(capability.tag)),
                                                   Style().fg(kind_color(capability.tag)).bold())));
   if (status) {
     lines.push_back(header_line("  Status   ", status->disabled
                                                    ? Span("PAUSED", Style().fg(Color::Yellow).bold())
-                                                   : Span(ascii_upper(output::sanitize_server_text(status->status)),
+                                                   : Span(text::ascii_upper(server_text(status->status)),
                                                           Style().fg(status_color(status->status)).bold())));
   }
   lines.push_back(rule_line(2, 40));
@@ -142,9 +137,9 @@ std::string screen_breadcrumb(const app::TuiApp& app) {
           if constexpr (std::is_same_v<S, app::WorkersScreen>) {
             out += "Workers";
           } else if constexpr (std::is_same_v<S, app::CapabilityScreen>) {
-            out += output::sanitize_server_text(s.capability_key);
+            out += server_text(s.capability_key);
           } else {
-            out += output::sanitize_server_text(s.run.run_id);
+            out += server_text(s.run.run_id);
           }
         },
         screen);

@@ -10,7 +10,6 @@
 #include <utility>
 #include <variant>
 
-#include "output/server_text.h"
 #include "output/sync_format.h"
 #include "tui/ui/elements.h"
 
@@ -21,9 +20,6 @@ constexpr std::size_t kLabelWidth = 17;
 constexpr std::string_view kIndent = "  ";
 
 Style dim() { return Style().dim(); }
-
-// Text from the service, stripped of control characters.
-std::string clean(std::string_view text) { return output::sanitize_server_text(text); }
 
 // "{label:<17}" in dim.
 Span label(std::string_view text) { return Span(fmt::format("{:<17}", text), dim()); }
@@ -57,12 +53,12 @@ Span average_run(const std::vector<double>& durations) {
 }
 
 std::string database_link(std::string_view link_base, std::string_view collection_id) {
-  return clean(fmt::format("{}/ds/{}", link_base, collection_id));
+  return server_text(fmt::format("{}/ds/{}", link_base, collection_id));
 }
 
 void append_binding(std::vector<Line>& lines, const records::SyncTaskStatus& status, std::string_view link_base) {
   if (status.capability_type == records::CapabilityType::AiConnector) {
-    lines.push_back(Line{label("AI connector:"), status.ai_connector_id ? Span(clean(*status.ai_connector_id))
+    lines.push_back(Line{label("AI connector:"), status.ai_connector_id ? Span(server_text(*status.ai_connector_id))
                                                                         : Span("not created", dim())});
     if (status.collection_id) {
       lines.push_back(Line{label("Database:"), Span(database_link(link_base, *status.collection_id))});
@@ -81,8 +77,8 @@ void append_checks(std::vector<Line>& lines, const records::SyncTaskStatus& stat
     return;
   }
   for (const records::SyncTaskStatusCheck& check : status.checks) {
-    lines.push_back(Line{indented_label(clean(check.slug)), Span(clean(check.description))});
-    if (check.error) lines.push_back(Line{continuation(), Span(clean(*check.error), dim())});
+    lines.push_back(Line{indented_label(server_text(check.slug)), Span(server_text(check.description))});
+    if (check.error) lines.push_back(Line{continuation(), Span(server_text(*check.error), dim())});
   }
 }
 
@@ -103,7 +99,7 @@ void append_stats(std::vector<Line>& lines, const records::SyncTaskStatus& statu
     lines.push_back(Line{Span(fmt::format("{}{:<17}", kIndent, "Failures:"), red),
                          Span(fmt::format("{} consecutive", stats.consecutive_failure_count), red)});
     if (stats.last_failure_error_message) {
-      lines.push_back(Line{continuation(), Span(clean(*stats.last_failure_error_message), dim())});
+      lines.push_back(Line{continuation(), Span(server_text(*stats.last_failure_error_message), dim())});
     }
   }
   std::size_t matching = 0;
@@ -144,7 +140,7 @@ std::vector<Line> last_run_lines(std::span<const records::Run> runs, std::string
                                        Style().fg(*newest->exit_code == 0 ? Color::Green : Color::Red))
                                 : Span("running", Style().fg(Color::Yellow));
   Line last{Span("Last run  ", Style().fg(Color::Cyan)), std::move(exit), Span("  ", dim()),
-            Span(clean(format_timestamp(newest->started_at)))};
+            Span(server_text(format_timestamp(newest->started_at)))};
   return {std::move(summary), std::move(last)};
 }
 
@@ -161,14 +157,15 @@ std::vector<Line> oauth_status_lines(std::span<const app::OauthTokenEntry> token
       [](const auto& state) -> Line {
         using State = std::decay_t<decltype(state)>;
         if constexpr (std::is_same_v<State, tasks::OauthTokenPresent>) {
-          std::string expiry =
-              state.expires_at ? fmt::format("    expires {}", clean(format_timestamp(*state.expires_at))) : "    no expiry";
+          std::string expiry = state.expires_at
+                                   ? fmt::format("    expires {}", server_text(format_timestamp(*state.expires_at)))
+                                   : "    no expiry";
           return Line{Span("\u2713 Connected", Style().fg(Color::Green)), Span(std::move(expiry), dim())};
         } else if constexpr (std::is_same_v<State, tasks::OauthTokenNotConnected>) {
           return Line{Span("\u2717 Not connected", Style().fg(Color::DarkGray)),
                       Span("    run `brv workers oauth start`", dim())};
         } else {
-          return Line(fmt::format("\u2717 {}", clean(state.message)), Style().fg(Color::Red));
+          return Line(fmt::format("\u2717 {}", server_text(state.message)), Style().fg(Color::Red));
         }
       },
       entry->state)};
@@ -176,7 +173,8 @@ std::vector<Line> oauth_status_lines(std::span<const app::OauthTokenEntry> token
 
 std::vector<Line> webhook_url_lines(const records::Capability& capability) {
   const bool has_url = capability.tag == records::capability_kind::kWebhook && !capability.webhook_urls.empty();
-  return {Line{label("URL:"), Span(has_url ? clean(capability.webhook_urls.front()) : std::string("unavailable"))}};
+  const std::string url = has_url ? server_text(capability.webhook_urls.front()) : std::string("unavailable");
+  return {Line{label("URL:"), Span(url)}};
 }
 
 }  // namespace brv::tui::ui

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "output/server_text.h"
 #include "tui/paragraph.h"
 
 namespace brv::tui::ui {
@@ -52,6 +53,12 @@ void retry_panel(Frame& frame, Rect area, std::string_view error) {
 Line labelled_line(std::string_view label, std::string value) {
   return Line{Span(fmt::format("  {:<15}", label), Style().fg(Color::Cyan)), Span(std::move(value))};
 }
+
+Line header_line(std::string_view label, Span value) {
+  return Line{Span(std::string(label), Style().fg(Color::Cyan)), std::move(value)};
+}
+
+std::string server_text(std::string_view text) { return output::sanitize_server_text(text); }
 
 Line rule_line(std::size_t indent, std::size_t width) {
   std::string text(indent, ' ');

@@ -56,6 +56,12 @@ void retry_panel(Frame& frame, Rect area, std::string_view error);
 // "  {label:<15}" in cyan, then the value unstyled.
 Line labelled_line(std::string_view label, std::string value);
 
+// `label` in cyan as given, then `value` as styled.
+Line header_line(std::string_view label, Span value);
+
+// Text from the service, stripped of control characters.
+std::string server_text(std::string_view text);
+
 // `indent` spaces and `width` horizontal rules, dim.
 Line rule_line(std::size_t indent, std::size_t width);
 

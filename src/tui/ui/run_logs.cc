@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "api/run_error_message.h"
-#include "output/server_text.h"
 #include "output/unicode.h"
 #include "tui/paragraph.h"
 #include "tui/ui/capability_screen.h"
@@ -21,14 +20,7 @@
 namespace brv::tui::ui {
 namespace {
 
-constexpr std::size_t kLabelWidth = 11;
-
-// Text from the service, stripped of control characters.
-std::string clean(std::string_view text) { return output::sanitize_server_text(text); }
-
-Line header_line(std::string_view label, Span value) {
-  return Line{Span(std::string(label), Style().fg(Color::Cyan)), std::move(value)};
-}
+constexpr std::size_t kRunLabelWidth = 11;
 
 Span exit_text(const std::optional<std::int64_t>& code) {
   if (!code) return Span(std::string(kPlaceholderDash), Style().fg(Color::Yellow));
@@ -36,7 +28,7 @@ Span exit_text(const std::optional<std::int64_t>& code) {
 }
 
 // Characters (Unicode scalar values) of UTF-8 text.
-std::size_t char_count(std::string_view text) {
+std::size_t message_char_count(std::string_view text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
@@ -47,7 +39,7 @@ std::vector<std::string> wrap_error(std::string_view message, std::size_t width)
   std::vector<std::string> rows(1);
   std::vector<std::size_t> lengths(1, 0);
   for (std::string& word : output::split_whitespace(message)) {
-    const std::size_t length = char_count(word);
+    const std::size_t length = message_char_count(word);
     if (rows.back().empty()) {
       rows.back() = std::move(word);
       lengths.back() = length;
@@ -65,22 +57,23 @@ std::vector<std::string> wrap_error(std::string_view message, std::size_t width)
 
 std::vector<Line> header_lines(const records::Run& run, std::size_t inner_width) {
   std::vector<Line> lines;
-  lines.push_back(header_line("  Run      ", Span(clean(run.run_id))));
-  lines.push_back(header_line("  Name     ", Span(clean(run.name))));
+  lines.push_back(header_line("  Run      ", Span(server_text(run.run_id))));
+  lines.push_back(header_line("  Name     ", Span(server_text(run.name))));
   const bool has_actor = run.actor_name && !run.actor_name->empty();
-  lines.push_back(header_line("  Actor    ", Span(has_actor ? clean(*run.actor_name) : std::string("-"))));
+  lines.push_back(header_line("  Actor    ", Span(has_actor ? server_text(*run.actor_name) : std::string("-"))));
   lines.push_back(header_line("  Exit     ", exit_text(run.exit_code)));
   if (const std::optional<std::string_view> message = api::run_error_message(run)) {
-    const std::size_t available = inner_width >= kLabelWidth ? inner_width - kLabelWidth : 0;
+    const std::size_t available = inner_width >= kRunLabelWidth ? inner_width - kRunLabelWidth : 0;
     bool first = true;
-    for (std::string& row : wrap_error(clean(*message), available)) {
-      Span label = first ? Span("  Error    ", Style().fg(Color::Cyan)) : Span(std::string(kLabelWidth, ' '));
+    for (std::string& row : wrap_error(server_text(*message), available)) {
+      Span label = first ? Span("  Error    ", Style().fg(Color::Cyan)) : Span(std::string(kRunLabelWidth, ' '));
       lines.push_back(Line{std::move(label), Span(std::move(row))});
       first = false;
     }
   }
-  lines.push_back(header_line("  Started  ", Span(clean(format_timestamp(run.started_at)))));
-  lines.push_back(header_line("  Ended    ", Span(run.ended_at ? clean(format_timestamp(*run.ended_at)) : "running")));
+  lines.push_back(header_line("  Started  ", Span(server_text(format_timestamp(run.started_at)))));
+  const std::string ended = run.ended_at ? server_text(format_timestamp(*run.ended_at)) : "running";
+  lines.push_back(header_line("  Ended    ", Span(ended)));
   lines.push_back(rule_line(2, 40));
   return lines;
 }
@@ -123,7 +116,7 @@ void draw_run_logs_screen(Frame& frame, const app::TuiApp& app) {
     } else if (placeholder) {
       visible.push_back(*placeholder);
     } else {
-      visible.emplace_back(clean(screen->display_lines.line(i - header.size())));
+      visible.emplace_back(server_text(screen->display_lines.line(i - header.size())));
     }
   }
   frame.render_widget(Paragraph(Text(std::move(visible))), inner);

@@ -5,14 +5,13 @@
 #include <string>
 #include <variant>
 
-#include "output/server_text.h"
+#include "text/ascii.h"
 #include "tui/app/filters.h"
 #include "tui/app/selection.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
 #include "tui/tabs.h"
 #include "tui/ui/elements.h"
-#include "tui/ui/upper_case.h"
 
 namespace brv::tui::ui {
 namespace {
@@ -21,8 +20,6 @@ const std::vector<KeyHint> kDetailHints = {
     {"\u2190\u2192", "switch tabs"}, {"\u2191\u2193", "navigate"}, {"enter", "select"}, {"r", "refresh"},
     {"esc", "back to list"},         {"?", "help"},                {"q", "quit"},
 };
-
-std::string server_text(std::string_view text) { return output::sanitize_server_text(text); }
 
 // One row in the middle of `area` (its row at half the height), centred.
 void draw_middle_line(Frame& frame, Rect area, Line line) {
@@ -62,7 +59,7 @@ Span status_label(const records::SyncTaskStatus* status) {
   if (status == nullptr) return Span(std::string(kPlaceholderDash), Style().dim());
   const Style bold = Style().bold();
   if (status->disabled) return Span("PAUSED", bold.fg(Color::Yellow));
-  const std::string text = ascii_upper(server_text(status->status));
+  const std::string text = text::ascii_upper(server_text(status->status));
   if (status->status == "error") return Span(text, bold.fg(Color::Red));
   if (status->status == "healthy") return Span(text, bold.fg(Color::Green));
   if (status->status == "warning") return Span(text, bold.fg(Color::Yellow));
@@ -211,7 +208,8 @@ void draw_env(Frame& frame, const app::WorkerDetail& detail, Rect body, std::uin
 Row capability_row(const records::Capability& capability, const std::vector<records::SyncTaskStatus>* statuses) {
   const records::SyncTaskStatus* status = statuses ? status_of(capability, *statuses) : nullptr;
   return Row({TableCell(server_text(capability.key)),
-              TableCell(Span(ascii_upper(server_text(capability.tag)), Style().bold().fg(type_color(capability.tag)))),
+              TableCell(
+                  Span(text::ascii_upper(server_text(capability.tag)), Style().bold().fg(type_color(capability.tag)))),
               TableCell(status_label(status))});
 }
 

@@ -4,12 +4,12 @@
 #include <variant>
 
 #include "output/server_text.h"
+#include "text/ascii.h"
 #include "tui/app/filters.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
 #include "tui/tabs.h"
 #include "tui/ui/elements.h"
-#include "tui/ui/upper_case.h"
 
 namespace brv::tui::ui {
 namespace {
@@ -25,7 +25,7 @@ Span worker_health_label(const app::WorkerRow& row) {
   if (!row.health_known) return Span(std::string(kLoadingEllipsis), Style().dim());
   if (!row.health) return Span(std::string(kPlaceholderDash), Style().dim());
   const std::string& word = *row.health;
-  const std::string text = ascii_upper(output::sanitize_server_text(word));
+  const std::string text = text::ascii_upper(output::sanitize_server_text(word));
   if (word == "healthy") return Span(text, Style().fg(Color::Green));
   if (word == "warning") return Span(text, Style().fg(Color::Yellow));
   if (word == "error") return Span(text, Style().fg(Color::Red));

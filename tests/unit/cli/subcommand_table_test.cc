@@ -8,6 +8,7 @@
 
 #include "cli/parser.h"
 #include "sample_tree.h"
+#include "support/command_line.h"
 
 namespace brv::cli {
 namespace {
@@ -42,7 +43,7 @@ Command tree() {
 
 ParseResult<Action> read_line(std::vector<std::string> words) {
   words.insert(words.begin(), "tool");
-  ParseResult<Matches> matches = parse(tree(), words, testing::fake_env({}));
+  ParseResult<Matches> matches = parse(tree(), words, brv::testing::env_of({}));
   if (!matches) return std::move(matches).error();
   return read_subcommand(*matches, kTable);
 }

@@ -10,10 +10,11 @@ namespace brv::commands::workers::webhooks {
 
 WebhooksListResults join_webhooks_list_requests(const api::ApiClient& client, std::string_view worker_id) {
   namespace ep = api::endpoints;
+  namespace tasks = brv::tui::tasks;
   api::HttpBatch batch(client.http);
   const records::WorkerIdRequest body{std::string(worker_id)};
-  const tui::tasks::PendingCall list_call = tui::tasks::start_call(batch, client, ep::kListCapabilities, body);
-  const tui::tasks::PendingCall worker_call = tui::tasks::start_call(batch, client, ep::kGetWorker, body);
+  const tasks::PendingCall list_call = tasks::start_call(batch, client, ep::kListCapabilities, body);
+  const tasks::PendingCall worker_call = tasks::start_call(batch, client, ep::kGetWorker, body);
 
   std::optional<api::HttpResult<api::HttpResponse>> list_transfer;
   std::optional<api::HttpResult<api::HttpResponse>> worker_transfer;
@@ -21,8 +22,8 @@ WebhooksListResults join_webhooks_list_requests(const api::ApiClient& client, st
     if (finished.id == list_call.id) list_transfer = std::move(finished.result);
     if (finished.id == worker_call.id) worker_transfer = std::move(finished.result);
   }
-  return {tui::tasks::finish_call<records::ListCapabilitiesResponse>(client, list_call, std::move(list_transfer)),
-          tui::tasks::finish_call<records::GetWorkerResponse>(client, worker_call, std::move(worker_transfer))};
+  return {tasks::finish_call<records::ListCapabilitiesResponse>(client, list_call, std::move(list_transfer)),
+          tasks::finish_call<records::GetWorkerResponse>(client, worker_call, std::move(worker_transfer))};
 }
 
 }  // namespace brv::commands::workers::webhooks
