@@ -3,6 +3,7 @@
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
 #include "commands/ravo/shared_args.h"
+#include "commands/shared/env_help_rows.h"
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/page_arg.h"
 #include "commands/shared/query_args.h"
@@ -17,28 +18,22 @@ constexpr std::size_t kEnvColumn = 28;
 
 constexpr const char* kCreateFromRavoAbout = "Create a Brivel database that syncs from an Ravo table (Ravo alpha)";
 
-constexpr std::string_view kApiBaseUrlHelp = "Base URL for public API requests (default varies by --env)";
-constexpr std::string_view kDocsBaseUrlHelp = "Base URL for OpenAPI lookups used to resolve the latest version";
-constexpr std::string_view kTokenHelp = "Override the token used for authentication";
-constexpr std::string_view kVersionEnvHelp = "Brivel-Version header to send (same as --brivel-version)";
-constexpr std::string_view kHomeHelp = "Override the CLI state root for cache and config";
-constexpr std::string_view kCacheHelp = "XDG base directory for cached OpenAPI specs (fallback)";
-constexpr std::string_view kConfigHelp = "XDG base directory for config/auth state (fallback)";
+namespace rows = shared::env_rows;
 
 // The environment section of the two alpha commands.
 std::string ravo_alpha_env_section() {
   return cli::env_section(
       "Environment Variables:",
       {
-          {"BRIVEL_API_BASE_URL", kApiBaseUrlHelp},
-          {"BRIVEL_API_DOCS_BASE_URL", kDocsBaseUrlHelp},
-          {"BRIVEL_API_TOKEN", kTokenHelp},
-          {"BRIVEL_API_VERSION", kVersionEnvHelp},
-          {"BRIVEL_CLI_EXPERIMENTS", "Experiments to enable; set to ravo to enable this alpha (overrides user config)"},
-          {"BRIVEL_ENV", "Environment to target: local, dev, stg, prod (same as --env)"},
-          {"BRIVEL_HOME", kHomeHelp},
-          {"XDG_CACHE_HOME", kCacheHelp},
-          {"XDG_CONFIG_HOME", kConfigHelp},
+          rows::kApiBaseUrlPublic,
+          rows::kApiDocsBaseUrl,
+          rows::kApiTokenOverride,
+          rows::kApiVersion,
+          ravo::kExperimentsRow,
+          rows::kEnv,
+          rows::kHomeCacheAndConfig,
+          rows::kXdgCache,
+          rows::kXdgConfigAuth,
       },
       kEnvColumn);
 }
@@ -153,14 +148,14 @@ std::string query_after_help() {
           }),
       cli::env_section("Environment Variables:",
                        {
-                           {"BRIVEL_API_BASE_URL", kApiBaseUrlHelp},
-                           {"BRIVEL_API_DOCS_BASE_URL", kDocsBaseUrlHelp},
-                           {"BRIVEL_API_TOKEN", kTokenHelp},
-                           {"BRIVEL_API_VERSION", kVersionEnvHelp},
-                           {"BRIVEL_ENV", "Environment to target for other CLI commands (same as --env)"},
-                           {"BRIVEL_HOME", kHomeHelp},
-                           {"XDG_CACHE_HOME", kCacheHelp},
-                           {"XDG_CONFIG_HOME", kConfigHelp},
+                           rows::kApiBaseUrlPublic,
+                           rows::kApiDocsBaseUrl,
+                           rows::kApiTokenOverride,
+                           rows::kApiVersion,
+                           rows::kEnvOtherCommands,
+                           rows::kHomeCacheAndConfig,
+                           rows::kXdgCache,
+                           rows::kXdgConfigAuth,
                        },
                        kEnvColumn),
   });

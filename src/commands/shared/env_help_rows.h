@@ -12,6 +12,8 @@ inline constexpr cli::EnvRow kApiBaseUrlNonLogin{"BRIVEL_API_BASE_URL",
                                                  "Base URL for non-login API requests (default varies by --env)"};
 inline constexpr cli::EnvRow kApiBaseUrlPublic{"BRIVEL_API_BASE_URL",
                                                "Base URL for public API requests (default varies by --env)"};
+inline constexpr cli::EnvRow kApiDocsBaseUrl{"BRIVEL_API_DOCS_BASE_URL",
+                                             "Base URL for OpenAPI lookups used to resolve the latest version"};
 inline constexpr cli::EnvRow kApiToken{"BRIVEL_API_TOKEN", "API token for authentication (overrides keychain)"};
 inline constexpr cli::EnvRow kApiTokenOverride{"BRIVEL_API_TOKEN", "Override the token used for authentication"};
 inline constexpr cli::EnvRow kApiVersion{"BRIVEL_API_VERSION",

@@ -13,10 +13,9 @@ namespace {
 constexpr const char* kEnvTitle = "Environment Variables:";
 constexpr std::size_t kEnvNameWidth = 28;
 
-constexpr cli::EnvRow kApiDocsBaseUrl{"BRIVEL_API_DOCS_BASE_URL",
-                                      "Base URL for OpenAPI lookups used to resolve the latest version"};
 using shared::env_rows::kApiBaseUrlNonLogin;
 using shared::env_rows::kApiBaseUrlPublic;
+using shared::env_rows::kApiDocsBaseUrl;
 using shared::env_rows::kApiToken;
 using shared::env_rows::kApiTokenOverride;
 using shared::env_rows::kApiVersion;
