@@ -61,7 +61,9 @@ TEST(Utf8Decode, TableOfSequences) {
     const Utf8Sequence got = decode_utf8(c.bytes);
     EXPECT_EQ(got.status, c.status);
     EXPECT_EQ(got.length, c.length);
-    if (c.status == Utf8Status::Ok) EXPECT_EQ(got.code_point, c.code_point);
+    if (c.status == Utf8Status::Ok) {
+      EXPECT_EQ(got.code_point, c.code_point);
+    }
   }
 }
 
