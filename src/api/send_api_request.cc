@@ -2,7 +2,7 @@
 
 #include "api/exchange.h"
 #include "api/send_error_mapping.h"
-#include "cli/value.h"
+#include "text/utf8.h"
 
 namespace brv::api {
 
@@ -17,7 +17,7 @@ Result<OpenResponse> send_api_request(const ApiClient& client, HttpRequest reque
 
   // An error body that cannot be received counts as empty.
   auto body = response.read_body();
-  std::string text = body ? cli::to_utf8_lossy(*body) : std::string();
+  std::string text = body ? text::to_utf8_lossy(*body) : std::string();
   return map_api_error(status, text, context, client.base_url);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli/help.h"
+#include "text/utf8.h"
 
 namespace brv::cli {
 
@@ -136,7 +137,7 @@ private:
     if (arg.is_flag()) {
       value = true;
     } else {
-      if (!arg.is_raw() && !is_utf8(text)) {
+      if (!arg.is_raw() && !text::is_valid_utf8(text)) {
         return error(ErrorKind::InvalidUtf8, "invalid UTF-8 was detected in one or more arguments");
       }
       std::string_view checked = text;
@@ -176,7 +177,7 @@ private:
     return "  [possible values: " + names + "]\n";
   }
 
-  static std::string to_display(std::string_view bytes) { return to_utf8_lossy(bytes); }
+  static std::string to_display(std::string_view bytes) { return text::to_utf8_lossy(bytes); }
 
   // The value of an option: the inline text after '=' or the next word.
   Stop take_value(const Found& found, std::optional<std::string_view> inline_value) {
@@ -233,7 +234,9 @@ private:
       if (!found) {
         if (c == 'h' && command().has_help_flag()) return help(HelpMode::Short);
         if (c == 'V' && !root_.version().empty()) return version();
-        return error(ErrorKind::UnknownArgument, "unexpected argument '-" + to_display(word.substr(j, 1)) + "' found");
+        // The whole character, not one byte of it.
+        const std::string_view shown = word.substr(j, text::lenient_char_length(word, j));
+        return error(ErrorKind::UnknownArgument, "unexpected argument '-" + to_display(shown) + "' found");
       }
       if (found->arg->is_flag()) {
         if (auto stop = store(found->owner, *found->arg, "", ValueSource::CommandLine)) return stop;

@@ -29,12 +29,6 @@ using ValueResult = std::variant<std::any, Invalid>;
 // checked to be UTF-8 unless the argument is raw) into a typed value.
 using ValueParser = std::function<ValueResult(std::string_view text)>;
 
-// True when `bytes` is well-formed UTF-8.
-bool is_utf8(std::string_view bytes);
-
-// `bytes` as text: every ill-formed sequence becomes U+FFFD.
-std::string to_utf8_lossy(std::string_view bytes);
-
 // Reads a decimal integer (optional sign) the way the range parser does;
 // on failure returns the reason ("invalid digit found in string", ...).
 std::variant<std::int64_t, Invalid> parse_decimal(std::string_view text);

@@ -1,6 +1,5 @@
 #include "config/session.h"
 
-#include "cli/value.h"
 #include "config/global_config.h"
 #include "config/project_file.h"
 #include "config/workspaces_cache.h"
@@ -18,7 +17,7 @@ constexpr const char* kDefaultProjectFile = "workers.json";
 // replaced) or "workers.json".
 std::string project_file_display(const ProjectFileOverride& project_file) {
   if (!project_file) return kDefaultProjectFile;
-  return cli::to_utf8_lossy(project_file->native());
+  return text::to_utf8_lossy(project_file->native());
 }
 
 }  // namespace

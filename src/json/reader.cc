@@ -4,30 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "text/utf8.h"
+
 namespace brv::json {
 
 namespace {
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -300,32 +284,18 @@ ReadStatus Reader::parse_hex4(std::uint32_t& out) {
 // Checks the UTF-8 sequence that starts at pos_ (a byte >= 0x80) and steps
 // over it.
 ReadStatus Reader::check_utf8() {
-  const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
-  const std::size_t size = text_.size();
-  unsigned char b0 = s[pos_];
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return error_peeked(msg::kInvalidUnicode);
+  const text::Utf8Sequence sequence = text::decode_utf8(text_.substr(pos_));
+  switch (sequence.status) {
+    case text::Utf8Status::Ok:
+      pos_ += sequence.length;
+      return {};
+    case text::Utf8Status::Truncated:
+      return eof(msg::kEofString);
+    case text::Utf8Status::Invalid:
+      break;
   }
-  for (std::size_t k = 1; k < len; ++k) {
-    if (pos_ + k >= size) return eof(msg::kEofString);
-    unsigned char b = s[pos_ + k];
-    unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-    if (b < l || b > h) return error_at(pos_ + k + 1, msg::kInvalidUnicode);
-  }
-  pos_ += len;
-  return {};
+  if (sequence.length == 0) return error_peeked(msg::kInvalidUnicode);
+  return error_at(pos_ + sequence.length + 1, msg::kInvalidUnicode);
 }
 
 ReadStatus Reader::parse_string(std::string& out) {
@@ -378,7 +348,7 @@ ReadStatus Reader::parse_string(std::string& out) {
           if (low < 0xDC00 || low > 0xDFFF) return error(msg::kLoneSurrogate);
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, cp);
+        text::append_utf8(out, cp);
         break;
       }
       default: return error(msg::kInvalidEscape);

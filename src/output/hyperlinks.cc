@@ -46,19 +46,6 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-// No C0 control, DEL, or C1 control (U+0080..U+009F, encoded C2 80..C2 9F).
-bool free_of_controls(std::string_view url) {
-  for (std::size_t i = 0; i < url.size(); ++i) {
-    auto c = static_cast<unsigned char>(url[i]);
-    if (c < 0x20 || c == 0x7f) return false;
-    if (c == 0xc2 && i + 1 < url.size()) {
-      auto next = static_cast<unsigned char>(url[i + 1]);
-      if (next >= 0x80 && next <= 0x9f) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 bool supports_hyperlinks(bool to_stderr, const OutputEnv& env) {
@@ -101,7 +88,7 @@ std::string hyperlink_styled(std::string_view url) {
 std::string print_url(std::string_view url, bool to_stderr, const OutputEnv& env) {
   bool colors = colors_enabled(env, to_stderr ? StdStream::Err : StdStream::Out);
   bool linkable = supports_hyperlinks(to_stderr, env) &&
-                  (url.substr(0, 8) == "https://" || url.substr(0, 7) == "http://") && free_of_controls(url);
+                  (url.substr(0, 8) == "https://" || url.substr(0, 7) == "http://") && !text::has_control_character(url);
   if (!linkable) return std::string(url);
   std::string text = colors ? hyperlink_styled(url) : hyperlink_unstyled(url);
   if (to_stderr && !colors) {

@@ -7,6 +7,7 @@
 #include "output/stderr_lock.h"
 #include "platform/keys.h"
 #include "platform/raw_mode.h"
+#include "text/utf8.h"
 
 namespace brv::output {
 namespace {
@@ -56,14 +57,6 @@ std::pair<std::string, std::size_t> clean_text(std::string_view in, std::size_t 
     for (const auto& c : chars) out += c;
   }
   return {out, count};
-}
-
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (char c : s) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  }
-  return n;
 }
 
 // Draws frames on the prompt's output and remembers how many rows the last
@@ -311,7 +304,7 @@ Result<std::string> input_text(const TextInput& input, const PromptTerminal& ter
 
   std::string typed;
   for (;;) {
-    BRV_TRY_STATUS(canvas.draw({{head + typed, head_width + char_count(typed)}}));
+    BRV_TRY_STATUS(canvas.draw({{head + typed, head_width + text::char_count(typed)}}));
     BRV_TRY(Key key, session.next_key());
     if (auto failure = cancel_error(key)) {
       (void)canvas.finish(head + typed);
@@ -319,8 +312,7 @@ Result<std::string> input_text(const TextInput& input, const PromptTerminal& ter
     }
     if (key.code == KeyCode::Enter) break;
     if (key.code == KeyCode::Backspace) {
-      while (!typed.empty() && (static_cast<unsigned char>(typed.back()) & 0xC0) == 0x80) typed.pop_back();
-      if (!typed.empty()) typed.pop_back();
+      text::pop_last_char(typed);
     } else if (key.is_printable() && !(key.ch >= 0x80 && key.ch <= 0x9F)) {
       typed += key.text;
     }

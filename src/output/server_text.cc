@@ -2,29 +2,27 @@
 
 #include <algorithm>
 
-#include <unicode/utf8.h>
+#include "text/utf8.h"
 
 namespace brv::output {
 
 std::string sanitize_server_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) {
+  for (std::size_t i = 0; i < text.size();) {
+    const text::Utf8Sequence sequence = text::decode_utf8(text.substr(i));
+    const std::size_t length = std::max<std::size_t>(sequence.length, 1);
+    const char32_t c = sequence.code_point;
+    if (sequence.status != text::Utf8Status::Ok) {
       out += "\xEF\xBF\xBD";
     } else if (c >= 0x09 && c <= 0x0D) {
       out += ' ';
     } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       // dropped
     } else {
-      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+      out.append(text.substr(i, length));
     }
+    i += length;
   }
   return out;
 }
@@ -36,12 +34,11 @@ std::string quote_server_text(std::string_view text, std::size_t max_bytes) {
   const bool cut_input = text.size() > max_bytes;
   std::string out = sanitize_server_text(text.substr(0, max_bytes));
   if (!cut_input && out.size() <= max_bytes) return out;
-  std::size_t end = std::min(out.size(), max_bytes);
   // Back up to the start of a character.
-  while (end > 0 && end < out.size() && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+  std::size_t end = text::floor_char_boundary(out, max_bytes);
   // A prefix that stopped inside a character left U+FFFD at the end; drop it.
   if (cut_input && end == out.size() && out.size() >= 3 && out.compare(out.size() - 3, 3, "\xEF\xBF\xBD") == 0 &&
-      (static_cast<unsigned char>(text[max_bytes]) & 0xC0) == 0x80) {
+      text::is_continuation_byte(text[max_bytes])) {
     end -= 3;
   }
   out.resize(end);

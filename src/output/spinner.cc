@@ -13,6 +13,7 @@
 #include "output/style.h"
 #include "platform/tty.h"
 #include "platform/unique_fd.h"
+#include "text/utf8.h"
 
 namespace brv::output {
 namespace {
@@ -26,12 +27,7 @@ constexpr std::size_t kFinalFrame = 10;
 constexpr std::size_t kTickFrames = 10;
 
 // Display columns of plain UTF-8 text (one per code point).
-std::size_t columns(std::string_view text) {
-  std::size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++count;
-  return count;
-}
+std::size_t columns(std::string_view text) { return text::char_count(text); }
 
 // Terminal rows the plain text occupies at `width` columns (0: unknown).
 std::size_t rows_of(std::string_view text, std::size_t width) {

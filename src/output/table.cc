@@ -7,6 +7,7 @@
 
 #include "output/server_text.h"
 #include "output/stderr_lock.h"
+#include "text/utf8.h"
 #include "text/white_space.h"
 
 namespace brv::output {
@@ -34,24 +35,15 @@ std::vector<Row> sanitized_rows(const Listing& listing) {
   return rows;
 }
 
-// The characters (Unicode scalar values) of sanitized, valid UTF-8 text.
-std::size_t character_count(const std::string& cell) {
-  std::size_t characters = 0;
-  for (unsigned char byte : cell) {
-    if ((byte & 0xC0) != 0x80) ++characters;  // every byte but a continuation byte starts one
-  }
-  return characters;
-}
-
 // The length of sanitized (valid UTF-8) text in the unit `padding` fills.
 std::size_t cell_length(const std::string& cell, CellPadding padding) {
   if (padding == CellPadding::Bytes) return cell.size();
-  return character_count(cell);
+  return text::char_count(cell);
 }
 
 // The width of a column in the unit of `padding`.
 std::size_t column_length(const std::string& cell, CellPadding padding) {
-  return padding == CellPadding::CharacterColumns ? character_count(cell) : cell.size();
+  return padding == CellPadding::CharacterColumns ? text::char_count(cell) : cell.size();
 }
 
 void trim_line_end(std::string& out, std::size_t line_start) {

@@ -6,35 +6,17 @@
 #include <cerrno>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace brv::platform {
 namespace {
-
-std::string utf8_of(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-  return out;
-}
 
 Key char_key(char32_t cp, bool ctrl = false) {
   Key k;
   k.code = KeyCode::Char;
   k.ch = cp;
   k.ctrl = ctrl;
-  k.text = utf8_of(cp);
+  text::append_utf8(k.text, cp);
   return k;
 }
 
@@ -131,37 +113,21 @@ std::optional<std::pair<Key, std::size_t>> decode_csi(std::string_view bytes, bo
   return std::make_pair(*key, used);
 }
 
+// A character key from the UTF-8 sequence `bytes` starts with. The sequence
+// spans the bytes its lead byte announces: one that is cut short waits for
+// more unless the input is complete, and one that is ill-formed is consumed
+// whole as an unknown key.
 std::optional<std::pair<Key, std::size_t>> decode_utf8(std::string_view bytes, bool complete) {
-  const auto c = static_cast<unsigned char>(bytes[0]);
-  std::size_t len;
-  char32_t cp;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return std::make_pair(Key::of(KeyCode::Unknown), std::size_t{1});
+  const std::size_t announced = text::announced_length(bytes[0]);
+  if (announced == 1) return std::make_pair(Key::of(KeyCode::Unknown), std::size_t{1});
+  const std::size_t present = text::lenient_char_length(bytes, 0);
+  if (present < announced) {
+    if (present == bytes.size() && !complete) return std::nullopt;
+    return std::make_pair(Key::of(KeyCode::Unknown), present);
   }
-  std::size_t k = 1;
-  for (; k < len && k < bytes.size(); ++k) {
-    const auto cc = static_cast<unsigned char>(bytes[k]);
-    if ((cc & 0xC0) != 0x80) return std::make_pair(Key::of(KeyCode::Unknown), k);
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  if (k < len) {
-    if (!complete) return std::nullopt;
-    return std::make_pair(Key::of(KeyCode::Unknown), k);
-  }
-  if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return std::make_pair(Key::of(KeyCode::Unknown), len);
-  }
-  return std::make_pair(char_key(cp), len);
+  const text::Utf8Sequence sequence = text::decode_utf8(bytes.substr(0, announced));
+  if (sequence.status != text::Utf8Status::Ok) return std::make_pair(Key::of(KeyCode::Unknown), announced);
+  return std::make_pair(char_key(sequence.code_point), announced);
 }
 
 }  // namespace

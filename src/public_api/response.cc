@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/value.h"
-#include "json/read_value.h"
 #include "api/exchange.h"
 #include "api/reason_phrases.h"
+#include "json/read_value.h"
 #include "output/server_text.h"
+#include "text/utf8.h"
 
 namespace brv::public_api {
 namespace {
@@ -39,7 +39,7 @@ Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::
 
   const std::optional<std::string> content_type = api::trace_content_type(response.headers());
   auto read = response.read_body();
-  std::string body = read ? cli::to_utf8_lossy(*read) : std::string();
+  std::string body = read ? text::to_utf8_lossy(*read) : std::string();
   trace.response_body(body, content_type);
 
   ErrorBody parts = read_error_body(body);
@@ -87,7 +87,7 @@ Result<std::string> get_text(const api::HttpClient& client, std::string_view url
   }
   auto body = response->read_body();
   if (!body) return CliError::network(std::string(context), body.error().source());
-  return cli::to_utf8_lossy(*body);
+  return text::to_utf8_lossy(*body);
 }
 
 }  // namespace brv::public_api

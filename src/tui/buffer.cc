@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "text/utf8.h"
 #include "tui/graphemes.h"
 
 namespace brv::tui {
@@ -31,25 +32,8 @@ void Buffer::blank(std::size_t i) {
   content_[i].width_ = 1;
 }
 
-namespace {
-
-// Whether UTF-8 `text` holds a C0 or C1 control or DEL.
-bool has_control(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) return true;
-    if (c == 0xC2 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 void Buffer::set_symbol(std::uint16_t x, std::uint16_t y, std::string_view symbol, int width, Style style) {
-  if (!area_.contains(x, y) || width < 1 || width > 2 || has_control(symbol)) return;
+  if (!area_.contains(x, y) || width < 1 || width > 2 || text::has_control_character(symbol)) return;
   if (width == 2 && x + 1 >= area_.right()) return;
   const std::size_t i = index(x, y);
   // Break up the wide graphemes this write cuts in half.

@@ -1,10 +1,11 @@
 #include "tui/graphemes.h"
 
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "text/utf8.h"
 #include "unicode/icu_library.h"
 
 namespace brv::tui {
@@ -76,12 +77,10 @@ std::vector<Grapheme> graphemes(std::string_view text) {
   // UTF-16 for the break iterator.
   std::u16string units;
   units.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) c = 0xFFFD;
+  for (std::size_t i = 0; i < text.size();) {
+    const text::Utf8Sequence sequence = text::decode_utf8(text.substr(i));
+    i += std::max<std::size_t>(sequence.length, 1);
+    const UChar32 c = sequence.status == text::Utf8Status::Ok ? static_cast<UChar32>(sequence.code_point) : 0xFFFD;
     if (is_dropped(c)) continue;
     if (U_IS_BMP(c)) {
       units.push_back(static_cast<char16_t>(c));
@@ -102,10 +101,7 @@ std::vector<Grapheme> graphemes(std::string_view text) {
     for (int32_t i = start; i < end;) {
       UChar32 c;
       U16_NEXT(data, i, end, c);
-      char buf[U8_MAX_LENGTH];
-      int32_t n = 0;
-      U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(buf), n, c);
-      g.symbol.append(buf, static_cast<std::size_t>(n));
+      text::append_utf8(g.symbol, static_cast<char32_t>(c));
     }
     out.push_back(std::move(g));
   };
@@ -135,11 +131,9 @@ std::size_t display_width(std::string_view text) {
 
 bool is_break_space(std::string_view symbol) {
   if (symbol.size() == 1) return symbol[0] == ' ' || symbol[0] == '\t';
-  const auto* bytes = reinterpret_cast<const uint8_t*>(symbol.data());
-  int32_t i = 0;
-  UChar32 c;
-  U8_NEXT(bytes, i, static_cast<int32_t>(symbol.size()), c);
-  if (c < 0 || i != static_cast<int32_t>(symbol.size())) return false;
+  const text::Utf8Sequence sequence = text::decode_utf8(symbol);
+  if (sequence.status != text::Utf8Status::Ok || sequence.length != symbol.size()) return false;
+  const auto c = static_cast<UChar32>(sequence.code_point);
   if (c == 0x00A0 || c == 0x2007 || c == 0x202F) return false;
   return icu().is_white_space(c);
 }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // Lower ranks sit below higher ones; folders of equal rank do not include
 // each other.
 const std::map<std::string, int> kRank = {
-    {"error", 0},      {"json", 1},       {"text", 1},           {"records", 2},
+    {"error", 0},      {"json", 1},       {"text", 0},           {"records", 2},
     {"ids", 3},        {"platform", 4},   {"unicode", 5},        {"cli", 6},
     {"output", 7},     {"config", 8},     {"tls", 9},            {"api", 10},
     {"public_api", 11}, {"package_manager", 12}, {"tui", 12},     {"completions", 12},

@@ -1,6 +1,7 @@
 #include "commands/templates/template_source.h"
 
 #include "commands/templates/template_hosts.h"
+#include "text/utf8.h"
 
 namespace brv::commands::templates {
 
@@ -26,27 +27,13 @@ std::string join(const std::vector<std::string>& parts, std::size_t from, std::s
   return out;
 }
 
-// Decodes one UTF-8 code point at `i` (advancing it); invalid bytes count as
-// themselves.
+// Decodes the UTF-8 character at `i` (advancing past it); a byte that starts
+// no well-formed sequence counts as itself.
 char32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto byte = static_cast<unsigned char>(text[i]);
-  int extra = 0;
-  char32_t cp = byte;
-  if (byte >= 0xF0) {
-    extra = 3;
-    cp = byte & 0x07;
-  } else if (byte >= 0xE0) {
-    extra = 2;
-    cp = byte & 0x0F;
-  } else if (byte >= 0xC0) {
-    extra = 1;
-    cp = byte & 0x1F;
-  }
-  ++i;
-  for (int k = 0; k < extra && i < text.size(); ++k, ++i) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-  }
-  return extra == 0 ? char32_t(byte) : cp;
+  const text::Utf8Sequence sequence = text::decode_utf8(text.substr(i));
+  if (sequence.status != text::Utf8Status::Ok) return static_cast<unsigned char>(text[i++]);
+  i += sequence.length;
+  return sequence.code_point;
 }
 
 bool valid_branch_name(std::string_view branch) {

@@ -2,8 +2,8 @@
 
 #include "api/exchange.h"
 #include "api/reason_phrases.h"
-#include "cli/value.h"
 #include "ids/id_text.h"
+#include "text/utf8.h"
 
 namespace brv::commands::update {
 
@@ -23,12 +23,12 @@ Result<std::string> fetch_latest_version(const Context& ctx, std::string_view re
   const std::uint16_t status = response.status();
   if (status < 200 || status > 299) {
     auto body = response.read_body();
-    std::string text = body ? cli::to_utf8_lossy(*body) : std::string();
+    std::string text = body ? text::to_utf8_lossy(*body) : std::string();
     return error::api_error("Failed to check for updates: " + api::status_text(status) + " " + text);
   }
   auto body = response.read_body();
   if (!body) return CliError::network("Failed to read update response", body.error().source());
-  return version_from_release_text(cli::to_utf8_lossy(*body));
+  return version_from_release_text(text::to_utf8_lossy(*body));
 }
 
 }  // namespace brv::commands::update

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "cli/value.h"
 #include "ids/id_text.h"
 #include "platform/spawn.h"
 #include "text/utf8.h"
@@ -23,7 +22,7 @@ bool installed_by_package_manager(const std::optional<std::filesystem::path>& ex
   options.stderr_mode = platform::Stdio::Null;
   auto ran = platform::run(std::move(options));
   if (!ran || !ran->started()) return false;
-  const std::string path(ids::trim_white_space(cli::to_utf8_lossy(ran->stdout_text)));
+  const std::string path(ids::trim_white_space(text::to_utf8_lossy(ran->stdout_text)));
   if (path.empty()) return false;
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return false;

@@ -9,8 +9,8 @@
 
 #include "api/exchange.h"
 #include "api/reason_phrases.h"
-#include "cli/value.h"
 #include "platform/unique_fd.h"
+#include "text/utf8.h"
 
 namespace brv::commands::update {
 namespace {
@@ -96,7 +96,7 @@ Result<DownloadedRelease> download_release(const api::HttpClient& http, const Re
       break;
   }
   release.archive_size = archive.size;
-  release.checksum_text = cli::to_utf8_lossy(release.checksum_text);
+  release.checksum_text = text::to_utf8_lossy(release.checksum_text);
   return release;
 }
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/value.h"
 #include "commands/api_session.h"
 #include "commands/login/sign_in_steps.h"
 #include "commands/workspace_picker/workspace_picker.h"
@@ -12,6 +11,7 @@
 #include "config/project_file.h"
 #include "config/workspaces_cache.h"
 #include "output/prompt.h"
+#include "text/utf8.h"
 
 namespace brv::commands::workers {
 
@@ -66,7 +66,7 @@ std::string current_directory_name() {
   std::error_code failure;
   const std::filesystem::path current = std::filesystem::current_path(failure);
   if (failure) return {};
-  return cli::to_utf8_lossy(current.filename().native());
+  return text::to_utf8_lossy(current.filename().native());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "text/utf8.h"
 #include "tui/app/actions.h"
 #include "tui/app/app.h"
 #include "tui/app/filters.h"
@@ -44,12 +45,6 @@ std::optional<EditedFilter> edited_filter(TuiApp& app) {
   return EditedFilter{&detail->run_filter, &detail->run_filter_editing, nullptr, &detail->run_table.selected};
 }
 
-// Removes the last character (Unicode scalar value) of UTF-8 text.
-void pop_last_character(std::string& text) {
-  while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-  if (!text.empty()) text.pop_back();
-}
-
 void edit_filter(const EditedFilter& filter, const Key& key) {
   std::optional<std::string>& text = *filter.text;
   switch (key.code) {
@@ -58,7 +53,7 @@ void edit_filter(const EditedFilter& filter, const Key& key) {
       filter.reset_selection();
       break;
     case KeyCode::Backspace:
-      if (text) pop_last_character(*text);
+      if (text) text::pop_last_char(*text);
       filter.reset_selection();
       break;
     case KeyCode::Enter:

@@ -1,13 +1,9 @@
 #include "tui/app/status.h"
 
 #include "output/unicode.h"
+#include "text/utf8.h"
 
 namespace brv::tui::app {
-namespace {
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
 
 std::string sanitize_status_text(std::string_view text) {
   if (const auto less_than = text.find('<'); less_than != std::string_view::npos) {
@@ -19,9 +15,7 @@ std::string sanitize_status_text(std::string_view text) {
     line.append(piece);
   }
   if (line.size() <= kStatusTextLimit) return line;
-  std::size_t cut = kStatusTextLimit;
-  while (cut > 0 && is_continuation_byte(line[cut])) --cut;
-  line.resize(cut);
+  line.resize(text::floor_char_boundary(line, kStatusTextLimit));
   line.append("…");
   return line;
 }

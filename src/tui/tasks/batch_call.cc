@@ -4,9 +4,9 @@
 
 #include "api/send_error_mapping.h"
 #include "api/trace.h"
-#include "cli/value.h"
 #include "json/read_error.h"
 #include "records/record_reader.h"
+#include "text/utf8.h"
 
 namespace brv::tui::tasks {
 namespace {
@@ -58,7 +58,7 @@ Status finish_call(const api::ApiClient& client, const PendingCall& call,
   client.trace.response(response.status, response.headers);
   if (response.status == 401) return api::unauthorized_error(call.context);
   if (response.status < 200 || response.status > 299) {
-    return api::map_api_error(response.status, cli::to_utf8_lossy(response.body), call.context, client.base_url);
+    return api::map_api_error(response.status, text::to_utf8_lossy(response.body), call.context, client.base_url);
   }
   return decode_answer(client, *call.spec, response, answer);
 }

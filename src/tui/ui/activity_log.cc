@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/server_text.h"
+#include "text/utf8.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
 #include "tui/ui/elements.h"
@@ -20,27 +21,20 @@ constexpr std::uint16_t kMaxWidth = 100;
 constexpr std::size_t kLabelChars = 34;
 constexpr std::size_t kLabelColumn = 35;
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 // The first `count` characters of UTF-8 text.
 std::string first_chars(std::string_view text, std::size_t count) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (is_continuation(static_cast<unsigned char>(text[i]))) continue;
+    if (text::is_continuation_byte(text[i])) continue;
     if (seen == count) return std::string(text.substr(0, i));
     ++seen;
   }
   return std::string(text);
 }
 
-std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(static_cast<unsigned char>(c)); }));
-}
-
 // Filled with spaces up to `width` characters.
 std::string pad_right(std::string text, std::size_t width) {
-  const std::size_t count = char_count(text);
+  const std::size_t count = text::char_count(text);
   if (count < width) text.append(width - count, ' ');
   return text;
 }

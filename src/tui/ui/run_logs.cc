@@ -13,6 +13,7 @@
 
 #include "api/run_error_message.h"
 #include "output/unicode.h"
+#include "text/utf8.h"
 #include "tui/paragraph.h"
 #include "tui/ui/capability_screen.h"
 #include "tui/ui/elements.h"
@@ -27,19 +28,13 @@ Span exit_text(const std::optional<std::int64_t>& code) {
   return Span(std::to_string(*code), Style().fg(*code == 0 ? Color::Green : Color::Red));
 }
 
-// Characters (Unicode scalar values) of UTF-8 text.
-std::size_t message_char_count(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // The message packed greedily into rows of at most `width` characters; a
 // longer word stands alone on its row, unbroken.
 std::vector<std::string> wrap_error(std::string_view message, std::size_t width) {
   std::vector<std::string> rows(1);
   std::vector<std::size_t> lengths(1, 0);
   for (std::string& word : output::split_whitespace(message)) {
-    const std::size_t length = message_char_count(word);
+    const std::size_t length = text::char_count(word);
     if (rows.back().empty()) {
       rows.back() = std::move(word);
       lengths.back() = length;

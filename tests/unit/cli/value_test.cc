@@ -5,22 +5,6 @@
 namespace brv::cli {
 namespace {
 
-TEST(Utf8, AcceptsWellFormedTextOnly) {
-  EXPECT_TRUE(is_utf8(""));
-  EXPECT_TRUE(is_utf8("plain"));
-  EXPECT_TRUE(is_utf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"));
-  EXPECT_FALSE(is_utf8("\xff"));
-  EXPECT_FALSE(is_utf8("\xC3"));              // cut short
-  EXPECT_FALSE(is_utf8("\xC0\xAF"));          // overlong
-  EXPECT_FALSE(is_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(is_utf8("\xF4\x90\x80\x80"));  // past U+10FFFF
-}
-
-TEST(Utf8, LossyKeepsValidSequences) {
-  EXPECT_EQ(to_utf8_lossy("a\xff\xC3\xA9z"), "a\xEF\xBF\xBD\xC3\xA9z");
-  EXPECT_EQ(to_utf8_lossy("\xC3"), "\xEF\xBF\xBD");
-}
-
 TEST(Integers, DecimalParsingAndRange) {
   EXPECT_EQ(std::get<std::int64_t>(parse_decimal("+42")), 42);
   EXPECT_EQ(std::get<std::int64_t>(parse_decimal("-9223372036854775808")), INT64_MIN);

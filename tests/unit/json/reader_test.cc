@@ -43,6 +43,13 @@ TEST(JsonReader, SyntaxErrorsAndPositions) {
       {"\"\\ud800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
       {"[1] [2]", "trailing characters at line 1 column 5"},
       {"\"\xef\xbb\xbf\"", "= \"\xef\xbb\xbf\""},
+      // A bad UTF-8 byte is reported where it stands.
+      {"\"\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xc0\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xe0\x80\x80\"", "invalid unicode code point at line 1 column 3"},
+      {"\"\xe2\x82(\"", "invalid unicode code point at line 1 column 4"},
+      {"\"ok\xe2\x82\"", "invalid unicode code point at line 1 column 6"},
+      {"\"\xf0\x9f\x98", "EOF while parsing a string at line 1 column 4"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.input), c.expected) << c.input;
 }

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
+#include "text/utf8.h"
 #include "unicode/icu_library.h"
 
 namespace brv::commands::ravo::rows_import {
@@ -36,10 +36,7 @@ void append_lower(UChar32 c, std::string& out) {
   for (std::int32_t i = 0; i < lower_length;) {
     UChar32 d;
     U16_NEXT(lower, i, lower_length, d);
-    char bytes[4];
-    std::int32_t n = 0;
-    U8_APPEND_UNSAFE(bytes, n, d);
-    out.append(bytes, static_cast<std::size_t>(n));
+    text::append_utf8(out, static_cast<char32_t>(d));
   }
 }
 
@@ -90,12 +87,12 @@ Result<std::size_t> match_mapped(const std::string& header, const std::vector<st
 
 std::string normalize_header_name(std::string_view text) {
   std::string out;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0 || !is_alphanumeric(c)) continue;
+  for (std::size_t i = 0; i < text.size();) {
+    const text::Utf8Sequence sequence = text::decode_utf8(text.substr(i));
+    i += std::max<std::size_t>(sequence.length, 1);
+    if (sequence.status != text::Utf8Status::Ok) continue;
+    const auto c = static_cast<UChar32>(sequence.code_point);
+    if (!is_alphanumeric(c)) continue;
     if (c < 0x80) {
       out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
     } else {

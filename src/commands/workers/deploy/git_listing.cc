@@ -4,7 +4,6 @@
 
 #include <fmt/core.h>
 
-#include "cli/value.h"
 #include "commands/workers/deploy/source_exclusion.h"
 #include "error/cli_error.h"
 #include "text/utf8.h"
@@ -22,7 +21,7 @@ std::string_view trim(std::string_view text) {
 }
 
 std::vector<std::string> worker_paths(std::string_view output) {
-  const std::string text = cli::to_utf8_lossy(output);
+  const std::string text = text::to_utf8_lossy(output);
   std::vector<std::string> paths;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -93,7 +92,7 @@ Result<std::optional<std::vector<std::string>>> list_git_files(const std::filesy
     }
     if (app) return error::api_error_with_hint("Git source discovery failed.", kAppsGitHint);
     const std::string detail = fmt::format("git ls-files failed with {}: {}", exit_status_text(out.status),
-                                           trim(cli::to_utf8_lossy(out.stderr_text)));
+                                           trim(text::to_utf8_lossy(out.stderr_text)));
     return CliError::io_with_hint("Git source discovery failed.", kWorkersGitHint, error::ErrorSource::make(detail));
   }
 

@@ -1,6 +1,6 @@
 #include "commands/workers/deploy/package_manager_run.h"
 
-#include "cli/value.h"
+#include "text/utf8.h"
 
 namespace brv::commands::workers::deploy {
 
@@ -14,7 +14,7 @@ Result<platform::RunOutput> run_captured(const package_manager::PackageManagerCo
 }
 
 std::string failure_output(const platform::RunOutput& run) {
-  return cli::to_utf8_lossy(run.stderr_text.empty() ? run.stdout_text : run.stderr_text);
+  return text::to_utf8_lossy(run.stderr_text.empty() ? run.stdout_text : run.stderr_text);
 }
 
 }  // namespace brv::commands::workers::deploy

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "cli/value.h"
 #include "commands/workers/deploy/source_exclusion.h"
 #include "error/cli_error.h"
+#include "text/utf8.h"
 
 namespace brv::commands::workers::deploy {
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ public:
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
       const fs::path& full = it->path();
-      const std::string name = cli::to_utf8_lossy(full.filename().native());
+      const std::string name = text::to_utf8_lossy(full.filename().native());
       std::string listed = prefix + name;
       if (source_mode_ && is_excluded_source_path(listed)) continue;
 
@@ -73,7 +73,7 @@ private:
 std::string relative_path_text(const fs::path& path, const fs::path& base) {
   const fs::path relative = path.lexically_relative(base);
   if (relative.empty() || relative == ".") return {};
-  return cli::to_utf8_lossy(relative.generic_string());
+  return text::to_utf8_lossy(relative.generic_string());
 }
 
 Status walk_project_files(const fs::path& root, const fs::path& directory, std::vector<std::string>& entries,

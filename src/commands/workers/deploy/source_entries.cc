@@ -7,10 +7,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "cli/value.h"
 #include "commands/workers/deploy/project_walk.h"
 #include "commands/workers/deploy/source_exclusion.h"
 #include "error/cli_error.h"
+#include "text/utf8.h"
 
 namespace brv::commands::workers::deploy {
 namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ Status expand_directory(SourceEntryContext& context, const std::string& path, co
   BRV_TRY(const std::vector<std::string> children, sorted_children(target));
   context.expansion_stack.push_back(target);
   for (const std::string& name : children) {
-    const std::string decoded = cli::to_utf8_lossy(name);
+    const std::string decoded = text::to_utf8_lossy(name);
     const std::string child = path + "/" + decoded;
     if (name == ".git" || is_excluded_source_path(child)) continue;
     if (directory_at(target / name)) {

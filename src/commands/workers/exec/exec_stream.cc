@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/value.h"
 #include "ids/id_text.h"
 #include "json/value_writer.h"
 #include "output/server_text.h"
 #include "output/style.h"
 #include "records/workers/stream_line.h"
+#include "text/utf8.h"
 
 namespace brv::commands::workers::exec {
 
@@ -52,7 +52,7 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
     if (!*more) break;
     // A line feed never falls inside a UTF-8 sequence, so decoding each line
     // on its own reads the body as one text.
-    const std::string text = cli::to_utf8_lossy(bytes);
+    const std::string text = text::to_utf8_lossy(bytes);
     const std::string_view trimmed = ids::trim_white_space(text);
     if (!trimmed.empty()) handle_exec_stream_line(ctx, trimmed, err, outcome);
   }

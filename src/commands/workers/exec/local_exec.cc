@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/value.h"
 #include "commands/workers/exec/local_script.h"
 #include "ids/id_text.h"
 #include "json/text_writer.h"
@@ -26,7 +25,7 @@ bool can_stat(const fs::path& path) {
   return fs::exists(fs::status(path, failure));
 }
 
-std::string path_text(const fs::path& path) { return cli::to_utf8_lossy(path.native()); }
+std::string path_text(const fs::path& path) { return text::to_utf8_lossy(path.native()); }
 
 }  // namespace
 
@@ -75,11 +74,11 @@ Status exec_capability_locally(Context& ctx, std::string_view key, const nlohman
 
   if (!ran.stderr_text.empty()) {
     output::StyledStream err = ctx.stderr_stream();
-    (void)err.write(cli::to_utf8_lossy(ran.stderr_text));
+    (void)err.write(text::to_utf8_lossy(ran.stderr_text));
   }
   if (!ran.status.success()) return error::api_error("Local execution failed.");
 
-  const std::string result = cli::to_utf8_lossy(ran.stdout_text);
+  const std::string result = text::to_utf8_lossy(ran.stdout_text);
   const std::string_view trimmed = ids::trim_white_space(result);
   if (trimmed.empty()) return {};
   return ctx.write_stdout(std::string(trimmed) + "\n");

@@ -10,24 +10,17 @@
 #include "commands/workers/worker_text.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
+#include "text/utf8.h"
 
 namespace brv::commands::workers::usage {
 namespace {
 
 constexpr std::size_t kDetailLabelWidth = 29;
 
-std::size_t character_count(const std::string& text) {
-  std::size_t count = 0;
-  for (unsigned char byte : text) {
-    if ((byte & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
 // `text` filled with spaces on the right up to `width` characters.
 void append_left(std::string& out, const std::string& text, std::size_t width) {
   out += text;
-  const std::size_t length = character_count(text);
+  const std::size_t length = text::char_count(text);
   if (length < width) out.append(width - length, ' ');
 }
 
