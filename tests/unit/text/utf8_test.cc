@@ -57,7 +57,7 @@ TEST(Utf8Decode, TableOfSequences) {
       {"\xF0\x9F\xC3\xA9", Utf8Status::Invalid, 2, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
     const Utf8Sequence got = decode_utf8(c.bytes);
     EXPECT_EQ(got.status, c.status);
     EXPECT_EQ(got.length, c.length);
@@ -121,7 +121,7 @@ TEST(Utf8Lossy, ReplacesEachIllFormedSequenceOnce) {
       {"\xEF\xBF\xBD", r},  // U+FFFD itself is kept
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
     EXPECT_EQ(to_utf8_lossy(c.bytes), c.expected);
   }
 }
@@ -180,7 +180,7 @@ TEST(Utf8Boundary, NeverSplitsACharacter) {
       {"a\xE2\x82", "a"},
   };
   for (Case c : pops) {
-    SCOPED_TRACE(testing::PrintToString(c.before));
+    SCOPED_TRACE(::testing::PrintToString(c.before));
     pop_last_char(c.before);
     EXPECT_EQ(c.before, c.after);
   }
