@@ -61,6 +61,17 @@ protected:
     return options;
   }
 
+  // The browser sign-in of a signed-out run: the login starts and is
+  // confirmed at once, for workspace "ws-new" ("Acme") with token "tok-new".
+  void route_browser_sign_in() {
+    server_.route("POST", "/api/v3/workersCliLoginInit",
+                  FakeResponse::json(200, R"({"sessionId":"sess-1","verificationCode":"WXYZ-9876",)"
+                                          R"("browserUrl":"https://brivel.test/confirm?s=1"})"));
+    server_.route("POST", "/api/v3/workersCliLoginRedeem",
+                  FakeResponse::json(200, R"({"status":"confirmed","token":"tok-new","spaceId":"ws-new",)"
+                                          R"("spaceName":"Acme"})"));
+  }
+
   FakeBrivel server_;
   BrvSandbox sandbox_;
   BrvRunOptions options_;

@@ -156,12 +156,7 @@ TEST_F(WorkersTuiE2eTest, SignalsAndACrashGiveTheTerminalBack) {
 TEST_F(WorkersTuiE2eTest, SignedOutItWarnsSignsInThroughTheBrowserThenOpensTheUi) {
   FakePrograms programs;
   programs.add("xdg-open", FakeBehavior().ignores_stdin());
-  server_.route("POST", "/api/v3/workersCliLoginInit",
-                FakeResponse::json(200, R"({"sessionId":"sess-1","verificationCode":"WXYZ-9876",)"
-                                        R"("browserUrl":"https://brivel.test/confirm?s=1"})"));
-  server_.route("POST", "/api/v3/workersCliLoginRedeem",
-                FakeResponse::json(200, R"({"status":"confirmed","token":"tok-new","spaceId":"ws-new",)"
-                                        R"("spaceName":"Acme"})"));
+  route_browser_sign_in();
   BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
   options.env.push_back({"BRIVEL_API_TOKEN", std::nullopt});
   options.path_prepend = {programs.bin_dir()};
