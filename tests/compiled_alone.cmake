@@ -19,12 +19,12 @@ set(BRV_TESTS_COMPILED_ALONE
   unit/cli/requirements_test.cc
   unit/cli/subcommand_table_test.cc
   unit/commands/api/api_command_test.cc
-  unit/commands/archive/download_test.cc
-  unit/commands/archive/extract_test.cc
-  unit/commands/archive/gzip_source_test.cc
-  unit/commands/archive/sanitize_test.cc
+  unit/archive/download_test.cc
+  unit/archive/extract_test.cc
+  unit/archive/gzip_source_test.cc
+  unit/archive/sanitize_test.cc
   unit/commands/datasources/datasources_args_test.cc
-  unit/commands/datasources/resolve_test.cc
+  unit/commands/shared/data_source_resolve_test.cc
   unit/commands/experiments/experiments_test.cc
   unit/commands/ravo/columns_args_test.cc
   unit/commands/ravo/ravo_help_test.cc
@@ -32,13 +32,13 @@ set(BRV_TESTS_COMPILED_ALONE
   unit/commands/ravo/rows_args_test.cc
   unit/commands/ravo/rows_import/batch_size_test.cc
   unit/commands/ravo/rows_import/cell_values_test.cc
-  unit/commands/ravo/rows_import/csv_reader_test.cc
+  unit/csv/csv_reader_test.cc
   unit/commands/ravo/rows_import/import_run_test.cc
   unit/commands/ravo/rows_import/mapping_test.cc
   unit/commands/ravo/tables_test.cc
   unit/commands/ravo/views_args_test.cc
   unit/commands/ravo/views_test.cc
-  unit/commands/templates/template_source_test.cc
+  unit/templates/template_source_test.cc
   unit/commands/whoami/whoami_test.cc
   unit/commands/workers/custom_blocks_args_test.cc
   unit/commands/workers/databases_args_test.cc
@@ -64,14 +64,14 @@ set(BRV_TESTS_COMPILED_ALONE
   unit/records/workers/stream_line_test.cc
   unit/records/workers/worker_records_read_test.cc
   unit/records/workers/worker_records_write_test.cc
-  unit/tui/app/actions_test.cc
-  unit/tui/app/task_results_test.cc
-  unit/tui/app/tick_test.cc
+  unit/workers_ui/app/actions_test.cc
+  unit/workers_ui/app/task_results_test.cc
+  unit/workers_ui/app/tick_test.cc
   unit/tui/graphemes_test.cc
   unit/tui/layout_test.cc
-  unit/tui/ui/capability_screen_test.cc
-  unit/tui/ui/draw_frame_test.cc
-  unit/tui/ui/master_detail_test.cc
-  unit/tui/ui/worker_detail_test.cc
-  unit/tui/ui/worker_list_test.cc
+  unit/workers_ui/ui/capability_screen_test.cc
+  unit/workers_ui/ui/draw_frame_test.cc
+  unit/workers_ui/ui/master_detail_test.cc
+  unit/workers_ui/ui/worker_detail_test.cc
+  unit/workers_ui/ui/worker_list_test.cc
 )

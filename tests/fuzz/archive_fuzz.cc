@@ -20,8 +20,8 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/archive/extract.h"
-#include "commands/archive/sanitize.h"
+#include "archive/extract.h"
+#include "archive/sanitize.h"
 
 namespace {
 

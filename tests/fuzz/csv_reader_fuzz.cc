@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/ravo/rows_import/csv_reader.h"
+#include "csv/csv_reader.h"
 #include "text/utf8.h"
 
 namespace {

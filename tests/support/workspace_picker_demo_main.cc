@@ -4,7 +4,7 @@
 // exits with 1.
 #include <cstdio>
 
-#include "commands/workspace_picker/workspace_picker.h"
+#include "commands/shared/workspace_picker.h"
 
 int main() {
   brv::config::ProcessEnv env;

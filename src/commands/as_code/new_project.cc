@@ -2,12 +2,12 @@
 
 #include <fmt/core.h>
 
-#include "commands/archive/download.h"
-#include "commands/archive/extract.h"
-#include "commands/templates/next_steps.h"
-#include "commands/templates/project_directory.h"
-#include "commands/templates/scaffold.h"
-#include "commands/templates/template_hosts.h"
+#include "archive/download.h"
+#include "archive/extract.h"
+#include "commands/shared/new_project/next_steps.h"
+#include "commands/shared/new_project/project_directory.h"
+#include "commands/shared/new_project/scaffold.h"
+#include "templates/template_hosts.h"
 #include "package_manager/command.h"
 #include "package_manager/detection.h"
 #include "package_manager/on_path.h"

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/archive/sanitize.h"
+#include "archive/sanitize.h"
 #include "commands/as_code/new_args.h"
 #include "commands/context.h"
-#include "commands/templates/git_repo.h"
+#include "commands/shared/new_project/git_repo.h"
 #include "config/env.h"
 #include "error/result.h"
 #include "package_manager/kind.h"

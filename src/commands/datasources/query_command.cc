@@ -8,7 +8,7 @@
 
 #include "commands/datasources/page_rendering.h"
 #include "commands/datasources/query_inputs.h"
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "error/cli_error.h"
 #include "output/json_print.h"
 #include "output/server_text.h"

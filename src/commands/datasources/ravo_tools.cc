@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "commands/datasources/subset_report.h"
 #include "config/experiments.h"
 #include "error/cli_error.h"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "output/table.h"

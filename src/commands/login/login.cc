@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "api/sign_in_calls.h"
-#include "commands/login/sign_in_steps.h"
-#include "commands/workspace_picker/workspace_picker.h"
+#include "commands/shared/sign_in_steps.h"
+#include "commands/shared/workspace_picker.h"
 #include "config/pending_login.h"
 #include "config/session.h"
 #include "config/workspaces_cache.h"

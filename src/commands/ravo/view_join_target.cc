@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "api/ravo_call.h"
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "ids/id_text.h"
 
 namespace brv::commands::ravo {

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "commands/archive/gzip_source.h"
-#include "commands/archive/tar_stream.h"
+#include "archive/gzip_source.h"
+#include "archive/tar_stream.h"
 #include "platform/unique_fd.h"
 
 namespace brv::commands::update {

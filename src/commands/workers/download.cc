@@ -6,8 +6,8 @@
 
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
-#include "commands/archive/download.h"
-#include "commands/archive/sanitize.h"
+#include "archive/download.h"
+#include "archive/sanitize.h"
 #include "commands/workers/source_recovery.h"
 #include "config/project_file.h"
 #include "config/session.h"

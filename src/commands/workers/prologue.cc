@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "commands/api_session.h"
-#include "commands/login/sign_in_steps.h"
-#include "commands/workspace_picker/workspace_picker.h"
+#include "commands/shared/sign_in_steps.h"
+#include "commands/shared/workspace_picker.h"
 #include "config/env.h"
 #include "config/environment.h"
 #include "config/project_file.h"

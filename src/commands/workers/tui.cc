@@ -5,7 +5,7 @@
 
 #include "commands/workers/prologue.h"
 #include "output/color_stream.h"
-#include "tui/session/run_tui.h"
+#include "workers_ui/session/run_tui.h"
 
 namespace brv::commands::workers::tui {
 

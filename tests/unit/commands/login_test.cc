@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "commands/login/sign_in_steps.h"
+#include "commands/shared/sign_in_steps.h"
 #include "config/credentials.h"
 #include "config/global_config.h"
 #include "config/pending_login.h"

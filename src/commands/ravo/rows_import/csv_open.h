@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ravo/rows_import/csv_reader.h"
+#include "csv/csv_reader.h"
 #include "error/result.h"
 
 namespace brv::commands::ravo::rows_import {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ravo/rows_import/csv_reader.h"
+#include "csv/csv_reader.h"
 #include "commands/ravo/rows_import/header_match.h"
 #include "error/result.h"
 

@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "commands/workers/databases/confirm.h"
 #include "commands/workers/databases/databases_command.h"
 #include "commands/workers/prologue.h"

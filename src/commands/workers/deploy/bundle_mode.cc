@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/workers/deploy/package_manager_files.h"
-#include "commands/workers/deploy/yaml_document.h"
+#include "package_manager/manager_files.h"
+#include "package_manager/yaml_document.h"
 #include "json/read_value.h"
 #include "package_manager/bounded_read.h"
 #include "package_manager/dependency_checks.h"

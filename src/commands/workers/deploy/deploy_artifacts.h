@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/workers/deploy/archive_file.h"
+#include "archive/archive_file.h"
 
 namespace brv::commands::workers::deploy {
 

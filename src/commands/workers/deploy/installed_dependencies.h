@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/workers/deploy/tar_writer.h"
+#include "archive/tar_writer.h"
 #include "error/result.h"
 
 // An existing dependency tree (a project's own node_modules) written into a

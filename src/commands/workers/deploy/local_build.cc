@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/workers/deploy/clean_install.h"
-#include "commands/workers/deploy/package_manager_run.h"
+#include "package_manager/clean_install.h"
+#include "package_manager/run.h"
 #include "commands/workers/deploy/production_bundle.h"
 #include "commands/workers/deploy/production_dependency_dir.h"
 #include "commands/workers/deploy/source_pack.h"

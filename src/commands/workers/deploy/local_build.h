@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/workers/deploy/archive_file.h"
+#include "archive/archive_file.h"
 #include "commands/workers/deploy/bundle_mode.h"
 #include "commands/workers/deploy/deploy_artifacts.h"
 #include "config/env.h"

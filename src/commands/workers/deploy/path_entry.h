@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "commands/workers/deploy/tar_writer.h"
+#include "archive/tar_writer.h"
 #include "error/error_source.h"
 
 // Archive entries made from objects on disk, with the metadata every deploy

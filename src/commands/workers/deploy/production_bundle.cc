@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "commands/workers/deploy/installed_dependencies.h"
-#include "commands/workers/deploy/package_manager_files.h"
+#include "package_manager/manager_files.h"
 #include "commands/workers/deploy/path_entry.h"
 #include "commands/workers/deploy/project_walk.h"
 #include "commands/workers/deploy/source_entries.h"
 #include "commands/workers/deploy/staged_dependencies.h"
-#include "commands/workers/deploy/tar_gz_writer.h"
+#include "archive/tar_gz_writer.h"
 #include "package_manager/fs_helpers.h"
 
 namespace brv::commands::workers::deploy {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "commands/workers/deploy/archive_file.h"
-#include "commands/workers/deploy/byte_sink.h"
+#include "archive/archive_file.h"
+#include "archive/byte_sink.h"
 #include "error/result.h"
 
 // The production bundle of a local build: a gzip-compressed tar archive of

@@ -2,7 +2,7 @@
 
 #include "commands/workers/deploy/path_entry.h"
 #include "commands/workers/deploy/source_entries.h"
-#include "commands/workers/deploy/tar_gz_writer.h"
+#include "archive/tar_gz_writer.h"
 #include "error/cli_error.h"
 
 namespace brv::commands::workers::deploy {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/workers/deploy/archive_file.h"
-#include "commands/workers/deploy/byte_sink.h"
+#include "archive/archive_file.h"
+#include "archive/byte_sink.h"
 #include "error/result.h"
 
 // The source archive of a deploy: one tar entry per source entry, in order,

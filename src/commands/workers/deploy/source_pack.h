@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/workers/deploy/archive_file.h"
+#include "archive/archive_file.h"
 #include "commands/workers/deploy/deploy_artifacts.h"
 #include "error/result.h"
 #include "output/spinner.h"

@@ -1,7 +1,7 @@
 #include "commands/workers/new/new_command.h"
 
-#include "commands/templates/scaffold.h"
-#include "commands/templates/worker_template.h"
+#include "commands/shared/new_project/scaffold.h"
+#include "commands/shared/new_project/worker_template.h"
 
 namespace brv::commands::workers::new_ {
 

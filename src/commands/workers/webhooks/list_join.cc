@@ -4,7 +4,7 @@
 
 #include "api/endpoint_catalogue.h"
 #include "api/http_batch.h"
-#include "tui/tasks/batch_call.h"
+#include "workers_ui/tasks/batch_call.h"
 
 namespace brv::commands::workers::webhooks {
 

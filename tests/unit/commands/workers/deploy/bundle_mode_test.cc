@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/workers/deploy/yaml_document.h"
+#include "package_manager/yaml_document.h"
 #include "support/temp_dir.h"
 
 namespace brv::commands::workers::deploy {

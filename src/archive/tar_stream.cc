@@ -1,0 +1,210 @@
+#include "archive/tar_stream.h"
+
+#include <cerrno>
+#include <vector>
+#include "platform/archive_library.h"
+
+namespace brv::commands::archive {
+namespace {
+
+const platform::ArchiveLibrary& libarchive() { return platform::archive_library(); }
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+error::SourcePtr library_failure(struct archive* a, const char* fallback) {
+  const char* text = a != nullptr ? libarchive().error_string(a) : nullptr;
+  return error::ErrorSource::make(text != nullptr ? text : fallback);
+}
+
+}  // namespace
+
+// --- reader -----------------------------------------------------------------
+
+struct TarReader::State {
+  explicit State(ByteSource& in) : source(in), buffer(kBufferSize) {}
+  ~State() {
+    if (archive != nullptr) libarchive().read_free(archive);
+  }
+
+  ByteSource& source;
+  std::vector<char> buffer;
+  struct archive* archive = nullptr;
+  bool opened = false;
+  error::SourcePtr source_failure;  // the stream's own failure, clearer than the library's
+  error::SourcePtr failure;
+};
+
+namespace {
+
+la_ssize_t read_callback(struct archive* a, void* client, const void** buffer) {
+  auto* state = static_cast<TarReader::State*>(client);
+  error::SourcePtr failure;
+  const std::size_t n = state->source.read(state->buffer.data(), state->buffer.size(), failure);
+  if (failure) {
+    state->source_failure = failure;
+    libarchive().set_error(a, EIO, "%s", failure->text().c_str());
+    return -1;
+  }
+  *buffer = state->buffer.data();
+  return static_cast<la_ssize_t>(n);
+}
+
+}  // namespace
+
+std::unique_ptr<TarReader> TarReader::open(ByteSource& source) {
+  return std::unique_ptr<TarReader>(new TarReader(std::make_unique<State>(source)));
+}
+
+TarReader::TarReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TarReader::~TarReader() = default;
+
+error::SourcePtr TarReader::failure() const {
+  if (state_->source_failure) return state_->source_failure;
+  return state_->failure ? state_->failure : error::ErrorSource::make("tar read failed");
+}
+
+TarReader::Step TarReader::next(TarEntry& entry) {
+  State& s = *state_;
+  if (!s.opened) {
+    s.opened = true;
+    s.archive = libarchive().read_new();
+    if (s.archive == nullptr) {
+      s.failure = error::ErrorSource::from_errno(ENOMEM);
+      return Step::Failed;
+    }
+    // Tar only, no decompression filter: the caller hands over plain tar
+    // bytes. A stream with no bytes at all reads as an empty archive.
+    if (libarchive().read_support_format_tar(s.archive) != ARCHIVE_OK ||
+        libarchive().read_support_format_empty(s.archive) != ARCHIVE_OK ||
+        libarchive().read_open(s.archive, &s, nullptr, read_callback, nullptr) != ARCHIVE_OK) {
+      s.failure = library_failure(s.archive, "cannot read the tar stream");
+      return Step::Failed;
+    }
+  }
+  if (s.archive == nullptr) return Step::Failed;
+
+  struct archive_entry* e = nullptr;
+  const int rc = libarchive().read_next_header(s.archive, &e);
+  if (rc == ARCHIVE_EOF) return Step::End;
+  if ((rc != ARCHIVE_OK && rc != ARCHIVE_WARN) || e == nullptr) {
+    s.failure = library_failure(s.archive, "bad tar header");
+    return Step::Failed;
+  }
+
+  const char* path = libarchive().entry_pathname(e);
+  if (path == nullptr) {
+    s.failure = library_failure(s.archive, "the entry has no readable path");
+    return Step::BadPath;
+  }
+  entry = TarEntry{};
+  entry.path = path;
+  const la_int64_t size = libarchive().entry_size(e);
+  entry.size = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+  entry.mode = static_cast<std::uint32_t>(libarchive().entry_perm(e)) & 07777;
+  entry.mtime = libarchive().entry_mtime(e);
+  if (const char* target = libarchive().entry_hardlink(e)) {
+    entry.type = TarEntryType::HardLink;
+    entry.link_target = target;
+    return Step::Entry;
+  }
+  switch (libarchive().entry_filetype(e)) {
+    case AE_IFREG:
+      entry.type = libarchive().entry_sparse_count(e) > 0 ? TarEntryType::Other : TarEntryType::File;
+      break;
+    case AE_IFDIR:
+      entry.type = TarEntryType::Directory;
+      break;
+    case AE_IFLNK:
+      entry.type = TarEntryType::SymbolicLink;
+      if (const char* target = libarchive().entry_symlink(e)) entry.link_target = target;
+      break;
+    default:
+      entry.type = TarEntryType::Other;
+      break;
+  }
+  return Step::Entry;
+}
+
+error::SourcePtr TarReader::read_data(const std::function<error::SourcePtr(std::string_view)>& sink) {
+  State& s = *state_;
+  std::vector<char> buffer(kBufferSize);
+  for (;;) {
+    const la_ssize_t n = libarchive().read_data(s.archive, buffer.data(), buffer.size());
+    if (n == 0) return nullptr;
+    if (n < 0) {
+      s.failure = library_failure(s.archive, "cannot read entry data");
+      return failure();
+    }
+    if (auto failure = sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return failure;
+  }
+}
+
+// --- writer -----------------------------------------------------------------
+
+struct TarFileWriter::State {
+  ~State() {
+    if (archive != nullptr) libarchive().write_free(archive);
+  }
+  struct archive* archive = nullptr;
+};
+
+std::unique_ptr<TarFileWriter> TarFileWriter::open(int fd, error::SourcePtr& failure) {
+  auto state = std::make_unique<State>();
+  state->archive = libarchive().write_new();
+  if (state->archive == nullptr) {
+    failure = error::ErrorSource::from_errno(ENOMEM);
+    return nullptr;
+  }
+  if (libarchive().write_set_format_gnutar(state->archive) != ARCHIVE_OK ||
+      libarchive().write_set_bytes_per_block(state->archive, 0) != ARCHIVE_OK ||
+      libarchive().write_open_fd(state->archive, fd) != ARCHIVE_OK) {
+    failure = library_failure(state->archive, "cannot start the tar writer");
+    return nullptr;
+  }
+  return std::unique_ptr<TarFileWriter>(new TarFileWriter(std::move(state)));
+}
+
+TarFileWriter::TarFileWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TarFileWriter::~TarFileWriter() = default;
+
+error::SourcePtr TarFileWriter::begin(const TarEntry& entry) {
+  struct archive_entry* e = libarchive().entry_new();
+  if (e == nullptr) return error::ErrorSource::from_errno(ENOMEM);
+  const bool directory = entry.type == TarEntryType::Directory;
+  libarchive().entry_set_pathname(e, entry.path.c_str());
+  libarchive().entry_set_filetype(e, directory ? AE_IFDIR : AE_IFREG);
+  libarchive().entry_set_perm(e, static_cast<__LA_MODE_T>(entry.mode & 07777));
+  libarchive().entry_set_size(e, directory ? 0 : static_cast<la_int64_t>(entry.size));
+  libarchive().entry_set_mtime(e, static_cast<time_t>(entry.mtime), 0);
+  libarchive().entry_set_uid(e, 0);
+  libarchive().entry_set_gid(e, 0);
+  const int rc = libarchive().write_header(state_->archive, e);
+  libarchive().entry_free(e);
+  if (rc != ARCHIVE_OK) return library_failure(state_->archive, "cannot write tar header");
+  return nullptr;
+}
+
+error::SourcePtr TarFileWriter::write(std::string_view data) {
+  while (!data.empty()) {
+    const la_ssize_t n = libarchive().write_data(state_->archive, data.data(), data.size());
+    if (n <= 0) return library_failure(state_->archive, "cannot write tar data");
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return nullptr;
+}
+
+error::SourcePtr TarFileWriter::end_entry() {
+  if (libarchive().write_finish_entry(state_->archive) != ARCHIVE_OK) {
+    return library_failure(state_->archive, "cannot finish tar entry");
+  }
+  return nullptr;
+}
+
+error::SourcePtr TarFileWriter::finish() {
+  if (libarchive().write_close(state_->archive) != ARCHIVE_OK) {
+    return library_failure(state_->archive, "cannot finish tar archive");
+  }
+  return nullptr;
+}
+
+}  // namespace brv::commands::archive

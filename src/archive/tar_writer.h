@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "archive/byte_sink.h"
+#include "error/result.h"
+
+// A tar stream with GNU headers (names over 100 bytes through the GNU
+// long-name extension), written entry by entry into a sink. Every entry has
+// owner and group 0 and no owner names; links are never followed here: the
+// caller decides what each entry holds. This is the only place that talks to
+// the archive library.
+namespace brv::commands::workers::deploy {
+
+// The metadata of an entry.
+struct TarEntryFacts {
+  std::uint32_t mode = 0;  // permission bits, e.g. 0644
+  std::int64_t mtime = 0;  // whole seconds since 1970-01-01 UTC
+};
+
+class TarWriter {
+public:
+  // A writer into `out`, which must outlive it. Fails with the I/O error
+  // "Failed to start tar archive" when the library cannot be set up.
+  static Result<std::unique_ptr<TarWriter>> open(ByteSink& out);
+  ~TarWriter();
+  TarWriter(const TarWriter&) = delete;
+  TarWriter& operator=(const TarWriter&) = delete;
+
+  // Each call returns the failure, null on success; after a failure the
+  // stream is not usable.
+
+  // A directory entry without data.
+  [[nodiscard]] error::SourcePtr add_directory(std::string_view name, const TarEntryFacts& facts);
+  // A file entry of `size` bytes read from `fd`: exactly that many bytes
+  // are read and stored; a file that ends sooner is a failure.
+  [[nodiscard]] error::SourcePtr add_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size,
+                                          int fd);
+  // A symbolic-link entry: mode 0777, size 0, no other metadata.
+  [[nodiscard]] error::SourcePtr add_symlink(std::string_view name, std::string_view target);
+  // Writes the two closing zero blocks. Nothing may be added afterwards.
+  [[nodiscard]] error::SourcePtr finish();
+
+  struct State;
+
+private:
+  explicit TarWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace brv::commands::workers::deploy

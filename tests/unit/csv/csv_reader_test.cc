@@ -1,0 +1,226 @@
+// The strict CSV reader: quoting, line ends, field counts, UTF-8 and the row
+// numbers of its errors, read through buffers of several sizes so that
+// every token also falls across a buffer boundary; and opening files.
+
+#include "csv/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/ravo/rows_import/csv_open.h"
+#include "support/temp_dir.h"
+
+namespace brv::commands::ravo::rows_import {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+// Every record of `input`, then "error row N: text" when reading stopped
+// on an error.
+struct Outcome {
+  Records records;
+  std::string error;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome read_all(const std::string& input, std::size_t buffer_size) {
+  CsvLimits limits;
+  limits.buffer_size = buffer_size;
+  CsvReader reader(std::make_unique<TextSource>(input), limits);
+  Outcome out;
+  CsvRecord record;
+  for (;;) {
+    const CsvNext next = reader.next(record);
+    if (next == CsvNext::End) break;
+    if (next == CsvNext::Error) {
+      out.error = "row " + std::to_string(reader.error().row()) + ": " + reader.error().text();
+      break;
+    }
+    out.records.push_back(record.to_strings());
+  }
+  return out;
+}
+
+struct Case {
+  std::string name;
+  std::string input;
+  Records records;
+  std::string error;  // empty: the input reads whole
+};
+
+std::vector<Case> cases() {
+  return {
+      {"plain", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}, ""},
+      {"quoted comma", "a,b\n\"x,y\",2\n", {{"a", "b"}, {"x,y", "2"}}, ""},
+      {"doubled quote", "a,b\n\"say \"\"hi\"\"\",2\n", {{"a", "b"}, {"say \"hi\"", "2"}}, ""},
+      {"only a doubled quote", "a\n\"\"\"\"\n", {{"a"}, {"\""}}, ""},
+      {"quoted line breaks kept as they are", "a,b\n\"l1\nl2\r\nl3\",2\n", {{"a", "b"}, {"l1\nl2\r\nl3", "2"}}, ""},
+      {"empty quoted field", "a,b\n\"\",2\n", {{"a", "b"}, {"", "2"}}, ""},
+      {"empty fields", "a,b,c\n,,\n", {{"a", "b", "c"}, {"", "", ""}}, ""},
+      {"CRLF", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}, ""},
+      {"CRLF after quoted field", "a,b\r\n1,\"2\"\r\n", {{"a", "b"}, {"1", "2"}}, ""},
+      {"last line without line end", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}, ""},
+      {"last quoted field without line end", "a,b\n1,\"2\"", {{"a", "b"}, {"1", "2"}}, ""},
+      {"last field empty without line end", "a,b\n1,", {{"a", "b"}, {"1", ""}}, ""},
+      {"spaces kept", "a,b\n 1 , 2\n", {{"a", "b"}, {" 1 ", " 2"}}, ""},
+      {"blank lines skipped", "a\n\n1\r\n\r\n2\n\n", {{"a"}, {"1"}, {"2"}}, ""},
+      {"byte-order mark dropped", "\xEF\xBB\xBF" "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}, ""},
+      {"mark only at the start", "a\n\xEF\xBB\xBF" "1\n", {{"a"}, {"\xEF\xBB\xBF" "1"}}, ""},
+      {"multi-byte text", "név,город\n\"ü,ß\",日本\n", {{"név", "город"}, {"ü,ß", "日本"}}, ""},
+      {"empty input", "", {}, ""},
+      {"header only", "a,b\n", {{"a", "b"}}, ""},
+
+      {"more fields than the header", "a,b\n1,2\n1,2,3\n", {{"a", "b"}, {"1", "2"}},
+       "row 3: found record with 3 fields, but the header record has 2 fields"},
+      {"fewer fields than the header", "a,b\n1\n", {{"a", "b"}},
+       "row 2: found record with 1 fields, but the header record has 2 fields"},
+      {"row counts records, not lines", "a,b\n\"x\ny\",1\n\n2\n", {{"a", "b"}, {"x\ny", "1"}},
+       "row 3: found record with 1 fields, but the header record has 2 fields"},
+      {"invalid UTF-8 in a data record", "a,b\n1,2\n3,\xC3\x28\n", {{"a", "b"}, {"1", "2"}},
+       "row 3: field 2 is not valid UTF-8"},
+      {"invalid UTF-8 in the header", "a,\xFF\n", {}, "row 1: field 2 is not valid UTF-8"},
+      {"sequence split by a separator", "a,b\n\xE6,\x97\xA5\n", {{"a", "b"}}, "row 2: field 1 is not valid UTF-8"},
+      {"truncated sequence at the end", "a\n\xE6\x97", {{"a"}}, "row 2: field 1 is not valid UTF-8"},
+      {"quote inside an unquoted field", "a,b\n1,x\"y\n", {{"a", "b"}}, "row 2: double quote inside unquoted field 2"},
+      {"text after a closing quote", "a,b\n\"1\"x,2\n", {{"a", "b"}},
+       "row 2: unexpected character after the closing quote of field 1"},
+      {"unclosed quote", "a,b\n1,\"2\n3,4\n", {{"a", "b"}},
+       "row 2: quoted field 2 is not closed before the end of the file"},
+      {"bare carriage return", "a,b\n1,2\r3,4\n", {{"a", "b"}},
+       "row 2: carriage return outside quotes without a line feed"},
+      {"bare carriage return on a blank line", "a\n\r1\n", {{"a"}},
+       "row 2: carriage return outside quotes without a line feed"},
+  };
+}
+
+TEST(CsvReader, ReadsEveryCaseAlikeWhateverTheBufferSize) {
+  for (const Case& c : cases()) {
+    const Outcome expected{c.records, c.error};
+    for (std::size_t buffer : {std::size_t{4}, std::size_t{5}, std::size_t{7}, std::size_t{64 * 1024}}) {
+      EXPECT_EQ(read_all(c.input, buffer), expected) << c.name << " (buffer " << buffer << ")";
+    }
+  }
+}
+
+TEST(CsvReader, ErrorIsSticky) {
+  CsvReader reader(std::make_unique<TextSource>("a\n\"x\"y\nb\n"));
+  CsvRecord record;
+  ASSERT_EQ(reader.next(record), CsvNext::Record);
+  ASSERT_EQ(reader.next(record), CsvNext::Error);
+  EXPECT_EQ(reader.next(record), CsvNext::Error);
+  EXPECT_EQ(reader.error().kind(), CsvError::Kind::AfterClosingQuote);
+  EXPECT_EQ(reader.error().row(), 2u);
+}
+
+TEST(CsvReader, RefusesRecordsAboveTheLimits) {
+  CsvLimits limits;
+  limits.max_record_bytes = 8;
+  limits.max_fields = 3;
+  CsvReader big(std::make_unique<TextSource>("a\n\"123456789\"\n"), limits);
+  CsvRecord record;
+  ASSERT_EQ(big.next(record), CsvNext::Record);
+  ASSERT_EQ(big.next(record), CsvNext::Error);
+  EXPECT_EQ(big.error().text(), "record is larger than 8 bytes");
+  EXPECT_EQ(big.error().row(), 2u);
+
+  CsvReader wide(std::make_unique<TextSource>("a,b,c,d\n"), limits);
+  ASSERT_EQ(wide.next(record), CsvNext::Error);
+  EXPECT_EQ(wide.error().text(), "record has more than 3 fields");
+}
+
+// A source that fails after handing out its text.
+class FailingSource final : public ByteSource {
+public:
+  SourceRead read(std::span<char> buffer) override {
+    if (!done_) {
+      done_ = true;
+      buffer[0] = 'a';
+      buffer[1] = '\n';
+      return SourceRead{2, nullptr};
+    }
+    return SourceRead{0, error::ErrorSource::make("Input/output error (os error 5)")};
+  }
+
+private:
+  bool done_ = false;
+};
+
+TEST(CsvReader, ReportsSourceFailures) {
+  CsvReader reader(std::make_unique<FailingSource>());
+  CsvRecord record;
+  ASSERT_EQ(reader.next(record), CsvNext::Record);
+  ASSERT_EQ(reader.next(record), CsvNext::Error);
+  EXPECT_EQ(reader.error().kind(), CsvError::Kind::Io);
+  EXPECT_EQ(reader.error().text(), "failed to read the file: Input/output error (os error 5)");
+}
+
+TEST(CsvOpen, ReadsTheHeaderRecordOfAFile) {
+  testing::TempDir dir;
+  testing::write_file(dir / "in.csv", "Email,\"Full, Name\"\r\nx,1,2\n");
+  auto headers = read_csv_headers(dir / "in.csv");
+  ASSERT_TRUE(headers) << headers.error().message();
+  EXPECT_EQ(*headers, (std::vector<std::string>{"Email", "Full, Name"}));
+
+  testing::write_file(dir / "empty.csv", "");
+  auto none = read_csv_headers(dir / "empty.csv");
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+}
+
+TEST(CsvOpen, FailuresAreApiErrors) {
+  testing::TempDir dir;
+  const auto missing = dir / "missing.csv";
+  auto opened = open_csv_reader(missing);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().kind(), CliError::Kind::Api);
+  EXPECT_EQ(opened.error().message(),
+            "Failed to read CSV " + missing.string() + ": No such file or directory (os error 2)");
+  EXPECT_FALSE(opened.error().hint());
+
+  auto directory = open_csv_reader(dir.path());
+  ASSERT_FALSE(directory);
+  EXPECT_EQ(directory.error().message(), "Failed to read CSV " + dir.path().string() + ": not a regular file");
+
+  const auto fifo = dir / "fifo.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto from_fifo = open_csv_reader(fifo);  // must not wait for a writer
+  ASSERT_FALSE(from_fifo);
+  EXPECT_EQ(from_fifo.error().message(), "Failed to read CSV " + fifo.string() + ": not a regular file");
+
+  testing::write_file(dir / "bad.csv", "a,\xC0\x80\n");
+  auto headers = read_csv_headers(dir / "bad.csv");
+  ASSERT_FALSE(headers);
+  EXPECT_EQ(headers.error().kind(), CliError::Kind::Api);
+  EXPECT_EQ(headers.error().message(), "Failed to read CSV headers: field 2 is not valid UTF-8");
+
+  auto headers_missing = read_csv_headers(missing);
+  ASSERT_FALSE(headers_missing);
+  EXPECT_EQ(headers_missing.error().message(),
+            "Failed to read CSV " + missing.string() + ": No such file or directory (os error 2)");
+}
+
+TEST(CsvOpen, ReadsAFileLargerThanTheBuffer) {
+  testing::TempDir dir;
+  std::string text = "id,text\n";
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i) + ",\"line " + std::to_string(i) + "\nü\"\n";
+  testing::write_file(dir / "big.csv", text);
+  CsvLimits limits;
+  limits.buffer_size = 1000;
+  auto reader = open_csv_reader(dir / "big.csv", limits);
+  ASSERT_TRUE(reader);
+  CsvRecord record;
+  int count = 0;
+  while (reader->next(record) == CsvNext::Record) ++count;
+  EXPECT_FALSE(reader->failed());
+  EXPECT_EQ(count, 5001);
+  EXPECT_EQ(record.size(), 0u);
+}
+
+}  // namespace
+}  // namespace brv::commands::ravo::rows_import
