@@ -10,7 +10,7 @@
 
 #include "error/cli_error.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 namespace {
 
 constexpr const char* kCreateFailed = "Failed to create archive file";
@@ -58,4 +58,4 @@ void ArchiveFile::remove() {
   path_.clear();
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

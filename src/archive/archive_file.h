@@ -6,7 +6,7 @@
 
 // A deploy archive on disk: a new private temporary file that is removed
 // when the object goes away, so an archive never outlives its deploy.
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 class ArchiveFile {
 public:
@@ -35,4 +35,4 @@ private:
   int fd_ = -1;
 };
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

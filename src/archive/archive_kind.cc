@@ -1,6 +1,6 @@
 #include "archive/archive_kind.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 
 std::string_view kind_label(ArchiveKind kind) {
   switch (kind) {
@@ -22,4 +22,4 @@ std::string_view kind_size_hint(ArchiveKind kind) {
   return "Upload a smaller source project.";
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

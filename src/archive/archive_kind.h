@@ -6,7 +6,7 @@
 // Which archive a download or an extraction is about. Its label names the
 // archive in every progress line and message; its size hint goes with every
 // limit error.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 enum class ArchiveKind : std::uint8_t { Template, Source };
 
@@ -17,4 +17,4 @@ std::string_view kind_size_hint(ArchiveKind kind);
 
 inline constexpr std::uint64_t kMiB = 1024 * 1024;
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -7,7 +7,7 @@
 
 // What the checking pass of an archive keeps of its link entries, and the
 // budget that the copies made for them draw on.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 // One link entry. Neither path holds a root or "..": the link's place is
 // never the root itself; an empty target is the root.
@@ -26,4 +26,4 @@ struct ExtractionBudget {
   ArchiveKind kind = ArchiveKind::Source;
 };
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <new>
 
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 error::SourcePtr FdSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -30,4 +30,4 @@ error::SourcePtr StringSink::write(std::string_view bytes) {
   return nullptr;
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

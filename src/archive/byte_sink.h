@@ -6,7 +6,7 @@
 #include "error/error_source.h"
 
 // Where archive bytes go: a file descriptor or a string in memory.
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 class ByteSink {
 public:
@@ -36,4 +36,4 @@ private:
   std::string bytes_;
 };
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace brv::commands::archive {
+namespace brv::archive {
 
 std::size_t FdSource::read(char* buffer, std::size_t capacity, error::SourcePtr& failure) {
   for (;;) {
@@ -16,4 +16,4 @@ std::size_t FdSource::read(char* buffer, std::size_t capacity, error::SourcePtr&
   }
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

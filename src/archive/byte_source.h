@@ -5,7 +5,7 @@
 #include "error/error_source.h"
 
 // A stream of bytes read piece by piece: a file, or a decompressor on one.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 class ByteSource {
 public:
@@ -25,4 +25,4 @@ private:
   int fd_;
 };
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -9,7 +9,7 @@
 
 #include <fmt/core.h>
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 error::SourcePtr failure_at(const RelPath& path, std::size_t count, int code) {
@@ -107,4 +107,4 @@ error::SourcePtr copy_fd(int from, int to) {
   }
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -12,7 +12,7 @@
 // link: every directory on the way is opened relative to its parent with
 // O_NOFOLLOW, so a link placed in the tree (before or during the work) is
 // refused instead of being written through.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 using platform::UniqueFd;
 
@@ -37,4 +37,4 @@ error::SourcePtr open_file_below(int root, const RelPath& path, UniqueFd& out);
 // Copies everything `from` still holds into `to`.
 error::SourcePtr copy_fd(int from, int to);
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -11,7 +11,7 @@
 #include "error/cli_error.h"
 #include "platform/unique_fd.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 constexpr const char* kNetworkHint = "Check your network connectivity and try again.";
@@ -45,13 +45,13 @@ CliError archive_size_limit_error(std::uint64_t limit_bytes, ArchiveKind kind) {
       std::string(kind_size_hint(kind)));
 }
 
-Result<TempArchive> download_archive(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
+Result<ArchiveFile> download_archive(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
                                      ArchiveKind kind, const std::filesystem::path& temp_dir,
                                      ProgressLine& progress, std::chrono::milliseconds idle_limit) {
   return download_archive_as(http, url, limit_bytes, kind, kind_label(kind), temp_dir, progress, idle_limit);
 }
 
-Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
+Result<ArchiveFile> download_archive_as(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
                                         ArchiveKind kind, std::string_view label,
                                         const std::filesystem::path& temp_dir, ProgressLine& progress,
                                         std::chrono::milliseconds idle_limit) {
@@ -73,11 +73,11 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
     return archive_size_limit_error(limit_bytes, kind);
   }
 
-  auto created = TempArchive::create(temp_dir);
+  auto created = ArchiveFile::create(temp_dir);
   if (!created) {
     return CliError::io(fmt::format("Failed to create temporary {} archive", label), created.error().source_ptr());
   }
-  TempArchive file = std::move(*created);
+  ArchiveFile file = std::move(*created);
 
   std::uint64_t received = 0;
   std::string chunk;
@@ -99,4 +99,4 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
   return file;
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

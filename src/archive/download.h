@@ -34,16 +34,13 @@
 // The three network kinds carry the hint "Check your network connectivity and
 // try again."; the limit error carries the kind's size hint. No failure
 // leaves a file behind.
-namespace brv::commands::archive {
-
-// A downloaded archive: a private file removed when the object goes away.
-using TempArchive = workers::deploy::ArchiveFile;
+namespace brv::archive {
 
 inline constexpr std::uint64_t kDownloadLimitBytes = 100 * kMiB;
 // How long a download waits for the next byte of the body.
 inline constexpr std::chrono::milliseconds kDownloadIdleLimit = std::chrono::seconds(60);
 
-Result<TempArchive> download_archive(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
+Result<ArchiveFile> download_archive(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
                                      ArchiveKind kind, const std::filesystem::path& temp_dir,
                                      ProgressLine& progress,
                                      std::chrono::milliseconds idle_limit = kDownloadIdleLimit);
@@ -51,7 +48,7 @@ Result<TempArchive> download_archive(const api::HttpClient& http, std::string_vi
 // The same download with `label` in place of the kind's label in the
 // progress lines and in the texts of the failures (for a command whose
 // messages name its archive in its own words, such as "template").
-Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
+Result<ArchiveFile> download_archive_as(const api::HttpClient& http, std::string_view url, std::uint64_t limit_bytes,
                                         ArchiveKind kind, std::string_view label,
                                         const std::filesystem::path& temp_dir, ProgressLine& progress,
                                         std::chrono::milliseconds idle_limit = kDownloadIdleLimit);
@@ -60,4 +57,4 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
 // rounded down) with the kind's size hint; a user error.
 CliError archive_size_limit_error(std::uint64_t limit_bytes, ArchiveKind kind);
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

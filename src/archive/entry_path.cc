@@ -1,6 +1,6 @@
 #include "archive/entry_path.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 
 std::vector<PathPart> split_path(std::string_view path) {
   std::vector<PathPart> parts;
@@ -113,4 +113,4 @@ std::optional<RelPath> resolve_symlink_target(const RelPath& link, std::string_v
   return out;
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -13,7 +13,7 @@
 // separators and inner "." components fall away (a/./b is a, b), a trailing
 // separator is ignored, a leading "/" is a root component and a leading "."
 // stays as a current-directory component. ".." is always a parent component.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 enum class PartKind : std::uint8_t { Root, Current, Parent, Normal };
 
@@ -62,4 +62,4 @@ bool rel_starts_with(const RelPath& path, const RelPath& prefix);
 // is appended). Nullopt when the target is absolute or climbs above the root.
 std::optional<RelPath> resolve_symlink_target(const RelPath& link, std::string_view target);
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

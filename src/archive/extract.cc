@@ -18,7 +18,7 @@
 #include "archive/links.h"
 #include "archive/tar_stream.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 namespace fs = std::filesystem;
@@ -200,4 +200,4 @@ Result<std::uint64_t> extract_archive_safely(const SanitizedArchive& archive, co
   return archive.entry_count;
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

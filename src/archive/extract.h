@@ -25,10 +25,10 @@
 // archive", "Failed to safely extract <kind> into <D>" (I/O errors; a link
 // met by an entry is one of these), and those of links.h. What was written
 // before a failure stays.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 // Returns the archive's entry count (link copies are not part of it).
 Result<std::uint64_t> extract_archive_safely(const SanitizedArchive& archive,
                                              const std::filesystem::path& destination);
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -7,7 +7,7 @@
 #include "error/cli_error.h"
 #include "platform/zlib_library.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 namespace {
 
@@ -89,4 +89,4 @@ error::SourcePtr GzipSink::finish() {
   return nullptr;
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

@@ -7,7 +7,7 @@
 #include "error/result.h"
 
 // gzip compression in front of another sink.
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 class GzipSink final : public ByteSink {
 public:
@@ -31,4 +31,4 @@ private:
   std::unique_ptr<State> state_;
 };
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

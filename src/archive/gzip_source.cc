@@ -6,7 +6,7 @@
 #include <vector>
 #include "platform/zlib_library.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::size_t GzipSource::read(char* buffer, std::size_t capacity, error::SourcePt
   return 0;
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -10,7 +10,7 @@
 // CRC and length are checked when its end is read; a stream that stops
 // early, a bad header or a bad check is a failure. Bytes after the first
 // member are not read.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 class GzipSource final : public ByteSource {
 public:
@@ -34,4 +34,4 @@ private:
   std::uint64_t delivered_ = 0;
 };
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

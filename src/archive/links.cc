@@ -12,7 +12,7 @@
 
 #include "archive/dir_walk.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 namespace fs = std::filesystem;
@@ -259,4 +259,4 @@ Status apply_archive_links(const fs::path& destination, const fs::path& canonica
   return {};
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

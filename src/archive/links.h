@@ -29,7 +29,7 @@
 //   a file cannot be copied                         I/O  "Failed to copy link target <place>"
 //   neither a file nor a directory                  user "Unsupported link target in <kind>: <source>"
 // Nothing is undone after a failure.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 using LinkPathSet = std::set<RelPath>;
 
@@ -53,4 +53,4 @@ CliError unsafe_link_target_error(const ArchiveLink& link, ArchiveKind kind);
 // Whether `path` is `base` or lies below it, compared component by component.
 bool path_within(const std::filesystem::path& path, const std::filesystem::path& base);
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -9,7 +9,7 @@
 // Where a long archive step shows that it runs: started with one message and,
 // when it succeeds, finished with another. A line dropped unfinished belongs
 // to a step that failed.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 class ProgressLine {
 public:
@@ -41,4 +41,4 @@ public:
   void finish(std::string) override {}
 };
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -16,7 +16,7 @@
 #include "platform/unique_fd.h"
 #include "text/utf8.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 // The decompressed stream ends after this many bytes.
@@ -32,7 +32,7 @@ public:
       : kind_(kind), label_(kind_label(kind)), subdirectory_(subdirectory), max_bytes_(max_bytes),
         max_entries_(max_entries) {}
 
-  Result<SanitizedArchive> run(const TempArchive& archive);
+  Result<SanitizedArchive> run(const ArchiveFile& archive);
 
 private:
   std::optional<MappedPath> map(std::string_view stored) const {
@@ -64,18 +64,18 @@ private:
   std::vector<ArchiveLink> links_;
 };
 
-Result<SanitizedArchive> Checker::run(const TempArchive& archive) {
+Result<SanitizedArchive> Checker::run(const ArchiveFile& archive) {
   platform::UniqueFd input(::open(archive.path().c_str(), O_RDONLY | O_CLOEXEC));
   if (input.get() < 0) {
     return io(fmt::format("Failed to open temporary {} archive", label_), error::ErrorSource::from_errno(errno));
   }
   GzipSource gzip(input.get(), kDecompressedCap);
 
-  auto created = TempArchive::create(archive.path().parent_path());
+  auto created = ArchiveFile::create(archive.path().parent_path());
   if (!created) {
     return io(fmt::format("Failed to create sanitized {} archive", label_), created.error().source_ptr());
   }
-  TempArchive sanitized = std::move(*created);
+  ArchiveFile sanitized = std::move(*created);
   // The writer goes before the file it writes into, on every way out.
   struct WriterReset {
     std::unique_ptr<TarFileWriter>& writer;
@@ -212,16 +212,16 @@ CliError extraction_limit_error(std::uint64_t limit_bytes, ArchiveKind kind) {
 
 std::string shown_path(std::string_view path) { return output::sanitize_server_text(path); }
 
-Result<SanitizedArchive> unpack_template_archive(const TempArchive& archive,
+Result<SanitizedArchive> unpack_template_archive(const ArchiveFile& archive,
                                                  const std::optional<std::string>& subdirectory,
                                                  std::uint64_t max_bytes, std::uint64_t max_entries,
                                                  ArchiveKind kind) {
   return Checker(kind, &subdirectory, max_bytes, max_entries).run(archive);
 }
 
-Result<SanitizedArchive> unpack_source_archive(const TempArchive& archive, std::uint64_t max_bytes,
+Result<SanitizedArchive> unpack_source_archive(const ArchiveFile& archive, std::uint64_t max_bytes,
                                                std::uint64_t max_entries, ArchiveKind kind) {
   return Checker(kind, nullptr, max_bytes, max_entries).run(archive);
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -44,7 +44,7 @@
 //   over 1 GiB decompressed                user "<kind> contents exceed the 1024 MiB extraction limit." + size hint
 //   the sanitized archive cannot be ended  I/O  "Failed to prepare <kind> archive"
 // Paths in messages are shown with control characters removed.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 inline constexpr std::uint64_t kExtractLimitBytes = 512 * kMiB;
 inline constexpr std::uint64_t kExtractLimitEntries = 100'000;
@@ -55,17 +55,17 @@ struct SanitizedArchive {
   std::vector<std::string> top_level_names;  // distinct, ascending byte order
   std::vector<ArchiveLink> links;            // archive order
   ExtractionBudget budget;
-  TempArchive sanitized_file;  // complete with its end-of-archive blocks
+  ArchiveFile sanitized_file;  // complete with its end-of-archive blocks
   std::uint64_t entry_count = 0;
   ArchiveKind kind = ArchiveKind::Source;
 };
 
-Result<SanitizedArchive> unpack_template_archive(const TempArchive& archive,
+Result<SanitizedArchive> unpack_template_archive(const ArchiveFile& archive,
                                                  const std::optional<std::string>& subdirectory,
                                                  std::uint64_t max_bytes, std::uint64_t max_entries,
                                                  ArchiveKind kind);
 
-Result<SanitizedArchive> unpack_source_archive(const TempArchive& archive, std::uint64_t max_bytes,
+Result<SanitizedArchive> unpack_source_archive(const ArchiveFile& archive, std::uint64_t max_bytes,
                                                std::uint64_t max_entries, ArchiveKind kind);
 
 // "<kind> contents exceed the <n> MiB extraction limit." (n = limit / 1 MiB,
@@ -76,4 +76,4 @@ CliError extraction_limit_error(std::uint64_t limit_bytes, ArchiveKind kind);
 // that are not UTF-8 replaced.
 std::string shown_path(std::string_view path);
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -2,7 +2,7 @@
 
 #include "error/cli_error.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 Result<TarGzWriter> TarGzWriter::open(ByteSink& out) {
   BRV_TRY(std::unique_ptr<GzipSink> gzip, GzipSink::open(out, kArchiveCompressionLevel));
@@ -16,4 +16,4 @@ Status TarGzWriter::finish() {
   return {};
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

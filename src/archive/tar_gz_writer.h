@@ -9,7 +9,7 @@
 
 // The deploy archive format: a tar stream (GNU headers) through gzip
 // compression at level 6.
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 inline constexpr int kArchiveCompressionLevel = 6;
 
@@ -32,4 +32,4 @@ private:
   std::unique_ptr<TarWriter> tar_;
 };
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

@@ -4,7 +4,7 @@
 #include <vector>
 #include "platform/archive_library.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 const platform::ArchiveLibrary& libarchive() { return platform::archive_library(); }
@@ -207,4 +207,4 @@ error::SourcePtr TarFileWriter::finish() {
   return nullptr;
 }
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

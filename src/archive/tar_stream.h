@@ -15,7 +15,7 @@
 // rejects malformed headers, the writer produces GNU-format archives (long
 // names through the GNU extension) that the reader reads back to the same
 // paths and contents.
-namespace brv::commands::archive {
+namespace brv::archive {
 
 enum class TarEntryType : std::uint8_t {
   File,
@@ -85,4 +85,4 @@ private:
   std::unique_ptr<State> state_;
 };
 
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -9,7 +9,7 @@
 #include "error/cli_error.h"
 #include "platform/archive_library.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 namespace {
 
@@ -158,4 +158,4 @@ error::SourcePtr TarWriter::finish() {
   return nullptr;
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

@@ -12,7 +12,7 @@
 // owner and group 0 and no owner names; links are never followed here: the
 // caller decides what each entry holds. This is the only place that talks to
 // the archive library.
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 
 // The metadata of an entry.
 struct TarEntryFacts {
@@ -50,4 +50,4 @@ private:
   std::unique_ptr<State> state_;
 };
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

@@ -11,7 +11,7 @@
 
 #include "text/utf8.h"
 
-namespace brv::commands::ravo::rows_import {
+namespace brv::csv {
 namespace {
 
 // The bytes that end a run of unquoted field text.
@@ -255,4 +255,4 @@ CsvNext CsvReader::next(CsvRecord& record) {
   }
 }
 
-}  // namespace brv::commands::ravo::rows_import
+}  // namespace brv::csv

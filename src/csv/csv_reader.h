@@ -26,7 +26,7 @@
 
 #include "error/error_source.h"
 
-namespace brv::commands::ravo::rows_import {
+namespace brv::csv {
 
 // The bytes of one read from a source: how many were read (0 at the end of
 // the input), or the failure.
@@ -170,4 +170,4 @@ private:
   error::SourcePtr deferred_error_;  // a read failure met while looking for the byte-order mark
 };
 
-}  // namespace brv::commands::ravo::rows_import
+}  // namespace brv::csv

@@ -19,7 +19,7 @@
 #include "package_manager/command.h"
 #include "package_manager/fs_helpers.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::package_manager {
 namespace fs = std::filesystem;
 namespace pm = package_manager;
 
@@ -90,4 +90,4 @@ Status install_production_project(const fs::path& dependency_dir, pm::PackageMan
   return {};
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::package_manager

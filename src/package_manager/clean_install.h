@@ -8,7 +8,7 @@
 
 // A clean production install of a project's dependencies in a directory of
 // its own; the project's node_modules is never touched.
-namespace brv::commands::workers::deploy {
+namespace brv::package_manager {
 
 // Stages the project in `dependency_dir`: its package.json without the
 // top-level "scripts" member, written as compact JSON, and a copy of each
@@ -30,4 +30,4 @@ Status stage_production_project(const std::filesystem::path& project_dir, const 
 Status install_production_project(const std::filesystem::path& dependency_dir,
                                   package_manager::PackageManagerKind kind, const config::Env& env);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::package_manager

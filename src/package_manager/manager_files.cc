@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace brv::commands::workers::deploy {
+namespace brv::package_manager {
 namespace {
 
 constexpr std::array<std::string_view, 3> kNpmFiles = {"npm-shrinkwrap.json", "package-lock.json", ".npmrc"};
@@ -29,4 +29,4 @@ bool is_scanned_package_manager_file(std::string_view name) {
 
 std::span<const std::string_view> bundled_lockfiles() { return kBundledLockfiles; }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::package_manager

@@ -8,7 +8,7 @@
 // The files through which a package manager is configured and pinned, as a
 // local build handles them: scanned for local dependencies and copied into
 // a clean install.
-namespace brv::commands::workers::deploy {
+namespace brv::package_manager {
 
 // The package-manager files of `kind`, in order:
 //   npm:  npm-shrinkwrap.json, package-lock.json, .npmrc
@@ -24,4 +24,4 @@ bool is_scanned_package_manager_file(std::string_view name);
 // in archive order: package-lock.json, npm-shrinkwrap.json, pnpm-lock.yaml.
 std::span<const std::string_view> bundled_lockfiles();
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::package_manager

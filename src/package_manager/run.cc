@@ -2,7 +2,7 @@
 
 #include "text/utf8.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::package_manager {
 
 Result<platform::RunOutput> run_captured(const package_manager::PackageManagerCommand& command,
                                          const config::Env& env) {
@@ -17,4 +17,4 @@ std::string failure_output(const platform::RunOutput& run) {
   return text::to_utf8_lossy(run.stderr_text.empty() ? run.stdout_text : run.stderr_text);
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::package_manager

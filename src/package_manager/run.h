@@ -9,7 +9,7 @@
 
 // Package-manager commands of a local build: run to completion with no
 // standard input and both outputs captured.
-namespace brv::commands::workers::deploy {
+namespace brv::package_manager {
 
 // Runs `command` with PATH taken from `env` and waits for it. The result
 // tells whether the program could be started.
@@ -21,4 +21,4 @@ Result<platform::RunOutput> run_captured(const package_manager::PackageManagerCo
 // sequences replaced by U+FFFD, not trimmed.
 std::string failure_output(const platform::RunOutput& run);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::package_manager

@@ -8,7 +8,7 @@
 
 #include "json/value_writer.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::package_manager {
 namespace {
 
 using Value = nlohmann::json;
@@ -94,4 +94,4 @@ std::optional<std::string> parse_yaml_document(std::string_view text, nlohmann::
   }
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::package_manager

@@ -7,7 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 // YAML read into the generic value type the dependency checks work on.
-namespace brv::commands::workers::deploy {
+namespace brv::package_manager {
 
 // Parses the first YAML document of `text` into `out`: mappings become
 // objects (a later key wins; a key that is not a scalar is named by its
@@ -19,4 +19,4 @@ namespace brv::commands::workers::deploy {
 // is refused. Returns the reader's error text on failure.
 std::optional<std::string> parse_yaml_document(std::string_view text, nlohmann::json& out);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::package_manager

@@ -10,11 +10,10 @@
 #include "records/record_writer.h"
 #include "text/utf8.h"
 
-namespace brv::commands::templates {
+namespace brv::templates {
 
 namespace {
 
-constexpr char kNetworkHint[] = "Check your network connectivity and try again.";
 constexpr char kUseReadyHint[] = "Use a ready Worker ID from brivel-cookbook/catalog.json, such as duckdb-query.";
 // A catalogue of a few hundred recipes is some kilobytes; the cache read
 // refuses anything far beyond that.
@@ -37,32 +36,6 @@ std::vector<cli::Candidate> candidates(std::string_view current, const config::E
 }
 
 }  // namespace
-
-Result<records::CookbookCatalog> resolve_cookbook_template(Context& ctx, std::string_view url) {
-  output::Spinner spinner = ctx.spinner("Resolving cookbook template...");
-  api::HttpRequest request;
-  request.url = std::string(url);
-  api::HttpResult<api::OpenResponse> opened = ctx.http().open(std::move(request));
-  if (!opened) {
-    return CliError::network("Failed to download brivel-cookbook catalog", opened.error().source(), kNetworkHint);
-  }
-  const std::uint16_t status = opened->status();
-  if (status < 200 || status > 299) {
-    return CliError::api_with_status(fmt::format("Failed to download brivel-cookbook catalog (HTTP {})", status),
-                                     status, kNetworkHint);
-  }
-  api::HttpResult<std::string> body = opened->read_body();
-  if (!body) {
-    return CliError::network("Failed to read brivel-cookbook catalog", body.error().source(), kNetworkHint);
-  }
-  auto catalog = records::read_bytes<records::CookbookCatalog>(*body);
-  if (!catalog) {
-    return CliError::json("Failed to parse brivel-cookbook catalog", catalog.error().to_source());
-  }
-  write_cached_cookbook_catalog(cookbook_catalog_cache_path(ctx.env()), *catalog);
-  spinner.finish_with_message("Cookbook template resolved");
-  return std::move(*catalog);
-}
 
 Result<TemplateSource> find_cookbook_recipe(const records::CookbookCatalog& catalog, std::string_view id,
                                             std::string_view web_prefix) {
@@ -137,4 +110,4 @@ std::vector<cli::Candidate> complete_custom_block_template_ids(std::string_view 
       "brivel-cookbook Custom Block template");
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

@@ -6,21 +6,15 @@
 #include <vector>
 
 #include "cli/arg.h"
-#include "commands/context.h"
-#include "templates/template_source.h"
 #include "config/env.h"
 #include "error/result.h"
 #include "records/workers/template.h"
+#include "templates/template_source.h"
 
-// The template catalogue of the cookbook repository: its download, the
-// recipe look-up, its cache file and the completion candidates taken from
-// that cache.
-namespace brv::commands::templates {
-
-// Downloads and parses the catalogue at `url` (spinner "Resolving cookbook
-// template..."), rewrites the cache whatever the version, and returns it.
-// The cache is never read here.
-Result<records::CookbookCatalog> resolve_cookbook_template(Context& ctx, std::string_view url);
+// The template catalogue of the cookbook repository: the recipe look-up,
+// its cache file and the completion candidates taken from that cache (the
+// download is the new-project step's, commands/shared/new_project).
+namespace brv::templates {
 
 // The source of the usable worker template `id` of the catalogue, at "main".
 Result<TemplateSource> find_cookbook_recipe(const records::CookbookCatalog& catalog, std::string_view id,
@@ -41,4 +35,4 @@ std::vector<cli::Candidate> complete_worker_template_ids(std::string_view curren
 // Ready custom-block templates (kind "worker-custom-block").
 std::vector<cli::Candidate> complete_custom_block_template_ids(std::string_view current, const config::Env& env);
 
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

@@ -4,7 +4,7 @@
 
 #include "api/http_batch.h"
 
-namespace brv::commands::templates {
+namespace brv::templates {
 
 namespace {
 
@@ -61,4 +61,4 @@ Result<std::optional<RefCandidate>> resolve_tree_ref(const api::HttpClient& clie
   return best;
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

@@ -13,7 +13,7 @@
 // Which leading part of a repository URL's path names a branch or tag. Ref
 // names may hold "/", so tree/feature/x/app may be the branch feature/x with
 // the directory app, or the branch feature with the directory x/app.
-namespace brv::commands::templates {
+namespace brv::templates {
 
 // A ref that a look-up found.
 struct RefCandidate {
@@ -38,4 +38,4 @@ Result<std::optional<RefCandidate>> resolve_tree_ref(const api::HttpClient& clie
                                                      std::string_view owner, std::string_view repository,
                                                      const std::vector<std::string>& components);
 
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

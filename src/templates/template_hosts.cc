@@ -1,6 +1,6 @@
 #include "templates/template_hosts.h"
 
-namespace brv::commands::templates {
+namespace brv::templates {
 
 namespace {
 
@@ -27,4 +27,4 @@ std::string catalog_url(const TemplateHosts& hosts) {
   return hosts.raw_base + "/" + kCatalogOwner + "/" + kCatalogRepository + "/main/catalog.json";
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

@@ -9,7 +9,7 @@
 // point the hosts elsewhere through BRIVEL_TEMPLATE_WEB_URL (the web prefix
 // without its final "/"), BRIVEL_TEMPLATE_RAW_URL and
 // BRIVEL_TEMPLATE_ARCHIVE_URL; these stay out of every help text.
-namespace brv::commands::templates {
+namespace brv::templates {
 
 inline constexpr char kCatalogOwner[] = "brivel";
 inline constexpr char kCatalogRepository[] = "brivel-cookbook";
@@ -29,4 +29,4 @@ TemplateHosts template_hosts(const config::Env& env);
 // The raw-file URL of the catalogue on the branch "main".
 std::string catalog_url(const TemplateHosts& hosts);
 
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

@@ -3,7 +3,7 @@
 #include "templates/template_hosts.h"
 #include "text/utf8.h"
 
-namespace brv::commands::templates {
+namespace brv::templates {
 
 namespace {
 
@@ -154,4 +154,4 @@ TemplateSource apps_template_source(const std::optional<std::string>& name, std:
   return source;
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

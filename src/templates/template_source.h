@@ -9,7 +9,7 @@
 
 // Where a template comes from, and the rules for the repository URLs,
 // template paths and branch names that name one.
-namespace brv::commands::templates {
+namespace brv::templates {
 
 // A gzip-compressed tar archive of a whole repository at one ref, and the
 // template's directory inside it (relative to the archive's single top
@@ -69,4 +69,4 @@ Result<std::string> cookbook_branch_ref(const std::optional<std::string>& branch
 TemplateSource apps_template_source(const std::optional<std::string>& name, std::string_view ref,
                                     std::string_view web_prefix);
 
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

@@ -16,12 +16,12 @@
 
 namespace {
 
-using brv::commands::ravo::rows_import::CsvError;
-using brv::commands::ravo::rows_import::CsvLimits;
-using brv::commands::ravo::rows_import::CsvNext;
-using brv::commands::ravo::rows_import::CsvReader;
-using brv::commands::ravo::rows_import::CsvRecord;
-using brv::commands::ravo::rows_import::TextSource;
+using brv::csv::CsvError;
+using brv::csv::CsvLimits;
+using brv::csv::CsvNext;
+using brv::csv::CsvReader;
+using brv::csv::CsvRecord;
+using brv::csv::TextSource;
 
 struct Outcome {
   std::vector<std::vector<std::string>> records;

@@ -34,7 +34,7 @@ std::string as_code_template_url(const config::Env& env);
 Result<package_manager::PackageManagerKind> setup_as_code_project(Context& ctx,
                                                                   const archive::SanitizedArchive& archive,
                                                                   const std::filesystem::path& target,
-                                                                  templates::GitAction git, bool install);
+                                                                  shared::new_project::GitAction git, bool install);
 
 Status create_as_code_project(Context& ctx, const new_::Args& args);
 

@@ -2,7 +2,7 @@
 
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
-#include "commands/ravo/shared_args.h"
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/env_help_rows.h"
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/page_arg.h"
@@ -29,7 +29,7 @@ std::string ravo_alpha_env_section() {
           rows::kApiDocsBaseUrl,
           rows::kApiTokenOverride,
           rows::kApiVersion,
-          ravo::kExperimentsRow,
+          shared::env_rows::kExperimentsRavo,
           rows::kEnv,
           rows::kHomeCacheAndConfig,
           rows::kXdgCache,
@@ -205,7 +205,7 @@ cli::Command create_from_ravo_args_augment(cli::Command command) {
   command.arg(cli::Arg::positional("table_id")
                .required()
                .value_name("TABLE_ID")
-               .completer(&ravo::complete_ravo_table_ids)
+               .completer(&shared::complete_ravo_table_ids)
                .help("Ravo table ID"))
       .arg(cli::Arg::option("parent")
                .required()

@@ -4,6 +4,7 @@
 
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/value_adapters.h"
 #include "ids/id_args.h"
 #include "ids/id_text.h"
@@ -103,7 +104,7 @@ std::string create_after_help() {
 
 // `<TABLE_ID>`; only `optimize` and `unoptimize` complete it.
 Arg table_id_arg() { return Arg::positional("table_id").required().help("Table ID"); }
-Arg completed_table_id_arg() { return table_id_arg().completer(&complete_ravo_table_ids); }
+Arg completed_table_id_arg() { return table_id_arg().completer(&shared::complete_ravo_table_ids); }
 Arg column_id_arg() { return Arg::positional("column_id").required().help("Column ID"); }
 
 // The two IDs every subcommand but `create` starts with.
@@ -193,7 +194,7 @@ cli::Command create_column_args_augment(cli::Command command) {
                  .arg(Arg::option("related_collection_id")
                           .value_name("COLLECTION_ID")
                           .value_parser(shared::as_value_parser(&ids::parse_collection_id_arg))
-                          .completer(&complete_ravo_related_collections)
+                          .completer(&shared::complete_ravo_related_collections)
                           .help("Required non-nil collection UUID for relation and array-relation columns"))
                  .arg(shared::enum_arg<shared::ColumnMutabilityArg>(
                      Arg::option("mutability")

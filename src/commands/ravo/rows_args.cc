@@ -3,6 +3,7 @@
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
 #include "cli/value.h"
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/value_adapters.h"
 
 namespace brv::commands::ravo {
@@ -214,13 +215,13 @@ cli::Command import_rows_args_augment(cli::Command command) {
   return std::move(command)
       .arg(Arg::positional("table_id")
                .required()
-               .completer(&complete_ravo_table_ids)
+               .completer(&shared::complete_ravo_table_ids)
                .help("Existing destination table ID"))
       .arg(shared::path_arg(
-          Arg::positional("file").required().completer(&complete_file_paths).help("CSV file to import")))
+          Arg::positional("file").required().completer(&shared::complete_file_paths).help("CSV file to import")))
       .arg(shared::path_arg(Arg::option("mapping")
                                 .value_name("PATH")
-                                .completer(&complete_file_paths)
+                                .completer(&shared::complete_file_paths)
                                 .help("JSON file mapping destination column names to CSV headers")))
       .arg(Arg::option("mappings")
                .long_name("map")

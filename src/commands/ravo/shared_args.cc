@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/shared/value_parsers.h"
@@ -40,7 +41,7 @@ cli::ParseResult<OutputArgs> output_args_from_matches(const cli::Matches& matche
 cli::Command table_args_augment(cli::Command command) {
   return output_args_augment(std::move(command).arg(cli::Arg::positional("table_id")
                                                          .required()
-                                                         .completer(&complete_ravo_table_ids)
+                                                         .completer(&shared::complete_ravo_table_ids)
                                                          .help("Table ID")));
 }
 
@@ -87,10 +88,6 @@ std::string deletion_after_help() {
       ravo_env_section(),
   });
 }
-
-std::vector<cli::Candidate> complete_ravo_table_ids(std::string_view /*current*/) { return {}; }
-std::vector<cli::Candidate> complete_ravo_related_collections(std::string_view /*current*/) { return {}; }
-std::vector<cli::Candidate> complete_file_paths(std::string_view /*current*/) { return {}; }
 
 ids::ParsedArg<std::uint64_t> parse_positive_u64(std::string_view text) { return read_u64(text, 1); }
 

@@ -57,8 +57,8 @@ Result<JoinTarget> resolve_view_join_target(Context& ctx, const brv::api::ApiCli
     });
     Result<std::string> data_source = [&]() -> Result<std::string> {
       const brv::api::HttpClient http = ctx.http();
-      BRV_TRY(datasources::ResolvedDataSource resolved,
-              datasources::resolve_join_target_data_source(ctx, brivel_version, http, target_id));
+      BRV_TRY(shared::ResolvedDataSource resolved,
+              shared::resolve_join_target_data_source(ctx, brivel_version, http, target_id));
       return std::move(resolved.data_source_id);
     }();
     lookup.join();

@@ -12,7 +12,7 @@
 #include "public_api/response.h"
 #include "text/path_segment.h"
 
-namespace brv::commands::datasources {
+namespace brv::commands::shared {
 namespace {
 
 constexpr std::string_view kDatabaseParseFailed = "Failed to parse the database response";
@@ -129,4 +129,4 @@ Result<ResolvedDataSource> resolve_join_target_data_source(Context& ctx, const s
   return resolve_query_data_source(ctx, version, client, id);
 }
 
-}  // namespace brv::commands::datasources
+}  // namespace brv::commands::shared

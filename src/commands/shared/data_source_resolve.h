@@ -23,7 +23,7 @@
 #include "commands/context.h"
 #include "error/result.h"
 
-namespace brv::commands::datasources {
+namespace brv::commands::shared {
 
 // One entry of a database's "data_sources": its "id" and "name" when they
 // are strings, else empty texts.
@@ -93,4 +93,4 @@ Result<ResolvedDataSource> resolve_query_data_source(Context& ctx, const std::op
 Result<ResolvedDataSource> resolve_join_target_data_source(Context& ctx, const std::optional<std::string>& version,
                                                            const api::HttpClient& client, std::string_view id);
 
-}  // namespace brv::commands::datasources
+}  // namespace brv::commands::shared

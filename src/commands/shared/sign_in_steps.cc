@@ -9,7 +9,7 @@
 #include "config/session.h"
 #include "output/server_text.h"
 
-namespace brv::commands::login {
+namespace brv::commands::shared {
 
 bool has_duplicate_workspace_names(const std::vector<config::WorkspaceEntry>& entries) {
   if (entries.size() < 2) return false;
@@ -91,4 +91,4 @@ Status browser_login(Context& ctx) {
   return {};
 }
 
-}  // namespace brv::commands::login
+}  // namespace brv::commands::shared

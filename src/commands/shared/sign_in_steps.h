@@ -10,7 +10,7 @@
 // The steps every sign-in shares: saving what a confirmed login hands out,
 // switching to an already signed-in workspace, and the browser sign-in that
 // `login` runs and the deploy flows start when no credentials resolve.
-namespace brv::commands::login {
+namespace brv::commands::shared {
 
 // True when two entries share a name (byte for byte).
 bool has_duplicate_workspace_names(const std::vector<config::WorkspaceEntry>& entries);
@@ -38,4 +38,4 @@ Result<bool> report_default_workspace(Context& ctx, const config::WorkspaceEntry
 // Please try again.".
 Status browser_login(Context& ctx);
 
-}  // namespace brv::commands::login
+}  // namespace brv::commands::shared

@@ -3,7 +3,7 @@
 #include "config/global_config.h"
 #include "ids/id_args.h"
 
-namespace brv::commands::workspace_picker {
+namespace brv::commands::shared {
 
 std::vector<std::string> workspace_labels(const std::vector<config::WorkspaceEntry>& entries) {
   bool duplicate = false;
@@ -59,4 +59,4 @@ Result<std::string> select_workspace_id(const config::Env& env, config::Environm
   return pick_workspace(env, environment, entries, terminal);
 }
 
-}  // namespace brv::commands::workspace_picker
+}  // namespace brv::commands::shared

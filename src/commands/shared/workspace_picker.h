@@ -12,7 +12,7 @@
 
 // Choosing one of the signed-in workspaces of an environment: the
 // interactive picker and the selection that `apps link` makes.
-namespace brv::commands::workspace_picker {
+namespace brv::commands::shared {
 
 // The picker's item labels: every label is "<name> (<id>)" when two
 // neighbouring entries share a name, else every label is the name.
@@ -39,4 +39,4 @@ Result<std::string> select_workspace_id(const config::Env& env, config::Environm
                                         const std::optional<std::string>& workspace_id_arg,
                                         const output::PromptTerminal& terminal = {});
 
-}  // namespace brv::commands::workspace_picker
+}  // namespace brv::commands::shared

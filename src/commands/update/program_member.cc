@@ -12,8 +12,6 @@
 namespace brv::commands::update {
 namespace {
 
-namespace archive = commands::archive;
-
 CliError extract_failed(error::SourcePtr source) {
   return CliError::make(CliError::Kind::User, "Failed to extract archive", std::nullopt, std::move(source));
 }

@@ -63,7 +63,7 @@ Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, co
   }
 
   archive::SpinnerProgress progress([&ctx](std::string message) { return ctx.spinner(std::move(message)); });
-  BRV_TRY(const archive::TempArchive downloaded,
+  BRV_TRY(const archive::ArchiveFile downloaded,
           archive::download_archive(ctx.http(), answer.download_url, kSourceDownloadLimit,
                                     archive::ArchiveKind::Source, temp_dir_from(ctx.env()), progress));
   BRV_TRY(const archive::SanitizedArchive checked,

@@ -41,7 +41,7 @@ Result<config::ApiSession> resolve_session_signing_in(Context& ctx, const std::o
   Result<config::ApiSession> session = resolve_session(ctx, workspace_id);
   if (session || !session.error().is(CliError::Kind::Auth) || !is_interactive(ctx)) return session;
   if (notice == SignInNotice::Warn) ctx.warning(session.error().message() + " Starting login flow\u2026");
-  BRV_TRY_STATUS(login::browser_login(ctx));
+  BRV_TRY_STATUS(shared::browser_login(ctx));
   return resolve_session(ctx, workspace_id);
 }
 
@@ -54,7 +54,7 @@ Result<std::optional<std::string>> pick_workspace_if_ambiguous(Context& ctx) {
   BRV_TRY(auto entries, config::list_cached_workspaces(ctx.env(), run.environment));
   if (entries.size() < 2 || !is_interactive(ctx)) return Choice();
   BRV_TRY(std::string chosen,
-          workspace_picker::pick_workspace(ctx.env(), run.environment, entries, ctx.prompt_terminal()));
+          shared::pick_workspace(ctx.env(), run.environment, entries, ctx.prompt_terminal()));
   return Choice(std::move(chosen));
 }
 

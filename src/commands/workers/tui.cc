@@ -13,9 +13,9 @@ Status run(Context& ctx) {
   if (!is_interactive(ctx)) return error::user_error_with_hint(kNotInteractive, kNotInteractiveHint);
   BRV_TRY(config::ApiSession session, resolve_session_signing_in(ctx, std::nullopt, SignInNotice::Warn));
   api::ApiClient client = new_client(ctx, std::move(session));
-  const brv::tui::session::TuiSessionIo io{ctx.stdin_fd(), ctx.stderr_fd(), ctx.env(), ctx.clock(),
+  const brv::workers_ui::session::TuiSessionIo io{ctx.stdin_fd(), ctx.stderr_fd(), ctx.env(), ctx.clock(),
                                            output::color_kind(ctx.output_env(), output::StdStream::Err)};
-  return brv::tui::session::run_tui(io, std::move(client));
+  return brv::workers_ui::session::run_tui(io, std::move(client));
 }
 
 }  // namespace brv::commands::workers::tui

@@ -10,7 +10,7 @@
 #include "workers_ui/app/status.h"
 #include "workers_ui/tasks/tui_task.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 struct ActionOutcome {
   std::vector<tasks::TuiTask> tasks;  // queued in this order
@@ -20,4 +20,4 @@ struct ActionOutcome {
   bool quit = false;
 };
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -9,7 +9,7 @@
 #include "workers_ui/app/selection.h"
 #include "workers_ui/app/sync_target.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 std::uint16_t scroll_down(std::uint16_t scroll, std::uint16_t step) {
@@ -375,4 +375,4 @@ void perform_tui_action(TuiApp& app, TuiAction action) {
   }
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 struct TuiApp;
 
@@ -39,4 +39,4 @@ inline constexpr std::uint16_t kRunLogsScrollStep = 3;
 
 void perform_tui_action(TuiApp& app, TuiAction action);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

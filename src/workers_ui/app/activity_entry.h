@@ -13,7 +13,7 @@
 
 #include "platform/clock.h"
 
-namespace brv::tui {
+namespace brv::workers_ui::app {
 
 struct ActivityEntry {
   std::string label;                 // the task's label, e.g. "Load workers"
@@ -35,4 +35,4 @@ inline void push_activity_entry(ActivityLog& log, ActivityEntry entry) {
   if (log.size() > kActivityLogLimit) log.pop_back();
 }
 
-}  // namespace brv::tui
+}  // namespace brv::workers_ui::app

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 TuiApp new_tui_app(std::string base_url, const config::Env& env, const platform::Clock& clock) {
   TuiApp app;
@@ -41,8 +41,8 @@ void set_status_message(TuiApp& app, StatusKind kind, std::string text) { set_st
 
 void push_activity_entry(TuiApp& app, std::string label, std::string_view method, std::optional<std::string> error,
                          std::optional<std::uint16_t> status, std::chrono::nanoseconds elapsed) {
-  tui::push_activity_entry(app.activity_log,
+  app::push_activity_entry(app.activity_log,
                            ActivityEntry{std::move(label), std::move(error), app.now(), method, status, elapsed});
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -28,7 +28,7 @@
 #include "workers_ui/app/worker_data.h"
 #include "workers_ui/tasks/tui_task.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 struct TuiApp {
   // Never empty; the bottom entry is the worker screen, the top one is shown.
@@ -75,4 +75,4 @@ void set_status_message(TuiApp& app, StatusKind kind, std::string text);
 void push_activity_entry(TuiApp& app, std::string label, std::string_view method, std::optional<std::string> error,
                          std::optional<std::uint16_t> status, std::chrono::nanoseconds elapsed);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

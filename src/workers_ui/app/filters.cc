@@ -2,7 +2,7 @@
 
 #include "unicode/lower_case.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 // The lower-cased filter, or none when everything passes.
@@ -45,4 +45,4 @@ void clear_list_filter(std::optional<std::string>& filter, bool& editing) {
   editing = false;
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -14,7 +14,7 @@
 #include "records/workers/run.h"
 #include "workers_ui/app/worker_data.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 // The indices of the rows whose worker name passes, in row order.
 std::vector<std::size_t> filter_worker_rows(const std::vector<WorkerRow>& rows,
@@ -28,4 +28,4 @@ std::vector<const records::Run*> filter_runs(const std::vector<records::Run>* ru
 // Leaves filtering: no filter text, not editing.
 void clear_list_filter(std::optional<std::string>& filter, bool& editing);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

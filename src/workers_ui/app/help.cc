@@ -4,7 +4,7 @@
 #include "workers_ui/app/selection.h"
 #include "workers_ui/app/sync_target.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 constexpr HelpEntry kCommonEntries[] = {
@@ -84,4 +84,4 @@ std::vector<HelpEntry> help_entries(const TuiApp& app) {
   return entries;
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -7,7 +7,7 @@
 
 #include "workers_ui/app/popup.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 struct TuiApp;
 struct WorkersScreen;
@@ -23,4 +23,4 @@ std::vector<HelpEntry> detail_help_entries(const WorkersScreen& screen, const Wo
 // The whole list for the top screen, common entries included.
 std::vector<HelpEntry> help_entries(const TuiApp& app);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

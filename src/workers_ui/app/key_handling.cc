@@ -9,7 +9,7 @@
 #include "workers_ui/app/filters.h"
 #include "workers_ui/app/selection.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 using platform::Key;
@@ -189,4 +189,4 @@ void handle_key_event(TuiApp& app, const Key& key) {
   if (std::optional<TuiAction> action = screen_key_action(app, key)) perform_tui_action(app, *action);
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -8,10 +8,10 @@
 
 #include "platform/keys.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 struct TuiApp;
 
 void handle_key_event(TuiApp& app, const platform::Key& key);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

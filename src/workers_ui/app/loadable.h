@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 struct NotLoaded {
   bool operator==(const NotLoaded&) const = default;
@@ -44,4 +44,4 @@ std::vector<T>* loaded_list(Loadable<T>& loadable) {
   return loaded ? &loaded->items : nullptr;
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

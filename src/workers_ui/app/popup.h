@@ -11,7 +11,7 @@
 
 #include "workers_ui/tasks/tui_task.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 // "y" queues the held task.
 struct ConfirmTriggerPopup {
@@ -43,4 +43,4 @@ struct ActivityLogPopup {
 
 using Popup = std::variant<ConfirmTriggerPopup, ConfirmPauseResumePopup, ErrorPopup, HelpPopup, ActivityLogPopup>;
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -12,7 +12,7 @@
 #include "records/workers/run.h"
 #include "tui/log_lines.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 enum class WorkersFocus : std::uint8_t { List, Detail };
 
@@ -44,9 +44,9 @@ struct RunLogsScreen {
   bool loading = true;  // until the first result for this run
   // The display lines of `logs` at the width last drawn, kept by the drawing
   // so that a long log is cut once per text and width, not on every frame.
-  mutable LogLines display_lines{};
+  mutable tui::LogLines display_lines{};
 };
 
 using Screen = std::variant<WorkersScreen, CapabilityScreen, RunLogsScreen>;
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -2,7 +2,7 @@
 
 #include "workers_ui/app/filters.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 const WorkerRow* selected_worker_row(const WorkersScreen& screen, const WorkerData& data) {
   const std::vector<std::size_t> kept = filter_worker_rows(data.rows, screen.filter);
@@ -41,4 +41,4 @@ void ensure_worker_detail(const WorkersScreen& screen, WorkerData& data, ActionO
   outcome.tasks.emplace_back(tasks::LoadSecrets{worker_id});
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

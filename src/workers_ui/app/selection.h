@@ -11,7 +11,7 @@
 #include "workers_ui/app/screens.h"
 #include "workers_ui/app/worker_data.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 // The selected row, or null.
 const WorkerRow* selected_worker_row(const WorkersScreen& screen, const WorkerData& data);
@@ -30,4 +30,4 @@ WorkerDetail* selected_worker_detail(const WorkersScreen& screen, WorkerData& da
 // existing detail state is left as it is.
 void ensure_worker_detail(const WorkersScreen& screen, WorkerData& data, ActionOutcome& outcome);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -3,7 +3,7 @@
 #include "output/unicode.h"
 #include "text/utf8.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 std::string sanitize_status_text(std::string_view text) {
   if (const auto less_than = text.find('<'); less_than != std::string_view::npos) {
@@ -24,4 +24,4 @@ StatusMessage make_status_message(StatusKind kind, std::string_view text, platfo
   return StatusMessage{sanitize_status_text(text), kind, now};
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 enum class StatusKind : std::uint8_t { Success = 0, Warning = 1, Error = 2 };
 
@@ -31,4 +31,4 @@ std::string sanitize_status_text(std::string_view text);
 // A status message of the sanitised text, set at `now`.
 StatusMessage make_status_message(StatusKind kind, std::string_view text, platform::Clock::SteadyTime now);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

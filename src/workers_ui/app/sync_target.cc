@@ -4,7 +4,7 @@
 #include "workers_ui/app/app.h"
 #include "workers_ui/app/selection.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 std::optional<records::SyncTaskStatus> matching_status(const WorkerDetail& detail, std::string_view key,
@@ -74,4 +74,4 @@ std::optional<SyncTarget> selected_sync_target(const TuiApp& app) {
   return std::nullopt;
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -12,7 +12,7 @@
 #include "records/shared_enums.h"
 #include "workers_ui/app/worker_data.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 struct TuiApp;
 
@@ -44,4 +44,4 @@ std::optional<SyncTarget> selected_capability_target(const WorkerDetail& detail)
 // screen. None on any other screen or when nothing is selected.
 std::optional<SyncTarget> selected_sync_target(const TuiApp& app);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -12,7 +12,7 @@
 #include "workers_ui/app/filters.h"
 #include "workers_ui/app/selection.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 using tasks::TuiErrorText;
@@ -250,4 +250,4 @@ void apply_task_result(TuiApp& app, tasks::TuiTaskResult result) {
   }
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -24,7 +24,7 @@
 #include "workers_ui/app/worker_data.h"
 #include "workers_ui/tasks/task_result.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 // Applies one result. Worker-data results go through the worker screen
 // into an outcome, which is then applied; when that outcome queued health
@@ -43,4 +43,4 @@ std::optional<tasks::TuiTaskResult> apply_worker_screen_result(WorkersScreen& sc
 std::optional<tasks::TuiTaskResult> apply_worker_result(WorkerData& data, tasks::TuiTaskResult result,
                                                         ActionOutcome& outcome, SteadyTime now);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

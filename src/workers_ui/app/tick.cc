@@ -2,7 +2,7 @@
 
 #include "workers_ui/app/selection.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 // Whole seconds from `then` to `now`; zero when the clock stands before it.
@@ -66,4 +66,4 @@ void handle_tick(TuiApp& app) {
   }
 }
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

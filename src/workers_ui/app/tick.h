@@ -14,7 +14,7 @@
 #include "workers_ui/app/screens.h"
 #include "workers_ui/app/worker_data.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 inline constexpr std::chrono::seconds kHealthSweepInterval{5};
 inline constexpr std::chrono::seconds kRefreshInterval{2};
@@ -25,4 +25,4 @@ void handle_tick(TuiApp& app);
 // The worker screen's part: the health sweep and the detail refresh.
 void tick_worker_screen(const WorkersScreen& screen, WorkerData& data, ActionOutcome& outcome, SteadyTime now);
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -20,12 +20,12 @@
 #include "tui/table.h"
 #include "workers_ui/tasks/task_result.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 
 using SteadyTime = platform::Clock::SteadyTime;
 
 // The selected row (none at first) and the first visible row of a table.
-using TableSelection = TableState;
+using TableSelection = tui::TableState;
 
 enum class DetailTab : std::uint8_t { Overview = 0, Runs = 1, Env = 2 };
 
@@ -67,4 +67,4 @@ struct WorkerData {
   std::map<std::string, WorkerDetail, std::less<>> details;  // by worker ID
 };
 
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

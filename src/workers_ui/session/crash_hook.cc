@@ -6,7 +6,7 @@
 
 #include "platform/raw_mode.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -63,4 +63,4 @@ TuiCrashHook::~TuiCrashHook() {
   g_active.store(false);
 }
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

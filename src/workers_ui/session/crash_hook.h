@@ -10,7 +10,7 @@
 //
 // Ending the hook puts the previous handlers back. One hook at a time.
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 class TuiCrashHook {
 public:
@@ -23,4 +23,4 @@ private:
   bool installed_ = false;
 };
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

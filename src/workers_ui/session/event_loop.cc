@@ -6,7 +6,7 @@
 #include "workers_ui/app/task_results.h"
 #include "workers_ui/app/tick.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 struct Dispatch {
@@ -54,4 +54,4 @@ Status run_tui_loop(app::TuiApp& app, TuiEventSource& events, const TuiLoopHooks
   }
 }
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -17,7 +17,7 @@
 #include "workers_ui/app/app.h"
 #include "workers_ui/session/tui_event.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 inline constexpr std::chrono::seconds kStatusLifetime{3};
 
@@ -42,4 +42,4 @@ void expire_status(app::TuiApp& app);
 // count and handle_tick; the end of input sets should_quit.
 void dispatch_tui_event(app::TuiApp& app, TuiEvent event, const TuiLoopHooks& hooks);
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

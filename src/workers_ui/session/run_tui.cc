@@ -9,13 +9,13 @@
 #include "workers_ui/session/terminal_session.h"
 #include "workers_ui/session/trace_hold.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 // The part that runs with the crash hook in place: the terminal, the state,
 // the loop, and the restore.
 Status run_on_terminal(const TuiSessionIo& io, const api::ApiClient& client,
-                       const std::function<TuiLoopHooks(Terminal&)>& make_hooks) {
+                       const std::function<TuiLoopHooks(tui::Terminal&)>& make_hooks) {
   BRV_TRY(TuiTerminal screen, enter_tui_terminal(io.input_fd, io.output_fd));
   app::TuiApp app = app::new_tui_app(client.base_url, io.env, io.clock);
   Status loop;
@@ -33,7 +33,7 @@ Status run_on_terminal(const TuiSessionIo& io, const api::ApiClient& client,
 Status run_tui(const TuiSessionIo& io, api::ApiClient client) { return run_tui_with(io, std::move(client), tui_screen_hooks); }
 
 Status run_tui_with(const TuiSessionIo& io, api::ApiClient client,
-                    const std::function<TuiLoopHooks(Terminal&)>& hooks) {
+                    const std::function<TuiLoopHooks(tui::Terminal&)>& hooks) {
   TraceHold held(io.output_fd);
   client.trace = held.tracer(client.trace, io.trace_colors);
   Status result;
@@ -45,4 +45,4 @@ Status run_tui_with(const TuiSessionIo& io, api::ApiClient client,
   return result;
 }
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

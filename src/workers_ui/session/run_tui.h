@@ -20,7 +20,7 @@
 #include "workers_ui/session/event_loop.h"
 #include "tui/terminal.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 struct TuiSessionIo {
   int input_fd;   // keys; put into raw mode
@@ -32,7 +32,7 @@ struct TuiSessionIo {
 };
 
 // The hooks that draw the frame on `terminal` and act on keys.
-TuiLoopHooks tui_screen_hooks(Terminal& terminal);
+TuiLoopHooks tui_screen_hooks(tui::Terminal& terminal);
 
 // Runs the UI until it quits (success) or a frame cannot be drawn ("draw
 // frame"). Errors of entering the terminal end it before the loop; an error
@@ -41,6 +41,6 @@ Status run_tui(const TuiSessionIo& io, api::ApiClient client);
 
 // As run_tui, with the hooks made by `hooks` for the terminal.
 Status run_tui_with(const TuiSessionIo& io, api::ApiClient client,
-                    const std::function<TuiLoopHooks(Terminal&)>& hooks);
+                    const std::function<TuiLoopHooks(tui::Terminal&)>& hooks);
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

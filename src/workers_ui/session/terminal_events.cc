@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 // Waits up to `timeout` for `fd` to become readable (or hung up).
@@ -66,4 +66,4 @@ TuiEvent TerminalEvents::next() {
   }
 }
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -20,7 +20,7 @@
 #include "workers_ui/session/tui_event.h"
 #include "workers_ui/tasks/task_set.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 class TerminalEvents final : public TuiEventSource {
 public:
@@ -50,4 +50,4 @@ private:
   bool input_ended_ = false;
 };
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 // The platform layer's error under the step's own name, its system error
@@ -23,7 +23,7 @@ Result<TuiTerminal> enter_tui_terminal(int input_fd, int output_fd) {
     (void)raw->leave();
     return step_error("enter alternate screen", screen.error());
   }
-  Result<Terminal> terminal = Terminal::create(output_fd);
+  Result<tui::Terminal> terminal = tui::Terminal::create(output_fd);
   if (!terminal) {
     (void)screen->leave();
     (void)raw->leave();
@@ -43,4 +43,4 @@ Status restore_terminal(TuiTerminal& screen) {
   return {};
 }
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -13,12 +13,12 @@
 #include "platform/raw_mode.h"
 #include "tui/terminal.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 struct TuiTerminal {
   platform::RawModeGuard raw_mode;
   platform::AlternateScreenGuard alternate_screen;
-  Terminal terminal;
+  tui::Terminal terminal;
 };
 
 // Raw mode ("enable raw mode"), the alternate screen ("enter alternate
@@ -33,4 +33,4 @@ Result<TuiTerminal> enter_tui_terminal(int input_fd, int output_fd);
 // back; the first failure is returned.
 Status restore_terminal(TuiTerminal& screen);
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

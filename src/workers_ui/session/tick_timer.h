@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 inline constexpr std::chrono::milliseconds kTuiTick{100};
 
@@ -30,4 +30,4 @@ private:
   std::chrono::nanoseconds period_;
 };
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -9,7 +9,7 @@
 #include "output/stderr_lock.h"
 #include "platform/unique_fd.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 api::Tracer TraceHold::tracer(const api::Tracer& trace, output::ColorKind kind) {
   if (!trace.enabled()) return trace;
@@ -35,4 +35,4 @@ void TraceHold::release() {
   (void)::lseek(fd, 0, SEEK_SET);
 }
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -16,7 +16,7 @@
 #include "api/trace.h"
 #include "output/color_stream.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 class TraceHold {
 public:
@@ -45,4 +45,4 @@ private:
   std::unique_ptr<std::FILE, CloseFile> file_;
 };
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

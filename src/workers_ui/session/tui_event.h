@@ -9,7 +9,7 @@
 #include "platform/keys.h"
 #include "workers_ui/tasks/task_result.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 
 struct Tick {};
 struct InputEnded {};
@@ -30,4 +30,4 @@ public:
   virtual TuiEvent next() = 0;
 };
 
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -8,7 +8,7 @@
 #include "records/record_reader.h"
 #include "text/utf8.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 namespace {
 
 // The answer of a successful response, as the row reads it.
@@ -63,4 +63,4 @@ Status finish_call(const api::ApiClient& client, const PendingCall& call,
   return decode_answer(client, *call.spec, response, answer);
 }
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

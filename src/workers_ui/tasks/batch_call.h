@@ -23,7 +23,7 @@
 #include "error/result.h"
 #include "records/field_table.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 struct PendingCall {
   const api::EndpointSpec* spec = nullptr;
@@ -64,4 +64,4 @@ Result<Answer> finish_call(const api::ApiClient& client, const PendingCall& call
   return answer;
 }
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

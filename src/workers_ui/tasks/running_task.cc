@@ -6,7 +6,7 @@
 #include "api/endpoint_catalogue.h"
 #include "workers_ui/tasks/sync_health.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 namespace {
 
 namespace ep = api::endpoints;
@@ -234,4 +234,4 @@ std::unique_ptr<RunningTuiTask> spawn_tui_task(const api::ApiClient& client, Tui
   return std::make_unique<RunningTuiTask>(client, std::move(task));
 }
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

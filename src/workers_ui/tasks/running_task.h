@@ -23,7 +23,7 @@
 #include "workers_ui/tasks/task_result.h"
 #include "workers_ui/tasks/tui_task.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 class RunningTuiTask {
 public:
@@ -75,4 +75,4 @@ private:
 // The running form of a task; performs no I/O.
 std::unique_ptr<RunningTuiTask> spawn_tui_task(const api::ApiClient& client, TuiTask task);
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 std::vector<const records::SyncTaskStatus*> enabled_sync_statuses(const records::GetSyncStatusResponse& response) {
   std::vector<const records::SyncTaskStatus*> enabled;
@@ -35,4 +35,4 @@ std::optional<records::SyncTaskStatus> refreshed_sync_status(records::GetSyncSta
   return std::nullopt;
 }
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

@@ -11,7 +11,7 @@
 #include "records/capabilities/sync_status.h"
 #include "records/shared_enums.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 // The statuses whose `disabled` flag is false, in response order.
 std::vector<const records::SyncTaskStatus*> enabled_sync_statuses(const records::GetSyncStatusResponse& response);
@@ -28,4 +28,4 @@ std::optional<records::SyncTaskStatus> refreshed_sync_status(records::GetSyncSta
                                                              std::string_view capability_key,
                                                              records::CapabilityType kind);
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 namespace {
 
 void mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
@@ -57,4 +57,4 @@ std::optional<TuiTaskKey> tui_task_key(const TuiTask& task) {
   return std::nullopt;  // Trigger, PauseResume
 }
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

@@ -22,7 +22,7 @@
 
 #include "workers_ui/tasks/tui_task.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 struct TuiTaskKey {
   TuiTaskKind kind = TuiTaskKind::LoadWorkers;
@@ -41,4 +41,4 @@ struct TuiTaskKeyHash {
 // The key of a task, or none for Trigger and PauseResume. Never fails.
 std::optional<TuiTaskKey> tui_task_key(const TuiTask& task);
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

@@ -1,6 +1,6 @@
 #include "workers_ui/tasks/task_result.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 const TuiErrorText* tui_task_error(const TuiTaskResult& result) {
   return std::visit(
@@ -24,4 +24,4 @@ std::uint16_t tui_task_status(const TuiTaskResult& result) {
   return 200;
 }
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

@@ -21,7 +21,7 @@
 #include "workers_ui/tasks/task_key.h"
 #include "workers_ui/tasks/tui_task.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 using error::TuiErrorText;
 
@@ -118,4 +118,4 @@ std::optional<std::string> tui_task_error_text(const TuiTaskResult& result);
 // the failure's error, or 0 when it carries none.
 std::uint16_t tui_task_status(const TuiTaskResult& result);
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 namespace {
 
 bool readable(int fd) {
@@ -84,4 +84,4 @@ std::optional<TuiTaskCompletion> TuiTaskSet::hand_out() {
   return completion;
 }
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

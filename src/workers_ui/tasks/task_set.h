@@ -27,7 +27,7 @@
 #include "workers_ui/tasks/task_result.h"
 #include "workers_ui/tasks/tui_task.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 class TuiTaskSet {
 public:
@@ -71,4 +71,4 @@ private:
   std::unordered_set<TuiTaskKey, TuiTaskKeyHash> in_flight_;
 };
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

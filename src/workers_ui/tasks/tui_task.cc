@@ -4,7 +4,7 @@
 
 #include "records/record_fwd.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 namespace {
 
 template <class... F>
@@ -53,4 +53,4 @@ std::optional<std::string> tui_task_label(const TuiTask& task) {
       task);
 }
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

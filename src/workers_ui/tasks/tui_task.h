@@ -17,7 +17,7 @@
 
 #include "records/shared_enums.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 
 // The kind of a syncable capability ("sync" or "ai_connector").
 using records::CapabilityType;
@@ -108,4 +108,4 @@ inline std::string_view tui_task_method(const TuiTask& task) { return tui_task_m
 //   PauseResume       "Pause sync \"<key>\"" or "Resume ai_connector \"<key>\""
 std::optional<std::string> tui_task_label(const TuiTask& task);
 
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

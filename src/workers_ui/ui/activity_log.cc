@@ -14,7 +14,7 @@
 #include "tui/paragraph.h"
 #include "workers_ui/ui/elements.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 constexpr std::uint16_t kMaxWidth = 100;
@@ -39,12 +39,12 @@ std::string pad_right(std::string text, std::size_t width) {
   return text;
 }
 
-Color status_color(std::optional<std::uint16_t> status) {
-  if (!status) return Color::DarkGray;
-  if (*status >= 200 && *status <= 299) return Color::Green;
-  if (*status >= 400 && *status <= 499) return Color::Yellow;
-  if (*status >= 500 && *status <= 599) return Color::Red;
-  return Color::DarkGray;
+tui::Color status_color(std::optional<std::uint16_t> status) {
+  if (!status) return tui::Color::DarkGray;
+  if (*status >= 200 && *status <= 299) return tui::Color::Green;
+  if (*status >= 400 && *status <= 499) return tui::Color::Yellow;
+  if (*status >= 500 && *status <= 599) return tui::Color::Red;
+  return tui::Color::DarkGray;
 }
 
 std::string duration_text(std::chrono::nanoseconds duration) {
@@ -59,58 +59,58 @@ std::string age_text(platform::Clock::SteadyTime at, platform::Clock::SteadyTime
   return fmt::format("{}m", seconds / 60);
 }
 
-Line log_header_line() {
-  return Line{Span("  "), Span("  "),
-              Span(fmt::format("{:<6}{:<35}{:>6}  {:>5}  AGO", "MTD", "ACTION", "STATUS", "TIME"), Style().bold().dim())};
+tui::Line log_header_line() {
+  return tui::Line{tui::Span("  "), tui::Span("  "),
+              tui::Span(fmt::format("{:<6}{:<35}{:>6}  {:>5}  AGO", "MTD", "ACTION", "STATUS", "TIME"), tui::Style().bold().dim())};
 }
 
-Line entry_line(const ActivityEntry& entry, bool selected, platform::Clock::SteadyTime now) {
+tui::Line entry_line(const app::ActivityEntry& entry, bool selected, platform::Clock::SteadyTime now) {
   const bool failed = entry.error.has_value();
   const std::optional<std::uint16_t> status =
       entry.status && *entry.status != 0 ? entry.status : std::optional<std::uint16_t>();
   const std::string status_text = status ? std::to_string(*status) : std::string(kPlaceholderDash);
   const std::string label = first_chars(output::sanitize_server_text(entry.label), kLabelChars);
-  return Line{
-      Span(selected ? std::string(kHighlightSymbol) : std::string("  "), Style().bold()),
-      Span(failed ? "\u2717 " : "\u2713 ", Style().fg(failed ? Color::Red : Color::Green)),
-      Span(fmt::format("{:<6}", entry.method), Style().fg(Color::Cyan)),
-      Span(pad_right(label, kLabelColumn)),
-      Span(fmt::format("{:>6}", status_text), Style().fg(status_color(status))),
-      Span(fmt::format("  {:>5}", duration_text(entry.duration)), Style().dim()),
-      Span(fmt::format("  {:>3}", age_text(entry.at, now)), Style().dim()),
+  return tui::Line{
+      tui::Span(selected ? std::string(kHighlightSymbol) : std::string("  "), tui::Style().bold()),
+      tui::Span(failed ? "\u2717 " : "\u2713 ", tui::Style().fg(failed ? tui::Color::Red : tui::Color::Green)),
+      tui::Span(fmt::format("{:<6}", entry.method), tui::Style().fg(tui::Color::Cyan)),
+      tui::Span(pad_right(label, kLabelColumn)),
+      tui::Span(fmt::format("{:>6}", status_text), tui::Style().fg(status_color(status))),
+      tui::Span(fmt::format("  {:>5}", duration_text(entry.duration)), tui::Style().dim()),
+      tui::Span(fmt::format("  {:>3}", age_text(entry.at, now)), tui::Style().dim()),
   };
 }
 
-Line error_line(const std::string& error, std::uint16_t inner_width) {
-  const std::string text = first_chars(output::sanitize_server_text(error), saturating_sub(inner_width, 8));
-  return Line{Span("      "), Span(text, Style().fg(Color::Red).dim())};
+tui::Line error_line(const std::string& error, std::uint16_t inner_width) {
+  const std::string text = first_chars(output::sanitize_server_text(error), tui::saturating_sub(inner_width, 8));
+  return tui::Line{tui::Span("      "), tui::Span(text, tui::Style().fg(tui::Color::Red).dim())};
 }
 
 }  // namespace
 
-void draw_activity_log(Frame& frame, const ActivityLog& log, std::size_t selected, std::size_t& offset,
+void draw_activity_log(tui::Frame& frame, const app::ActivityLog& log, std::size_t selected, std::size_t& offset,
                        platform::Clock::SteadyTime now) {
-  const Rect area = frame.area();
-  const std::uint16_t width = std::min(saturating_sub(area.width, 4), kMaxWidth);
-  const std::uint16_t height = saturating_sub(area.height, 4);
-  const Rect across = Layout::horizontal({Constraint::min(0), Constraint::length(width), Constraint::min(0)})
-                          .flex(Flex::Center)
+  const tui::Rect area = frame.area();
+  const std::uint16_t width = std::min(tui::saturating_sub(area.width, 4), kMaxWidth);
+  const std::uint16_t height = tui::saturating_sub(area.height, 4);
+  const tui::Rect across = tui::Layout::horizontal({tui::Constraint::min(0), tui::Constraint::length(width), tui::Constraint::min(0)})
+                          .flex(tui::Flex::Center)
                           .split(area)[1];
-  const Rect down = Layout::vertical({Constraint::min(0), Constraint::length(height), Constraint::length(2)})
-                        .flex(Flex::End)
+  const tui::Rect down = tui::Layout::vertical({tui::Constraint::min(0), tui::Constraint::length(height), tui::Constraint::length(2)})
+                        .flex(tui::Flex::End)
                         .split(area)[1];
-  const Rect popup{across.x, down.y, across.width, down.height};
+  const tui::Rect popup{across.x, down.y, across.width, down.height};
 
   frame.buffer().clear(popup);
-  Block block = styled_block("Activity Log", key_hints_line({{"\u2191\u2193", "scroll"}, {"L/Esc", "close"}}));
-  block.border_style(Style().fg(Color::Cyan));
-  const Rect inner = block.inner(popup);
+  tui::Block block = styled_block("Activity Log", key_hints_line({{"\u2191\u2193", "scroll"}, {"L/Esc", "close"}}));
+  block.border_style(tui::Style().fg(tui::Color::Cyan));
+  const tui::Rect inner = block.inner(popup);
   frame.render_widget(block, popup);
 
   if (log.empty()) {
-    const Rect middle{inner.x, static_cast<std::uint16_t>(inner.y + inner.height / 2), inner.width,
+    const tui::Rect middle{inner.x, static_cast<std::uint16_t>(inner.y + inner.height / 2), inner.width,
                       static_cast<std::uint16_t>(inner.height > 0 ? 1 : 0)};
-    frame.render_widget(Paragraph(Text(Line("No activity yet.", Style().dim()))).alignment(Alignment::Center),
+    frame.render_widget(tui::Paragraph(tui::Text(tui::Line("No activity yet.", tui::Style().dim()))).alignment(tui::Alignment::Center),
                         middle);
     return;
   }
@@ -125,15 +125,15 @@ void draw_activity_log(Frame& frame, const ActivityLog& log, std::size_t selecte
     offset = selected - window + 1;
   }
 
-  std::vector<Line> lines;
+  std::vector<tui::Line> lines;
   lines.push_back(log_header_line());
   const std::size_t end = std::min(log.size(), offset + window);
   for (std::size_t i = offset; i < end; ++i) {
-    const ActivityEntry& entry = log[i];
+    const app::ActivityEntry& entry = log[i];
     lines.push_back(entry_line(entry, i == selected, now));
     if (i == selected && entry.error) lines.push_back(error_line(*entry.error, inner.width));
   }
-  frame.render_widget(Paragraph(Text(std::move(lines))), inner);
+  frame.render_widget(tui::Paragraph(tui::Text(std::move(lines))), inner);
 }
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -15,7 +15,7 @@
 #include "workers_ui/app/activity_entry.h"
 #include "tui/frame.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // Draws the popup over the frame. `selected` is the selected entry (moved by
 // the keys); `offset`, the first entry shown, is kept by the drawing: it is
@@ -23,7 +23,7 @@ namespace brv::tui::ui {
 // lists H - 2 entries for an inside height of H (a header line above them,
 // the selected entry's error line below), and the same count decides the
 // offset, so the selected entry is always shown. Ages are counted up to `now`.
-void draw_activity_log(Frame& frame, const ActivityLog& log, std::size_t selected, std::size_t& offset,
+void draw_activity_log(tui::Frame& frame, const app::ActivityLog& log, std::size_t selected, std::size_t& offset,
                        platform::Clock::SteadyTime now);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -17,27 +17,27 @@
 #include "workers_ui/ui/capability_sections.h"
 #include "workers_ui/ui/elements.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 namespace kind = records::capability_kind;
 
-Color kind_color(std::string_view tag) {
-  if (tag == kind::kSync || tag == kind::kAiConnector) return Color::Blue;
-  if (tag == kind::kTool) return Color::Cyan;
-  if (tag == kind::kAction) return Color::Yellow;
-  if (tag == kind::kOauth) return Color::Magenta;
-  if (tag == kind::kWebhook) return Color::Green;
-  return Color::White;
+tui::Color kind_color(std::string_view tag) {
+  if (tag == kind::kSync || tag == kind::kAiConnector) return tui::Color::Blue;
+  if (tag == kind::kTool) return tui::Color::Cyan;
+  if (tag == kind::kAction) return tui::Color::Yellow;
+  if (tag == kind::kOauth) return tui::Color::Magenta;
+  if (tag == kind::kWebhook) return tui::Color::Green;
+  return tui::Color::White;
 }
 
-Color status_color(std::string_view word) {
-  if (word == "error") return Color::Red;
-  if (word == "healthy") return Color::Green;
-  if (word == "warning") return Color::Yellow;
-  if (word == "initializing") return Color::Cyan;
-  if (word == "needs_configuration") return Color::DarkGray;
-  return Color::White;
+tui::Color status_color(std::string_view word) {
+  if (word == "error") return tui::Color::Red;
+  if (word == "healthy") return tui::Color::Green;
+  if (word == "warning") return tui::Color::Yellow;
+  if (word == "initializing") return tui::Color::Cyan;
+  if (word == "needs_configuration") return tui::Color::DarkGray;
+  return tui::Color::White;
 }
 
 // The sync kind of a capability kind: only "sync" and "ai_connector" have one.
@@ -83,7 +83,7 @@ std::vector<KeyHint> key_hints(const std::optional<records::CapabilityType>& kin
   return hints;
 }
 
-std::vector<Line> kind_section(const app::TuiApp& app, const app::CapabilityScreen& screen,
+std::vector<tui::Line> kind_section(const app::TuiApp& app, const app::CapabilityScreen& screen,
                                const app::WorkerDetail& detail, const records::Capability& capability,
                                const records::SyncTaskStatus* status) {
   const std::string_view tag = capability.tag;
@@ -94,34 +94,34 @@ std::vector<Line> kind_section(const app::TuiApp& app, const app::CapabilityScre
   if (tag == kind::kTool || tag == kind::kAction) return last_run_lines(capability_runs(detail, key), key);
   if (tag == kind::kOauth) return oauth_status_lines(detail.oauth_tokens, key);
   if (tag == kind::kWebhook) return webhook_url_lines(capability);
-  return {Line("No details available.", Style().dim())};
+  return {tui::Line("No details available.", tui::Style().dim())};
 }
 
-void draw_loaded(Frame& frame, const app::TuiApp& app, const app::CapabilityScreen& screen,
+void draw_loaded(tui::Frame& frame, const app::TuiApp& app, const app::CapabilityScreen& screen,
                  const app::WorkerDetail& detail, const records::Capability& capability) {
   const std::optional<records::CapabilityType> kind = sync_kind(capability.tag);
   const records::SyncTaskStatus* status = find_sync_status(detail, screen.capability_key, kind);
 
-  std::vector<Line> lines;
-  lines.push_back(header_line("  Name     ", Span(server_text(screen.capability_key))));
-  lines.push_back(header_line("  Type     ", Span(text::ascii_upper(server_text(capability.tag)),
-                                                  Style().fg(kind_color(capability.tag)).bold())));
+  std::vector<tui::Line> lines;
+  lines.push_back(header_line("  Name     ", tui::Span(server_text(screen.capability_key))));
+  lines.push_back(header_line("  Type     ", tui::Span(text::ascii_upper(server_text(capability.tag)),
+                                                  tui::Style().fg(kind_color(capability.tag)).bold())));
   if (status) {
     lines.push_back(header_line("  Status   ", status->disabled
-                                                   ? Span("PAUSED", Style().fg(Color::Yellow).bold())
-                                                   : Span(text::ascii_upper(server_text(status->status)),
-                                                          Style().fg(status_color(status->status)).bold())));
+                                                   ? tui::Span("PAUSED", tui::Style().fg(tui::Color::Yellow).bold())
+                                                   : tui::Span(text::ascii_upper(server_text(status->status)),
+                                                          tui::Style().fg(status_color(status->status)).bold())));
   }
   lines.push_back(rule_line(2, 40));
   // Each section line is indented by two columns; only its spans are kept.
-  for (Line& line : kind_section(app, screen, detail, capability, status)) {
-    Line indented{Span("  ")};
-    for (Span& span : line.spans) indented.spans.push_back(std::move(span));
+  for (tui::Line& line : kind_section(app, screen, detail, capability, status)) {
+    tui::Line indented{tui::Span("  ")};
+    for (tui::Span& span : line.spans) indented.spans.push_back(std::move(span));
     lines.push_back(std::move(indented));
   }
 
-  const Block block = styled_block(screen_breadcrumb(app), key_hints_line(key_hints(kind, status)));
-  frame.render_widget(Paragraph(Text(std::move(lines))).block(block).wrap(Wrap{false}).scroll(screen.scroll),
+  const tui::Block block = styled_block(screen_breadcrumb(app), key_hints_line(key_hints(kind, status)));
+  frame.render_widget(tui::Paragraph(tui::Text(std::move(lines))).block(block).wrap(tui::Wrap{false}).scroll(screen.scroll),
                       frame.area());
 }
 
@@ -162,7 +162,7 @@ std::optional<std::string> confirmation_question(const app::Popup& popup) {
   return std::nullopt;
 }
 
-void draw_capability_screen(Frame& frame, const app::TuiApp& app) {
+void draw_capability_screen(tui::Frame& frame, const app::TuiApp& app) {
   if (app.screens.empty()) return;
   const auto* screen = std::get_if<app::CapabilityScreen>(&app.screens.back());
   if (!screen) return;
@@ -181,8 +181,8 @@ void draw_capability_screen(Frame& frame, const app::TuiApp& app) {
     }
   }
   if (!capability) {
-    const Block block = styled_block(screen_breadcrumb(app));
-    frame.render_widget(Paragraph(Text(Line(std::string("Loading") + std::string(kLoadingEllipsis), Style().dim())))
+    const tui::Block block = styled_block(screen_breadcrumb(app));
+    frame.render_widget(tui::Paragraph(tui::Text(tui::Line(std::string("Loading") + std::string(kLoadingEllipsis), tui::Style().dim())))
                             .block(block),
                         frame.area());
     return;
@@ -190,4 +190,4 @@ void draw_capability_screen(Frame& frame, const app::TuiApp& app) {
   draw_loaded(frame, app, *screen, *detail, *capability);
 }
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

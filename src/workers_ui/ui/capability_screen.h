@@ -15,7 +15,7 @@
 #include "workers_ui/app/popup.h"
 #include "tui/frame.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // The titles of the screen stack, bottom first, joined by " › ": "Workers"
 // for the worker screen, the capability key for a capability screen, the
@@ -32,6 +32,6 @@ std::optional<std::string> confirmation_question(const app::Popup& popup);
 // Draws the capability screen on top of the stack over the whole frame:
 // "Loading…" until the worker's capabilities are loaded and hold its key.
 // Does nothing when the top screen is another one.
-void draw_capability_screen(Frame& frame, const app::TuiApp& app);
+void draw_capability_screen(tui::Frame& frame, const app::TuiApp& app);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -19,25 +19,25 @@
 #include "workers_ui/app/worker_data.h"
 #include "tui/text.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // A sync task's database (or AI connector), schedule, health checks and run
 // statistics, and the number of runs whose name contains `key`. Without a
 // status: "Syncable status not available". Database links are
 // "<link_base>/ds/<collection ID>"; times are shown relative to `clock`.
-std::vector<Line> sync_status_lines(const records::SyncTaskStatus* status, std::span<const records::Run> runs,
+std::vector<tui::Line> sync_status_lines(const records::SyncTaskStatus* status, std::span<const records::Run> runs,
                                     std::string_view key, std::string_view link_base, const platform::Clock& clock);
 
 // The runs whose name contains `key`: their count with how many passed and
 // failed, and the newest one's exit code and start; "No recent executions"
 // when there are none.
-std::vector<Line> last_run_lines(std::span<const records::Run> runs, std::string_view key);
+std::vector<tui::Line> last_run_lines(std::span<const records::Run> runs, std::string_view key);
 
 // Whether the OAuth capability `key` is connected, and until when; "···"
 // while its token state is not known.
-std::vector<Line> oauth_status_lines(std::span<const app::OauthTokenEntry> tokens, std::string_view key);
+std::vector<tui::Line> oauth_status_lines(std::span<const app::OauthTokenEntry> tokens, std::string_view key);
 
 // The webhook capability's first URL, or "unavailable".
-std::vector<Line> webhook_url_lines(const records::Capability& capability);
+std::vector<tui::Line> webhook_url_lines(const records::Capability& capability);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -20,7 +20,7 @@
 #include "workers_ui/ui/worker_detail.h"
 #include "workers_ui/ui/worker_list.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 constexpr std::uint16_t kWideWidth = 100;
@@ -33,31 +33,31 @@ const std::vector<KeyHint> kWideHints = {
     {"r", "refresh"},             {"esc", "back"},        {"?", "help"},            {"q", "quit"},
 };
 
-void draw_load_failure(Frame& frame, std::string_view title, const std::string& error) {
-  const Block block = styled_block(title, key_hints_line(kFailedHints));
-  const Rect inner = block.inner(frame.area());
+void draw_load_failure(tui::Frame& frame, std::string_view title, const std::string& error) {
+  const tui::Block block = styled_block(title, key_hints_line(kFailedHints));
+  const tui::Rect inner = block.inner(frame.area());
   frame.render_widget(block, frame.area());
   // Three rows from the one above the middle row, kept inside the block.
   const std::uint16_t middle = inner.y + inner.height / 2;
-  const Rect rows = Rect{inner.x, saturating_sub(middle, 1), inner.width, 3}.intersection(inner);
-  Text text{Line("Failed to load workers", Style().fg(Color::Red).bold()), Line(""),
-            Line(error, Style().dim())};
-  frame.render_widget(Paragraph(std::move(text)).alignment(Alignment::Center), rows);
+  const tui::Rect rows = tui::Rect{inner.x, tui::saturating_sub(middle, 1), inner.width, 3}.intersection(inner);
+  tui::Text text{tui::Line("Failed to load workers", tui::Style().fg(tui::Color::Red).bold()), tui::Line(""),
+            tui::Line(error, tui::Style().dim())};
+  frame.render_widget(tui::Paragraph(std::move(text)).alignment(tui::Alignment::Center), rows);
 }
 
-void draw_no_workers(Frame& frame, std::string_view title) {
-  const Block block = styled_block(title, key_hints_line(kEmptyHints));
-  const Rect inner = block.inner(frame.area());
+void draw_no_workers(tui::Frame& frame, std::string_view title) {
+  const tui::Block block = styled_block(title, key_hints_line(kEmptyHints));
+  const tui::Rect inner = block.inner(frame.area());
   frame.render_widget(block, frame.area());
   if (inner.is_empty()) return;
-  const Rect row{inner.x, static_cast<std::uint16_t>(inner.y + inner.height / 2), inner.width, 1};
-  frame.render_widget(Paragraph(Text(Line("No workers found.", Style().dim()))).alignment(Alignment::Center), row);
+  const tui::Rect row{inner.x, static_cast<std::uint16_t>(inner.y + inner.height / 2), inner.width, 1};
+  frame.render_widget(tui::Paragraph(tui::Text(tui::Line("No workers found.", tui::Style().dim()))).alignment(tui::Alignment::Center), row);
 }
 
 // The wide workers screen: the list pane beside the selected worker's detail.
-void draw_wide_workers(Frame& frame, std::string_view title, app::TuiApp& app, const app::WorkersScreen& screen) {
-  const Block block = styled_block(title, key_hints_line(kWideHints));
-  const Rect inner = block.inner(frame.area());
+void draw_wide_workers(tui::Frame& frame, std::string_view title, app::TuiApp& app, const app::WorkersScreen& screen) {
+  const tui::Block block = styled_block(title, key_hints_line(kWideHints));
+  const tui::Rect inner = block.inner(frame.area());
   frame.render_widget(block, frame.area());
 
   std::vector<const app::WorkerRow*> rows;
@@ -78,10 +78,10 @@ void draw_wide_workers(Frame& frame, std::string_view title, app::TuiApp& app, c
   draw_master_detail(frame, inner, view, rows, screen.selected, context);
 }
 
-void draw_workers_screen(Frame& frame, app::TuiApp& app, app::WorkersScreen& screen) {
+void draw_workers_screen(tui::Frame& frame, app::TuiApp& app, app::WorkersScreen& screen) {
   const std::string title = screen_breadcrumb(app);
   if (screen.loading) {
-    message_panel(frame, frame.area(), title, {Line("Loading workers...", Style().dim())});
+    message_panel(frame, frame.area(), title, {tui::Line("Loading workers...", tui::Style().dim())});
     return;
   }
   if (screen.load_error) {
@@ -102,7 +102,7 @@ void draw_workers_screen(Frame& frame, app::TuiApp& app, app::WorkersScreen& scr
   }
 }
 
-void draw_popup(Frame& frame, app::TuiApp& app, app::Popup& popup) {
+void draw_popup(tui::Frame& frame, app::TuiApp& app, app::Popup& popup) {
   if (std::holds_alternative<app::ConfirmTriggerPopup>(popup) ||
       std::holds_alternative<app::ConfirmPauseResumePopup>(popup)) {
     draw_confirm_popup(frame, confirmation_question(popup).value_or(""));
@@ -115,7 +115,7 @@ void draw_popup(Frame& frame, app::TuiApp& app, app::Popup& popup) {
 
 }  // namespace
 
-void draw_tui(Frame& frame, app::TuiApp& app) {
+void draw_tui(tui::Frame& frame, app::TuiApp& app) {
   if (app.popup) {
     if (const auto* error = std::get_if<app::ErrorPopup>(&*app.popup)) {
       draw_error_screen(frame, screen_breadcrumb(app), *error);
@@ -138,11 +138,11 @@ void draw_tui(Frame& frame, app::TuiApp& app) {
   if (app.status) draw_toast(frame, *app.status);
 }
 
-Status draw_tui_frame(Terminal& terminal, app::TuiApp& app) {
-  return terminal.draw([&app](Frame& frame) {
+Status draw_tui_frame(tui::Terminal& terminal, app::TuiApp& app) {
+  return terminal.draw([&app](tui::Frame& frame) {
     draw_tui(frame, app);
-    if (app.no_color) frame.buffer().set_style(frame.area(), Style().fg(Color::Reset).bg(Color::Reset));
+    if (app.no_color) frame.buffer().set_style(frame.area(), tui::Style().fg(tui::Color::Reset).bg(tui::Color::Reset));
   });
 }
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -9,16 +9,16 @@
 #include "tui/frame.h"
 #include "tui/terminal.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // Draws one frame on the terminal with draw_tui; with `no_color` set every
 // cell then loses its foreground and background colours (bold and dim
 // stay). Fails with the terminal's I/O error.
-Status draw_tui_frame(Terminal& terminal, app::TuiApp& app);
+Status draw_tui_frame(tui::Terminal& terminal, app::TuiApp& app);
 
 // Paints the frame. Writes back only the worker screen's `narrow` flag (the
 // frame is under 100 columns wide), the scroll offsets of the detail tables
 // and the activity log popup's scroll offset.
-void draw_tui(Frame& frame, app::TuiApp& app);
+void draw_tui(tui::Frame& frame, app::TuiApp& app);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -20,7 +20,7 @@
 #include "tui/table.h"
 #include "tui/text.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 inline constexpr std::string_view kKeyHintSeparator = " \u00b7 ";
 inline constexpr std::string_view kHighlightSymbol = "\u25b8 ";
@@ -37,33 +37,33 @@ struct KeyHint {
 
 // A block with all four rounded borders, the title " {title} " at the top
 // left and, when given, `bottom` at the bottom left; titles are bold.
-Block styled_block(std::string_view title, std::optional<Line> bottom = std::nullopt);
+tui::Block styled_block(std::string_view title, std::optional<tui::Line> bottom = std::nullopt);
 
 // " key label · key label " with keys bold and dim, the rest dim; the outer
 // spaces unstyled.
-Line key_hints_line(const std::vector<KeyHint>& hints);
+tui::Line key_hints_line(const std::vector<KeyHint>& hints);
 
 // A styled block over `area`, with `lines` centred and wrapped at word
 // boundaries (leading spaces kept) in the middle of it, two columns in from
 // each side; lines that do not fit start at the top.
-void message_panel(Frame& frame, Rect area, std::string_view title, std::vector<Line> lines,
-                   std::optional<Line> bottom = std::nullopt);
+void message_panel(tui::Frame& frame, tui::Rect area, std::string_view title, std::vector<tui::Line> lines,
+                   std::optional<tui::Line> bottom = std::nullopt);
 
 // The error in red and "Press r to retry" in dim, centred, on the middle row
 // of `area` and the row below it.
-void retry_panel(Frame& frame, Rect area, std::string_view error);
+void retry_panel(tui::Frame& frame, tui::Rect area, std::string_view error);
 
 // "  {label:<15}" in cyan, then the value unstyled.
-Line labelled_line(std::string_view label, std::string value);
+tui::Line labelled_line(std::string_view label, std::string value);
 
 // `label` in cyan as given, then `value` as styled.
-Line header_line(std::string_view label, Span value);
+tui::Line header_line(std::string_view label, tui::Span value);
 
 // Text from the service, stripped of control characters.
 std::string server_text(std::string_view text);
 
 // `indent` spaces and `width` horizontal rules, dim.
-Line rule_line(std::size_t indent, std::size_t width);
+tui::Line rule_line(std::size_t indent, std::size_t width);
 
 // An ISO-8601 timestamp for display: "T" becomes a space, trailing "Z"s go,
 // and everything from the first "." on is cut (2025-01-15T10:30:00.000Z
@@ -74,11 +74,11 @@ std::string format_timestamp(std::string_view text);
 std::string_view spinner_frame(std::uint64_t tick);
 
 // "{spinner} {text}" in dim, for something still loading.
-Line loading_line(std::uint64_t tick, std::string_view text);
+tui::Line loading_line(std::uint64_t tick, std::string_view text);
 
 // A table in the shared look: header bold and dim, one column of spacing,
 // the selected row bold on dark grey behind "▸ " (a column that is there
 // only while a row is selected).
-Table styled_table(Row header, std::vector<Row> rows, std::vector<Constraint> widths);
+tui::Table styled_table(tui::Row header, std::vector<tui::Row> rows, std::vector<tui::Constraint> widths);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

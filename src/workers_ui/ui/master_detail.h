@@ -21,7 +21,7 @@
 #include "tui/frame.h"
 #include "tui/rect.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // The parameters of one split view, filled by the caller for every frame.
 struct MasterDetail {
@@ -51,7 +51,7 @@ std::string master_title(const MasterDetail& view);
 // filter keeps, in list order; `selected` indexes them. Without a selected
 // worker or detail state the detail pane reads "Select a worker to view
 // details".
-void draw_master_detail(Frame& frame, Rect area, const MasterDetail& view, const std::vector<const app::WorkerRow*>& rows,
+void draw_master_detail(tui::Frame& frame, tui::Rect area, const MasterDetail& view, const std::vector<const app::WorkerRow*>& rows,
                         std::size_t selected, const DetailContext& detail);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

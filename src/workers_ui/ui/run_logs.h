@@ -10,10 +10,10 @@
 #include "workers_ui/app/app.h"
 #include "tui/frame.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // Draws the run-logs screen on top of the stack over the whole frame. Does
 // nothing when the top screen is another one.
-void draw_run_logs_screen(Frame& frame, const app::TuiApp& app);
+void draw_run_logs_screen(tui::Frame& frame, const app::TuiApp& app);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -13,7 +13,7 @@
 #include "workers_ui/app/status.h"
 #include "tui/frame.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // The icon before a message of this kind: "✓ " for a success, "⚠ " for a
 // warning or an error.
@@ -26,6 +26,6 @@ std::string cut_toast_text(std::string_view text, std::size_t max_columns);
 // Draws " {icon}{message} " in bold green (a success) or bold yellow (a
 // warning or an error); the message is cut to half the frame width less the
 // icon and 4 columns.
-void draw_toast(Frame& frame, const app::StatusMessage& status);
+void draw_toast(tui::Frame& frame, const app::StatusMessage& status);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -13,7 +13,7 @@
 #include "tui/tabs.h"
 #include "workers_ui/ui/elements.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 const std::vector<KeyHint> kDetailHints = {
@@ -22,22 +22,22 @@ const std::vector<KeyHint> kDetailHints = {
 };
 
 // One row in the middle of `area` (its row at half the height), centred.
-void draw_middle_line(Frame& frame, Rect area, Line line) {
+void draw_middle_line(tui::Frame& frame, tui::Rect area, tui::Line line) {
   if (area.is_empty()) return;
-  const Rect row{area.x, static_cast<std::uint16_t>(area.y + area.height / 2), area.width, 1};
-  frame.render_widget(Paragraph(Text(std::move(line))).alignment(Alignment::Center), row);
+  const tui::Rect row{area.x, static_cast<std::uint16_t>(area.y + area.height / 2), area.width, 1};
+  frame.render_widget(tui::Paragraph(tui::Text(std::move(line))).alignment(tui::Alignment::Center), row);
 }
 
 // One line at the top left of `area`.
-void draw_top_line(Frame& frame, Rect area, Line line) { frame.render_widget(Paragraph(Text(std::move(line))), area); }
+void draw_top_line(tui::Frame& frame, tui::Rect area, tui::Line line) { frame.render_widget(tui::Paragraph(tui::Text(std::move(line))), area); }
 
-Color type_color(std::string_view type) {
-  if (type == "sync" || type == "ai_connector") return Color::Blue;
-  if (type == "tool") return Color::Cyan;
-  if (type == "oauth") return Color::Magenta;
-  if (type == "action") return Color::Yellow;
-  if (type == "webhook") return Color::Green;
-  return Color::White;
+tui::Color type_color(std::string_view type) {
+  if (type == "sync" || type == "ai_connector") return tui::Color::Blue;
+  if (type == "tool") return tui::Color::Cyan;
+  if (type == "oauth") return tui::Color::Magenta;
+  if (type == "action") return tui::Color::Yellow;
+  if (type == "webhook") return tui::Color::Green;
+  return tui::Color::White;
 }
 
 // The sync task of a capability: the same key and, for the two syncable
@@ -55,51 +55,51 @@ const records::SyncTaskStatus* status_of(const records::Capability& capability,
   return nullptr;
 }
 
-Span status_label(const records::SyncTaskStatus* status) {
-  if (status == nullptr) return Span(std::string(kPlaceholderDash), Style().dim());
-  const Style bold = Style().bold();
-  if (status->disabled) return Span("PAUSED", bold.fg(Color::Yellow));
+tui::Span status_label(const records::SyncTaskStatus* status) {
+  if (status == nullptr) return tui::Span(std::string(kPlaceholderDash), tui::Style().dim());
+  const tui::Style bold = tui::Style().bold();
+  if (status->disabled) return tui::Span("PAUSED", bold.fg(tui::Color::Yellow));
   const std::string text = text::ascii_upper(server_text(status->status));
-  if (status->status == "error") return Span(text, bold.fg(Color::Red));
-  if (status->status == "healthy") return Span(text, bold.fg(Color::Green));
-  if (status->status == "warning") return Span(text, bold.fg(Color::Yellow));
-  if (status->status == "initializing") return Span(text, bold.fg(Color::Cyan));
-  if (status->status == "needs_configuration") return Span(text, bold.fg(Color::DarkGray));
-  return Span(text, bold.fg(Color::White));
+  if (status->status == "error") return tui::Span(text, bold.fg(tui::Color::Red));
+  if (status->status == "healthy") return tui::Span(text, bold.fg(tui::Color::Green));
+  if (status->status == "warning") return tui::Span(text, bold.fg(tui::Color::Yellow));
+  if (status->status == "initializing") return tui::Span(text, bold.fg(tui::Color::Cyan));
+  if (status->status == "needs_configuration") return tui::Span(text, bold.fg(tui::Color::DarkGray));
+  return tui::Span(text, bold.fg(tui::Color::White));
 }
 
-Line env_hint_line() {
-  return Line{Span("hint: ", Style().fg(Color::Cyan).bold()),
-              Span("use `brv workers env` to manage env vars", Style().dim())};
+tui::Line env_hint_line() {
+  return tui::Line{tui::Span("hint: ", tui::Style().fg(tui::Color::Cyan).bold()),
+              tui::Span("use `brv workers env` to manage env vars", tui::Style().dim())};
 }
 
-void draw_tab_bar(Frame& frame, Rect area, app::DetailTab tab) {
-  const Style plain = Style().fg(Color::Reset).bg(Color::Reset).underline_color(Color::Reset).dim();
-  const Style selected =
-      Style().fg(Color::Black).bg(Color::White).remove_modifier(Modifier::Dim | Modifier::Underlined).bold();
-  frame.render_widget(Tabs({Line("Overview"), Line("Runs"), Line("Env")})
+void draw_tab_bar(tui::Frame& frame, tui::Rect area, app::DetailTab tab) {
+  const tui::Style plain = tui::Style().fg(tui::Color::Reset).bg(tui::Color::Reset).underline_color(tui::Color::Reset).dim();
+  const tui::Style selected =
+      tui::Style().fg(tui::Color::Black).bg(tui::Color::White).remove_modifier(tui::Modifier::Dim | tui::Modifier::Underlined).bold();
+  frame.render_widget(tui::Tabs({tui::Line("Overview"), tui::Line("Runs"), tui::Line("Env")})
                           .select(static_cast<std::size_t>(tab))
                           .style(plain)
                           .highlight_style(selected)
-                          .divider(Span("\u2502")),
+                          .divider(tui::Span("\u2502")),
                       area);
 }
 
-void draw_overview(Frame& frame, app::WorkerDetail& detail, Rect body, std::uint64_t tick) {
+void draw_overview(tui::Frame& frame, app::WorkerDetail& detail, tui::Rect body, std::uint64_t tick) {
   const records::Worker& worker = detail.worker;
   const bool has_updater = worker.updated_by_name && !worker.updated_by_name->empty();
-  Text lines{
+  tui::Text lines{
       labelled_line("Worker ID", server_text(worker.worker_id)),
       labelled_line("Created", format_timestamp(server_text(worker.created_at))),
       labelled_line("Updated", format_timestamp(server_text(worker.updated_at))),
       labelled_line("Updated by", has_updater ? server_text(*worker.updated_by_name) : std::string("-")),
   };
-  const auto parts = Layout::vertical({Constraint::length(5), Constraint::min(3)}).split(body);
-  frame.render_widget(Paragraph(std::move(lines)), parts[0]);
+  const auto parts = tui::Layout::vertical({tui::Constraint::length(5), tui::Constraint::min(3)}).split(body);
+  frame.render_widget(tui::Paragraph(std::move(lines)), parts[0]);
 
-  const Rect area = parts[1];
+  const tui::Rect area = parts[1];
   if (const auto* failed = std::get_if<app::LoadFailed>(&detail.capabilities)) {
-    draw_top_line(frame, area, Line(server_text(failed->message), Style().fg(Color::Red)));
+    draw_top_line(frame, area, tui::Line(server_text(failed->message), tui::Style().fg(tui::Color::Red)));
     return;
   }
   const auto* capabilities = app::loaded_list(detail.capabilities);
@@ -108,30 +108,30 @@ void draw_overview(Frame& frame, app::WorkerDetail& detail, Rect body, std::uint
     return;
   }
   if (capabilities->empty()) {
-    draw_top_line(frame, area, Line("No capabilities found.", Style().dim()));
+    draw_top_line(frame, area, tui::Line("No capabilities found.", tui::Style().dim()));
     return;
   }
   const auto* statuses = app::loaded_list(detail.sync_statuses);
-  std::vector<Row> rows;
+  std::vector<tui::Row> rows;
   rows.reserve(capabilities->size());
   for (const auto& capability : *capabilities) rows.push_back(capability_row(capability, statuses));
-  const Table table =
-      styled_table(Row({TableCell("NAME"), TableCell("TYPE"), TableCell("STATUS")}), std::move(rows),
-                   {Constraint::min(12), Constraint::length(10), Constraint::length(18)});
+  const tui::Table table =
+      styled_table(tui::Row({tui::TableCell("NAME"), tui::TableCell("TYPE"), tui::TableCell("STATUS")}), std::move(rows),
+                   {tui::Constraint::min(12), tui::Constraint::length(10), tui::Constraint::length(18)});
   frame.render_stateful_widget(table, area, detail.capability_table);
 }
 
-void draw_run_filter_row(Frame& frame, Rect area, const std::string& filter, bool editing) {
-  Line line{Span(" / ", Style().fg(Color::Cyan).bold()), Span(server_text(filter))};
+void draw_run_filter_row(tui::Frame& frame, tui::Rect area, const std::string& filter, bool editing) {
+  tui::Line line{tui::Span(" / ", tui::Style().fg(tui::Color::Cyan).bold()), tui::Span(server_text(filter))};
   if (editing) {
-    line.spans.emplace_back("\u2588", Style().fg(Color::Cyan));
+    line.spans.emplace_back("\u2588", tui::Style().fg(tui::Color::Cyan));
   } else {
-    line.spans.emplace_back("  (Esc to clear)", Style().dim());
+    line.spans.emplace_back("  (Esc to clear)", tui::Style().dim());
   }
-  frame.render_widget(Paragraph(Text(std::move(line))), area);
+  frame.render_widget(tui::Paragraph(tui::Text(std::move(line))), area);
 }
 
-void draw_runs(Frame& frame, app::WorkerDetail& detail, Rect body, std::uint64_t tick) {
+void draw_runs(tui::Frame& frame, app::WorkerDetail& detail, tui::Rect body, std::uint64_t tick) {
   if (const auto* failed = std::get_if<app::LoadFailed>(&detail.runs)) {
     retry_panel(frame, body, server_text(failed->message));
     return;
@@ -142,34 +142,34 @@ void draw_runs(Frame& frame, app::WorkerDetail& detail, Rect body, std::uint64_t
     return;
   }
   if (runs->empty()) {
-    draw_middle_line(frame, body, Line("No runs found.", Style().dim()));
+    draw_middle_line(frame, body, tui::Line("No runs found.", tui::Style().dim()));
     return;
   }
 
   const std::vector<const records::Run*> matching = app::filter_runs(runs, detail.run_filter);
-  Rect list = body;
+  tui::Rect list = body;
   if (detail.run_filter) {
-    const auto parts = Layout::vertical({Constraint::min(1), Constraint::length(1)}).split(body);
+    const auto parts = tui::Layout::vertical({tui::Constraint::min(1), tui::Constraint::length(1)}).split(body);
     list = parts[0];
     draw_run_filter_row(frame, parts[1], *detail.run_filter, detail.run_filter_editing);
   }
   if (matching.empty()) {
-    draw_middle_line(frame, list, Line("No matching runs.", Style().dim()));
+    draw_middle_line(frame, list, tui::Line("No matching runs.", tui::Style().dim()));
     return;
   }
-  std::vector<Row> rows;
+  std::vector<tui::Row> rows;
   rows.reserve(matching.size());
   for (const records::Run* run : matching) rows.push_back(run_row(*run));
-  const Table table = styled_table(
-      Row({TableCell("RUN ID"), TableCell("NAME"), TableCell("ACTOR"), TableCell("EXIT"), TableCell("STARTED"),
-           TableCell("ENDED")}),
+  const tui::Table table = styled_table(
+      tui::Row({tui::TableCell("RUN ID"), tui::TableCell("NAME"), tui::TableCell("ACTOR"), tui::TableCell("EXIT"), tui::TableCell("STARTED"),
+           tui::TableCell("ENDED")}),
       std::move(rows),
-      {Constraint::length(20), Constraint::min(12), Constraint::length(24), Constraint::length(6),
-       Constraint::length(20), Constraint::length(20)});
+      {tui::Constraint::length(20), tui::Constraint::min(12), tui::Constraint::length(24), tui::Constraint::length(6),
+       tui::Constraint::length(20), tui::Constraint::length(20)});
   frame.render_stateful_widget(table, list, detail.run_table);
 }
 
-void draw_env(Frame& frame, const app::WorkerDetail& detail, Rect body, std::uint64_t tick) {
+void draw_env(tui::Frame& frame, const app::WorkerDetail& detail, tui::Rect body, std::uint64_t tick) {
   if (const auto* failed = std::get_if<app::LoadFailed>(&detail.secrets)) {
     retry_panel(frame, body, server_text(failed->message));
     return;
@@ -180,53 +180,53 @@ void draw_env(Frame& frame, const app::WorkerDetail& detail, Rect body, std::uin
     return;
   }
   if (secrets->empty()) {
-    draw_middle_line(frame, body, Line("No environment variables found.", Style().dim()));
+    draw_middle_line(frame, body, tui::Line("No environment variables found.", tui::Style().dim()));
     // The hint two rows below the message, when the body reaches that far.
     const std::uint32_t hint_y = static_cast<std::uint32_t>(body.y) + body.height / 2 + 2;
     if (body.height > 0 && hint_y < body.bottom()) {
-      const Rect row{body.x, static_cast<std::uint16_t>(hint_y), body.width, 1};
-      frame.render_widget(Paragraph(Text(env_hint_line())).alignment(Alignment::Center), row);
+      const tui::Rect row{body.x, static_cast<std::uint16_t>(hint_y), body.width, 1};
+      frame.render_widget(tui::Paragraph(tui::Text(env_hint_line())).alignment(tui::Alignment::Center), row);
     }
     return;
   }
-  const Style heading = Style().bold().dim();
-  std::vector<Line> lines;
+  const tui::Style heading = tui::Style().bold().dim();
+  std::vector<tui::Line> lines;
   lines.reserve(secrets->size() + 4);
-  lines.push_back(Line{Span(fmt::format("{:<30}", "KEY"), heading), Span("CREATED", heading)});
+  lines.push_back(tui::Line{tui::Span(fmt::format("{:<30}", "KEY"), heading), tui::Span("CREATED", heading)});
   lines.emplace_back();
   for (const auto& secret : *secrets) {
-    lines.push_back(Line{Span(fmt::format("{:<30}", server_text(secret.key))),
-                         Span(format_timestamp(server_text(secret.created_at)), Style().dim())});
+    lines.push_back(tui::Line{tui::Span(fmt::format("{:<30}", server_text(secret.key))),
+                         tui::Span(format_timestamp(server_text(secret.created_at)), tui::Style().dim())});
   }
   lines.emplace_back();
   lines.push_back(env_hint_line());
-  frame.render_widget(Paragraph(Text(std::move(lines))).scroll(detail.env_scroll), body);
+  frame.render_widget(tui::Paragraph(tui::Text(std::move(lines))).scroll(detail.env_scroll), body);
 }
 
 }  // namespace
 
-Row capability_row(const records::Capability& capability, const std::vector<records::SyncTaskStatus>* statuses) {
+tui::Row capability_row(const records::Capability& capability, const std::vector<records::SyncTaskStatus>* statuses) {
   const records::SyncTaskStatus* status = statuses ? status_of(capability, *statuses) : nullptr;
-  return Row({TableCell(server_text(capability.key)),
-              TableCell(
-                  Span(text::ascii_upper(server_text(capability.tag)), Style().bold().fg(type_color(capability.tag)))),
-              TableCell(status_label(status))});
+  return tui::Row({tui::TableCell(server_text(capability.key)),
+              tui::TableCell(
+                  tui::Span(text::ascii_upper(server_text(capability.tag)), tui::Style().bold().fg(type_color(capability.tag)))),
+              tui::TableCell(status_label(status))});
 }
 
-Row run_row(const records::Run& run) {
+tui::Row run_row(const records::Run& run) {
   const bool has_actor = run.actor_name && !run.actor_name->empty();
   const std::string dash(kPlaceholderDash);
-  Row row({TableCell(Span(server_text(run.run_id), Style().dim())), TableCell(server_text(run.name)),
-           TableCell(has_actor ? server_text(*run.actor_name) : std::string("-")),
-           TableCell(run.exit_code ? std::to_string(*run.exit_code) : dash),
-           TableCell(format_timestamp(server_text(run.started_at))),
-           TableCell(run.ended_at ? format_timestamp(server_text(*run.ended_at)) : dash)});
-  if (run.exit_code && *run.exit_code != 0) row.style = Style().fg(Color::Red);
+  tui::Row row({tui::TableCell(tui::Span(server_text(run.run_id), tui::Style().dim())), tui::TableCell(server_text(run.name)),
+           tui::TableCell(has_actor ? server_text(*run.actor_name) : std::string("-")),
+           tui::TableCell(run.exit_code ? std::to_string(*run.exit_code) : dash),
+           tui::TableCell(format_timestamp(server_text(run.started_at))),
+           tui::TableCell(run.ended_at ? format_timestamp(server_text(*run.ended_at)) : dash)});
+  if (run.exit_code && *run.exit_code != 0) row.style = tui::Style().fg(tui::Color::Red);
   return row;
 }
 
-void draw_worker_detail(Frame& frame, app::WorkerDetail& detail, Rect area, app::DetailTab tab, std::uint64_t tick) {
-  const auto parts = Layout::vertical({Constraint::length(2), Constraint::min(1)}).split(area);
+void draw_worker_detail(tui::Frame& frame, app::WorkerDetail& detail, tui::Rect area, app::DetailTab tab, std::uint64_t tick) {
+  const auto parts = tui::Layout::vertical({tui::Constraint::length(2), tui::Constraint::min(1)}).split(area);
   draw_tab_bar(frame, parts[0], tab);
   switch (tab) {
     case app::DetailTab::Overview:
@@ -241,15 +241,15 @@ void draw_worker_detail(Frame& frame, app::WorkerDetail& detail, Rect area, app:
   }
 }
 
-void draw_worker_detail_screen(Frame& frame, app::TuiApp& app) {
+void draw_worker_detail_screen(tui::Frame& frame, app::TuiApp& app) {
   const app::WorkersScreen& screen = app::worker_screen(app);
   app::WorkerDetail* detail = app::selected_worker_detail(screen, app.worker_data);
   const std::string name = detail ? server_text(detail->worker.name) : std::string();
-  const Block block = styled_block(fmt::format("brv \u203a Workers \u203a {}", name), key_hints_line(kDetailHints));
-  const Rect inner = block.inner(frame.area());
+  const tui::Block block = styled_block(fmt::format("brv \u203a Workers \u203a {}", name), key_hints_line(kDetailHints));
+  const tui::Rect inner = block.inner(frame.area());
   frame.render_widget(block, frame.area());
   if (detail == nullptr || !app::selected_worker_id(screen, app.worker_data)) return;
   draw_worker_detail(frame, *detail, inner, detail->tab, app.tick_count);
 }
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

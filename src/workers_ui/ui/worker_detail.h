@@ -25,27 +25,27 @@
 #include "tui/rect.h"
 #include "tui/table.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // One capability table row: the key, the type word (upper case, bold, in
 // the type's colour) and the status of the capability's sync task, found by
 // key (and, for "sync" and "ai_connector", by kind) among `statuses`, which
 // are null while not loaded.
-Row capability_row(const records::Capability& capability, const std::vector<records::SyncTaskStatus>* statuses);
+tui::Row capability_row(const records::Capability& capability, const std::vector<records::SyncTaskStatus>* statuses);
 
 // One run table row: run ID (dim), name, actor ("-" when none), exit code
 // ("—" while running), start and end ("—" while running). The whole row is
 // red when the run exited with a code other than 0.
-Row run_row(const records::Run& run);
+tui::Row run_row(const records::Run& run);
 
 // The tab bar and the body of the selected tab in `area`. The tables keep
 // their selection and scroll offset in `detail` from frame to frame; nothing
 // else is changed. `tick` turns the loading spinners.
-void draw_worker_detail(Frame& frame, app::WorkerDetail& detail, Rect area, app::DetailTab tab, std::uint64_t tick);
+void draw_worker_detail(tui::Frame& frame, app::WorkerDetail& detail, tui::Rect area, app::DetailTab tab, std::uint64_t tick);
 
 // The detail of the selected worker over the whole frame, titled
 // "brv › Workers › {name}"; the inside stays empty while no worker is
 // selected or it has no detail state yet.
-void draw_worker_detail_screen(Frame& frame, app::TuiApp& app);
+void draw_worker_detail_screen(tui::Frame& frame, app::TuiApp& app);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -19,22 +19,22 @@
 #include "tui/table.h"
 #include "tui/text.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // A table and the state it is drawn with.
 struct WorkerTable {
-  Table table;
-  TableState state;
+  tui::Table table;
+  tui::TableState state;
 };
 
 // The STATUS cell of a worker row: "…" while its health is being read, "—"
 // when it has none, else the health word in upper case, coloured for
 // "healthy", "warning" and "error" (compared exactly) and dim otherwise.
-Span worker_health_label(const app::WorkerRow& row);
+tui::Span worker_health_label(const app::WorkerRow& row);
 
 // One table row: the name, the ID (dim; left out when compact) and the
 // health label.
-Row worker_row(const app::WorkerRow& row, bool compact);
+tui::Row worker_row(const app::WorkerRow& row, bool compact);
 
 // The table of the given rows (the ones the filter keeps, in list order)
 // with `selected` highlighted. The full form has the columns NAME, ID and
@@ -44,11 +44,11 @@ WorkerTable worker_table(const std::vector<const app::WorkerRow*>& rows, std::si
 
 // Clears the one-row `area` and draws "/ " (bold cyan), the filter text and
 // a cyan cursor block.
-void draw_filter_line(Frame& frame, std::string_view filter, Rect area);
+void draw_filter_line(tui::Frame& frame, std::string_view filter, tui::Rect area);
 
 // The list-only workers screen over the whole frame, under `title` (the
 // breadcrumb of the screen stack): the full worker table and, while the
 // screen has a filter text, the filter line in the last row.
-void draw_worker_list_screen(Frame& frame, const app::TuiApp& app, std::string_view title);
+void draw_worker_list_screen(tui::Frame& frame, const app::TuiApp& app, std::string_view title);
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

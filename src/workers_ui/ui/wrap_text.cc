@@ -2,9 +2,9 @@
 
 #include "output/unicode.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
-std::optional<Line> WrappedTextLines::next() {
+std::optional<tui::Line> WrappedTextLines::next() {
   while (pending_.empty()) {
     if (pos_ >= rest_.size()) return std::nullopt;
     const auto end = rest_.find('\n', pos_);
@@ -30,15 +30,15 @@ std::optional<Line> WrappedTextLines::next() {
     }
     if (!current.empty()) pending_.push_back(std::move(current));
   }
-  Line out(std::move(pending_.front()));
+  tui::Line out(std::move(pending_.front()));
   pending_.pop_front();
   return out;
 }
 
-std::vector<Line> WrappedTextLines::collect() {
-  std::vector<Line> lines;
+std::vector<tui::Line> WrappedTextLines::collect() {
+  std::vector<tui::Line> lines;
   while (auto line = next()) lines.push_back(std::move(*line));
   return lines;
 }
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

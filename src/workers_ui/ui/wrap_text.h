@@ -14,7 +14,7 @@
 
 #include "tui/text.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 
 // The display lines of a text, handed out one at a time. The display lines
 // of one text line are made together when that line is reached.
@@ -23,9 +23,9 @@ public:
   WrappedTextLines(std::string_view text, std::size_t width) : rest_(text), width_(width) {}
 
   // The next display line (one unstyled span), or nothing at the end.
-  std::optional<Line> next();
+  std::optional<tui::Line> next();
   // The remaining display lines.
-  std::vector<Line> collect();
+  std::vector<tui::Line> collect();
 
 private:
   std::string rest_;
@@ -42,4 +42,4 @@ inline WrappedTextLines wrap_text_lines(std::string_view text, std::size_t width
   return WrappedTextLines(text, width);
 }
 
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -11,10 +11,10 @@
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
 
-namespace brv::commands::archive::test {
+namespace brv::archive::test {
 
-inline TempArchive archive_file(const std::filesystem::path& dir, const std::string& bytes) {
-  auto file = TempArchive::create(dir);
+inline ArchiveFile archive_file(const std::filesystem::path& dir, const std::string& bytes) {
+  auto file = ArchiveFile::create(dir);
   if (!file) throw std::runtime_error("cannot create archive file");
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -28,15 +28,15 @@ inline TempArchive archive_file(const std::filesystem::path& dir, const std::str
 inline Result<SanitizedArchive> check_source(const std::filesystem::path& dir, const std::string& gz,
                                              std::uint64_t max_bytes = kExtractLimitBytes,
                                              std::uint64_t max_entries = kExtractLimitEntries) {
-  TempArchive archive = archive_file(dir, gz);
+  ArchiveFile archive = archive_file(dir, gz);
   return unpack_source_archive(archive, max_bytes, max_entries, ArchiveKind::Source);
 }
 
 inline Result<SanitizedArchive> check_template(const std::filesystem::path& dir, const std::string& gz,
                                                const std::optional<std::string>& subdirectory = std::nullopt) {
-  TempArchive archive = archive_file(dir, gz);
+  ArchiveFile archive = archive_file(dir, gz);
   return unpack_template_archive(archive, subdirectory, kExtractLimitBytes, kExtractLimitEntries,
                                  ArchiveKind::Template);
 }
 
-}  // namespace brv::commands::archive::test
+}  // namespace brv::archive::test

@@ -12,7 +12,7 @@
 #include "support/stream_server.h"
 #include "support/temp_dir.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 using brv::testing::StreamedBody;
@@ -36,7 +36,7 @@ std::size_t files_in(const fs::path& dir) {
 
 class DownloadTest : public ::testing::Test {
 protected:
-  Result<TempArchive> download(const std::string& path, std::uint64_t limit = kDownloadLimitBytes,
+  Result<ArchiveFile> download(const std::string& path, std::uint64_t limit = kDownloadLimitBytes,
                                ArchiveKind kind = ArchiveKind::Source,
                                std::chrono::milliseconds idle = kDownloadIdleLimit) {
     return download_archive(http_, server_.url(path), limit, kind, temp_.path(), progress_, idle);
@@ -142,4 +142,4 @@ TEST_F(DownloadTest, ACutConnectionFailsTheRead) {
 }
 
 }  // namespace
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

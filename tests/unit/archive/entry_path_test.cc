@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 TEST(EntryPathTest, SplitsTheWayTheFileSystemReadsPaths) {
@@ -108,4 +108,4 @@ TEST(EntryPathTest, SymbolicLinkTargetsResolveFromTheLinksParent) {
 }
 
 }  // namespace
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

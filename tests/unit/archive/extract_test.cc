@@ -9,7 +9,7 @@
 #include "error/cli_error.h"
 #include "unit/archive/archive_fixture.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 using brv::testing::gzip;
@@ -250,4 +250,4 @@ TEST_F(ExtractTest, TemplateArchivesExtractTheirSubdirectory) {
 }
 
 }  // namespace
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -5,7 +5,7 @@
 #include "support/raw_tar.h"
 #include "unit/archive/archive_fixture.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 using brv::testing::TempDir;
@@ -27,7 +27,7 @@ TEST(GzipSourceTest, CapsTheStreamAndChecksTheTrailer) {
   TempDir dir;
   // The repeated-block zeros decompress to the right length and CRC.
   const std::string gz = brv::testing::gzip_with_zeros("abc", 5 * kMiB + 3);
-  TempArchive file = test::archive_file(dir.path(), gz);
+  ArchiveFile file = test::archive_file(dir.path(), gz);
 
   ASSERT_EQ(::lseek(file.fd(), 0, SEEK_SET), 0);
   GzipSource whole(file.fd(), 100 * kMiB);
@@ -41,11 +41,11 @@ TEST(GzipSourceTest, CapsTheStreamAndChecksTheTrailer) {
 
   std::string bad = gz;
   bad[bad.size() - 5] = static_cast<char>(bad[bad.size() - 5] ^ 1);
-  TempArchive bad_file = test::archive_file(dir.path(), bad);
+  ArchiveFile bad_file = test::archive_file(dir.path(), bad);
   ASSERT_EQ(::lseek(bad_file.fd(), 0, SEEK_SET), 0);
   GzipSource broken(bad_file.fd(), 100 * kMiB);
   EXPECT_EQ(drain(broken), -1);
 }
 
 }  // namespace
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

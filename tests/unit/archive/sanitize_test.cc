@@ -8,7 +8,7 @@
 #include "unit/archive/archive_fixture.h"
 #include "error/cli_error.h"
 
-namespace brv::commands::archive {
+namespace brv::archive {
 namespace {
 
 using brv::testing::gzip;
@@ -211,4 +211,4 @@ TEST(SanitizeTest, EmptyArchivesAndCurrentDirectoryNames) {
 }
 
 }  // namespace
-}  // namespace brv::commands::archive
+}  // namespace brv::archive

@@ -8,12 +8,14 @@
 
 #include "unit/commands/workers/deploy/deploy_test_util.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::archive {
 namespace {
+
+namespace deploy_test = commands::workers::deploy::test;
 
 namespace fs = std::filesystem;
 
-using test::read_tar_gz;
+using deploy_test::read_tar_gz;
 
 // A sink that takes `budget` bytes and fails after that.
 class FailingSink final : public ByteSink {
@@ -84,7 +86,7 @@ TEST(TarGzWriterTest, TarStreamEndsWithTwoZeroBlocksAndNoPadding) {
   EXPECT_EQ(writer->tar().add_file("a", {0644, 0}, 3, fd), nullptr);
   ::close(fd);
   ASSERT_TRUE(writer->finish());
-  const std::string tar = test::gunzip(sink.bytes());
+  const std::string tar = deploy_test::gunzip(sink.bytes());
   // One header block, one data block, two zero blocks.
   ASSERT_EQ(tar.size(), 4u * 512u);
   EXPECT_EQ(tar.substr(2 * 512), std::string(1024, '\0'));
@@ -132,7 +134,7 @@ TEST(TarGzWriterTest, SinkFailuresAreReported) {
   FailingSink early(100);
   auto big_writer = TarGzWriter::open(early);  // fails within the first entry
   ASSERT_TRUE(big_writer);
-  test::Project p;
+  deploy_test::Project p;
   std::string noise;
   std::mt19937 random(42);  // incompressible content
   for (int i = 0; i < 300000; ++i) noise.push_back(static_cast<char>(random() & 0xff));
@@ -157,4 +159,4 @@ TEST(TarGzWriterTest, DroppingAnUnfinishedWriterWritesNothingMore) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::archive

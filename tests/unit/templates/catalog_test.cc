@@ -7,7 +7,7 @@
 
 #include "support/temp_dir.h"
 
-namespace brv::commands::templates {
+namespace brv::templates {
 namespace {
 
 using records::CookbookCatalog;
@@ -123,4 +123,4 @@ TEST(CatalogCache, NoCacheDirectoryMeansNoPath) {
 }
 
 }  // namespace
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace brv::commands::templates {
+namespace brv::templates {
 namespace {
 
 constexpr char kWeb[] = "https://github.com/";
@@ -120,4 +120,4 @@ TEST(AppsTemplateSource, DefaultAndNamed) {
 }
 
 }  // namespace
-}  // namespace brv::commands::templates
+}  // namespace brv::templates

@@ -14,7 +14,7 @@ namespace brv::commands::ravo::rows_import {
 // A reader positioned before the header record of the regular file at
 // `path`. A file that cannot be opened (or is not a regular file) fails with
 // the API error "Failed to read CSV <path>: <error>".
-Result<CsvReader> open_csv_reader(const std::filesystem::path& path, CsvLimits limits = {});
+Result<csv::CsvReader> open_csv_reader(const std::filesystem::path& path, csv::CsvLimits limits = {});
 
 // The header record of the file at `path`, read through a reader closed
 // again before returning. An empty file has no headers. A header record that

@@ -58,9 +58,9 @@ private:
 // Reads the snapshot again and sends its rows; gives the import total.
 Result<std::uint64_t> write_rows(Context& ctx, const api::ApiClient& client, const std::string& table_id,
                                  const std::filesystem::path& snapshot, const std::vector<MappedColumn>& columns) {
-  BRV_TRY(CsvReader reader, open_csv_reader(snapshot));
-  CsvRecord record;
-  if (reader.next(record) == CsvNext::Error) {
+  BRV_TRY(csv::CsvReader reader, open_csv_reader(snapshot));
+  csv::CsvRecord record;
+  if (reader.next(record) == csv::CsvNext::Error) {
     return CliError::csv("Failed to parse CSV row 1", reader.error().to_source());
   }
   BRV_TRY(BatchSize size, BatchSize::for_table(table_id));
@@ -68,9 +68,9 @@ Result<std::uint64_t> write_rows(Context& ctx, const api::ApiClient& client, con
   std::vector<RowOperation> batch;
   batch.reserve(kMaxBatchOperations);
   for (std::uint64_t position = 0;; ++position) {
-    const CsvNext next = reader.next(record);
-    if (next == CsvNext::End) break;
-    if (next == CsvNext::Error) return unreadable_row_error(position, reader);
+    const csv::CsvNext next = reader.next(record);
+    if (next == csv::CsvNext::End) break;
+    if (next == csv::CsvNext::Error) return unreadable_row_error(position, reader);
     BRV_TRY(RowOperation operation, build_row_operation(record, columns, position));
     BRV_TRY(std::size_t bytes, operation_bytes(operation));
     if (batch.size() == kMaxBatchOperations || size.with(bytes) > kMaxBatchBodyBytes) {

@@ -6,7 +6,7 @@
 
 namespace brv::commands::ravo::rows_import {
 
-Result<RowOperation> build_row_operation(const CsvRecord& record, const std::vector<MappedColumn>& columns,
+Result<RowOperation> build_row_operation(const csv::CsvRecord& record, const std::vector<MappedColumn>& columns,
                                          std::size_t index) {
   RowOperation operation;
   operation.type = "upsert";

@@ -11,25 +11,25 @@
 
 namespace brv::commands::ravo::rows_import {
 
-CliError unreadable_row_error(std::uint64_t index, const CsvReader& reader) {
+CliError unreadable_row_error(std::uint64_t index, const csv::CsvReader& reader) {
   return CliError::csv(fmt::format("Failed to parse CSV row {}", csv_row_number(index)), reader.error().to_source());
 }
 
 Result<std::uint64_t> validate_import_rows(const std::string& table_id, const std::filesystem::path& snapshot,
                                            const std::vector<MappedColumn>& columns) {
   BRV_TRY(BatchSize size, BatchSize::for_table(table_id));
-  BRV_TRY(CsvReader reader, open_csv_reader(snapshot));
-  CsvRecord record;
-  if (reader.next(record) == CsvNext::Error) {  // the header record, row 1
+  BRV_TRY(csv::CsvReader reader, open_csv_reader(snapshot));
+  csv::CsvRecord record;
+  if (reader.next(record) == csv::CsvNext::Error) {  // the header record, row 1
     return CliError::csv("Failed to parse CSV row 1", reader.error().to_source());
   }
 
   std::unordered_set<std::string> seen_keys;
   std::uint64_t count = 0;
   for (;;) {
-    const CsvNext next = reader.next(record);
-    if (next == CsvNext::End) break;
-    if (next == CsvNext::Error) return unreadable_row_error(count, reader);
+    const csv::CsvNext next = reader.next(record);
+    if (next == csv::CsvNext::End) break;
+    if (next == csv::CsvNext::Error) return unreadable_row_error(count, reader);
     BRV_TRY(RowOperation operation, build_row_operation(record, columns, count));
     BRV_TRY(std::size_t bytes, operation_bytes(operation));
     if (size.with(bytes) > kMaxBatchBodyBytes) {

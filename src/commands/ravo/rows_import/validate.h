@@ -25,6 +25,6 @@ Result<std::uint64_t> validate_import_rows(const std::string& table_id, const st
                                            const std::vector<MappedColumn>& columns);
 
 // The CSV error of a record that the reader could not read.
-CliError unreadable_row_error(std::uint64_t index, const CsvReader& reader);
+CliError unreadable_row_error(std::uint64_t index, const csv::CsvReader& reader);
 
 }  // namespace brv::commands::ravo::rows_import

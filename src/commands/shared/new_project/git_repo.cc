@@ -5,7 +5,7 @@
 #include "output/style.h"
 #include "platform/spawn.h"
 
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 namespace {
 
@@ -89,4 +89,4 @@ Status run_git_action(Context& ctx, GitAction action, const std::filesystem::pat
   return {};
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

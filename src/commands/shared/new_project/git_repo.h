@@ -11,7 +11,7 @@
 // The Git steps of a new project: whether git runs, whether a directory is
 // already in a repository, `git init`, and the decision between them. Git is
 // found on the PATH of the run's environment.
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 enum class GitAction { Initialize, Existing, Skip };
 
@@ -37,4 +37,4 @@ Result<GitAction> decide_git_action(Context& ctx, const std::filesystem::path& t
 // that a repository already exists.
 Status run_git_action(Context& ctx, GitAction action, const std::filesystem::path& target);
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

@@ -4,7 +4,7 @@
 
 #include "output/style.h"
 
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 namespace {
 constexpr char kCyan[] = "\x1b[36m";
@@ -31,4 +31,4 @@ std::vector<std::string> project_steps(const std::string& display, bool installe
   return steps;
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

@@ -8,7 +8,7 @@
 // The closing block of a new project on standard error: an empty line,
 // "Next steps:" in cyan, an empty line, the numbered steps in bold ("  1.
 // cd my-worker"), an empty line. Write failures are ignored.
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 void print_steps(Context& ctx, const std::vector<std::string>& steps);
 
@@ -17,4 +17,4 @@ void print_steps(Context& ctx, const std::vector<std::string>& steps);
 std::vector<std::string> project_steps(const std::string& display, bool installed, std::string_view package_manager,
                                        const std::vector<std::string>& last_steps);
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

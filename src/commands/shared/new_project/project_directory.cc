@@ -6,7 +6,7 @@
 
 #include "output/prompt.h"
 
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 Result<ProjectDirectory> resolve_project_directory(Context& ctx, const std::optional<std::string>& directory) {
   std::error_code ec;
@@ -76,4 +76,4 @@ void remove_if_empty(const std::filesystem::path& dir) {
   std::filesystem::remove(dir, ec);
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

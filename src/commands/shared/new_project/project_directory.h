@@ -11,7 +11,7 @@
 // The target directory of a new project, the template names already in it,
 // and the question of what to do about them. Shared by every command that
 // writes a new project from a template.
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 struct ProjectDirectory {
   std::string display;          // as the user gave it, or "."
@@ -47,4 +47,4 @@ void remove_if_empty(const std::filesystem::path& dir);
 // Joins names with ", ".
 std::string join_names(const std::vector<std::string>& names);
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

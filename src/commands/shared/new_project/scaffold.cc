@@ -12,7 +12,7 @@
 #include "package_manager/detection.h"
 #include "package_manager/on_path.h"
 
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 namespace pm = package_manager;
 
@@ -62,7 +62,7 @@ Result<bool> decide_install(Context& ctx, bool install, bool no_install, bool in
 Result<pm::PackageManagerKind> set_up_project(Context& ctx, const archive::SanitizedArchive& archive,
                                               const std::filesystem::path& target, bool interactive, GitAction git,
                                               bool install, std::optional<pm::PackageManagerKind> package_manager,
-                                              const TemplateSource& source) {
+                                              const templates::TemplateSource& source) {
   BRV_TRY_STATUS(create_target_directory(target));
   {
     output::Spinner spinner = ctx.spinner("Extracting template files...");
@@ -117,7 +117,7 @@ Status scaffold_from_template(Context& ctx, const ScaffoldOptions& options) {
   std::optional<archive::SanitizedArchive> checked;
   {
     archive::SpinnerProgress progress([&ctx](std::string message) { return ctx.spinner(std::move(message)); });
-    BRV_TRY(const archive::TempArchive downloaded,
+    BRV_TRY(const archive::ArchiveFile downloaded,
             archive::download_archive(ctx.http(), options.source.archive_url, archive::kDownloadLimitBytes,
                                       archive::ArchiveKind::Template, temp_dir(ctx.env()), progress));
     BRV_TRY(archive::SanitizedArchive sanitized,
@@ -146,4 +146,4 @@ Status scaffold_from_template(Context& ctx, const ScaffoldOptions& options) {
   return {};
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

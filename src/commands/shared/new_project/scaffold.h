@@ -24,10 +24,10 @@
 //
 // A target that this run created and that is still empty after a failed
 // set-up is removed again. Everything goes to standard error.
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 struct ScaffoldOptions {
-  TemplateSource source;
+  templates::TemplateSource source;
   std::optional<std::string> directory;
   std::string project_label;  // "Worker" or "App"
   std::string deploy_step;    // "brv workers deploy" or "brv apps deploy"
@@ -49,7 +49,7 @@ Status scaffold_from_template(Context& ctx, const ScaffoldOptions& options);
 Result<package_manager::PackageManagerKind> set_up_project(
     Context& ctx, const archive::SanitizedArchive& archive, const std::filesystem::path& target, bool interactive,
     GitAction git, bool install, std::optional<package_manager::PackageManagerKind> package_manager,
-    const TemplateSource& source);
+    const templates::TemplateSource& source);
 
 // --install, --no-install, no terminal (no), no offer (no), else "Install
 // dependencies?" (default yes).
@@ -62,4 +62,4 @@ Status create_target_directory(const std::filesystem::path& target);
 // The directory for temporary archives: TMPDIR, else /tmp.
 std::filesystem::path temp_dir(const config::Env& env);
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

@@ -1,11 +1,17 @@
 #include "commands/shared/new_project/worker_template.h"
 
+#include <fmt/core.h>
+
+#include "output/prompt.h"
+#include "records/record_reader.h"
 #include "templates/catalog.h"
 #include "templates/ref_probe.h"
 
-namespace brv::commands::templates {
+namespace brv::commands::shared::new_project {
 
 namespace {
+
+constexpr char kCatalogNetworkHint[] = "Check your network connectivity and try again.";
 
 bool valid_template_id(std::string_view id) {
   if (id.empty()) return false;
@@ -16,23 +22,23 @@ bool valid_template_id(std::string_view id) {
   return true;
 }
 
-Result<TemplateSource> catalogue_road(Context& ctx, const TemplateHosts& hosts, std::string_view id) {
-  BRV_TRY(const records::CookbookCatalog catalog, resolve_cookbook_template(ctx, catalog_url(hosts)));
-  return find_cookbook_recipe(catalog, id, hosts.web_prefix);
+Result<templates::TemplateSource> catalogue_road(Context& ctx, const templates::TemplateHosts& hosts, std::string_view id) {
+  BRV_TRY(const records::CookbookCatalog catalog, resolve_cookbook_template(ctx, templates::catalog_url(hosts)));
+  return templates::find_cookbook_recipe(catalog, id, hosts.web_prefix);
 }
 
-Result<TemplateSource> url_road(Context& ctx, const TemplateHosts& hosts, const std::string& url) {
-  BRV_TRY(TemplateSource fallback, parse_github_template_url(url, hosts.web_prefix));
-  const std::vector<std::string> segments = split_template_url(url, hosts.web_prefix);
+Result<templates::TemplateSource> url_road(Context& ctx, const templates::TemplateHosts& hosts, const std::string& url) {
+  BRV_TRY(templates::TemplateSource fallback, templates::parse_github_template_url(url, hosts.web_prefix));
+  const std::vector<std::string> segments = templates::split_template_url(url, hosts.web_prefix);
   if (segments.size() < 5 || segments[2] != "tree") return fallback;
 
-  GithubTemplateRef ref;
+  templates::GithubTemplateRef ref;
   ref.owner = segments[0];
-  ref.repository = strip_git_suffix(segments[1]);
+  ref.repository = templates::strip_git_suffix(segments[1]);
   const std::vector<std::string> rest(segments.begin() + 3, segments.end());
-  const api::HttpClient client = ctx.http(std::chrono::milliseconds(kRefProbeTimeout));
-  BRV_TRY(const std::optional<RefCandidate> found,
-          resolve_tree_ref(client, hosts.archive_base, ref.owner, ref.repository, rest));
+  const api::HttpClient client = ctx.http(std::chrono::milliseconds(templates::kRefProbeTimeout));
+  BRV_TRY(const std::optional<templates::RefCandidate> found,
+          templates::resolve_tree_ref(client, hosts.archive_base, ref.owner, ref.repository, rest));
   if (!found) return fallback;
 
   ref.ref = found->full_ref;
@@ -42,15 +48,41 @@ Result<TemplateSource> url_road(Context& ctx, const TemplateHosts& hosts, const 
       if (i > found->depth) path += '/';
       path += rest[i];
     }
-    if (!template_path_ok(path)) return invalid_template_url_error(hosts.web_prefix);
+    if (!templates::template_path_ok(path)) return templates::invalid_template_url_error(hosts.web_prefix);
     ref.path = std::move(path);
   }
-  return github_archive_url(hosts.web_prefix, ref);
+  return templates::github_archive_url(hosts.web_prefix, ref);
 }
 
 }  // namespace
 
-Result<TemplateSource> resolve_worker_template(Context& ctx, const TemplateHosts& hosts,
+Result<records::CookbookCatalog> resolve_cookbook_template(Context& ctx, std::string_view url) {
+  output::Spinner spinner = ctx.spinner("Resolving cookbook template...");
+  api::HttpRequest request;
+  request.url = std::string(url);
+  api::HttpResult<api::OpenResponse> opened = ctx.http().open(std::move(request));
+  if (!opened) {
+    return CliError::network("Failed to download brivel-cookbook catalog", opened.error().source(), kCatalogNetworkHint);
+  }
+  const std::uint16_t status = opened->status();
+  if (status < 200 || status > 299) {
+    return CliError::api_with_status(fmt::format("Failed to download brivel-cookbook catalog (HTTP {})", status),
+                                     status, kCatalogNetworkHint);
+  }
+  api::HttpResult<std::string> body = opened->read_body();
+  if (!body) {
+    return CliError::network("Failed to read brivel-cookbook catalog", body.error().source(), kCatalogNetworkHint);
+  }
+  auto catalog = records::read_bytes<records::CookbookCatalog>(*body);
+  if (!catalog) {
+    return CliError::json("Failed to parse brivel-cookbook catalog", catalog.error().to_source());
+  }
+  templates::write_cached_cookbook_catalog(templates::cookbook_catalog_cache_path(ctx.env()), *catalog);
+  spinner.finish_with_message("Cookbook template resolved");
+  return std::move(*catalog);
+}
+
+Result<templates::TemplateSource> resolve_worker_template(Context& ctx, const templates::TemplateHosts& hosts,
                                                const std::optional<std::string>& template_value) {
   if (!template_value || template_value->empty()) return catalogue_road(ctx, hosts, kDefaultWorkerTemplate);
   const std::string& value = *template_value;
@@ -78,4 +110,4 @@ Result<bool> confirm_workflows_alpha(Context& ctx, const std::optional<std::stri
   return output::confirm("Are you in the private workflows alpha?", false, ctx.prompt_terminal());
 }
 
-}  // namespace brv::commands::templates
+}  // namespace brv::commands::shared::new_project

@@ -83,7 +83,7 @@ Status run(Context& ctx, const Args& args) {
   BRV_TRY(config::ApiSession session, resolve_session(ctx));
   const std::string base_url = session.base_url;
   const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
-  BRV_TRY(std::string data_source_id, datasources::resolve_database_data_source(ctx, std::nullopt, args.database));
+  BRV_TRY(std::string data_source_id, shared::resolve_database_data_source(ctx, std::nullopt, args.database));
   if (!args.yes) {
     BRV_TRY(bool confirmed, confirm_attach(ctx, args.database_key, data_source_id, worker_id));
     if (!confirmed) return {};

@@ -66,7 +66,7 @@ Status run(Context& ctx, const Args& args) {
   const std::string label = args.database_key ? *args.database_key : args.data_source.value_or("");
   std::optional<std::string> data_source_id;
   if (args.data_source) {
-    BRV_TRY(data_source_id, datasources::resolve_database_data_source(ctx, std::nullopt, *args.data_source));
+    BRV_TRY(data_source_id, shared::resolve_database_data_source(ctx, std::nullopt, *args.data_source));
   }
   if (!args.yes) {
     BRV_TRY(bool confirmed, confirm_detach(ctx, label, worker_id));

@@ -28,7 +28,7 @@ Result<bool> file_has_local_dependency_specs(const fs::path& project_dir, std::s
 
   nlohmann::json document;
   if (name.ends_with(".yaml")) {
-    if (auto failure = parse_yaml_document(*file.bytes, document)) {
+    if (auto failure = package_manager::parse_yaml_document(*file.bytes, document)) {
       return CliError::make(CliError::Kind::User, "Failed to parse " + file_name + ": " + *failure);
     }
   } else {
@@ -48,8 +48,8 @@ Result<BundleModeDecision> decide_bundle_mode(const fs::path& project_dir,
 
   BRV_TRY(const bool local_in_package_json, file_has_local_dependency_specs(project_dir, "package.json"));
   if (local_in_package_json) return BundleModeDecision{BundleMode::ExistingDependencies, false};
-  for (std::string_view name : package_manager_files(package_manager.kind)) {
-    if (!is_scanned_package_manager_file(name)) continue;
+  for (std::string_view name : package_manager::package_manager_files(package_manager.kind)) {
+    if (!package_manager::is_scanned_package_manager_file(name)) continue;
     BRV_TRY(const bool local, file_has_local_dependency_specs(project_dir, name));
     if (local) return BundleModeDecision{BundleMode::ExistingDependencies, false};
   }

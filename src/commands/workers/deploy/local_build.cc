@@ -55,17 +55,17 @@ Status run_local_build(const fs::path& project_dir, const config::Env& env) {
   pm::PackageManagerCommand command = pm::package_manager_command(package_manager.kind);
   command.arg("run").arg("build").current_dir(project_dir);
 
-  BRV_TRY(const platform::RunOutput run, run_captured(command, env));
+  BRV_TRY(const platform::RunOutput run, package_manager::run_captured(command, env));
   if (!run.started()) return CliError::io(fmt::format("Failed to run `{} run build`", program), run.error->source());
   if (!run.status.success()) {
-    return error::api_error_with_hint("Local build failed:\n" + failure_output(run),
+    return error::api_error_with_hint("Local build failed:\n" + package_manager::failure_output(run),
                                       fmt::format("Ensure `{} run build` succeeds before deploying with --local-build.",
                                                   program));
   }
   return {};
 }
 
-Result<ArchiveFile> pack_local_bundle(const fs::path& project_dir, const LocalBuildIo& io) {
+Result<archive::ArchiveFile> pack_local_bundle(const fs::path& project_dir, const LocalBuildIo& io) {
   if (!pm::path_exists(project_dir / "dist")) {
     return error::api_error_with_hint("No dist/ directory found after build.",
                                       "Ensure the build produces output in dist/.");
@@ -83,8 +83,8 @@ Result<ArchiveFile> pack_local_bundle(const fs::path& project_dir, const LocalBu
   }
 
   BRV_TRY(const ProductionDependencyDir staging, ProductionDependencyDir::create());
-  BRV_TRY_STATUS(stage_production_project(project_dir, staging.path(), package_manager.kind));
-  BRV_TRY_STATUS(install_production_project(staging.path(), package_manager.kind, io.env));
+  BRV_TRY_STATUS(package_manager::stage_production_project(project_dir, staging.path(), package_manager.kind));
+  BRV_TRY_STATUS(package_manager::install_production_project(staging.path(), package_manager.kind, io.env));
   return pack_production_bundle(project_dir, staging.path(), false);
 }
 
@@ -106,11 +106,11 @@ Result<DeployArtifacts> build_deploy_artifacts(bool local_build, bool no_git, co
     spinner.finish_and_clear();
   }
 
-  std::optional<ArchiveFile> bundle;
+  std::optional<archive::ArchiveFile> bundle;
   {
     output::Spinner spinner = io.spinner("Packing bundle...");
     BRV_TRY(const fs::path project_dir, current_directory());
-    BRV_TRY(ArchiveFile packed, pack_local_bundle(project_dir, io));
+    BRV_TRY(archive::ArchiveFile packed, pack_local_bundle(project_dir, io));
     bundle = std::move(packed);
     spinner.finish_and_clear();
   }

@@ -60,7 +60,7 @@ Status run_local_build(const std::filesystem::path& project_dir, const config::E
 // including any dev dependencies.") or the production dependencies are
 // installed in a private temporary directory, removed on every path, whose
 // node_modules is packed.
-Result<ArchiveFile> pack_local_bundle(const std::filesystem::path& project_dir, const LocalBuildIo& io);
+Result<archive::ArchiveFile> pack_local_bundle(const std::filesystem::path& project_dir, const LocalBuildIo& io);
 
 // The bytes of dist/manifest.json in `project_dir`, unparsed; nothing when
 // there is no such file. Failure: the I/O error "Failed to read <full

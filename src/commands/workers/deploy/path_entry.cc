@@ -29,9 +29,9 @@ private:
 
 }  // namespace
 
-TarEntryFacts entry_facts(const struct stat& st) {
+archive::TarEntryFacts entry_facts(const struct stat& st) {
   const bool read_only = (st.st_mode & S_IWUSR) == 0;
-  TarEntryFacts facts;
+  archive::TarEntryFacts facts;
   if (S_ISDIR(st.st_mode)) {
     facts.mode = read_only ? 0555 : 0755;
   } else {
@@ -41,7 +41,7 @@ TarEntryFacts entry_facts(const struct stat& st) {
   return facts;
 }
 
-error::SourcePtr add_path_entry(TarWriter& writer, std::string_view name, const std::filesystem::path& source,
+error::SourcePtr add_path_entry(archive::TarWriter& writer, std::string_view name, const std::filesystem::path& source,
                                 LinkPolicy links) {
   const bool follow = links == LinkPolicy::Follow;
   // Look first, so that pipes and devices are never opened.

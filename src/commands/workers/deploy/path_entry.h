@@ -19,13 +19,13 @@ enum class LinkPolicy {
   Follow,  // a link counts as what it points to
 };
 
-TarEntryFacts entry_facts(const struct stat& st);
+archive::TarEntryFacts entry_facts(const struct stat& st);
 
 // Adds the object at `source` under `name`: a directory as a directory
 // entry without data, a regular file with its content (exactly the size it
 // had when opened). Anything else (a device, a pipe, a socket) is refused
 // without being opened. Returns the failure, null on success.
-[[nodiscard]] error::SourcePtr add_path_entry(TarWriter& writer, std::string_view name,
+[[nodiscard]] error::SourcePtr add_path_entry(archive::TarWriter& writer, std::string_view name,
                                               const std::filesystem::path& source, LinkPolicy links);
 
 }  // namespace brv::commands::workers::deploy

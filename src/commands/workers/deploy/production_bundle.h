@@ -28,10 +28,10 @@ namespace brv::commands::workers::deploy {
 // add_installed_dependency; "Failed to add <name> to archive", "Failed to
 // finish tar archive", "Failed to finish gzip compression".
 Status write_production_bundle(const std::filesystem::path& project_dir, const std::filesystem::path& dependency_dir,
-                               bool existing_dependencies, ByteSink& out);
+                               bool existing_dependencies, archive::ByteSink& out);
 
 // The same into a new private temporary file, removed again on failure.
-Result<ArchiveFile> pack_production_bundle(const std::filesystem::path& project_dir,
+Result<archive::ArchiveFile> pack_production_bundle(const std::filesystem::path& project_dir,
                                            const std::filesystem::path& dependency_dir, bool existing_dependencies);
 
 }  // namespace brv::commands::workers::deploy

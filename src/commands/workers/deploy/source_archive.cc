@@ -8,9 +8,9 @@
 namespace brv::commands::workers::deploy {
 namespace fs = std::filesystem;
 
-Status write_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries, ByteSink& out) {
+Status write_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries, archive::ByteSink& out) {
   BRV_TRY(const fs::path root, resolve_project_root(project_dir));
-  BRV_TRY(TarGzWriter writer, TarGzWriter::open(out));
+  BRV_TRY(archive::TarGzWriter writer, archive::TarGzWriter::open(out));
   for (const std::string& entry : entries) {
     BRV_TRY(const fs::path target, resolve_source_file(project_dir, root, entry));
     // The target is canonical, so a link found there now has been put in
@@ -22,9 +22,9 @@ Status write_source_archive(const fs::path& project_dir, const std::vector<std::
   return writer.finish();
 }
 
-Result<ArchiveFile> build_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries) {
-  BRV_TRY(ArchiveFile file, ArchiveFile::create_temporary());
-  FdSink sink(file.fd());
+Result<archive::ArchiveFile> build_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries) {
+  BRV_TRY(archive::ArchiveFile file, archive::ArchiveFile::create_temporary());
+  archive::FdSink sink(file.fd());
   BRV_TRY_STATUS(write_source_archive(project_dir, entries, sink));
   return file;
 }

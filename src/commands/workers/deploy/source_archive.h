@@ -19,10 +19,10 @@ namespace brv::commands::workers::deploy {
 // and resolve_source_file, "Failed to add <entry> to archive", "Failed to
 // finish tar archive", "Failed to finish gzip compression".
 Status write_source_archive(const std::filesystem::path& project_dir, const std::vector<std::string>& entries,
-                            ByteSink& out);
+                            archive::ByteSink& out);
 
 // The same into a new temporary file, removed again on failure.
-Result<ArchiveFile> build_source_archive(const std::filesystem::path& project_dir,
+Result<archive::ArchiveFile> build_source_archive(const std::filesystem::path& project_dir,
                                          const std::vector<std::string>& entries);
 
 }  // namespace brv::commands::workers::deploy

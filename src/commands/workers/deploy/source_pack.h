@@ -34,7 +34,7 @@ Result<DeployArtifacts> pack_source(bool no_git, bool app_mode,
                                     const SpinnerFactory& spinner);
 
 // pack_source in app mode; only the archive.
-Result<ArchiveFile> pack_app_source(bool no_git, const std::optional<std::filesystem::path>& app_config_path,
+Result<archive::ArchiveFile> pack_app_source(bool no_git, const std::optional<std::filesystem::path>& app_config_path,
                                     const SpinnerFactory& spinner);
 
 // The entries of the archive of `project_dir`, in archive order: the files
@@ -45,6 +45,6 @@ Result<std::vector<std::string>> select_source_entries(const std::filesystem::pa
                                                        const PackOptions& options);
 
 // select_source_entries, then the archive of those entries in a temporary file.
-Result<ArchiveFile> pack_project_source(const std::filesystem::path& project_dir, const PackOptions& options);
+Result<archive::ArchiveFile> pack_project_source(const std::filesystem::path& project_dir, const PackOptions& options);
 
 }  // namespace brv::commands::workers::deploy

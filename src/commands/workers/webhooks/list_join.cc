@@ -10,7 +10,7 @@ namespace brv::commands::workers::webhooks {
 
 WebhooksListResults join_webhooks_list_requests(const api::ApiClient& client, std::string_view worker_id) {
   namespace ep = api::endpoints;
-  namespace tasks = brv::tui::tasks;
+  namespace tasks = brv::workers_ui::tasks;
   api::HttpBatch batch(client.http);
   const records::WorkerIdRequest body{std::string(worker_id)};
   const tasks::PendingCall list_call = tasks::start_call(batch, client, ep::kListCapabilities, body);

@@ -9,7 +9,7 @@
 #include "support/fake_brivel.h"
 #include "support/test_context.h"
 
-namespace brv::commands::datasources {
+namespace brv::commands::shared {
 namespace {
 
 using testing::FakeBrivel;
@@ -211,4 +211,4 @@ TEST_F(QueryResolveTest, OtherFailuresStopAtOnce) {
 }
 
 }  // namespace
-}  // namespace brv::commands::datasources
+}  // namespace brv::commands::shared

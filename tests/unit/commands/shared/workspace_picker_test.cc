@@ -11,7 +11,7 @@
 #include "support/pty_process.h"
 #include "support/temp_dir.h"
 
-namespace brv::commands::workspace_picker {
+namespace brv::commands::shared {
 namespace {
 
 using config::WorkspaceEntry;
@@ -144,4 +144,4 @@ TEST_F(PickerTerminalTest, EscCannotDismissThePicker) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workspace_picker
+}  // namespace brv::commands::shared

@@ -9,7 +9,7 @@
 #include "workers_ui/app/sync_target.h"
 #include "unit/workers_ui/app/key_fixture.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 using platform::KeyCode;
@@ -496,4 +496,4 @@ TEST(ActionsTest, CopyWithoutAClipboardProgramWritesOsc52) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -11,7 +11,7 @@
 #include "workers_ui/app/app.h"
 #include "workers_ui/app/task_results.h"
 
-namespace brv::tui::app::testing {
+namespace brv::workers_ui::app::testing {
 
 inline records::Worker worker(std::string id, std::string name) {
   records::Worker w;
@@ -48,4 +48,4 @@ struct AppFixture {
   WorkerDetail& detail(const std::string& worker_id) { return app.worker_data.details.at(worker_id); }
 };
 
-}  // namespace brv::tui::app::testing
+}  // namespace brv::workers_ui::app::testing

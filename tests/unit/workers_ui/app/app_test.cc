@@ -4,7 +4,7 @@
 
 #include "unit/workers_ui/app/app_fixture.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 using namespace std::chrono_literals;
@@ -102,4 +102,4 @@ TEST(TuiAppTest, StatusSettersMakeOneLineAtNow) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -4,7 +4,7 @@
 
 #include "unit/workers_ui/app/app_fixture.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 using testing::run;
@@ -62,4 +62,4 @@ TEST(FiltersTest, ClearingLeavesNoFilterAndStopsEditing) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -7,7 +7,7 @@
 #include "workers_ui/app/actions.h"
 #include "unit/workers_ui/app/key_fixture.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 using records::CapabilityType;
@@ -128,4 +128,4 @@ TEST(HelpTest, HelpReplacesAnOpenPopup) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

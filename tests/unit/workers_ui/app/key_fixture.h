@@ -12,7 +12,7 @@
 #include "workers_ui/app/key_handling.h"
 #include "unit/workers_ui/app/app_fixture.h"
 
-namespace brv::tui::app::testing {
+namespace brv::workers_ui::app::testing {
 
 inline platform::Key key(platform::KeyCode code) { return platform::Key::of(code); }
 
@@ -84,4 +84,4 @@ struct KeysFixture : AppFixture {
   }
 };
 
-}  // namespace brv::tui::app::testing
+}  // namespace brv::workers_ui::app::testing

@@ -5,7 +5,7 @@
 #include "workers_ui/app/selection.h"
 #include "unit/workers_ui/app/key_fixture.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 using platform::KeyCode;
@@ -277,4 +277,4 @@ TEST(KeyHandlingTest, TabSwitchesFocusOnlyOnTheWorkerScreen) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 TEST(SanitizeStatusTextTest, OneShortLine) {
@@ -35,4 +35,4 @@ TEST(SanitizeStatusTextTest, OneShortLine) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

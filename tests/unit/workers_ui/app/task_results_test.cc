@@ -8,7 +8,7 @@
 #include "workers_ui/app/selection.h"
 #include "unit/workers_ui/app/app_fixture.h"
 
-namespace brv::tui::app {
+namespace brv::workers_ui::app {
 namespace {
 
 using namespace std::chrono_literals;
@@ -360,4 +360,4 @@ TEST(SelectionTest, EnsureWorkerDetailCreatesOnceForTheSelectedWorker) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::workers_ui::app

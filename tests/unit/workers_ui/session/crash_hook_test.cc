@@ -16,7 +16,7 @@
 
 #include "workers_ui/session/terminal_session.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 struct Crashed {
@@ -44,7 +44,7 @@ Crashed crash_in_ui(const std::function<void()>& crash) {
     ::setrlimit(RLIMIT_CORE, &no_core);
     ::dup2(slave, STDERR_FILENO);
     Result<TuiTerminal> screen = enter_tui_terminal(slave, slave);
-    if (!screen || !screen->terminal.draw([](Frame&) {})) ::_exit(90);
+    if (!screen || !screen->terminal.draw([](tui::Frame&) {})) ::_exit(90);
     TuiCrashHook hook;
     // Not inside the test framework's exception handling: an exception
     // leaving this function reaches std::terminate.
@@ -114,4 +114,4 @@ TEST(TuiCrashHookTest, EndingTheHookPutsThePreviousHandlersBack) {
 }
 
 }  // namespace
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -12,7 +12,7 @@
 #include "workers_ui/app/status.h"
 #include "workers_ui/tasks/task_key.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 using namespace std::chrono_literals;
@@ -132,10 +132,10 @@ TEST_F(TuiLoopTest, AFinishedLabelledTaskLeavesAnActivityEntryThenItsResult) {
   events_.then(char_key(U'q'));
   ASSERT_TRUE(run());
   ASSERT_EQ(app_.activity_log.size(), 2u);
-  const ActivityEntry& newest = app_.activity_log.front();
+  const app::ActivityEntry& newest = app_.activity_log.front();
   EXPECT_EQ(newest.status, 503);
   EXPECT_EQ(newest.error, "Failed to list workers");
-  const ActivityEntry& oldest = app_.activity_log.back();
+  const app::ActivityEntry& oldest = app_.activity_log.back();
   EXPECT_EQ(oldest.label, "Load workers");
   EXPECT_EQ(oldest.method, "POST");
   EXPECT_EQ(oldest.status, 200);
@@ -167,4 +167,4 @@ TEST_F(TuiLoopTest, AFailedDrawEndsTheLoopWithTheDrawFrameError) {
 }
 
 }  // namespace
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

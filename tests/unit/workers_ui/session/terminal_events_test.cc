@@ -10,7 +10,7 @@
 #include "support/api_clients.h"
 #include "support/fake_brivel.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 using namespace std::chrono_literals;
@@ -168,4 +168,4 @@ TEST_F(TerminalEventsTest, DroppingTheEventsDropsTheRunningRequestsAtOnce) {
 }
 
 }  // namespace
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 // A pseudo-terminal: the UI's side (slave) and what the terminal shows (master).
@@ -54,7 +54,7 @@ TEST(TuiTerminalTest, EnterAndRestoreGiveTheTerminalBackAsItWas) {
   Result<TuiTerminal> screen = enter_tui_terminal(pty.slave(), pty.slave());
   ASSERT_TRUE(screen) << screen.error().message();
   EXPECT_FALSE(pty.canonical());
-  ASSERT_TRUE(screen->terminal.draw([](Frame&) {}));
+  ASSERT_TRUE(screen->terminal.draw([](tui::Frame&) {}));
   ASSERT_TRUE(restore_terminal(*screen));
   EXPECT_TRUE(pty.canonical());
   const std::string shown = pty.shown();
@@ -101,7 +101,7 @@ TEST(TuiTerminalTest, AFailedRestoreStepIsReportedAndTheOthersStillRun) {
   const int output = ::dup(pty.slave());
   Result<TuiTerminal> screen = enter_tui_terminal(pty.slave(), output);
   ASSERT_TRUE(screen);
-  ASSERT_TRUE(screen->terminal.draw([](Frame&) {}));
+  ASSERT_TRUE(screen->terminal.draw([](tui::Frame&) {}));
   // The screen can no longer be written to.
   const int full = open_device("/dev/full");
   ASSERT_GE(::dup2(full, output), 0);
@@ -115,4 +115,4 @@ TEST(TuiTerminalTest, AFailedRestoreStepIsReportedAndTheOthersStillRun) {
 }
 
 }  // namespace
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

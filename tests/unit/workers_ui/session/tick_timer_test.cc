@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 using namespace std::chrono_literals;
@@ -38,4 +38,4 @@ TEST(TickTimerTest, TheWaitIsRoundedUpSoItNeverEndsEarly) {
 }
 
 }  // namespace
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -5,7 +5,7 @@
 #include "support/api_clients.h"
 #include "support/captured_file.h"
 
-namespace brv::tui::session {
+namespace brv::workers_ui::session {
 namespace {
 
 TEST(TraceHoldTest, TraceLinesWaitUntilReleased) {
@@ -38,4 +38,4 @@ TEST(TraceHoldTest, ATracerThatTracesNothingStaysSo) {
 }
 
 }  // namespace
-}  // namespace brv::tui::session
+}  // namespace brv::workers_ui::session

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 namespace {
 
 records::SyncTaskStatus status(std::string key, std::string word, bool disabled = false,
@@ -54,4 +54,4 @@ TEST(SyncHealth, RefreshedStatusMatchesKeyAndKind) {
 }
 
 }  // namespace
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

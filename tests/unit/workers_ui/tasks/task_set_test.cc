@@ -10,7 +10,7 @@
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 namespace {
 
 using namespace std::chrono_literals;
@@ -422,4 +422,4 @@ TEST_F(TuiTaskSetTest, VerboseClientTracesRequestAndResponse) {
 }
 
 }  // namespace
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

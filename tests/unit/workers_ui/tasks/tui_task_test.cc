@@ -7,7 +7,7 @@
 #include "workers_ui/tasks/task_key.h"
 #include "workers_ui/tasks/task_result.h"
 
-namespace brv::tui::tasks {
+namespace brv::workers_ui::tasks {
 namespace {
 
 TEST(TuiTask, LabelsAndMethodWords) {
@@ -107,4 +107,4 @@ TEST(TuiTaskResult, ErrorTextAndStatus) {
 }
 
 }  // namespace
-}  // namespace brv::tui::tasks
+}  // namespace brv::workers_ui::tasks

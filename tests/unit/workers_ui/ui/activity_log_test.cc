@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 using namespace std::chrono_literals;
@@ -16,27 +16,27 @@ using SteadyTime = platform::Clock::SteadyTime;
 
 const SteadyTime kNow = SteadyTime(1000h);
 
-ActivityEntry entry(std::string label, std::string_view method, std::optional<std::uint16_t> status,
+app::ActivityEntry entry(std::string label, std::string_view method, std::optional<std::uint16_t> status,
                     std::chrono::nanoseconds duration, std::chrono::seconds age,
                     std::optional<std::string> error = std::nullopt) {
-  return ActivityEntry{std::move(label), std::move(error), kNow - age, method, status, duration};
+  return app::ActivityEntry{std::move(label), std::move(error), kNow - age, method, status, duration};
 }
 
 struct Drawn {
-  Buffer buffer;
+  tui::Buffer buffer;
   std::size_t offset = 0;
 };
 
-Drawn draw(std::uint16_t width, std::uint16_t height, const ActivityLog& log, std::size_t selected,
+Drawn draw(std::uint16_t width, std::uint16_t height, const app::ActivityLog& log, std::size_t selected,
            std::size_t offset = 0) {
-  Drawn drawn{Buffer(Rect{0, 0, width, height}), offset};
-  Frame frame(drawn.buffer);
+  Drawn drawn{tui::Buffer(tui::Rect{0, 0, width, height}), offset};
+  tui::Frame frame(drawn.buffer);
   draw_activity_log(frame, log, selected, drawn.offset, kNow);
   return drawn;
 }
 
 // The column of the first cell on row `y` whose symbol starts `text`.
-std::uint16_t column_of(const Buffer& buffer, std::uint16_t y, std::string_view text) {
+std::uint16_t column_of(const tui::Buffer& buffer, std::uint16_t y, std::string_view text) {
   const std::string row = buffer.row_text(y);
   const auto at = row.find(text);
   EXPECT_NE(at, std::string::npos) << text << " in " << row;
@@ -47,8 +47,8 @@ std::uint16_t column_of(const Buffer& buffer, std::uint16_t y, std::string_view 
   return column;
 }
 
-ActivityLog sample_log() {
-  ActivityLog log;
+app::ActivityLog sample_log() {
+  app::ActivityLog log;
   log.push_back(entry("Load workers", "GET", 200, 999ms, 59s));
   log.push_back(entry("Trigger sync \"orders\"", "POST", 500, 1000ms, 60s,
                       "Failed to trigger sync (500 Internal Server Error WorkersInternalError): boom"));
@@ -58,7 +58,7 @@ ActivityLog sample_log() {
 }
 
 // The rows of the popup's inside, without the border and trailing spaces.
-std::vector<std::string> inside(const Buffer& buffer, Rect inner) {
+std::vector<std::string> inside(const tui::Buffer& buffer, tui::Rect inner) {
   std::vector<std::string> rows;
   for (std::uint16_t y = inner.y; y < inner.bottom(); ++y) {
     std::string row;
@@ -71,10 +71,10 @@ std::vector<std::string> inside(const Buffer& buffer, Rect inner) {
 }
 
 TEST(ActivityLogPopup, WideFrame) {
-  const ActivityLog log = sample_log();
+  const app::ActivityLog log = sample_log();
   ASSERT_EQ(log[2].label.size(), 40u);
   const Drawn drawn = draw(104, 30, log, 1);
-  const Buffer& buf = drawn.buffer;
+  const tui::Buffer& buf = drawn.buffer;
 
   // 100 columns wide, from two rows below the top to two rows above the bottom.
   EXPECT_EQ(buf.at(2, 2).symbol(), "\u256d");
@@ -86,7 +86,7 @@ TEST(ActivityLogPopup, WideFrame) {
   EXPECT_EQ(buf.row_text(1), std::string(104, ' '));
   EXPECT_EQ(buf.row_text(28), std::string(104, ' '));
 
-  EXPECT_EQ(inside(buf, Rect{3, 3, 98, 24}),
+  EXPECT_EQ(inside(buf, tui::Rect{3, 3, 98, 24}),
             (std::vector<std::string>{
                 "    MTD   ACTION                             STATUS   TIME  AGO",
                 "  \u2713 GET   Load workers                          200  999ms  59s",
@@ -98,32 +98,32 @@ TEST(ActivityLogPopup, WideFrame) {
   EXPECT_EQ(drawn.offset, 0u);
 
   // Looks: border and title, header, marker, icons, method, status colours, dim columns, error line.
-  EXPECT_EQ(buf.at(2, 2).fg, Color::Cyan);
-  EXPECT_TRUE(contains(buf.at(5, 2).modifier, Modifier::Bold));
-  EXPECT_EQ(buf.at(7, 3).modifier, Modifier::Bold | Modifier::Dim);  // "MTD"
-  EXPECT_EQ(buf.at(3, 5).modifier, Modifier::Bold);                  // "▸"
-  EXPECT_EQ(buf.at(5, 4).fg, Color::Green);                          // ✓
-  EXPECT_EQ(buf.at(5, 5).fg, Color::Red);                            // ✗
-  EXPECT_EQ(buf.at(7, 4).fg, Color::Cyan);                           // GET
-  EXPECT_EQ(buf.at(column_of(buf, 4, "200"), 4).fg, Color::Green);
-  EXPECT_EQ(buf.at(column_of(buf, 5, "500"), 5).fg, Color::Red);
-  EXPECT_EQ(buf.at(column_of(buf, 7, "\u2014"), 7).fg, Color::DarkGray);  // status 0
-  EXPECT_EQ(buf.at(column_of(buf, 8, "\u2014"), 8).fg, Color::DarkGray);  // no status
-  EXPECT_EQ(buf.at(column_of(buf, 4, "999ms"), 4).modifier, Modifier::Dim);
-  EXPECT_EQ(buf.at(column_of(buf, 4, "59s"), 4).modifier, Modifier::Dim);
-  EXPECT_EQ(buf.at(column_of(buf, 6, "Failed"), 6).fg, Color::Red);
-  EXPECT_EQ(buf.at(column_of(buf, 6, "Failed"), 6).modifier, Modifier::Dim);
-  EXPECT_EQ(buf.at(column_of(buf, 4, "Load"), 4).fg, Color::Reset);
+  EXPECT_EQ(buf.at(2, 2).fg, tui::Color::Cyan);
+  EXPECT_TRUE(contains(buf.at(5, 2).modifier, tui::Modifier::Bold));
+  EXPECT_EQ(buf.at(7, 3).modifier, tui::Modifier::Bold | tui::Modifier::Dim);  // "MTD"
+  EXPECT_EQ(buf.at(3, 5).modifier, tui::Modifier::Bold);                  // "▸"
+  EXPECT_EQ(buf.at(5, 4).fg, tui::Color::Green);                          // ✓
+  EXPECT_EQ(buf.at(5, 5).fg, tui::Color::Red);                            // ✗
+  EXPECT_EQ(buf.at(7, 4).fg, tui::Color::Cyan);                           // GET
+  EXPECT_EQ(buf.at(column_of(buf, 4, "200"), 4).fg, tui::Color::Green);
+  EXPECT_EQ(buf.at(column_of(buf, 5, "500"), 5).fg, tui::Color::Red);
+  EXPECT_EQ(buf.at(column_of(buf, 7, "\u2014"), 7).fg, tui::Color::DarkGray);  // status 0
+  EXPECT_EQ(buf.at(column_of(buf, 8, "\u2014"), 8).fg, tui::Color::DarkGray);  // no status
+  EXPECT_EQ(buf.at(column_of(buf, 4, "999ms"), 4).modifier, tui::Modifier::Dim);
+  EXPECT_EQ(buf.at(column_of(buf, 4, "59s"), 4).modifier, tui::Modifier::Dim);
+  EXPECT_EQ(buf.at(column_of(buf, 6, "Failed"), 6).fg, tui::Color::Red);
+  EXPECT_EQ(buf.at(column_of(buf, 6, "Failed"), 6).modifier, tui::Modifier::Dim);
+  EXPECT_EQ(buf.at(column_of(buf, 4, "Load"), 4).fg, tui::Color::Reset);
 }
 
 TEST(ActivityLogPopup, NarrowFrame) {
   const Drawn drawn = draw(60, 20, sample_log(), 2);
-  const Buffer& buf = drawn.buffer;
+  const tui::Buffer& buf = drawn.buffer;
   EXPECT_EQ(buf.at(2, 2).symbol(), "\u256d");
   EXPECT_EQ(buf.at(57, 2).symbol(), "\u256e");
   EXPECT_EQ(buf.at(57, 17).symbol(), "\u256f");
   // Rows are cut at the inside width; the error line keeps width - 8 characters.
-  EXPECT_EQ(inside(buf, Rect{3, 3, 54, 14}),
+  EXPECT_EQ(inside(buf, tui::Rect{3, 3, 54, 14}),
             (std::vector<std::string>{
                 "    MTD   ACTION                             STATUS",
                 "  \u2713 GET   Load workers                          200  9",
@@ -135,19 +135,19 @@ TEST(ActivityLogPopup, NarrowFrame) {
 }
 
 TEST(ActivityLogPopup, ErrorLineIsCutToTheInsideWidth) {
-  ActivityLog log;
+  app::ActivityLog log;
   log.push_back(entry("Load workers", "GET", 500, 5ms, 1s, std::string(200, 'e')));
   const Drawn drawn = draw(60, 20, log, 0);
-  const auto rows = inside(drawn.buffer, Rect{3, 3, 54, 14});
+  const auto rows = inside(drawn.buffer, tui::Rect{3, 3, 54, 14});
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2], "      " + std::string(46, 'e'));
 }
 
 TEST(ActivityLogPopup, ServerTextCannotSteerTheTerminal) {
-  ActivityLog log;
+  app::ActivityLog log;
   log.push_back(entry("Load runs (w\x1b[2J)", "GET", 500, 5ms, 1s, "bad\nthing\x1b]0;x\x07"));
   const Drawn drawn = draw(104, 30, log, 0);
-  const auto rows = inside(drawn.buffer, Rect{3, 3, 98, 24});
+  const auto rows = inside(drawn.buffer, tui::Rect{3, 3, 98, 24});
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].rfind("\u25b8 \u2717 GET   Load runs (w[2J)   ", 0), 0u);
   EXPECT_EQ(rows[2], "      bad thing]0;x");
@@ -155,14 +155,14 @@ TEST(ActivityLogPopup, ServerTextCannotSteerTheTerminal) {
 
 TEST(ActivityLogPopup, Empty) {
   const Drawn drawn = draw(60, 20, {}, 0);
-  const auto rows = inside(drawn.buffer, Rect{3, 3, 54, 14});
+  const auto rows = inside(drawn.buffer, tui::Rect{3, 3, 54, 14});
   ASSERT_EQ(rows.size(), 8u);  // the middle row of 14
   EXPECT_EQ(rows[7], "                   No activity yet.");
-  EXPECT_EQ(drawn.buffer.at(22, 10).modifier, Modifier::Dim);
+  EXPECT_EQ(drawn.buffer.at(22, 10).modifier, tui::Modifier::Dim);
 }
 
 TEST(ActivityLogPopup, SelectionIsAlwaysShown) {
-  ActivityLog log;
+  app::ActivityLog log;
   for (int i = 0; i < 30; ++i) {
     log.push_back(entry(fmt::format("Load runs (w{})", i), "GET", 500, 5ms, 1s, fmt::format("error {}", i)));
   }
@@ -179,7 +179,7 @@ TEST(ActivityLogPopup, SelectionIsAlwaysShown) {
     SCOPED_TRACE(c.selected);
     const Drawn drawn = draw(60, 20, log, c.selected, c.offset_before);
     EXPECT_EQ(drawn.offset, c.offset_after);
-    const auto rows = inside(drawn.buffer, Rect{3, 3, 54, 14});
+    const auto rows = inside(drawn.buffer, tui::Rect{3, 3, 54, 14});
     const std::size_t shown = std::min<std::size_t>(c.selected, 29);
     const auto marked = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
       return row.rfind("\u25b8", 0) == 0;
@@ -201,12 +201,12 @@ TEST(ActivityLogPopup, TinyFramesDrawNothingBroken) {
 }
 
 TEST(ActivityLog, PushKeepsTheNewestHundred) {
-  ActivityLog log;
-  for (int i = 0; i < 101; ++i) push_activity_entry(log, entry(std::to_string(i), "GET", 200, 1ms, 0s));
+  app::ActivityLog log;
+  for (int i = 0; i < 101; ++i) app::push_activity_entry(log, entry(std::to_string(i), "GET", 200, 1ms, 0s));
   ASSERT_EQ(log.size(), 100u);
   EXPECT_EQ(log.front().label, "100");
   EXPECT_EQ(log.back().label, "1");
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -7,7 +7,7 @@
 #include "unit/workers_ui/app/app_fixture.h"
 #include "unit/workers_ui/ui/screen_fixture.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 using app::testing::AppFixture;
@@ -49,11 +49,11 @@ struct CapabilityScreenTest : ::testing::Test {
     detail().sync_statuses = app::Loaded<records::SyncTaskStatus>{std::move(list)};
   }
   app::CapabilityScreen& screen() { return std::get<app::CapabilityScreen>(f.app.screens.back()); }
-  Buffer draw(std::uint16_t width = 100, std::uint16_t height = 30) {
-    return draw_into(width, height, [this](Frame& frame) { draw_capability_screen(frame, f.app); });
+  tui::Buffer draw(std::uint16_t width = 100, std::uint16_t height = 30) {
+    return draw_into(width, height, [this](tui::Frame& frame) { draw_capability_screen(frame, f.app); });
   }
   // The hint line in the bottom border, without the border after it.
-  std::string hints(const Buffer& buf) {
+  std::string hints(const tui::Buffer& buf) {
     std::string text = inside(buf, static_cast<std::uint16_t>(buf.area().height - 1));
     while (text.ends_with("\u2500")) text.resize(text.size() - std::string("\u2500").size());
     return text;
@@ -89,12 +89,12 @@ TEST_F(CapabilityScreenTest, LoadingUntilTheKeyIsLoaded) {
     return s;
   }() + "\u256f";
   auto expect_loading = [&](const char* name) {
-    const Buffer buf = draw(40, 6);
+    const tui::Buffer buf = draw(40, 6);
     EXPECT_EQ(buf.row_text(0).substr(0, std::string("\u256d Workers \u203a orders ").size()),
               "\u256d Workers \u203a orders ")
         << name;
     EXPECT_EQ(inside(buf, 1), "Loading\u2026") << name;
-    EXPECT_EQ(buf.at(1, 1).modifier, Modifier::Dim) << name;
+    EXPECT_EQ(buf.at(1, 1).modifier, tui::Modifier::Dim) << name;
     EXPECT_EQ(buf.row_text(5), bottom) << name;  // no hint line
   };
   expect_loading("capabilities not loaded");
@@ -110,15 +110,15 @@ TEST_F(CapabilityScreenTest, PausedSyncCapability) {
   capabilities({capability("sync", "orders")});
   statuses({sync_status("orders", records::CapabilityType::AiConnector, "error"),
             sync_status("orders", records::CapabilityType::Sync, "healthy", true)});
-  const Buffer buf = draw();
+  const tui::Buffer buf = draw();
   EXPECT_EQ(inside(buf, 1), "  Name     orders");
   EXPECT_EQ(inside(buf, 2), "  Type     SYNC");
   EXPECT_EQ(inside(buf, 3), "  Status   PAUSED");
-  const Cell& paused = buf.at(12, 3);
-  EXPECT_EQ(paused.fg, Color::Yellow);
-  EXPECT_EQ(paused.modifier, Modifier::Bold);
-  EXPECT_EQ(buf.at(3, 1).fg, Color::Cyan);  // the label
-  EXPECT_EQ(buf.at(12, 2).fg, Color::Blue);
+  const tui::Cell& paused = buf.at(12, 3);
+  EXPECT_EQ(paused.fg, tui::Color::Yellow);
+  EXPECT_EQ(paused.modifier, tui::Modifier::Bold);
+  EXPECT_EQ(buf.at(3, 1).fg, tui::Color::Cyan);  // the label
+  EXPECT_EQ(buf.at(12, 2).fg, tui::Color::Blue);
   EXPECT_EQ(hints(buf).substr(0, hints(buf).find(" \u00b7 r refresh")),
             " \u2191\u2193 scroll \u00b7 t trigger \u00b7 p resume sync");
   EXPECT_NE(hints(buf).find(kFixedHints), std::string::npos);
@@ -155,7 +155,7 @@ TEST_F(CapabilityScreenTest, KeyHintsByKind) {
   for (const auto& c : cases) {
     capabilities({c.capability});
     statuses(c.statuses);
-    const Buffer buf = draw();
+    const tui::Buffer buf = draw();
     EXPECT_EQ(hints(buf), c.hints + " \u00b7 " + kFixedHints + " ") << c.name;
     if (c.status_row) {
       EXPECT_EQ(inside(buf, 3), *c.status_row) << c.name;
@@ -167,34 +167,34 @@ TEST_F(CapabilityScreenTest, KeyHintsByKind) {
 
 TEST_F(CapabilityScreenTest, KindAndStatusColours) {
   using T = records::CapabilityType;
-  const std::vector<std::tuple<std::string, std::string, Color>> kinds = {
-      {"sync", "SYNC", Color::Blue},       {"ai_connector", "AI_CONNECTOR", Color::Blue},
-      {"tool", "TOOL", Color::Cyan},       {"action", "ACTION", Color::Yellow},
-      {"oauth", "OAUTH", Color::Magenta},  {"webhook", "WEBHOOK", Color::Green},
-      {"custom_block", "CUSTOM_BLOCK", Color::White},
+  const std::vector<std::tuple<std::string, std::string, tui::Color>> kinds = {
+      {"sync", "SYNC", tui::Color::Blue},       {"ai_connector", "AI_CONNECTOR", tui::Color::Blue},
+      {"tool", "TOOL", tui::Color::Cyan},       {"action", "ACTION", tui::Color::Yellow},
+      {"oauth", "OAUTH", tui::Color::Magenta},  {"webhook", "WEBHOOK", tui::Color::Green},
+      {"custom_block", "CUSTOM_BLOCK", tui::Color::White},
   };
   for (const auto& [tag, text, color] : kinds) {
     capabilities({capability(tag, "orders")});
-    const Buffer buf = draw();
+    const tui::Buffer buf = draw();
     EXPECT_EQ(inside(buf, 2), "  Type     " + text) << tag;
     EXPECT_EQ(buf.at(12, 2).fg, color) << tag;
-    EXPECT_EQ(buf.at(12, 2).modifier, Modifier::Bold) << tag;
+    EXPECT_EQ(buf.at(12, 2).modifier, tui::Modifier::Bold) << tag;
   }
   // A kind without a section of its own.
   EXPECT_EQ(inside(draw(), 4), "  No details available.");
 
-  const std::vector<std::tuple<std::string, std::string, Color>> words = {
-      {"error", "ERROR", Color::Red},
-      {"healthy", "HEALTHY", Color::Green},
-      {"warning", "WARNING", Color::Yellow},
-      {"initializing", "INITIALIZING", Color::Cyan},
-      {"needs_configuration", "NEEDS_CONFIGURATION", Color::DarkGray},
-      {"stopped", "STOPPED", Color::White},
+  const std::vector<std::tuple<std::string, std::string, tui::Color>> words = {
+      {"error", "ERROR", tui::Color::Red},
+      {"healthy", "HEALTHY", tui::Color::Green},
+      {"warning", "WARNING", tui::Color::Yellow},
+      {"initializing", "INITIALIZING", tui::Color::Cyan},
+      {"needs_configuration", "NEEDS_CONFIGURATION", tui::Color::DarkGray},
+      {"stopped", "STOPPED", tui::Color::White},
   };
   capabilities({capability("sync", "orders")});
   for (const auto& [word, text, color] : words) {
     statuses({sync_status("orders", T::Sync, word)});
-    const Buffer buf = draw();
+    const tui::Buffer buf = draw();
     EXPECT_EQ(inside(buf, 3), "  Status   " + text) << word;
     EXPECT_EQ(buf.at(12, 3).fg, color) << word;
   }
@@ -203,7 +203,7 @@ TEST_F(CapabilityScreenTest, KindAndStatusColours) {
 TEST_F(CapabilityScreenTest, SectionsOfEachKind) {
   capabilities({capability("tool", "orders"), capability("oauth", "gh"), capability("webhook", "hook")});
   detail().runs = app::Loaded<records::Run>{{run("w_1", "r1", "nightly-orders"), run("w_1", "r2", "Orders")}};
-  Buffer buf = draw();
+  tui::Buffer buf = draw();
   EXPECT_EQ(inside(buf, 4), "  1 runs  (0 passed, 0 failed)");  // "Orders" is not the key
   EXPECT_EQ(column_of(buf, 4, "1 runs"), 3);
 
@@ -223,7 +223,7 @@ TEST_F(CapabilityScreenTest, WrapsThenScrolls) {
   const std::string word(38, 'x');
   detail().oauth_tokens = {{"gh", tasks::OauthTokenFailed{word + " tail"}}};
   // Inside width 44: the section line "  ✗ " + 38 + " tail" goes on to a second display line.
-  Buffer buf = draw(46, 10);
+  tui::Buffer buf = draw(46, 10);
   EXPECT_EQ(inside(buf, 4), "  \u2717 " + word);
   EXPECT_EQ(inside(buf, 5), "tail");
   screen().scroll = 4;  // counted in display lines
@@ -236,4 +236,4 @@ TEST_F(CapabilityScreenTest, WrapsThenScrolls) {
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

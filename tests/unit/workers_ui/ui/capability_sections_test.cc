@@ -5,14 +5,14 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> plain(const std::vector<Line>& lines) {
+std::vector<std::string> plain(const std::vector<tui::Line>& lines) {
   std::vector<std::string> out;
-  for (const Line& line : lines) out.push_back(line.plain());
+  for (const tui::Line& line : lines) out.push_back(line.plain());
   return out;
 }
 
@@ -79,16 +79,16 @@ TEST_F(SectionsTest, SyncStatusStyles) {
   s.executing = true;
   s.stats.consecutive_failure_count = 2;
   s.stats.last_failure_error_message = "boom";
-  const std::vector<Line> lines = sync_status_lines(&s, {}, "sync", "https://api.test", clock);
-  const Style dim = Style().dim();
-  EXPECT_EQ(lines[0], (Line{Span("Database:        ", dim), Span("not created", dim)}));
-  EXPECT_EQ(lines[2], Line("Health", Style().bold().dim()));
-  EXPECT_EQ(lines[3], Line("  \u2014", dim));  // no checks
-  EXPECT_EQ(lines[7], (Line{Span("  Next run:        ", dim), Span("running now", Style().bold())}));
-  EXPECT_EQ(lines[10], (Line{Span("  Avg run:         ", dim), Span("\u2014")}));
-  const Style red = Style().fg(Color::Red);
-  EXPECT_EQ(lines[11], (Line{Span("  Failures:        ", red), Span("2 consecutive", red)}));
-  EXPECT_EQ(lines[12], (Line{Span(std::string(19, ' ')), Span("boom", dim)}));
+  const std::vector<tui::Line> lines = sync_status_lines(&s, {}, "sync", "https://api.test", clock);
+  const tui::Style dim = tui::Style().dim();
+  EXPECT_EQ(lines[0], (tui::Line{tui::Span("Database:        ", dim), tui::Span("not created", dim)}));
+  EXPECT_EQ(lines[2], tui::Line("Health", tui::Style().bold().dim()));
+  EXPECT_EQ(lines[3], tui::Line("  \u2014", dim));  // no checks
+  EXPECT_EQ(lines[7], (tui::Line{tui::Span("  Next run:        ", dim), tui::Span("running now", tui::Style().bold())}));
+  EXPECT_EQ(lines[10], (tui::Line{tui::Span("  Avg run:         ", dim), tui::Span("\u2014")}));
+  const tui::Style red = tui::Style().fg(tui::Color::Red);
+  EXPECT_EQ(lines[11], (tui::Line{tui::Span("  Failures:        ", red), tui::Span("2 consecutive", red)}));
+  EXPECT_EQ(lines[12], (tui::Line{tui::Span(std::string(19, ' ')), tui::Span("boom", dim)}));
   EXPECT_EQ(lines.size(), 13u);  // no run matches: no recent-runs line
 }
 
@@ -130,48 +130,48 @@ TEST_F(SectionsTest, SyncStatusNextRunAndAbsentStatus) {
   s.executing = false;
   EXPECT_EQ(lines_of(s)[7], "  Next run:        now");
   EXPECT_EQ(sync_status_lines(nullptr, {}, "sync", "b", clock),
-            (std::vector<Line>{Line("Syncable status not available", Style().dim())}));
+            (std::vector<tui::Line>{tui::Line("Syncable status not available", tui::Style().dim())}));
 }
 
 TEST(LastRunLinesTest, CountsTheRunsWhoseNameHoldsTheKey) {
   // Newest first; "Orders" does not hold "orders".
   const std::vector<records::Run> runs = {run("orders"), run("nightly-orders", 2), run("Orders", 1),
                                           run("orders", 0)};
-  const std::vector<Line> lines = last_run_lines(runs, "orders");
+  const std::vector<tui::Line> lines = last_run_lines(runs, "orders");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], (Line{Span("3 runs", Style().fg(Color::Yellow)), Span("  (1 passed, 1 failed)", Style().dim())}));
-  EXPECT_EQ(lines[1], (Line{Span("Last run  ", Style().fg(Color::Cyan)), Span("running", Style().fg(Color::Yellow)),
-                            Span("  ", Style().dim()), Span("2025-01-15 10:30:00")}));
+  EXPECT_EQ(lines[0], (tui::Line{tui::Span("3 runs", tui::Style().fg(tui::Color::Yellow)), tui::Span("  (1 passed, 1 failed)", tui::Style().dim())}));
+  EXPECT_EQ(lines[1], (tui::Line{tui::Span("Last run  ", tui::Style().fg(tui::Color::Cyan)), tui::Span("running", tui::Style().fg(tui::Color::Yellow)),
+                            tui::Span("  ", tui::Style().dim()), tui::Span("2025-01-15 10:30:00")}));
 }
 
 TEST(LastRunLinesTest, LastRunExitCodeAndNoRuns) {
   const std::vector<records::Run> passing = {run("orders", 0), run("orders", 0)};
-  std::vector<Line> lines = last_run_lines(passing, "orders");
-  EXPECT_EQ(lines[0].spans[0], Span("2 runs", Style().fg(Color::Green)));
-  EXPECT_EQ(lines[1].spans[1], Span("0", Style().fg(Color::Green)));
+  std::vector<tui::Line> lines = last_run_lines(passing, "orders");
+  EXPECT_EQ(lines[0].spans[0], tui::Span("2 runs", tui::Style().fg(tui::Color::Green)));
+  EXPECT_EQ(lines[1].spans[1], tui::Span("0", tui::Style().fg(tui::Color::Green)));
   lines = last_run_lines(std::vector<records::Run>{run("orders", -3)}, "orders");
-  EXPECT_EQ(lines[1].spans[1], Span("-3", Style().fg(Color::Red)));
+  EXPECT_EQ(lines[1].spans[1], tui::Span("-3", tui::Style().fg(tui::Color::Red)));
   EXPECT_EQ(last_run_lines(std::vector<records::Run>{run("billing", 0)}, "orders"),
-            (std::vector<Line>{Line("No recent executions", Style().dim())}));
+            (std::vector<tui::Line>{tui::Line("No recent executions", tui::Style().dim())}));
 }
 
 TEST(OauthStatusLinesTest, EachTokenState) {
-  const Style dim = Style().dim();
+  const tui::Style dim = tui::Style().dim();
   std::vector<app::OauthTokenEntry> tokens = {
       {"gh", tasks::OauthTokenPresent{"2025-02-01T00:00:00.000Z"}},
       {"slack", tasks::OauthTokenPresent{std::nullopt}},
       {"jira", tasks::OauthTokenNotConnected{}},
       {"drive", tasks::OauthTokenFailed{"Failed to read token"}},
   };
-  const std::vector<std::pair<std::string, Line>> cases = {
-      {"gh", Line{Span("\u2713 Connected", Style().fg(Color::Green)), Span("    expires 2025-02-01 00:00:00", dim)}},
-      {"slack", Line{Span("\u2713 Connected", Style().fg(Color::Green)), Span("    no expiry", dim)}},
-      {"jira", Line{Span("\u2717 Not connected", Style().fg(Color::DarkGray)),
-                    Span("    run `brv workers oauth start`", dim)}},
-      {"drive", Line("\u2717 Failed to read token", Style().fg(Color::Red))},
-      {"notion", Line("\u00b7\u00b7\u00b7", dim)},  // not loaded yet
+  const std::vector<std::pair<std::string, tui::Line>> cases = {
+      {"gh", tui::Line{tui::Span("\u2713 Connected", tui::Style().fg(tui::Color::Green)), tui::Span("    expires 2025-02-01 00:00:00", dim)}},
+      {"slack", tui::Line{tui::Span("\u2713 Connected", tui::Style().fg(tui::Color::Green)), tui::Span("    no expiry", dim)}},
+      {"jira", tui::Line{tui::Span("\u2717 Not connected", tui::Style().fg(tui::Color::DarkGray)),
+                    tui::Span("    run `brv workers oauth start`", dim)}},
+      {"drive", tui::Line("\u2717 Failed to read token", tui::Style().fg(tui::Color::Red))},
+      {"notion", tui::Line("\u00b7\u00b7\u00b7", dim)},  // not loaded yet
   };
-  for (const auto& [key, line] : cases) EXPECT_EQ(oauth_status_lines(tokens, key), std::vector<Line>{line}) << key;
+  for (const auto& [key, line] : cases) EXPECT_EQ(oauth_status_lines(tokens, key), std::vector<tui::Line>{line}) << key;
 }
 
 TEST(WebhookUrlLinesTest, FirstUrlOfAWebhook) {
@@ -181,10 +181,10 @@ TEST(WebhookUrlLinesTest, FirstUrlOfAWebhook) {
   EXPECT_EQ(webhook_url_lines(hook)[0].plain(), "URL:             unavailable");
   hook.webhook_urls = {"https://hooks.test/1", "https://hooks.test/2"};
   EXPECT_EQ(webhook_url_lines(hook),
-            (std::vector<Line>{Line{Span("URL:             ", Style().dim()), Span("https://hooks.test/1")}}));
+            (std::vector<tui::Line>{tui::Line{tui::Span("URL:             ", tui::Style().dim()), tui::Span("https://hooks.test/1")}}));
   hook.tag = "tool";
   EXPECT_EQ(webhook_url_lines(hook)[0].plain(), "URL:             unavailable");
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

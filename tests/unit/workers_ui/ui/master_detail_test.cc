@@ -7,7 +7,7 @@
 #include "unit/workers_ui/app/app_fixture.h"
 #include "unit/workers_ui/ui/screen_fixture.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 using app::testing::AppFixture;
@@ -22,7 +22,7 @@ struct MasterDetailTest : ::testing::Test {
   MasterDetail view{"  ", "Workers", std::nullopt, 35, false, false};
   MasterDetailTest() { f.load_workers({worker("w_1", "orders"), worker("w_2", "billing")}); }
 
-  Buffer draw(std::uint16_t width = 100) {
+  tui::Buffer draw(std::uint16_t width = 100) {
     app::WorkersScreen& screen = app::worker_screen(f.app);
     std::vector<const app::WorkerRow*> rows;
     for (std::size_t i : app::filter_worker_rows(f.app.worker_data.rows, view.filter)) {
@@ -32,7 +32,7 @@ struct MasterDetailTest : ::testing::Test {
     DetailContext context{app::selected_worker_id(screen, f.app.worker_data),
                           detail ? std::optional<app::DetailTab>(detail->tab) : std::nullopt,
                           f.app.worker_data.details, f.app.tick_count};
-    return draw_into(width, 12, [&](Frame& frame) {
+    return draw_into(width, 12, [&](tui::Frame& frame) {
       draw_master_detail(frame, frame.area(), view, rows, screen.selected, context);
     });
   }
@@ -44,15 +44,15 @@ TEST_F(MasterDetailTest, ListTitleFollowsTheFilter) {
   for (const auto& [filter, title] : cases) {
     view.filter = filter;
     EXPECT_EQ(master_title(view), title);
-    const Buffer buf = draw();
+    const tui::Buffer buf = draw();
     EXPECT_EQ(column_of(buf, 0, title), 1) << title;
-    EXPECT_EQ(buf.at(2, 0).modifier & Modifier::Bold, Modifier::Bold) << title;
+    EXPECT_EQ(buf.at(2, 0).modifier & tui::Modifier::Bold, tui::Modifier::Bold) << title;
   }
 }
 
 TEST_F(MasterDetailTest, PanesSplitAtTheMasterWidth) {
   view.detail_title = " orders ";
-  const Buffer buf = draw();
+  const tui::Buffer buf = draw();
   EXPECT_EQ(buf.at(0, 0).symbol(), "\u256d");
   EXPECT_EQ(buf.at(34, 0).symbol(), "\u256e");
   EXPECT_EQ(buf.at(35, 0).symbol(), "\u256d");
@@ -63,36 +63,36 @@ TEST_F(MasterDetailTest, PanesSplitAtTheMasterWidth) {
 }
 
 TEST_F(MasterDetailTest, FocusColoursTheBorder) {
-  Buffer buf = draw();
-  EXPECT_EQ(buf.at(0, 5).fg, Color::Cyan);
-  EXPECT_EQ(buf.at(0, 5).modifier, Modifier::None);
-  EXPECT_EQ(buf.at(35, 5).fg, Color::Reset);
-  EXPECT_EQ(buf.at(35, 5).modifier, Modifier::Dim);
+  tui::Buffer buf = draw();
+  EXPECT_EQ(buf.at(0, 5).fg, tui::Color::Cyan);
+  EXPECT_EQ(buf.at(0, 5).modifier, tui::Modifier::None);
+  EXPECT_EQ(buf.at(35, 5).fg, tui::Color::Reset);
+  EXPECT_EQ(buf.at(35, 5).modifier, tui::Modifier::Dim);
   view.detail_focused = true;
   buf = draw();
-  EXPECT_EQ(buf.at(0, 5).fg, Color::Reset);
-  EXPECT_EQ(buf.at(0, 5).modifier, Modifier::Dim);
-  EXPECT_EQ(buf.at(35, 5).fg, Color::Cyan);
+  EXPECT_EQ(buf.at(0, 5).fg, tui::Color::Reset);
+  EXPECT_EQ(buf.at(0, 5).modifier, tui::Modifier::Dim);
+  EXPECT_EQ(buf.at(35, 5).fg, tui::Color::Cyan);
 }
 
 TEST_F(MasterDetailTest, FilterLineOnlyWhileEditing) {
   view.filter = "ord";
-  Buffer buf = draw();
+  tui::Buffer buf = draw();
   EXPECT_EQ(column_of(buf, 10, "/ ord"), -1);
   view.filter_editing = true;
   buf = draw();
   EXPECT_EQ(column_of(buf, 10, "/ ord\u2588"), 1);
-  EXPECT_EQ(buf.at(1, 10).fg, Color::Cyan);
+  EXPECT_EQ(buf.at(1, 10).fg, tui::Color::Cyan);
 }
 
 TEST_F(MasterDetailTest, DetailPane) {
-  Buffer buf = draw();
+  tui::Buffer buf = draw();
   EXPECT_EQ(column_of(buf, 1, "Overview"), 37);  // the detail drawing's tab bar
 
   app::worker_screen(f.app).selected = 1;  // billing: no detail state yet
   buf = draw();
   EXPECT_EQ(column_of(buf, 1, "Select a worker to view details"), 36);
-  EXPECT_EQ(buf.at(36, 1).modifier, Modifier::Dim);
+  EXPECT_EQ(buf.at(36, 1).modifier, tui::Modifier::Dim);
 
   app::worker_screen(f.app).selected = 5;  // no selected worker
   buf = draw();
@@ -100,4 +100,4 @@ TEST_F(MasterDetailTest, DetailPane) {
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -7,7 +7,7 @@
 #include "unit/workers_ui/app/app_fixture.h"
 #include "unit/workers_ui/ui/screen_fixture.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 using app::testing::AppFixture;
@@ -28,11 +28,11 @@ struct RunLogsTest : ::testing::Test {
   AppFixture f;
   RunLogsTest() { f.app.screens.emplace_back(app::RunLogsScreen{a_run(), "", std::nullopt, 0, false}); }
   app::RunLogsScreen& screen() { return std::get<app::RunLogsScreen>(f.app.screens.back()); }
-  Buffer draw(std::uint16_t width = 60, std::uint16_t height = 20) {
-    return draw_into(width, height, [this](Frame& frame) { draw_run_logs_screen(frame, f.app); });
+  tui::Buffer draw(std::uint16_t width = 60, std::uint16_t height = 20) {
+    return draw_into(width, height, [this](tui::Frame& frame) { draw_run_logs_screen(frame, f.app); });
   }
   // The rows inside the block, from the first one on.
-  std::vector<std::string> rows(const Buffer& buf, std::uint16_t from = 1) {
+  std::vector<std::string> rows(const tui::Buffer& buf, std::uint16_t from = 1) {
     std::vector<std::string> out;
     for (std::uint16_t y = from; y + 1 < buf.area().height; ++y) out.push_back(inside(buf, y));
     while (!out.empty() && out.back().empty()) out.pop_back();
@@ -40,7 +40,7 @@ struct RunLogsTest : ::testing::Test {
   }
   // The rows below the divider.
   std::vector<std::string> log_rows(std::uint16_t width = 60) {
-    const Buffer buf = draw(width, 20);
+    const tui::Buffer buf = draw(width, 20);
     std::vector<std::string> all = rows(buf);
     const auto divider = std::find_if(all.begin(), all.end(), [](const std::string& r) {
       return r.starts_with("  \u2500\u2500");
@@ -57,7 +57,7 @@ const std::string kDivider = [] {
 
 TEST_F(RunLogsTest, HeaderAndFrame) {
   screen().logs = "first\nsecond\n";
-  const Buffer buf = draw();
+  const tui::Buffer buf = draw();
   EXPECT_EQ(buf.row_text(0).substr(0, std::string("\u256d Workers \u203a r1 ").size()), "\u256d Workers \u203a r1 ");
   EXPECT_TRUE(buf.row_text(19).starts_with(
       "\u2570 \u2191\u2193 scroll \u00b7 c copy \u00b7 esc back \u00b7 ? help \u00b7 q quit \u2500"))
@@ -73,21 +73,21 @@ TEST_F(RunLogsTest, HeaderAndFrame) {
                            "first",
                            "second",
                        }));
-  EXPECT_EQ(buf.at(1, 1).fg, Color::Cyan);
-  EXPECT_EQ(buf.at(12, 1).fg, Color::Reset);
-  EXPECT_EQ(buf.at(12, 4).modifier, Modifier::None);  // the exit code is not bold
+  EXPECT_EQ(buf.at(1, 1).fg, tui::Color::Cyan);
+  EXPECT_EQ(buf.at(12, 1).fg, tui::Color::Reset);
+  EXPECT_EQ(buf.at(12, 4).modifier, tui::Modifier::None);  // the exit code is not bold
 }
 
 TEST_F(RunLogsTest, ExitActorAndEnd) {
   struct Case {
     std::optional<std::int64_t> exit;
     std::string text;
-    Color color;
+    tui::Color color;
   };
-  for (const Case& c : std::vector<Case>{{0, "0", Color::Green}, {-1, "-1", Color::Red}, {3, "3", Color::Red},
-                                         {std::nullopt, "\u2014", Color::Yellow}}) {
+  for (const Case& c : std::vector<Case>{{0, "0", tui::Color::Green}, {-1, "-1", tui::Color::Red}, {3, "3", tui::Color::Red},
+                                         {std::nullopt, "\u2014", tui::Color::Yellow}}) {
     screen().run.exit_code = c.exit;
-    const Buffer buf = draw();
+    const tui::Buffer buf = draw();
     EXPECT_EQ(inside(buf, 4), "  Exit     " + c.text) << c.text;
     EXPECT_EQ(buf.at(12, 4).fg, c.color) << c.text;
   }
@@ -102,13 +102,13 @@ TEST_F(RunLogsTest, ExitActorAndEnd) {
 TEST_F(RunLogsTest, ErrorMessageWrapsByCharacters) {
   screen().run.result = nlohmann::json{{"type", "rate_limit_error"}, {"message", "Too many runs in a short time"}};
   // Inside width 25: 14 characters are left after the label.
-  Buffer buf = draw(27, 20);
+  tui::Buffer buf = draw(27, 20);
   EXPECT_EQ(rows(buf, 5), (std::vector<std::string>{"  Error    Too many runs", "           in a short",
                                                     "           time", "  Started  2025-01-15 10:",
                                                     "  Ended    2025-01-15 10:", kDivider.substr(0, 2 + 3 * 23),
                                                     "  (no logs)"}));
-  EXPECT_EQ(buf.at(3, 5).fg, Color::Cyan);
-  EXPECT_EQ(buf.at(3, 6).fg, Color::Reset);
+  EXPECT_EQ(buf.at(3, 5).fg, tui::Color::Cyan);
+  EXPECT_EQ(buf.at(3, 6).fg, tui::Color::Reset);
 
   // Characters, not bytes: "ééé ééé" is 7 characters (13 bytes).
   screen().run.result = nlohmann::json{{"type", "timeout_error"}, {"message", "\u00e9\u00e9\u00e9 \u00e9\u00e9\u00e9"}};
@@ -150,8 +150,8 @@ TEST_F(RunLogsTest, LogLines) {
   }
   screen().logs = "";
   screen().loading = false;
-  const Buffer buf = draw();
-  EXPECT_EQ(buf.at(3, 8).modifier, Modifier::Dim);
+  const tui::Buffer buf = draw();
+  EXPECT_EQ(buf.at(3, 8).modifier, tui::Modifier::Dim);
 }
 
 TEST_F(RunLogsTest, LongLinesAreCutByBytes) {
@@ -168,7 +168,7 @@ TEST_F(RunLogsTest, LongLinesAreCutByBytes) {
 TEST_F(RunLogsTest, ScrollsHeaderAndLogsTogether) {
   screen().logs = "one\ntwo\nthree";
   screen().scroll = 7;  // past the header and the divider
-  Buffer buf = draw();
+  tui::Buffer buf = draw();
   EXPECT_EQ(rows(buf), (std::vector<std::string>{"one", "two", "three"}));
   screen().scroll = 9;
   EXPECT_EQ(rows(draw()), (std::vector<std::string>{"three"}));
@@ -192,4 +192,4 @@ TEST_F(RunLogsTest, ANewLogTextIsShown) {
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

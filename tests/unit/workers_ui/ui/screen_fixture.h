@@ -10,14 +10,14 @@
 #include "tui/frame.h"
 #include "unit/workers_ui/ui/ui_fixture.h"
 
-namespace brv::tui::ui::testing {
+namespace brv::workers_ui::ui::testing {
 
 // The text between the side borders of row `y`, trailing blanks removed.
-inline std::string inside(const Buffer& buf, std::uint16_t y) {
+inline std::string inside(const tui::Buffer& buf, std::uint16_t y) {
   std::string text;
   for (std::uint16_t x = 1; x + 1 < buf.area().width; ++x) text += buf.at(x, y).symbol();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-}  // namespace brv::tui::ui::testing
+}  // namespace brv::workers_ui::ui::testing

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 TEST(ToastTest, CutsAtCharacterBoundaries) {
@@ -33,4 +33,4 @@ TEST(ToastTest, IconsByKind) {
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

@@ -12,10 +12,10 @@
 #include "tui/buffer.h"
 #include "tui/frame.h"
 
-namespace brv::tui::ui::testing {
+namespace brv::workers_ui::ui::testing {
 
 // The column of the first cell on row `y` whose symbol starts `text`, or -1.
-inline int column_of(const Buffer& buffer, std::uint16_t y, std::string_view text) {
+inline int column_of(const tui::Buffer& buffer, std::uint16_t y, std::string_view text) {
   const std::string row = buffer.row_text(y);
   const auto at = row.find(text);
   if (at == std::string::npos) return -1;
@@ -27,7 +27,7 @@ inline int column_of(const Buffer& buffer, std::uint16_t y, std::string_view tex
 }
 
 // The first row that holds `text`, or -1.
-inline int row_of(const Buffer& buffer, std::string_view text) {
+inline int row_of(const tui::Buffer& buffer, std::string_view text) {
   for (std::uint16_t y = 0; y < buffer.area().height; ++y) {
     if (buffer.row_text(y).find(text) != std::string::npos) return y;
   }
@@ -35,11 +35,11 @@ inline int row_of(const Buffer& buffer, std::string_view text) {
 }
 
 // Whether any row holds `text`.
-inline bool shows(const Buffer& buffer, std::string_view text) { return row_of(buffer, text) >= 0; }
+inline bool shows(const tui::Buffer& buffer, std::string_view text) { return row_of(buffer, text) >= 0; }
 
 // The cell where `text` starts (the first row holding it); fails the test
 // when it is nowhere.
-inline const Cell& cell_of(const Buffer& buffer, std::string_view text) {
+inline const tui::Cell& cell_of(const tui::Buffer& buffer, std::string_view text) {
   const int y = row_of(buffer, text);
   EXPECT_GE(y, 0) << "no row holds " << text;
   if (y < 0) return buffer.at(0, 0);
@@ -48,7 +48,7 @@ inline const Cell& cell_of(const Buffer& buffer, std::string_view text) {
 }
 
 // The row's text with trailing spaces removed.
-inline std::string trimmed_row(const Buffer& buffer, std::uint16_t y) {
+inline std::string trimmed_row(const tui::Buffer& buffer, std::uint16_t y) {
   std::string row = buffer.row_text(y);
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
@@ -56,11 +56,11 @@ inline std::string trimmed_row(const Buffer& buffer, std::uint16_t y) {
 
 // Draws with `draw(frame)` into a fresh buffer of the given size.
 template <class Draw>
-Buffer draw_into(std::uint16_t width, std::uint16_t height, Draw&& draw) {
-  Buffer buffer(Rect{0, 0, width, height});
-  Frame frame(buffer);
+tui::Buffer draw_into(std::uint16_t width, std::uint16_t height, Draw&& draw) {
+  tui::Buffer buffer(tui::Rect{0, 0, width, height});
+  tui::Frame frame(buffer);
   draw(frame);
   return buffer;
 }
 
-}  // namespace brv::tui::ui::testing
+}  // namespace brv::workers_ui::ui::testing

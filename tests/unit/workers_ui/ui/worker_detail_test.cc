@@ -7,7 +7,7 @@
 #include "unit/workers_ui/app/app_fixture.h"
 #include "unit/workers_ui/ui/ui_fixture.h"
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 using app::testing::AppFixture;
@@ -45,8 +45,8 @@ records::Run run(std::string id, std::string name, std::optional<std::int64_t> e
   return r;
 }
 
-std::string cell_text(const Row& row, std::size_t i) { return row.cells.at(i).content.lines.at(0).plain(); }
-Style cell_span_style(const Row& row, std::size_t i) { return row.cells.at(i).content.lines.at(0).spans.at(0).style; }
+std::string cell_text(const tui::Row& row, std::size_t i) { return row.cells.at(i).content.lines.at(0).plain(); }
+tui::Style cell_span_style(const tui::Row& row, std::size_t i) { return row.cells.at(i).content.lines.at(0).spans.at(0).style; }
 
 // A detail state of worker wrk_1 with everything loaded and empty.
 app::WorkerDetail loaded_detail() {
@@ -61,9 +61,9 @@ app::WorkerDetail loaded_detail() {
   return d;
 }
 
-Buffer draw(app::WorkerDetail& detail, app::DetailTab tab, std::uint16_t width = 120, std::uint16_t height = 14,
+tui::Buffer draw(app::WorkerDetail& detail, app::DetailTab tab, std::uint16_t width = 120, std::uint16_t height = 14,
             std::uint64_t tick = 0) {
-  return draw_into(width, height, [&](Frame& f) { draw_worker_detail(f, detail, f.area(), tab, tick); });
+  return draw_into(width, height, [&](tui::Frame& f) { draw_worker_detail(f, detail, f.area(), tab, tick); });
 }
 
 TEST(WorkerDetailTest, CapabilityRowTypeAndStatus) {
@@ -79,30 +79,30 @@ TEST(WorkerDetailTest, CapabilityRowTypeAndStatus) {
   };
   struct Case {
     records::Capability capability;
-    Span type;
-    Span status;
+    tui::Span type;
+    tui::Span status;
   };
-  const Style bold = Style().bold();
-  const Span dash("\u2014", Style().dim());
+  const tui::Style bold = tui::Style().bold();
+  const tui::Span dash("\u2014", tui::Style().dim());
   const Case cases[] = {
-      {capability("sync", "orders"), Span("SYNC", bold.fg(Color::Blue)), Span("HEALTHY", bold.fg(Color::Green))},
-      {capability("ai_connector", "orders"), Span("AI_CONNECTOR", bold.fg(Color::Blue)),
-       Span("ERROR", bold.fg(Color::Red))},
-      {capability("sync", "paused"), Span("SYNC", bold.fg(Color::Blue)), Span("PAUSED", bold.fg(Color::Yellow))},
-      {capability("sync", "new"), Span("SYNC", bold.fg(Color::Blue)), Span("INITIALIZING", bold.fg(Color::Cyan))},
-      {capability("sync", "cfg"), Span("SYNC", bold.fg(Color::Blue)),
-       Span("NEEDS_CONFIGURATION", bold.fg(Color::DarkGray))},
-      {capability("sync", "odd"), Span("SYNC", bold.fg(Color::Blue)), Span("STOPPED", bold.fg(Color::White))},
-      {capability("sync", "warn"), Span("SYNC", bold.fg(Color::Blue)), dash},  // the status is an ai_connector's
-      {capability("tool", "warn"), Span("TOOL", bold.fg(Color::Cyan)), Span("WARNING", bold.fg(Color::Yellow))},
-      {capability("oauth", "x"), Span("OAUTH", bold.fg(Color::Magenta)), dash},
-      {capability("action", "x"), Span("ACTION", bold.fg(Color::Yellow)), dash},
-      {capability("webhook", "x"), Span("WEBHOOK", bold.fg(Color::Green)), dash},
-      {capability("other", "x"), Span("OTHER", bold.fg(Color::White)), dash},
+      {capability("sync", "orders"), tui::Span("SYNC", bold.fg(tui::Color::Blue)), tui::Span("HEALTHY", bold.fg(tui::Color::Green))},
+      {capability("ai_connector", "orders"), tui::Span("AI_CONNECTOR", bold.fg(tui::Color::Blue)),
+       tui::Span("ERROR", bold.fg(tui::Color::Red))},
+      {capability("sync", "paused"), tui::Span("SYNC", bold.fg(tui::Color::Blue)), tui::Span("PAUSED", bold.fg(tui::Color::Yellow))},
+      {capability("sync", "new"), tui::Span("SYNC", bold.fg(tui::Color::Blue)), tui::Span("INITIALIZING", bold.fg(tui::Color::Cyan))},
+      {capability("sync", "cfg"), tui::Span("SYNC", bold.fg(tui::Color::Blue)),
+       tui::Span("NEEDS_CONFIGURATION", bold.fg(tui::Color::DarkGray))},
+      {capability("sync", "odd"), tui::Span("SYNC", bold.fg(tui::Color::Blue)), tui::Span("STOPPED", bold.fg(tui::Color::White))},
+      {capability("sync", "warn"), tui::Span("SYNC", bold.fg(tui::Color::Blue)), dash},  // the status is an ai_connector's
+      {capability("tool", "warn"), tui::Span("TOOL", bold.fg(tui::Color::Cyan)), tui::Span("WARNING", bold.fg(tui::Color::Yellow))},
+      {capability("oauth", "x"), tui::Span("OAUTH", bold.fg(tui::Color::Magenta)), dash},
+      {capability("action", "x"), tui::Span("ACTION", bold.fg(tui::Color::Yellow)), dash},
+      {capability("webhook", "x"), tui::Span("WEBHOOK", bold.fg(tui::Color::Green)), dash},
+      {capability("other", "x"), tui::Span("OTHER", bold.fg(tui::Color::White)), dash},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capability.tag + " " + c.capability.key);
-    const Row row = capability_row(c.capability, &statuses);
+    const tui::Row row = capability_row(c.capability, &statuses);
     EXPECT_EQ(cell_text(row, 0), c.capability.key);
     EXPECT_EQ(row.cells.at(1).content.lines.at(0).spans.at(0), c.type);
     EXPECT_EQ(row.cells.at(2).content.lines.at(0).spans.at(0), c.status);
@@ -111,19 +111,19 @@ TEST(WorkerDetailTest, CapabilityRowTypeAndStatus) {
 }
 
 TEST(WorkerDetailTest, RunRows) {
-  const Row passed = run_row(run("r1", "nightly", 0));
-  EXPECT_EQ(passed.style, Style());
-  EXPECT_EQ(cell_span_style(passed, 0), Style().dim());
+  const tui::Row passed = run_row(run("r1", "nightly", 0));
+  EXPECT_EQ(passed.style, tui::Style());
+  EXPECT_EQ(cell_span_style(passed, 0), tui::Style().dim());
   EXPECT_EQ(cell_text(passed, 2), "Ada");
   EXPECT_EQ(cell_text(passed, 3), "0");
   EXPECT_EQ(cell_text(passed, 4), "2025-01-15 10:30:00");
   EXPECT_EQ(cell_text(passed, 5), "2025-01-15 10:31:00");
 
-  EXPECT_EQ(run_row(run("r2", "nightly", 1)).style, Style().fg(Color::Red));
-  EXPECT_EQ(run_row(run("r2", "nightly", -1)).style, Style().fg(Color::Red));
+  EXPECT_EQ(run_row(run("r2", "nightly", 1)).style, tui::Style().fg(tui::Color::Red));
+  EXPECT_EQ(run_row(run("r2", "nightly", -1)).style, tui::Style().fg(tui::Color::Red));
 
-  const Row running = run_row(run("r3", "nightly", std::nullopt, ""));
-  EXPECT_EQ(running.style, Style());
+  const tui::Row running = run_row(run("r3", "nightly", std::nullopt, ""));
+  EXPECT_EQ(running.style, tui::Style());
   EXPECT_EQ(cell_text(running, 2), "-");
   EXPECT_EQ(cell_text(running, 3), "\u2014");
   EXPECT_EQ(cell_text(running, 5), "\u2014");
@@ -132,28 +132,28 @@ TEST(WorkerDetailTest, RunRows) {
 
 TEST(WorkerDetailTest, TabBar) {
   app::WorkerDetail d = loaded_detail();
-  const Buffer buffer = draw(d, app::DetailTab::Runs, 40, 4);
+  const tui::Buffer buffer = draw(d, app::DetailTab::Runs, 40, 4);
   EXPECT_EQ(trimmed_row(buffer, 0), " Overview \u2502 Runs \u2502 Env");
   EXPECT_EQ(trimmed_row(buffer, 1), "");
-  const Cell& selected = buffer.at(12, 0);  // the "R" of Runs
+  const tui::Cell& selected = buffer.at(12, 0);  // the "R" of Runs
   EXPECT_EQ(selected.symbol(), "R");
-  EXPECT_EQ(selected.fg, Color::Black);
-  EXPECT_EQ(selected.bg, Color::White);
-  EXPECT_EQ(selected.modifier, Modifier::Bold);
-  EXPECT_EQ(buffer.at(1, 0).modifier, Modifier::Dim);
-  EXPECT_EQ(buffer.at(11, 0).modifier, Modifier::Dim);  // the padding stays dim
-  EXPECT_EQ(buffer.at(3, 1).modifier, Modifier::Dim);
+  EXPECT_EQ(selected.fg, tui::Color::Black);
+  EXPECT_EQ(selected.bg, tui::Color::White);
+  EXPECT_EQ(selected.modifier, tui::Modifier::Bold);
+  EXPECT_EQ(buffer.at(1, 0).modifier, tui::Modifier::Dim);
+  EXPECT_EQ(buffer.at(11, 0).modifier, tui::Modifier::Dim);  // the padding stays dim
+  EXPECT_EQ(buffer.at(3, 1).modifier, tui::Modifier::Dim);
 }
 
 TEST(WorkerDetailTest, OverviewLinesAndCapabilityStates) {
   app::WorkerDetail d = loaded_detail();
   d.capabilities = app::NotLoaded{};
-  Buffer buffer = draw(d, app::DetailTab::Overview, 80, 12, 3);
+  tui::Buffer buffer = draw(d, app::DetailTab::Overview, 80, 12, 3);
   EXPECT_EQ(trimmed_row(buffer, 2), "  Worker ID      wrk_1");
   EXPECT_EQ(trimmed_row(buffer, 3), "  Created        2025-01-15 10:30:00");
   EXPECT_EQ(trimmed_row(buffer, 4), "  Updated        2025-02-01 08:00:00");
   EXPECT_EQ(trimmed_row(buffer, 5), "  Updated by     -");
-  EXPECT_EQ(buffer.at(2, 2).fg, Color::Cyan);
+  EXPECT_EQ(buffer.at(2, 2).fg, tui::Color::Cyan);
   EXPECT_EQ(trimmed_row(buffer, 6), "");
   EXPECT_EQ(trimmed_row(buffer, 7), "\u2838 Loading capabilities\u2026");
 
@@ -162,7 +162,7 @@ TEST(WorkerDetailTest, OverviewLinesAndCapabilityStates) {
   buffer = draw(d, app::DetailTab::Overview, 80, 12);
   EXPECT_EQ(trimmed_row(buffer, 5), "  Updated by     Grace");
   EXPECT_EQ(trimmed_row(buffer, 7), "Failed to list capabilities");
-  EXPECT_EQ(buffer.at(0, 7).fg, Color::Red);
+  EXPECT_EQ(buffer.at(0, 7).fg, tui::Color::Red);
 
   d.capabilities = app::Loaded<records::Capability>{};
   buffer = draw(d, app::DetailTab::Overview, 80, 12);
@@ -187,7 +187,7 @@ TEST(WorkerDetailTest, CapabilityTableKeepsItsOffset) {
   draw(d, app::DetailTab::Overview, 80, 12);  // 12 rows: tabs 2, lines 5, header 1, 4 data rows
   EXPECT_EQ(d.capability_table.offset, 12u);
   d.capability_table.selected = 13;  // moving up inside the view keeps the offset
-  const Buffer buffer = draw(d, app::DetailTab::Overview, 80, 12);
+  const tui::Buffer buffer = draw(d, app::DetailTab::Overview, 80, 12);
   EXPECT_EQ(d.capability_table.offset, 12u);
   EXPECT_EQ(row_of(buffer, "cap-12"), 8);
 }
@@ -195,7 +195,7 @@ TEST(WorkerDetailTest, CapabilityTableKeepsItsOffset) {
 TEST(WorkerDetailTest, RunsTabStates) {
   app::WorkerDetail d = loaded_detail();
   d.runs = app::NotLoaded{};
-  Buffer buffer = draw(d, app::DetailTab::Runs, 60, 12, 1);
+  tui::Buffer buffer = draw(d, app::DetailTab::Runs, 60, 12, 1);
   // The body is rows 2 to 11: its middle row is 2 + 10 / 2.
   EXPECT_EQ(row_of(buffer, "\u2819 Loading runs\u2026"), 7);
 
@@ -214,11 +214,11 @@ TEST(WorkerDetailTest, RunsTabStates) {
 TEST(WorkerDetailTest, RunsTabFilter) {
   app::WorkerDetail d = loaded_detail();
   d.runs = app::Loaded<records::Run>{{run("r1", "Nightly-import", 0), run("r2", "hourly", 1)}};
-  Buffer buffer = draw(d, app::DetailTab::Runs);
+  tui::Buffer buffer = draw(d, app::DetailTab::Runs);
   EXPECT_EQ(column_of(buffer, 2, "RUN ID"), 0);
   EXPECT_TRUE(shows(buffer, "hourly"));
-  EXPECT_EQ(cell_of(buffer, "hourly").fg, Color::Red);
-  EXPECT_EQ(cell_of(buffer, "Nightly-import").fg, Color::Reset);
+  EXPECT_EQ(cell_of(buffer, "hourly").fg, tui::Color::Red);
+  EXPECT_EQ(cell_of(buffer, "Nightly-import").fg, tui::Color::Reset);
 
   d.run_filter = "NIGHT";
   d.run_filter_editing = true;
@@ -233,15 +233,15 @@ TEST(WorkerDetailTest, RunsTabFilter) {
   // The list is rows 2 to 12: its middle row is 2 + 11 / 2.
   EXPECT_EQ(row_of(buffer, "No matching runs."), 7);
   EXPECT_EQ(trimmed_row(buffer, 13), " / weekly  (Esc to clear)");
-  EXPECT_EQ(buffer.at(1, 13).fg, Color::Cyan);
+  EXPECT_EQ(buffer.at(1, 13).fg, tui::Color::Cyan);
 }
 
 TEST(WorkerDetailTest, EnvTab) {
   app::WorkerDetail d = loaded_detail();
-  Buffer buffer = draw(d, app::DetailTab::Env, 70, 12);
+  tui::Buffer buffer = draw(d, app::DetailTab::Env, 70, 12);
   EXPECT_EQ(row_of(buffer, "No environment variables found."), 7);
   EXPECT_EQ(row_of(buffer, "hint: use `brv workers env` to manage env vars"), 9);
-  EXPECT_EQ(cell_of(buffer, "hint:").fg, Color::Cyan);
+  EXPECT_EQ(cell_of(buffer, "hint:").fg, tui::Color::Cyan);
 
   d.secrets = app::LoadFailed{"Failed to list secrets"};
   buffer = draw(d, app::DetailTab::Env, 70, 12);
@@ -259,7 +259,7 @@ TEST(WorkerDetailTest, EnvTab) {
   EXPECT_EQ(trimmed_row(buffer, 3), "");
   EXPECT_EQ(trimmed_row(buffer, 4), "API_KEY" + std::string(23, ' ') + "2025-01-15 10:30:00");
   EXPECT_EQ(trimmed_row(buffer, 5), long_key + "2025-01-16 00:00:00");
-  EXPECT_EQ(buffer.at(30, 4).modifier, Modifier::Dim);
+  EXPECT_EQ(buffer.at(30, 4).modifier, tui::Modifier::Dim);
   EXPECT_EQ(trimmed_row(buffer, 7), "hint: use `brv workers env` to manage env vars");
 
   d.env_scroll = 2;
@@ -271,18 +271,18 @@ TEST(WorkerDetailTest, ScreenTitleAndEmptyInside) {
   AppFixture f;
   f.load_workers({worker("wrk_1", "orders")});
   f.app.worker_data.details.clear();
-  Buffer buffer = draw_into(60, 10, [&](Frame& fr) { draw_worker_detail_screen(fr, f.app); });
+  tui::Buffer buffer = draw_into(60, 10, [&](tui::Frame& fr) { draw_worker_detail_screen(fr, f.app); });
   EXPECT_EQ(row_of(buffer, "\u256d brv \u203a Workers \u203a  \u2500"), 0);
   EXPECT_FALSE(shows(buffer, "Overview"));
   EXPECT_EQ(row_of(buffer, "\u2190\u2192 switch tabs \u00b7 \u2191\u2193 navigate"), 9);
 
   f.app.worker_data.details["wrk_1"] = loaded_detail();
   f.app.worker_data.details["wrk_1"].tab = app::DetailTab::Env;
-  buffer = draw_into(60, 10, [&](Frame& fr) { draw_worker_detail_screen(fr, f.app); });
+  buffer = draw_into(60, 10, [&](tui::Frame& fr) { draw_worker_detail_screen(fr, f.app); });
   EXPECT_EQ(row_of(buffer, "brv \u203a Workers \u203a orders "), 0);
   EXPECT_EQ(row_of(buffer, "Overview"), 1);
   EXPECT_TRUE(shows(buffer, "No environment variables found."));
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui

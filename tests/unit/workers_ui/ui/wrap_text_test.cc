@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-namespace brv::tui::ui {
+namespace brv::workers_ui::ui {
 namespace {
 
 std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
   std::vector<std::string> out;
   for (const auto& line : wrap_text_lines(text, width).collect()) {
     EXPECT_EQ(line.spans.size(), 1u);
-    EXPECT_EQ(line.style, Style());
-    EXPECT_EQ(line.spans[0].style, Style());
+    EXPECT_EQ(line.style, tui::Style());
+    EXPECT_EQ(line.spans[0].style, tui::Style());
     out.push_back(line.plain());
   }
   return out;
@@ -55,4 +55,4 @@ TEST(WrapTextLines, HandsOutLinesOneByOne) {
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::workers_ui::ui
