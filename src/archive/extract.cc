@@ -45,7 +45,7 @@ public:
       return CliError::io(fmt::format("Failed to rewind sanitized {} archive", kind_label(archive_.kind)),
                           error::ErrorSource::from_errno(errno));
     }
-    FdSource source(fd);
+    platform::FdSource source(fd);
     std::unique_ptr<TarReader> reader = TarReader::open(source);
     for (;;) {
       TarEntry entry;

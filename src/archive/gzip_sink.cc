@@ -15,8 +15,8 @@ const platform::ZlibLibrary& lib() { return platform::zlib_library(); }
 }  // namespace
 
 struct GzipSink::State {
-  explicit State(ByteSink& sink) : out(sink) {}
-  ByteSink& out;
+  explicit State(platform::ByteSink& sink) : out(sink) {}
+  platform::ByteSink& out;
   z_stream stream{};
   bool started = false;
   bool finished = false;
@@ -53,7 +53,7 @@ error::SourcePtr pump(GzipSink::State& s, int flush) {
 
 }  // namespace
 
-Result<std::unique_ptr<GzipSink>> GzipSink::open(ByteSink& out, int level) {
+Result<std::unique_ptr<GzipSink>> GzipSink::open(platform::ByteSink& out, int level) {
   auto state = std::make_unique<State>(out);
   // windowBits 15 + 16: a gzip header and trailer around the deflate data.
   const int rc = lib().deflate_init2(&state->stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);

@@ -3,18 +3,18 @@
 #include <memory>
 #include <string_view>
 
-#include "archive/byte_sink.h"
+#include "platform/byte_stream.h"
 #include "error/result.h"
 
 // gzip compression in front of another sink.
 namespace brv::archive {
 
-class GzipSink final : public ByteSink {
+class GzipSink final : public platform::ByteSink {
 public:
   // Compresses at `level` (0 to 9) into `out`, which must outlive the sink.
   // Fails only when the compressor cannot be set up (I/O error "Failed to
   // start gzip compression").
-  static Result<std::unique_ptr<GzipSink>> open(ByteSink& out, int level);
+  static Result<std::unique_ptr<GzipSink>> open(platform::ByteSink& out, int level);
   ~GzipSink() override;
   GzipSink(const GzipSink&) = delete;
   GzipSink& operator=(const GzipSink&) = delete;

@@ -19,7 +19,7 @@ struct GzipSource::State {
     if (ready) zlib().inflate_end(&stream);
   }
 
-  FdSource input;
+  platform::FdSource input;
   std::vector<char> buffer;
   z_stream stream{};
   bool ready = false;
@@ -39,25 +39,23 @@ GzipSource::GzipSource(int fd, std::uint64_t cap) : state_(std::make_unique<Stat
 
 GzipSource::~GzipSource() = default;
 
-std::size_t GzipSource::read(char* buffer, std::size_t capacity, error::SourcePtr& failure) {
+platform::SourceRead GzipSource::read(std::span<char> out) {
   State& s = *state_;
-  if (s.failure) {
-    failure = s.failure;
-    return 0;
-  }
-  if (s.finished || delivered_ == cap_ || capacity == 0) return 0;
+  if (s.failure) return platform::SourceRead{0, s.failure};
+  const std::size_t capacity = out.size();
+  if (s.finished || delivered_ == cap_ || capacity == 0) return {};
   const std::uint64_t room = std::min<std::uint64_t>({capacity, cap_ - delivered_, UINT_MAX});
   z_stream& z = s.stream;
-  z.next_out = reinterpret_cast<Bytef*>(buffer);
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(room);
   while (z.avail_out == room) {
     if (z.avail_in == 0 && !s.input_done) {
-      error::SourcePtr read_failure;
-      const std::size_t n = s.input.read(s.buffer.data(), s.buffer.size(), read_failure);
-      if (read_failure) {
-        s.failure = read_failure;
+      const platform::SourceRead got = s.input.read(std::span<char>(s.buffer.data(), s.buffer.size()));
+      if (got.error) {
+        s.failure = got.error;
         break;
       }
+      const std::size_t n = got.size;
       if (n == 0) s.input_done = true;
       z.next_in = reinterpret_cast<Bytef*>(s.buffer.data());
       z.avail_in = static_cast<uInt>(n);
@@ -81,9 +79,8 @@ std::size_t GzipSource::read(char* buffer, std::size_t capacity, error::SourcePt
   }
   const std::size_t produced = static_cast<std::size_t>(room - z.avail_out);
   delivered_ += produced;
-  if (produced > 0) return produced;  // a failure shows on the next read
-  if (s.failure) failure = s.failure;
-  return 0;
+  if (produced > 0) return platform::SourceRead{produced, nullptr};  // a failure shows on the next read
+  return platform::SourceRead{0, s.failure};
 }
 
 }  // namespace brv::archive

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "archive/byte_source.h"
+#include "platform/byte_stream.h"
 
 // The decompressed bytes of a gzip file, capped: once `cap` bytes have been
 // delivered the stream ends, whatever the file still holds. The member's
@@ -12,7 +12,7 @@
 // member are not read.
 namespace brv::archive {
 
-class GzipSource final : public ByteSource {
+class GzipSource final : public platform::ByteSource {
 public:
   // Reads compressed bytes from `fd`, which must outlive the source.
   GzipSource(int fd, std::uint64_t cap);
@@ -20,7 +20,7 @@ public:
   GzipSource(const GzipSource&) = delete;
   GzipSource& operator=(const GzipSource&) = delete;
 
-  std::size_t read(char* buffer, std::size_t capacity, error::SourcePtr& failure) override;
+  platform::SourceRead read(std::span<char> buffer) override;
 
   // Whether the stream ended at the cap.
   bool reached_cap() const { return delivered_ == cap_; }

@@ -12,7 +12,9 @@
 
 #include "archive/gzip_source.h"
 #include "archive/tar_stream.h"
+#include "archive/tar_writer.h"
 #include "output/server_text.h"
+#include "platform/byte_stream.h"
 #include "platform/unique_fd.h"
 #include "text/utf8.h"
 
@@ -57,7 +59,8 @@ private:
   std::uint64_t max_bytes_;
   std::uint64_t max_entries_;
 
-  std::unique_ptr<TarFileWriter> writer_;
+  std::unique_ptr<platform::FdSink> sink_;  // into the sanitized file
+  std::unique_ptr<TarWriter> writer_;
   std::uint64_t bytes_ = 0;
   std::uint64_t entries_ = 0;
   std::set<std::string> top_level_;
@@ -78,12 +81,15 @@ Result<SanitizedArchive> Checker::run(const ArchiveFile& archive) {
   ArchiveFile sanitized = std::move(*created);
   // The writer goes before the file it writes into, on every way out.
   struct WriterReset {
-    std::unique_ptr<TarFileWriter>& writer;
+    std::unique_ptr<TarWriter>& writer;
     ~WriterReset() { writer.reset(); }
   } writer_reset{writer_};
-  error::SourcePtr failure;
-  writer_ = TarFileWriter::open(sanitized.fd(), failure);
-  if (!writer_) return io(fmt::format("Failed to create sanitized {} archive", label_), failure);
+  sink_ = std::make_unique<platform::FdSink>(sanitized.fd());
+  auto opened = TarWriter::open(*sink_);
+  if (!opened) {
+    return io(fmt::format("Failed to create sanitized {} archive", label_), opened.error().source_ptr());
+  }
+  writer_ = std::move(*opened);
 
   std::unique_ptr<TarReader> reader = TarReader::open(gzip);
   if (!reader) return io(fmt::format("Failed to read {} archive", label_), nullptr);
@@ -103,10 +109,9 @@ Result<SanitizedArchive> Checker::run(const ArchiveFile& archive) {
   // The rest of the stream, read so that the gzip trailer is checked.
   std::vector<char> scratch(64 * 1024);
   for (;;) {
-    error::SourcePtr read_failure;
-    const std::size_t n = gzip.read(scratch.data(), scratch.size(), read_failure);
-    if (read_failure) return io(fmt::format("Failed to validate {} gzip trailer", label_), read_failure);
-    if (n == 0) break;
+    const platform::SourceRead got = gzip.read(scratch);
+    if (got.error) return io(fmt::format("Failed to validate {} gzip trailer", label_), got.error);
+    if (got.size == 0) break;
   }
   if (gzip.reached_cap()) return extraction_limit_error(kDecompressedLimitBytes, kind_);
 
@@ -166,19 +171,21 @@ Status Checker::copy_entry(TarReader& reader, const TarEntry& entry, const Mappe
   const auto failed = [&](error::SourcePtr source) {
     return io(fmt::format("Failed to prepare {} entry {}", label_, shown_path(mapped.text)), std::move(source));
   };
-  TarEntry out = entry;
-  out.path = rel_text(path);
-  if (auto failure = writer_->begin(out)) return failed(failure);
-  if (entry.type == TarEntryType::File) {
-    std::uint64_t copied = 0;
-    auto failure = reader.read_data([&](std::string_view data) -> error::SourcePtr {
-      copied += data.size();
-      return writer_->write(data);
-    });
-    if (failure) return failed(failure);
-    if (copied != entry.size) return failed(error::ErrorSource::make("entry data ended early"));
+  const std::string name = rel_text(path);
+  const TarEntryFacts facts{entry.mode, entry.mtime};
+  if (entry.type == TarEntryType::Directory) {
+    if (auto failure = writer_->add_directory(name, facts)) return failed(failure);
+    return {};
   }
-  if (auto failure = writer_->end_entry()) return failed(failure);
+  if (auto failure = writer_->begin_file(name, facts, entry.size)) return failed(failure);
+  std::uint64_t copied = 0;
+  auto failure = reader.read_data([&](std::string_view data) -> error::SourcePtr {
+    copied += data.size();
+    return writer_->write_data(data);
+  });
+  if (failure) return failed(failure);
+  if (copied != entry.size) return failed(error::ErrorSource::make("entry data ended early"));
+  if (auto end_failure = writer_->end_file()) return failed(end_failure);
   return {};
 }
 

@@ -4,7 +4,7 @@
 
 namespace brv::archive {
 
-Result<TarGzWriter> TarGzWriter::open(ByteSink& out) {
+Result<TarGzWriter> TarGzWriter::open(platform::ByteSink& out) {
   BRV_TRY(std::unique_ptr<GzipSink> gzip, GzipSink::open(out, kArchiveCompressionLevel));
   BRV_TRY(std::unique_ptr<TarWriter> tar, TarWriter::open(*gzip));
   return TarGzWriter(std::move(gzip), std::move(tar));

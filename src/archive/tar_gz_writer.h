@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "archive/byte_sink.h"
+#include "platform/byte_stream.h"
 #include "archive/gzip_sink.h"
 #include "archive/tar_writer.h"
 #include "error/result.h"
@@ -16,7 +16,7 @@ inline constexpr int kArchiveCompressionLevel = 6;
 class TarGzWriter {
 public:
   // A writer into `out`, which must outlive it.
-  static Result<TarGzWriter> open(ByteSink& out);
+  static Result<TarGzWriter> open(platform::ByteSink& out);
 
   TarWriter& tar() { return *tar_; }
   // Ends the tar stream ("Failed to finish tar archive"), then the gzip

@@ -21,12 +21,12 @@ error::SourcePtr library_failure(struct archive* a, const char* fallback) {
 // --- reader -----------------------------------------------------------------
 
 struct TarReader::State {
-  explicit State(ByteSource& in) : source(in), buffer(kBufferSize) {}
+  explicit State(platform::ByteSource& in) : source(in), buffer(kBufferSize) {}
   ~State() {
     if (archive != nullptr) libarchive().read_free(archive);
   }
 
-  ByteSource& source;
+  platform::ByteSource& source;
   std::vector<char> buffer;
   struct archive* archive = nullptr;
   bool opened = false;
@@ -38,20 +38,19 @@ namespace {
 
 la_ssize_t read_callback(struct archive* a, void* client, const void** buffer) {
   auto* state = static_cast<TarReader::State*>(client);
-  error::SourcePtr failure;
-  const std::size_t n = state->source.read(state->buffer.data(), state->buffer.size(), failure);
-  if (failure) {
-    state->source_failure = failure;
-    libarchive().set_error(a, EIO, "%s", failure->text().c_str());
+  const platform::SourceRead got = state->source.read(std::span<char>(state->buffer.data(), state->buffer.size()));
+  if (got.error) {
+    state->source_failure = got.error;
+    libarchive().set_error(a, EIO, "%s", got.error->text().c_str());
     return -1;
   }
   *buffer = state->buffer.data();
-  return static_cast<la_ssize_t>(n);
+  return static_cast<la_ssize_t>(got.size);
 }
 
 }  // namespace
 
-std::unique_ptr<TarReader> TarReader::open(ByteSource& source) {
+std::unique_ptr<TarReader> TarReader::open(platform::ByteSource& source) {
   return std::unique_ptr<TarReader>(new TarReader(std::make_unique<State>(source)));
 }
 
@@ -137,74 +136,6 @@ error::SourcePtr TarReader::read_data(const std::function<error::SourcePtr(std::
     }
     if (auto failure = sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return failure;
   }
-}
-
-// --- writer -----------------------------------------------------------------
-
-struct TarFileWriter::State {
-  ~State() {
-    if (archive != nullptr) libarchive().write_free(archive);
-  }
-  struct archive* archive = nullptr;
-};
-
-std::unique_ptr<TarFileWriter> TarFileWriter::open(int fd, error::SourcePtr& failure) {
-  auto state = std::make_unique<State>();
-  state->archive = libarchive().write_new();
-  if (state->archive == nullptr) {
-    failure = error::ErrorSource::from_errno(ENOMEM);
-    return nullptr;
-  }
-  if (libarchive().write_set_format_gnutar(state->archive) != ARCHIVE_OK ||
-      libarchive().write_set_bytes_per_block(state->archive, 0) != ARCHIVE_OK ||
-      libarchive().write_open_fd(state->archive, fd) != ARCHIVE_OK) {
-    failure = library_failure(state->archive, "cannot start the tar writer");
-    return nullptr;
-  }
-  return std::unique_ptr<TarFileWriter>(new TarFileWriter(std::move(state)));
-}
-
-TarFileWriter::TarFileWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
-TarFileWriter::~TarFileWriter() = default;
-
-error::SourcePtr TarFileWriter::begin(const TarEntry& entry) {
-  struct archive_entry* e = libarchive().entry_new();
-  if (e == nullptr) return error::ErrorSource::from_errno(ENOMEM);
-  const bool directory = entry.type == TarEntryType::Directory;
-  libarchive().entry_set_pathname(e, entry.path.c_str());
-  libarchive().entry_set_filetype(e, directory ? AE_IFDIR : AE_IFREG);
-  libarchive().entry_set_perm(e, static_cast<__LA_MODE_T>(entry.mode & 07777));
-  libarchive().entry_set_size(e, directory ? 0 : static_cast<la_int64_t>(entry.size));
-  libarchive().entry_set_mtime(e, static_cast<time_t>(entry.mtime), 0);
-  libarchive().entry_set_uid(e, 0);
-  libarchive().entry_set_gid(e, 0);
-  const int rc = libarchive().write_header(state_->archive, e);
-  libarchive().entry_free(e);
-  if (rc != ARCHIVE_OK) return library_failure(state_->archive, "cannot write tar header");
-  return nullptr;
-}
-
-error::SourcePtr TarFileWriter::write(std::string_view data) {
-  while (!data.empty()) {
-    const la_ssize_t n = libarchive().write_data(state_->archive, data.data(), data.size());
-    if (n <= 0) return library_failure(state_->archive, "cannot write tar data");
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return nullptr;
-}
-
-error::SourcePtr TarFileWriter::end_entry() {
-  if (libarchive().write_finish_entry(state_->archive) != ARCHIVE_OK) {
-    return library_failure(state_->archive, "cannot finish tar entry");
-  }
-  return nullptr;
-}
-
-error::SourcePtr TarFileWriter::finish() {
-  if (libarchive().write_close(state_->archive) != ARCHIVE_OK) {
-    return library_failure(state_->archive, "cannot finish tar archive");
-  }
-  return nullptr;
 }
 
 }  // namespace brv::archive

@@ -7,14 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "archive/byte_source.h"
+#include "platform/byte_stream.h"
 #include "error/error_source.h"
 
-// Reading and writing plain tar streams. This is the only place where the
-// archive library is called for archives that come from outside: the reader
-// rejects malformed headers, the writer produces GNU-format archives (long
-// names through the GNU extension) that the reader reads back to the same
-// paths and contents.
+// Reading plain tar streams. This is the only place where the archive
+// library reads archives that come from outside: the reader rejects
+// malformed headers. Its entries, written back through TarWriter
+// (tar_writer.h), read back to the same paths and contents.
 namespace brv::archive {
 
 enum class TarEntryType : std::uint8_t {
@@ -41,7 +40,7 @@ public:
   enum class Step { Entry, End, BadPath, Failed };
 
   // A reader of `source`, which must outlive it. Nothing is read yet.
-  static std::unique_ptr<TarReader> open(ByteSource& source);
+  static std::unique_ptr<TarReader> open(platform::ByteSource& source);
   ~TarReader();
   TarReader(const TarReader&) = delete;
   TarReader& operator=(const TarReader&) = delete;
@@ -58,30 +57,6 @@ public:
 
 private:
   explicit TarReader(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
-};
-
-// A plain tar archive written into an open file descriptor (not owned).
-class TarFileWriter {
-public:
-  // Nullptr with `failure` set when the library cannot be set up.
-  static std::unique_ptr<TarFileWriter> open(int fd, error::SourcePtr& failure);
-  ~TarFileWriter();
-  TarFileWriter(const TarFileWriter&) = delete;
-  TarFileWriter& operator=(const TarFileWriter&) = delete;
-
-  // Starts a File or Directory entry with the path, size, mode and time of
-  // `entry`; a file's data follows through write() and must add up to its size.
-  [[nodiscard]] error::SourcePtr begin(const TarEntry& entry);
-  [[nodiscard]] error::SourcePtr write(std::string_view data);
-  [[nodiscard]] error::SourcePtr end_entry();
-  // Writes the end-of-archive blocks.
-  [[nodiscard]] error::SourcePtr finish();
-
-  struct State;
-
-private:
-  explicit TarFileWriter(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 

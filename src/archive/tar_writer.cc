@@ -17,12 +17,12 @@ const platform::ArchiveLibrary& lib() { return platform::archive_library(); }
 }  // namespace
 
 struct TarWriter::State {
-  explicit State(ByteSink& sink) : out(sink) {}
+  explicit State(platform::ByteSink& sink) : out(sink) {}
   ~State() {
     if (archive) lib().write_free(archive);
   }
 
-  ByteSink& out;
+  platform::ByteSink& out;
   struct archive* archive = nullptr;
   error::SourcePtr sink_failure;  // the first failure of `out`
   bool closed = false;
@@ -79,7 +79,7 @@ error::SourcePtr finish_entry(State& state) {
 
 }  // namespace
 
-Result<std::unique_ptr<TarWriter>> TarWriter::open(ByteSink& out) {
+Result<std::unique_ptr<TarWriter>> TarWriter::open(platform::ByteSink& out) {
   auto state = std::make_unique<State>(out);
   state->archive = lib().write_new();
   if (!state->archive) return CliError::io("Failed to start tar archive", error::ErrorSource::from_errno(ENOMEM));
@@ -113,15 +113,7 @@ error::SourcePtr TarWriter::add_directory(std::string_view name, const TarEntryF
 }
 
 error::SourcePtr TarWriter::add_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size, int fd) {
-  Entry entry = new_entry(name);
-  if (entry) {
-    lib().entry_set_filetype(entry.get(), AE_IFREG);
-    lib().entry_set_perm(entry.get(), facts.mode);
-    lib().entry_set_size(entry.get(), static_cast<la_int64_t>(size));
-    lib().entry_set_mtime(entry.get(), facts.mtime, 0);
-  }
-  if (auto failure = write_header(*state_, entry)) return failure;
-
+  if (auto failure = begin_file(name, facts, size)) return failure;
   char buffer[64 * 1024];
   std::uint64_t left = size;
   while (left > 0) {
@@ -132,12 +124,33 @@ error::SourcePtr TarWriter::add_file(std::string_view name, const TarEntryFacts&
       return error::ErrorSource::from_errno(errno);
     }
     if (n == 0) return error::ErrorSource::make("file changed size while it was being archived");
-    const la_ssize_t written = lib().write_data(state_->archive, buffer, static_cast<std::size_t>(n));
-    if (written != n) return failure_of(*state_);
+    if (auto failure = write_data(std::string_view(buffer, static_cast<std::size_t>(n)))) return failure;
     left -= static_cast<std::uint64_t>(n);
   }
-  return finish_entry(*state_);
+  return end_file();
 }
+
+error::SourcePtr TarWriter::begin_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size) {
+  Entry entry = new_entry(name);
+  if (entry) {
+    lib().entry_set_filetype(entry.get(), AE_IFREG);
+    lib().entry_set_perm(entry.get(), facts.mode);
+    lib().entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+    lib().entry_set_mtime(entry.get(), facts.mtime, 0);
+  }
+  return write_header(*state_, entry);
+}
+
+error::SourcePtr TarWriter::write_data(std::string_view data) {
+  while (!data.empty()) {
+    const la_ssize_t written = lib().write_data(state_->archive, data.data(), data.size());
+    if (written <= 0) return failure_of(*state_);
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return nullptr;
+}
+
+error::SourcePtr TarWriter::end_file() { return finish_entry(*state_); }
 
 error::SourcePtr TarWriter::add_symlink(std::string_view name, std::string_view target) {
   Entry entry = new_entry(name);

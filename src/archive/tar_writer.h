@@ -4,14 +4,14 @@
 #include <memory>
 #include <string_view>
 
-#include "archive/byte_sink.h"
+#include "platform/byte_stream.h"
 #include "error/result.h"
 
 // A tar stream with GNU headers (names over 100 bytes through the GNU
-// long-name extension), written entry by entry into a sink. Every entry has
-// owner and group 0 and no owner names; links are never followed here: the
-// caller decides what each entry holds. This is the only place that talks to
-// the archive library.
+// long-name extension), written entry by entry into a sink: the one tar
+// writer, for deploy archives as for the checked copy of a downloaded
+// archive. Every entry has owner and group 0 and no owner names; links are
+// never followed here: the caller decides what each entry holds.
 namespace brv::archive {
 
 // The metadata of an entry.
@@ -24,7 +24,7 @@ class TarWriter {
 public:
   // A writer into `out`, which must outlive it. Fails with the I/O error
   // "Failed to start tar archive" when the library cannot be set up.
-  static Result<std::unique_ptr<TarWriter>> open(ByteSink& out);
+  static Result<std::unique_ptr<TarWriter>> open(platform::ByteSink& out);
   ~TarWriter();
   TarWriter(const TarWriter&) = delete;
   TarWriter& operator=(const TarWriter&) = delete;
@@ -38,6 +38,11 @@ public:
   // are read and stored; a file that ends sooner is a failure.
   [[nodiscard]] error::SourcePtr add_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size,
                                           int fd);
+  // A file entry of `size` bytes whose data follows through write_data(), in
+  // pieces that add up to exactly `size`, ended by end_file().
+  [[nodiscard]] error::SourcePtr begin_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size);
+  [[nodiscard]] error::SourcePtr write_data(std::string_view data);
+  [[nodiscard]] error::SourcePtr end_file();
   // A symbolic-link entry: mode 0777, size 0, no other metadata.
   [[nodiscard]] error::SourcePtr add_symlink(std::string_view name, std::string_view target);
   // Writes the two closing zero blocks. Nothing may be added afterwards.

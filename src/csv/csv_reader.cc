@@ -28,25 +28,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-FileSource::~FileSource() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-SourceRead FileSource::read(std::span<char> buffer) {
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-    if (n >= 0) return SourceRead{static_cast<std::size_t>(n), nullptr};
-    if (errno != EINTR) return SourceRead{0, error::ErrorSource::from_errno(errno)};
-  }
-}
-
-SourceRead TextSource::read(std::span<char> buffer) {
-  const std::size_t n = std::min(buffer.size(), text_.size());
-  std::memcpy(buffer.data(), text_.data(), n);
-  text_.remove_prefix(n);
-  return SourceRead{n, nullptr};
-}
-
 std::string_view CsvRecord::operator[](std::size_t index) const {
   const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
   return std::string_view(bytes_).substr(begin, ends_[index] - begin);
@@ -61,7 +42,7 @@ std::vector<std::string> CsvRecord::to_strings() const {
 
 error::SourcePtr CsvError::to_source() const { return error::ErrorSource::make(text_, cause_); }
 
-CsvReader::CsvReader(std::unique_ptr<ByteSource> source, CsvLimits limits)
+CsvReader::CsvReader(std::unique_ptr<platform::ByteSource> source, CsvLimits limits)
     : source_(std::move(source)), limits_(limits) {
   limits_.buffer_size = std::max<std::size_t>(limits_.buffer_size, 4);
   buffer_ = std::make_unique<char[]>(limits_.buffer_size);
@@ -71,7 +52,7 @@ bool CsvReader::fill() {
   if (pos_ < end_) return true;
   if (eof_ || error_) return false;
   pos_ = end_ = 0;
-  SourceRead got = deferred_error_ ? SourceRead{0, std::move(deferred_error_)}
+  platform::SourceRead got = deferred_error_ ? platform::SourceRead{0, std::move(deferred_error_)}
                                    : source_->read(std::span<char>(buffer_.get(), limits_.buffer_size));
   if (got.error) {
     fail(CsvError::Kind::Io, fmt::format("failed to read the file: {}", got.error->text()), got.error);
@@ -88,7 +69,7 @@ bool CsvReader::fill() {
 void CsvReader::skip_byte_order_mark() {
   // Gather the first three bytes, however the source hands them out.
   while (end_ < kByteOrderMark.size() && !eof_) {
-    SourceRead got = source_->read(std::span<char>(buffer_.get() + end_, limits_.buffer_size - end_));
+    platform::SourceRead got = source_->read(std::span<char>(buffer_.get() + end_, limits_.buffer_size - end_));
     if (got.error) {
       // Reported when the bytes already read are used up.
       deferred_error_ = std::move(got.error);

@@ -11,7 +11,7 @@
 // The input is read through one fixed buffer: a record is held in memory,
 // the file never is.
 //
-//   CsvReader reader(std::make_unique<FileSource>(fd));
+//   CsvReader reader(std::make_unique<platform::FdSource>(platform::UniqueFd(fd)));
 //   CsvRecord record;
 //   while (reader.next(record) == CsvNext::Record) { ... record[i] ... }
 //   if (reader.failed()) report(reader.error());
@@ -25,45 +25,9 @@
 #include <vector>
 
 #include "error/error_source.h"
+#include "platform/byte_stream.h"
 
 namespace brv::csv {
-
-// The bytes of one read from a source: how many were read (0 at the end of
-// the input), or the failure.
-struct SourceRead {
-  std::size_t size = 0;
-  error::SourcePtr error;
-};
-
-// Where the reader's bytes come from.
-class ByteSource {
-public:
-  virtual ~ByteSource() = default;
-  virtual SourceRead read(std::span<char> buffer) = 0;
-};
-
-// An open file descriptor, owned: closed with the source.
-class FileSource final : public ByteSource {
-public:
-  explicit FileSource(int fd) : fd_(fd) {}
-  ~FileSource() override;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-  SourceRead read(std::span<char> buffer) override;
-
-private:
-  int fd_;
-};
-
-// Text held by the caller, which must outlive the source.
-class TextSource final : public ByteSource {
-public:
-  explicit TextSource(std::string_view text) : text_(text) {}
-  SourceRead read(std::span<char> buffer) override;
-
-private:
-  std::string_view text_;
-};
 
 // One record: its fields as views into one buffer, valid until the record
 // is read into again.
@@ -134,7 +98,7 @@ struct CsvLimits {
 
 class CsvReader {
 public:
-  explicit CsvReader(std::unique_ptr<ByteSource> source, CsvLimits limits = {});
+  explicit CsvReader(std::unique_ptr<platform::ByteSource> source, CsvLimits limits = {});
   CsvReader(CsvReader&&) noexcept = default;
   CsvReader& operator=(CsvReader&&) noexcept = default;
 
@@ -157,7 +121,7 @@ private:
   bool append(CsvRecord& record, const char* data, std::size_t size);
   bool end_field(CsvRecord& record);
 
-  std::unique_ptr<ByteSource> source_;
+  std::unique_ptr<platform::ByteSource> source_;
   CsvLimits limits_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;

@@ -21,7 +21,7 @@ using brv::csv::CsvLimits;
 using brv::csv::CsvNext;
 using brv::csv::CsvReader;
 using brv::csv::CsvRecord;
-using brv::csv::TextSource;
+using brv::platform::TextSource;
 
 struct Outcome {
   std::vector<std::vector<std::string>> records;

@@ -15,11 +15,10 @@ long long drain(GzipSource& source) {
   std::vector<char> buffer(100'000);
   long long total = 0;
   for (;;) {
-    error::SourcePtr failure;
-    const std::size_t n = source.read(buffer.data(), buffer.size(), failure);
-    if (failure) return -1;
-    if (n == 0) return total;
-    total += static_cast<long long>(n);
+    const platform::SourceRead got = source.read(buffer);
+    if (got.error) return -1;
+    if (got.size == 0) return total;
+    total += static_cast<long long>(got.size);
   }
 }
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using deploy_test::read_tar_gz;
 
 // A sink that takes `budget` bytes and fails after that.
-class FailingSink final : public ByteSink {
+class FailingSink final : public platform::ByteSink {
 public:
   explicit FailingSink(std::size_t budget) : budget_(budget) {}
   error::SourcePtr write(std::string_view bytes) override {
@@ -41,7 +41,7 @@ int pipe_with(const std::string& content) {
 }
 
 TEST(TarGzWriterTest, EntriesRoundTripWithTheirMetadata) {
-  StringSink sink;
+  platform::StringSink sink;
   auto writer = TarGzWriter::open(sink);
   ASSERT_TRUE(writer);
   const std::string long_name = std::string(150, 'n') + "/" + std::string(120, 'f') + ".js";
@@ -79,7 +79,7 @@ TEST(TarGzWriterTest, EntriesRoundTripWithTheirMetadata) {
 }
 
 TEST(TarGzWriterTest, TarStreamEndsWithTwoZeroBlocksAndNoPadding) {
-  StringSink sink;
+  platform::StringSink sink;
   auto writer = TarGzWriter::open(sink);
   ASSERT_TRUE(writer);
   const int fd = pipe_with("abc");
@@ -94,7 +94,7 @@ TEST(TarGzWriterTest, TarStreamEndsWithTwoZeroBlocksAndNoPadding) {
 }
 
 TEST(TarGzWriterTest, AFileThatEndsTooSoonFails) {
-  StringSink sink;
+  platform::StringSink sink;
   auto writer = TarGzWriter::open(sink);
   ASSERT_TRUE(writer);
   const int fd = pipe_with("ab");
@@ -105,7 +105,7 @@ TEST(TarGzWriterTest, AFileThatEndsTooSoonFails) {
 }
 
 TEST(TarGzWriterTest, OnlyTheDeclaredSizeIsRead) {
-  StringSink sink;
+  platform::StringSink sink;
   auto writer = TarGzWriter::open(sink);
   ASSERT_TRUE(writer);
   const int fd = pipe_with("abcdef");
@@ -147,7 +147,7 @@ TEST(TarGzWriterTest, SinkFailuresAreReported) {
 }
 
 TEST(TarGzWriterTest, DroppingAnUnfinishedWriterWritesNothingMore) {
-  StringSink sink;
+  platform::StringSink sink;
   std::size_t written = 0;
   {
     auto writer = TarGzWriter::open(sink);

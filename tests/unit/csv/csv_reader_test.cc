@@ -27,7 +27,7 @@ struct Outcome {
 Outcome read_all(const std::string& input, std::size_t buffer_size) {
   CsvLimits limits;
   limits.buffer_size = buffer_size;
-  CsvReader reader(std::make_unique<TextSource>(input), limits);
+  CsvReader reader(std::make_unique<platform::TextSource>(input), limits);
   Outcome out;
   CsvRecord record;
   for (;;) {
@@ -104,7 +104,7 @@ TEST(CsvReader, ReadsEveryCaseAlikeWhateverTheBufferSize) {
 }
 
 TEST(CsvReader, ErrorIsSticky) {
-  CsvReader reader(std::make_unique<TextSource>("a\n\"x\"y\nb\n"));
+  CsvReader reader(std::make_unique<platform::TextSource>("a\n\"x\"y\nb\n"));
   CsvRecord record;
   ASSERT_EQ(reader.next(record), CsvNext::Record);
   ASSERT_EQ(reader.next(record), CsvNext::Error);
@@ -117,29 +117,29 @@ TEST(CsvReader, RefusesRecordsAboveTheLimits) {
   CsvLimits limits;
   limits.max_record_bytes = 8;
   limits.max_fields = 3;
-  CsvReader big(std::make_unique<TextSource>("a\n\"123456789\"\n"), limits);
+  CsvReader big(std::make_unique<platform::TextSource>("a\n\"123456789\"\n"), limits);
   CsvRecord record;
   ASSERT_EQ(big.next(record), CsvNext::Record);
   ASSERT_EQ(big.next(record), CsvNext::Error);
   EXPECT_EQ(big.error().text(), "record is larger than 8 bytes");
   EXPECT_EQ(big.error().row(), 2u);
 
-  CsvReader wide(std::make_unique<TextSource>("a,b,c,d\n"), limits);
+  CsvReader wide(std::make_unique<platform::TextSource>("a,b,c,d\n"), limits);
   ASSERT_EQ(wide.next(record), CsvNext::Error);
   EXPECT_EQ(wide.error().text(), "record has more than 3 fields");
 }
 
 // A source that fails after handing out its text.
-class FailingSource final : public ByteSource {
+class FailingSource final : public platform::ByteSource {
 public:
-  SourceRead read(std::span<char> buffer) override {
+  platform::SourceRead read(std::span<char> buffer) override {
     if (!done_) {
       done_ = true;
       buffer[0] = 'a';
       buffer[1] = '\n';
-      return SourceRead{2, nullptr};
+      return platform::SourceRead{2, nullptr};
     }
-    return SourceRead{0, error::ErrorSource::make("Input/output error (os error 5)")};
+    return platform::SourceRead{0, error::ErrorSource::make("Input/output error (os error 5)")};
   }
 
 private:

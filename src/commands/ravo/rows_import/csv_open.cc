@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/byte_stream.h"
+
 namespace brv::commands::ravo::rows_import {
 namespace {
 
@@ -22,7 +24,7 @@ Result<csv::CsvReader> open_csv_reader(const std::filesystem::path& path, csv::C
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return open_error(path, error::ErrorSource::from_errno(errno)->text());
-  auto source = std::make_unique<csv::FileSource>(fd);
+  auto source = std::make_unique<platform::FdSource>(platform::UniqueFd(fd));
   struct stat st {};
   if (::fstat(fd, &st) != 0) return open_error(path, error::ErrorSource::from_errno(errno)->text());
   if (!S_ISREG(st.st_mode)) return open_error(path, "not a regular file");

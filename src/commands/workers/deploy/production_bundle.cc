@@ -63,7 +63,7 @@ Status add_staged(archive::TarWriter& tar, const fs::path& modules, const std::s
 }  // namespace
 
 Status write_production_bundle(const fs::path& project_dir, const fs::path& dependency_dir, bool existing_dependencies,
-                               archive::ByteSink& out) {
+                               platform::ByteSink& out) {
   BRV_TRY(archive::TarGzWriter writer, archive::TarGzWriter::open(out));
   archive::TarWriter& tar = writer.tar();
 
@@ -96,7 +96,7 @@ Status write_production_bundle(const fs::path& project_dir, const fs::path& depe
 Result<archive::ArchiveFile> pack_production_bundle(const fs::path& project_dir, const fs::path& dependency_dir,
                                            bool existing_dependencies) {
   BRV_TRY(archive::ArchiveFile file, archive::ArchiveFile::create_temporary());
-  archive::FdSink sink(file.fd());
+  platform::FdSink sink(file.fd());
   BRV_TRY_STATUS(write_production_bundle(project_dir, dependency_dir, existing_dependencies, sink));
   return file;
 }

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "archive/archive_file.h"
-#include "archive/byte_sink.h"
+#include "platform/byte_stream.h"
 #include "error/result.h"
 
 // The production bundle of a local build: a gzip-compressed tar archive of
@@ -28,7 +28,7 @@ namespace brv::commands::workers::deploy {
 // add_installed_dependency; "Failed to add <name> to archive", "Failed to
 // finish tar archive", "Failed to finish gzip compression".
 Status write_production_bundle(const std::filesystem::path& project_dir, const std::filesystem::path& dependency_dir,
-                               bool existing_dependencies, archive::ByteSink& out);
+                               bool existing_dependencies, platform::ByteSink& out);
 
 // The same into a new private temporary file, removed again on failure.
 Result<archive::ArchiveFile> pack_production_bundle(const std::filesystem::path& project_dir,

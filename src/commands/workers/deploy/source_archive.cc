@@ -8,7 +8,7 @@
 namespace brv::commands::workers::deploy {
 namespace fs = std::filesystem;
 
-Status write_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries, archive::ByteSink& out) {
+Status write_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries, platform::ByteSink& out) {
   BRV_TRY(const fs::path root, resolve_project_root(project_dir));
   BRV_TRY(archive::TarGzWriter writer, archive::TarGzWriter::open(out));
   for (const std::string& entry : entries) {
@@ -24,7 +24,7 @@ Status write_source_archive(const fs::path& project_dir, const std::vector<std::
 
 Result<archive::ArchiveFile> build_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries) {
   BRV_TRY(archive::ArchiveFile file, archive::ArchiveFile::create_temporary());
-  archive::FdSink sink(file.fd());
+  platform::FdSink sink(file.fd());
   BRV_TRY_STATUS(write_source_archive(project_dir, entries, sink));
   return file;
 }

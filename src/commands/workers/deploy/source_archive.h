@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "archive/archive_file.h"
-#include "archive/byte_sink.h"
+#include "platform/byte_stream.h"
 #include "error/result.h"
 
 // The source archive of a deploy: one tar entry per source entry, in order,
@@ -19,7 +19,7 @@ namespace brv::commands::workers::deploy {
 // and resolve_source_file, "Failed to add <entry> to archive", "Failed to
 // finish tar archive", "Failed to finish gzip compression".
 Status write_source_archive(const std::filesystem::path& project_dir, const std::vector<std::string>& entries,
-                            archive::ByteSink& out);
+                            platform::ByteSink& out);
 
 // The same into a new temporary file, removed again on failure.
 Result<archive::ArchiveFile> build_source_archive(const std::filesystem::path& project_dir,

@@ -17,14 +17,14 @@ using test::ReadEntry;
 // The bundle of `project` with `dependency_dir`, read back; fails the test
 // when packing fails.
 std::vector<ReadEntry> bundle_of(const fs::path& project, const fs::path& dependency_dir, bool existing) {
-  archive::StringSink sink;
+  platform::StringSink sink;
   Status packed = write_production_bundle(project, dependency_dir, existing, sink);
   EXPECT_TRUE(packed) << (packed ? "" : packed.error().message());
   return packed ? test::read_tar_gz(sink.bytes()) : std::vector<ReadEntry>{};
 }
 
 CliError bundle_error(const fs::path& project, const fs::path& dependency_dir, bool existing) {
-  archive::StringSink sink;
+  platform::StringSink sink;
   Status packed = write_production_bundle(project, dependency_dir, existing, sink);
   EXPECT_FALSE(packed) << "packing was expected to fail";
   return packed ? error::api_error("unexpected success") : packed.error();

@@ -21,7 +21,7 @@ void set_mtime(const fs::path& path, std::int64_t seconds) {
 }
 
 std::vector<test::ReadEntry> archive_of(const Project& p, const std::vector<std::string>& entries) {
-  archive::StringSink sink;
+  platform::StringSink sink;
   Status status = write_source_archive(p.dir(), entries, sink);
   EXPECT_TRUE(status) << (status ? "" : status.error().message());
   return read_tar_gz(sink.bytes());
@@ -98,7 +98,7 @@ TEST(SourceArchiveTest, LongAndNonAsciiNamesAreStoredAsTheyAre) {
 TEST(SourceArchiveTest, OnlyFilesAndDirectoriesAreRead) {
   Project p;
   ASSERT_EQ(::mkfifo((p.dir() / "pipe").c_str(), 0644), 0);
-  archive::StringSink sink;
+  platform::StringSink sink;
   Status status = write_source_archive(p.dir(), {"pipe"}, sink);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().kind(), CliError::Kind::Io);
@@ -111,7 +111,7 @@ TEST(SourceArchiveTest, EntriesAreCheckedAgainWhenArchived) {
   Project p;
   brv::testing::write_file(p.outside("secret"), "secret");
   p.link("now-outside", p.outside("secret").string());
-  archive::StringSink sink;
+  platform::StringSink sink;
   Status status = write_source_archive(p.dir(), {"now-outside"}, sink);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().message(), "Source link points outside the project: " + (p.dir() / "now-outside").string());
