@@ -23,7 +23,7 @@ Result<ArchiveFile> ArchiveFile::create(const std::filesystem::path& directory) 
   name.append(kSuffix);
   const int fd = ::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);  // exclusive, mode 0600
   if (fd < 0) return CliError::io(kCreateFailed, error::ErrorSource::from_errno(errno));
-  return ArchiveFile(std::filesystem::path(name), fd);
+  return ArchiveFile(std::filesystem::path(name), platform::UniqueFd(fd));
 }
 
 Result<ArchiveFile> ArchiveFile::create_temporary() {
@@ -33,18 +33,16 @@ Result<ArchiveFile> ArchiveFile::create_temporary() {
   return create(directory);
 }
 
-ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
+ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept : path_(std::move(other.path_)), fd_(std::move(other.fd_)) {
   other.path_.clear();
-  other.fd_ = -1;
 }
 
 ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
   if (this != &other) {
     remove();
     path_ = std::move(other.path_);
-    fd_ = other.fd_;
+    fd_ = std::move(other.fd_);
     other.path_.clear();
-    other.fd_ = -1;
   }
   return *this;
 }
@@ -52,8 +50,7 @@ ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
 ArchiveFile::~ArchiveFile() { remove(); }
 
 void ArchiveFile::remove() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
 }

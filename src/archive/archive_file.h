@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "error/result.h"
+#include "platform/unique_fd.h"
 
 // A deploy archive on disk: a new private temporary file that is removed
 // when the object goes away, so an archive never outlives its deploy.
@@ -25,14 +26,14 @@ public:
 
   const std::filesystem::path& path() const { return path_; }
   // The descriptor the archive is written through, open until the object goes away.
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
 private:
-  ArchiveFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ArchiveFile(std::filesystem::path path, platform::UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
   void remove();
 
   std::filesystem::path path_;
-  int fd_ = -1;
+  platform::UniqueFd fd_;
 };
 
 }  // namespace brv::archive

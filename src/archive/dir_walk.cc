@@ -9,6 +9,8 @@
 
 #include <fmt/core.h>
 
+#include "platform/unique_fd.h"
+
 namespace brv::archive {
 namespace {
 
@@ -95,14 +97,8 @@ error::SourcePtr copy_fd(int from, int to) {
       return error::ErrorSource::from_errno(errno);
     }
     if (n == 0) return nullptr;
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(n)) {
-      const ssize_t w = ::write(to, buffer.data() + done, static_cast<std::size_t>(n) - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return error::ErrorSource::from_errno(errno);
-      }
-      done += static_cast<std::size_t>(w);
+    if (auto failure = platform::write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return failure;
     }
   }
 }

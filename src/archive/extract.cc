@@ -17,6 +17,7 @@
 #include "archive/dir_walk.h"
 #include "archive/links.h"
 #include "archive/tar_stream.h"
+#include "platform/unique_fd.h"
 
 namespace brv::archive {
 namespace {
@@ -125,14 +126,7 @@ error::SourcePtr write_file(int root, TarReader& reader, const TarEntry& entry, 
   UniqueFd file;
   if (auto failure = create_file_in(parent.get(), names.back(), entry.mode, file)) return failure;
   auto failure = reader.read_data([&](std::string_view data) -> error::SourcePtr {
-    while (!data.empty()) {
-      const ssize_t n = ::write(file.get(), data.data(), data.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return error::ErrorSource::make(rel_text(names), error::ErrorSource::from_errno(errno));
-      }
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (auto written = platform::write_all(file.get(), data)) return error::ErrorSource::make(rel_text(names), written);
     return nullptr;
   });
   if (failure) return failure;

@@ -18,6 +18,7 @@
 #include "package_manager/bounded_read.h"
 #include "package_manager/command.h"
 #include "package_manager/fs_helpers.h"
+#include "platform/unique_fd.h"
 
 namespace brv::package_manager {
 namespace fs = std::filesystem;
@@ -29,15 +30,9 @@ namespace {
 error::SourcePtr write_new_file(const fs::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return error::ErrorSource::from_errno(errno);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return error::ErrorSource::from_errno(code);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (auto failure = platform::write_all(fd, bytes)) {
+    ::close(fd);
+    return failure;
   }
   if (::close(fd) != 0) return error::ErrorSource::from_errno(errno);
   return nullptr;

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/unique_fd.h"
+
 namespace brv::platform {
 namespace fs = std::filesystem;
 
@@ -115,18 +117,10 @@ std::optional<SystemError> write_file_atomically(const fs::path& target, std::st
 
   if (exact_mode && ::fchmod(temp.fd(), mode) != 0) return system_error(errno);
 
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(temp.fd(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SystemError err = system_error(errno);
-      err.text += " at path " + temp.path().string();
-      return err;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (const int code = write_all_or_errno(temp.fd(), bytes)) {
+    SystemError err = system_error(code);
+    err.text += " at path " + temp.path().string();
+    return err;
   }
 
   if (::fsync(temp.fd()) != 0) return system_error(errno);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "tls/openssl_library.h"
 
 namespace brv::commands::update {
@@ -33,19 +34,15 @@ CliError computation_failed(error::SourcePtr source) {
 
 Result<std::string> sha256_file_hex(const std::filesystem::path& path) {
   const tls::OpenSsl& ssl = tls::openssl();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return computation_failed(error::ErrorSource::from_errno(errno));
-  std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* p) {
-    ::close(*p);
-    delete p;
-  });
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return computation_failed(error::ErrorSource::from_errno(errno));
   std::unique_ptr<EVP_MD_CTX, decltype(ssl.EVP_MD_CTX_free)> md(ssl.EVP_MD_CTX_new(), ssl.EVP_MD_CTX_free);
   if (!md || ssl.EVP_DigestInit_ex(md.get(), ssl.EVP_sha256(), nullptr) != 1) {
     return computation_failed(error::ErrorSource::make("SHA-256 could not be started"));
   }
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return computation_failed(error::ErrorSource::from_errno(errno));

@@ -8,12 +8,13 @@
 #include <filesystem>
 
 #include "error/result.h"
+#include "platform/unique_fd.h"
 
 namespace brv::commands::ravo::rows_import {
 
 class CsvSnapshot {
 public:
-  CsvSnapshot(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  CsvSnapshot(platform::UniqueFd fd, std::filesystem::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
   ~CsvSnapshot();
   CsvSnapshot(CsvSnapshot&& other) noexcept;
   CsvSnapshot& operator=(CsvSnapshot&&) = delete;
@@ -23,7 +24,7 @@ public:
   const std::filesystem::path& path() const { return path_; }
 
 private:
-  int fd_;
+  platform::UniqueFd fd_;
   std::filesystem::path path_;
 };
 

@@ -5,27 +5,14 @@
 
 #include <cerrno>
 
+#include "platform/unique_fd.h"
+
 namespace brv::commands::workers::deploy {
 namespace {
 
 bool is_file_or_directory(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
 
 error::SourcePtr not_a_file() { return error::ErrorSource::make("not a regular file or directory"); }
-
-// An open descriptor, closed on every path.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -53,7 +40,7 @@ error::SourcePtr add_path_entry(archive::TarWriter& writer, std::string_view nam
 
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (!follow) flags |= O_NOFOLLOW;
-  Descriptor fd(::open(source.c_str(), flags));
+  platform::UniqueFd fd(::open(source.c_str(), flags));
   if (fd.get() < 0) return error::ErrorSource::from_errno(errno);
 
   // What was opened must be what was looked at: the facts come from it.
