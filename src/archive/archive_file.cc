@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "error/cli_error.h"
 
@@ -24,13 +23,6 @@ Result<ArchiveFile> ArchiveFile::create(const std::filesystem::path& directory) 
   const int fd = ::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);  // exclusive, mode 0600
   if (fd < 0) return CliError::io(kCreateFailed, error::ErrorSource::from_errno(errno));
   return ArchiveFile(std::filesystem::path(name), platform::UniqueFd(fd));
-}
-
-Result<ArchiveFile> ArchiveFile::create_temporary() {
-  std::error_code ec;
-  const std::filesystem::path directory = std::filesystem::temp_directory_path(ec);
-  if (ec) return CliError::io(kCreateFailed, error::ErrorSource::from_errno(ec.value()));
-  return create(directory);
 }
 
 ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept : path_(std::move(other.path_)), fd_(std::move(other.fd_)) {

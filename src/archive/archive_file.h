@@ -15,8 +15,6 @@ public:
   // (random letters, created exclusively, mode 0600). Failure: the I/O
   // error "Failed to create archive file".
   static Result<ArchiveFile> create(const std::filesystem::path& directory);
-  // The same in the system's temporary directory.
-  static Result<ArchiveFile> create_temporary();
 
   ArchiveFile(ArchiveFile&& other) noexcept;
   ArchiveFile& operator=(ArchiveFile&& other) noexcept;

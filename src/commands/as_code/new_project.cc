@@ -95,7 +95,7 @@ Status create_as_code_project(Context& ctx, const new_::Args& args) {
     DownloadProgress progress(ctx);
     BRV_TRY(const archive::ArchiveFile downloaded,
             archive::download_archive_as(ctx.http(), as_code_template_url(ctx.env()), archive::kDownloadLimitBytes,
-                                         archive::ArchiveKind::Template, "template", shared::new_project::temp_dir(ctx.env()),
+                                         archive::ArchiveKind::Template, "template", config::temp_directory(ctx.env()),
                                          progress));
     BRV_TRY(archive::SanitizedArchive sanitized,
             archive::unpack_template_archive(downloaded, std::nullopt, archive::kExtractLimitBytes,

@@ -42,11 +42,6 @@ private:
   const Context& ctx_;
 };
 
-std::filesystem::path temp_parent(const config::Env& env) {
-  if (auto dir = config::env_var_non_empty(env, "TMPDIR")) return *dir;
-  return "/tmp";
-}
-
 CliError package_manager_refusal(std::string_view base_url) {
   return CliError::make(CliError::Kind::User, "Cannot self-update: brv was installed via a package manager",
                         "Uninstall with `npm rm -g brv` (or `bun rm -g brv`), then reinstall with `curl -fsSL " +
@@ -64,7 +59,7 @@ Status install(Context& ctx, const Details& details, std::string_view base_url, 
   std::optional<output::Spinner> spinner;
   if (!ctx.verbose()) spinner.emplace(ctx.spinner("Downloading brv " + names.tag + "..."));
   const api::HttpClient http = ctx.http(std::chrono::duration_cast<std::chrono::milliseconds>(kDownloadTimeout));
-  BRV_TRY(const ScratchDir scratch, ScratchDir::create(temp_parent(ctx.env())));
+  BRV_TRY(const ScratchDir scratch, ScratchDir::create(config::temp_directory(ctx.env())));
 
   details.line("Downloading archive and checksum...");
   BRV_TRY(const DownloadedRelease release, download_release(http, names, scratch.path()));

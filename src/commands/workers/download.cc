@@ -36,11 +36,6 @@ bool same_id(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::filesystem::path temp_dir_from(const config::Env& env) {
-  if (auto dir = config::env_var_non_empty(env, "TMPDIR")) return *dir;
-  return "/tmp";
-}
-
 Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, const RecoveryOptions& options) {
   if (args.json && !text::is_valid_utf8(args.dir.native())) {
     return error::user_error_with_hint("JSON output requires a UTF-8 download path.",
@@ -65,7 +60,7 @@ Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, co
   archive::SpinnerProgress progress([&ctx](std::string message) { return ctx.spinner(std::move(message)); });
   BRV_TRY(const archive::ArchiveFile downloaded,
           archive::download_archive(ctx.http(), answer.download_url, kSourceDownloadLimit,
-                                    archive::ArchiveKind::Source, temp_dir_from(ctx.env()), progress));
+                                    archive::ArchiveKind::Source, config::temp_directory(ctx.env()), progress));
   BRV_TRY(const archive::SanitizedArchive checked,
           archive::unpack_source_archive(downloaded, kSourceExtractLimit, kSourceEntryLimit,
                                          archive::ArchiveKind::Source));

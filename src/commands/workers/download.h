@@ -64,9 +64,6 @@ Status print_download_result(Context& ctx, const DownloadResult& result, bool js
 // The command: the recovery, then its result.
 Status run(Context& ctx, const Args& args);
 
-// The system's temporary directory: TMPDIR when set, else /tmp.
-std::filesystem::path temp_dir_from(const config::Env& env);
-
 // Whether two IDs are equal with ASCII letters compared without case.
 bool same_id(std::string_view a, std::string_view b);
 

@@ -26,12 +26,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kBatchPause{334};
 
-std::filesystem::path temp_directory(const config::Env& env) {
-  std::optional<std::string> dir = env.raw("TMPDIR");
-  if (dir && !dir->empty()) return *dir;
-  return "/tmp";
-}
-
 // The batches of the write pass, sent one at a time in file order.
 class BatchSender {
 public:
@@ -97,7 +91,7 @@ Status run_rows_import(Context& ctx, const api::ApiClient& client, const ImportR
   BRV_TRY_STATUS(check_import_input_format(args.input_format.has_value(), args.file));
   BRV_TRY(records::TableSchemaResponse schema, api::ravo_get_table_schema(client, args.table_id));
   BRV_TRY(ImportMapping mapping, build_import_mapping(args.mapping, args.mappings, args.date_formats));
-  BRV_TRY(CsvSnapshot snapshot, snapshot_csv_file(args.file, temp_directory(ctx.env())));
+  BRV_TRY(CsvSnapshot snapshot, snapshot_csv_file(args.file, config::temp_directory(ctx.env())));
   BRV_TRY(std::vector<std::string> headers, read_csv_headers(snapshot.path()));
   BRV_TRY(std::vector<MappedColumn> columns, map_csv_headers(schema, headers, mapping, args.ignore_unmapped));
   BRV_TRY(std::uint64_t rows, validate_import_rows(args.table_id, snapshot.path(), columns));

@@ -37,11 +37,6 @@ Result<pm::PackageManagerKind> ask_package_manager(Context& ctx, const std::file
 
 }  // namespace
 
-std::filesystem::path temp_dir(const config::Env& env) {
-  if (auto dir = config::env_var_non_empty(env, "TMPDIR")) return *dir;
-  return "/tmp";
-}
-
 Status create_target_directory(const std::filesystem::path& target) {
   if (path_exists(target)) return {};
   std::error_code ec;
@@ -119,7 +114,7 @@ Status scaffold_from_template(Context& ctx, const ScaffoldOptions& options) {
     archive::SpinnerProgress progress([&ctx](std::string message) { return ctx.spinner(std::move(message)); });
     BRV_TRY(const archive::ArchiveFile downloaded,
             archive::download_archive(ctx.http(), options.source.archive_url, archive::kDownloadLimitBytes,
-                                      archive::ArchiveKind::Template, temp_dir(ctx.env()), progress));
+                                      archive::ArchiveKind::Template, config::temp_directory(ctx.env()), progress));
     BRV_TRY(archive::SanitizedArchive sanitized,
             archive::unpack_template_archive(downloaded, options.source.subdirectory, archive::kExtractLimitBytes,
                                              archive::kExtractLimitEntries, archive::ArchiveKind::Template));

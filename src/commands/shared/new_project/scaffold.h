@@ -59,7 +59,4 @@ Result<bool> decide_install(Context& ctx, bool install, bool no_install, bool in
 // directory <target>".
 Status create_target_directory(const std::filesystem::path& target);
 
-// The directory for temporary archives: TMPDIR, else /tmp.
-std::filesystem::path temp_dir(const config::Env& env);
-
 }  // namespace brv::commands::shared::new_project

@@ -79,13 +79,13 @@ Result<archive::ArchiveFile> pack_local_bundle(const fs::path& project_dir, cons
       BRV_TRY_STATUS(pm::check_self_contained_dependencies(project_dir, *package_manager.detection));
     }
     io.warn(kLocalDependenciesWarning);
-    return pack_production_bundle(project_dir, project_dir, true);
+    return pack_production_bundle(project_dir, project_dir, true, config::temp_directory(io.env));
   }
 
-  BRV_TRY(const ProductionDependencyDir staging, ProductionDependencyDir::create());
+  BRV_TRY(const ProductionDependencyDir staging, ProductionDependencyDir::create_in(config::temp_directory(io.env)));
   BRV_TRY_STATUS(package_manager::stage_production_project(project_dir, staging.path(), package_manager.kind));
   BRV_TRY_STATUS(package_manager::install_production_project(staging.path(), package_manager.kind, io.env));
-  return pack_production_bundle(project_dir, staging.path(), false);
+  return pack_production_bundle(project_dir, staging.path(), false, config::temp_directory(io.env));
 }
 
 Result<std::optional<std::string>> read_build_manifest(const fs::path& project_dir) {
@@ -97,7 +97,7 @@ Result<std::optional<std::string>> read_build_manifest(const fs::path& project_d
 }
 
 Result<DeployArtifacts> build_deploy_artifacts(bool local_build, bool no_git, const LocalBuildIo& io) {
-  if (!local_build) return pack_source(no_git, false, std::nullopt, io.spinner);
+  if (!local_build) return pack_source(no_git, false, std::nullopt, config::temp_directory(io.env), io.spinner);
 
   {
     output::Spinner spinner = io.spinner("Building locally...");

@@ -94,8 +94,8 @@ Status write_production_bundle(const fs::path& project_dir, const fs::path& depe
 }
 
 Result<archive::ArchiveFile> pack_production_bundle(const fs::path& project_dir, const fs::path& dependency_dir,
-                                           bool existing_dependencies) {
-  BRV_TRY(archive::ArchiveFile file, archive::ArchiveFile::create_temporary());
+                                                    bool existing_dependencies, const fs::path& temp_dir) {
+  BRV_TRY(archive::ArchiveFile file, archive::ArchiveFile::create(temp_dir));
   platform::FdSink sink(file.fd());
   BRV_TRY_STATUS(write_production_bundle(project_dir, dependency_dir, existing_dependencies, sink));
   return file;

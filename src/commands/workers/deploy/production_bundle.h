@@ -30,8 +30,9 @@ namespace brv::commands::workers::deploy {
 Status write_production_bundle(const std::filesystem::path& project_dir, const std::filesystem::path& dependency_dir,
                                bool existing_dependencies, platform::ByteSink& out);
 
-// The same into a new private temporary file, removed again on failure.
+// The same into a new private file in `temp_dir`, removed again on failure.
 Result<archive::ArchiveFile> pack_production_bundle(const std::filesystem::path& project_dir,
-                                           const std::filesystem::path& dependency_dir, bool existing_dependencies);
+                                                    const std::filesystem::path& dependency_dir,
+                                                    bool existing_dependencies, const std::filesystem::path& temp_dir);
 
 }  // namespace brv::commands::workers::deploy

@@ -26,13 +26,6 @@ Result<ProductionDependencyDir> ProductionDependencyDir::create_in(const fs::pat
   return ProductionDependencyDir(fs::path(name));
 }
 
-Result<ProductionDependencyDir> ProductionDependencyDir::create() {
-  std::error_code ec;
-  const fs::path parent = fs::temp_directory_path(ec);
-  if (ec) return CliError::io(kCreateFailed, package_manager::error_source(ec));
-  return create_in(parent);
-}
-
 ProductionDependencyDir::ProductionDependencyDir(ProductionDependencyDir&& other) noexcept
     : path_(std::move(other.path_)) {
   other.path_.clear();

@@ -22,8 +22,9 @@ Status write_source_archive(const fs::path& project_dir, const std::vector<std::
   return writer.finish();
 }
 
-Result<archive::ArchiveFile> build_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries) {
-  BRV_TRY(archive::ArchiveFile file, archive::ArchiveFile::create_temporary());
+Result<archive::ArchiveFile> build_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries,
+                                                  const fs::path& temp_dir) {
+  BRV_TRY(archive::ArchiveFile file, archive::ArchiveFile::create(temp_dir));
   platform::FdSink sink(file.fd());
   BRV_TRY_STATUS(write_source_archive(project_dir, entries, sink));
   return file;

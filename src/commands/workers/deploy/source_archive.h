@@ -21,8 +21,9 @@ namespace brv::commands::workers::deploy {
 Status write_source_archive(const std::filesystem::path& project_dir, const std::vector<std::string>& entries,
                             platform::ByteSink& out);
 
-// The same into a new temporary file, removed again on failure.
+// The same into a new private file in `temp_dir`, removed again on failure.
 Result<archive::ArchiveFile> build_source_archive(const std::filesystem::path& project_dir,
-                                         const std::vector<std::string>& entries);
+                                                  const std::vector<std::string>& entries,
+                                                  const std::filesystem::path& temp_dir);
 
 }  // namespace brv::commands::workers::deploy

@@ -231,8 +231,11 @@ TEST(ProductionBundleTest, ExistingTreeWithDanglingLinkFails) {
 TEST(ProductionBundleTest, PackedIntoAPrivateTemporaryFile) {
   Project p;
   p.files({"dist/index.js", "package.json"});
-  auto file = pack_production_bundle(p.dir(), p.dir(), false);
+  const fs::path temp = p.outside("tmp");
+  fs::create_directories(temp);
+  auto file = pack_production_bundle(p.dir(), p.dir(), false, temp);
   ASSERT_TRUE(file) << file.error().message();
+  EXPECT_EQ(file->path().parent_path(), temp);
   EXPECT_EQ(test::names_of(test::read_tar_gz(brv::testing::read_file(file->path()))),
             (std::vector<std::string>{"index.js", "package.json"}));
   const fs::path path = file->path();

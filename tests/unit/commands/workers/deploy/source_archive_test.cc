@@ -121,34 +121,14 @@ TEST(SourceArchiveTest, EntriesAreCheckedAgainWhenArchived) {
   EXPECT_EQ(status.error().message(), "Failed to resolve source path " + (p.dir() / "gone.js").string());
 }
 
-// Points TMPDIR at a directory of the test's own while it lives.
-class TempDirOverride {
-public:
-  explicit TempDirOverride(const fs::path& dir) {
-    if (const char* old = ::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TempDirOverride() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
-private:
-  std::optional<std::string> old_;
-};
-
 TEST(SourceArchiveTest, ArchiveFileIsPrivateAndRemovedWithItsOwner) {
   Project p;
   p.file("package.json", "{}");
   const fs::path temp = p.outside("tmp");
   fs::create_directories(temp);
-  TempDirOverride override_tmp(temp);
   fs::path path;
   {
-    auto file = build_source_archive(p.dir(), {"package.json"});
+    auto file = build_source_archive(p.dir(), {"package.json"}, temp);
     ASSERT_TRUE(file) << file.error().message();
     path = file->path();
     EXPECT_EQ(path.parent_path(), temp);
@@ -168,7 +148,7 @@ TEST(SourceArchiveTest, ArchiveFileIsPrivateAndRemovedWithItsOwner) {
   EXPECT_FALSE(fs::exists(path));
 
   // A failed archive leaves nothing behind.
-  auto failed = build_source_archive(p.dir(), {"package.json", "missing.js"});
+  auto failed = build_source_archive(p.dir(), {"package.json", "missing.js"}, temp);
   ASSERT_FALSE(failed);
   EXPECT_TRUE(fs::is_empty(temp));
 }
