@@ -12,12 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "package_manager/manager_files.h"
+#include "package_manager/package_json.h"
 #include "package_manager/run.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
-#include "package_manager/bounded_read.h"
 #include "package_manager/command.h"
 #include "package_manager/fs_helpers.h"
+#include "platform/file_read.h"
 #include "platform/unique_fd.h"
 
 namespace brv::package_manager {
@@ -39,9 +40,9 @@ error::SourcePtr write_new_file(const fs::path& path, std::string_view bytes) {
 }
 
 Status stage_package_json(const fs::path& project_dir, const fs::path& dependency_dir) {
-  pm::FileBytes file = pm::read_regular_file(project_dir / "package.json", pm::kMaxPackageJsonBytes);
-  if (!file.ok()) return CliError::io("Failed to read package.json", file.error);
-  auto document = json::parse_value(*file.bytes, json::Input::Bytes);
+  platform::FileRead file = platform::read_file(project_dir / "package.json", pm::kMaxPackageJsonBytes);
+  if (!file.ok()) return CliError::io("Failed to read package.json", file.failure());
+  auto document = json::parse_value(file.content, json::Input::Bytes);
   if (!document) return CliError::json("Failed to parse package.json", document.error().to_source());
   if (document->is_object()) document->erase("scripts");
   if (auto failure = write_new_file(dependency_dir / "package.json", json::to_compact_text(*document))) {

@@ -2,9 +2,9 @@
 
 #include <fmt/core.h>
 
+#include "platform/file_read.h"
 #include "templates/template_hosts.h"
 #include "config/dirs.h"
-#include "package_manager/bounded_read.h"
 #include "platform/atomic_write.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
@@ -77,9 +77,9 @@ std::optional<std::filesystem::path> cookbook_catalog_cache_path(const config::E
 std::optional<records::CookbookCatalog> read_cached_cookbook_catalog(const config::Env& env) {
   const std::optional<std::filesystem::path> path = cookbook_catalog_cache_path(env);
   if (!path) return std::nullopt;
-  package_manager::FileBytes bytes = package_manager::read_regular_file(*path, kMaxCacheBytes);
+  platform::FileRead bytes = platform::read_file(*path, kMaxCacheBytes);
   if (!bytes.ok()) return std::nullopt;
-  auto catalog = records::read_bytes<records::CookbookCatalog>(*bytes.bytes);
+  auto catalog = records::read_bytes<records::CookbookCatalog>(bytes.content);
   if (!catalog) return std::nullopt;
   return std::move(*catalog);
 }

@@ -41,7 +41,7 @@ const std::map<std::string, Row> kLibraryRows = {
     {"public_api", {"api", "config", "error", "ids", "json", "output", "platform", "text"}},
     {"package_manager", {"config", "error", "json", "platform", "text"}},
     {"archive", {"api", "error", "output", "platform", "text"}},
-    {"templates", {"api", "cli", "config", "error", "package_manager", "platform", "records", "text"}},
+    {"templates", {"api", "cli", "config", "error", "platform", "records", "text"}},
     {"completions", {"config", "json", "platform", "records"}},
     {"tui", {"error", "output", "platform", "text", "unicode"}},
     {"workers_ui", {"api", "config", "error", "json", "output", "platform", "records", "text", "tui", "unicode"}},

@@ -12,11 +12,11 @@
 #include "commands/workers/deploy/production_dependency_dir.h"
 #include "commands/workers/deploy/source_pack.h"
 #include "output/status.h"
-#include "package_manager/bounded_read.h"
 #include "package_manager/command.h"
 #include "package_manager/dependency_checks.h"
 #include "package_manager/fs_helpers.h"
 #include "package_manager/on_path.h"
+#include "platform/file_read.h"
 
 namespace brv::commands::workers::deploy {
 namespace fs = std::filesystem;
@@ -91,9 +91,9 @@ Result<archive::ArchiveFile> pack_local_bundle(const fs::path& project_dir, cons
 Result<std::optional<std::string>> read_build_manifest(const fs::path& project_dir) {
   const fs::path path = project_dir / "dist" / "manifest.json";
   if (!pm::path_exists(path)) return std::optional<std::string>();
-  pm::FileBytes file = pm::read_regular_file(path, kMaxManifestBytes);
-  if (!file.ok()) return CliError::io("Failed to read " + path.string(), file.error);
-  return std::move(file.bytes);
+  platform::FileRead file = platform::read_file(path, kMaxManifestBytes);
+  if (!file.ok()) return CliError::io("Failed to read " + path.string(), file.failure());
+  return std::optional<std::string>(std::move(file.content));
 }
 
 Result<DeployArtifacts> build_deploy_artifacts(bool local_build, bool no_git, const LocalBuildIo& io) {

@@ -16,7 +16,7 @@
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/server_text.h"
-#include "package_manager/bounded_read.h"
+#include "platform/file_read.h"
 #include "text/utf8.h"
 
 namespace brv::commands::workers::env {
@@ -70,13 +70,13 @@ std::string shown(const std::filesystem::path& path) { return path.string(); }
 
 // The file as UTF-8 text: a regular file within the size limit.
 Result<std::string> read_dotenv(const std::filesystem::path& path) {
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxDotenvBytes);
-  if (!file.ok()) return CliError::io("Failed to read " + shown(path), file.error);
-  if (!text::is_valid_utf8(*file.bytes)) {
+  platform::FileRead file = platform::read_file(path, kMaxDotenvBytes);
+  if (!file.ok()) return CliError::io("Failed to read " + shown(path), file.failure());
+  if (!text::is_valid_utf8(file.content)) {
     return CliError::io("Failed to read " + shown(path),
                         error::ErrorSource::make("stream did not contain valid UTF-8"));
   }
-  return std::move(*file.bytes);
+  return std::move(file.content);
 }
 
 // Written whole through a temporary file in the same directory: a new file

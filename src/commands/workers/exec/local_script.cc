@@ -5,7 +5,7 @@
 #include "commands/workers/env/dotenv.h"
 #include "error/error_source.h"
 #include "json/text_writer.h"
-#include "package_manager/bounded_read.h"
+#include "platform/file_read.h"
 #include "text/utf8.h"
 
 namespace brv::commands::workers::exec {
@@ -42,13 +42,13 @@ Result<EnvPairs> load_dotenv(const std::optional<std::filesystem::path>& dotenv,
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
     if (status.type() == std::filesystem::file_type::not_found) return EnvPairs();
   }
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxDotenvBytes);
-  if (!file.ok()) return read_failure(path, file.error);
-  if (!text::is_valid_utf8(*file.bytes)) {
+  platform::FileRead file = platform::read_file(path, kMaxDotenvBytes);
+  if (!file.ok()) return read_failure(path, file.failure());
+  if (!text::is_valid_utf8(file.content)) {
     return read_failure(path, error::ErrorSource::make("stream did not contain valid UTF-8"));
   }
   EnvPairs pairs;
-  for (env::DotenvLine& line : env::parse_dotenv(*file.bytes)) {
+  for (env::DotenvLine& line : env::parse_dotenv(file.content)) {
     if (auto* entry = std::get_if<env::DotenvEntry>(&line)) {
       pairs.emplace_back(std::move(entry->key), std::move(entry->value));
     }
