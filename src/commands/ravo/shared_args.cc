@@ -13,10 +13,10 @@ namespace {
 
 ids::ParsedArg<std::uint64_t> read_u64(std::string_view text, std::uint64_t least) {
   auto parsed = shared::read_unsigned(text);
-  if (auto* error = std::get_if<shared::UnsignedError>(&parsed)) {
-    return ids::refuse_arg<std::uint64_t>(std::string(shared::unsigned_error_message(*error)));
+  if (!parsed) {
+    return ids::refuse_arg<std::uint64_t>(std::string(shared::unsigned_error_message(parsed.error())));
   }
-  const std::uint64_t value = std::get<std::uint64_t>(parsed);
+  const std::uint64_t value = *parsed;
   if (value < least) {
     return ids::refuse_arg<std::uint64_t>(std::to_string(value) + " is not in " + std::to_string(least) +
                                                  "..=" +
