@@ -23,14 +23,13 @@ error::SourcePtr failure_at(const RelPath& path, std::size_t count, int code) {
 
 }  // namespace
 
-error::SourcePtr open_root(const std::string& root, UniqueFd& out) {
-  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return error::ErrorSource::from_errno(errno);
-  out = UniqueFd(fd);
-  return nullptr;
+IoResult<UniqueFd> open_root(const std::string& root) {
+  UniqueFd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return error::ErrorSource::from_errno(errno);
+  return fd;
 }
 
-error::SourcePtr open_dir_below(int root, const RelPath& path, std::size_t count, bool create, UniqueFd& out) {
+IoResult<UniqueFd> open_dir_below(int root, const RelPath& path, std::size_t count, bool create) {
   UniqueFd current(::dup(root));
   if (!current.valid()) return error::ErrorSource::from_errno(errno);
   for (std::size_t i = 0; i < count; ++i) {
@@ -52,11 +51,10 @@ error::SourcePtr open_dir_below(int root, const RelPath& path, std::size_t count
     }
     current = UniqueFd(fd);
   }
-  out = std::move(current);
-  return nullptr;
+  return current;
 }
 
-error::SourcePtr create_file_in(int dir, const std::string& name, unsigned mode, UniqueFd& out) {
+IoResult<UniqueFd> create_file_in(int dir, const std::string& name, unsigned mode) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) return error::ErrorSource::make(fmt::format("{}: refusing to replace a symbolic link", name));
@@ -65,17 +63,15 @@ error::SourcePtr create_file_in(int dir, const std::string& name, unsigned mode,
       return error::ErrorSource::make(name, error::ErrorSource::from_errno(errno));
     }
   }
-  const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          static_cast<mode_t>(mode & 0777));
-  if (fd < 0) return error::ErrorSource::make(name, error::ErrorSource::from_errno(errno));
-  out = UniqueFd(fd);
-  return nullptr;
+  UniqueFd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       static_cast<mode_t>(mode & 0777)));
+  if (!fd.valid()) return error::ErrorSource::make(name, error::ErrorSource::from_errno(errno));
+  return fd;
 }
 
-error::SourcePtr open_file_below(int root, const RelPath& path, UniqueFd& out) {
+IoResult<UniqueFd> open_file_below(int root, const RelPath& path) {
   if (path.empty()) return error::ErrorSource::from_errno(EISDIR);
-  UniqueFd parent;
-  if (auto failure = open_dir_below(root, path, path.size() - 1, false, parent)) return failure;
+  BRV_TRY(const UniqueFd parent, open_dir_below(root, path, path.size() - 1, false));
   // Non-blocking, so that a FIFO put in the file's place cannot hold the open.
   UniqueFd file(::openat(parent.get(), path.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.valid()) return failure_at(path, path.size(), errno);
@@ -84,11 +80,10 @@ error::SourcePtr open_file_below(int root, const RelPath& path, UniqueFd& out) {
   if (!S_ISREG(st.st_mode)) return error::ErrorSource::make(fmt::format("{}: not a regular file", rel_text(path)));
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-  out = std::move(file);
-  return nullptr;
+  return file;
 }
 
-error::SourcePtr copy_fd(int from, int to) {
+IoStatus copy_fd(int from, int to) {
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     const ssize_t n = ::read(from, buffer.data(), buffer.size());
@@ -96,7 +91,7 @@ error::SourcePtr copy_fd(int from, int to) {
       if (errno == EINTR) continue;
       return error::ErrorSource::from_errno(errno);
     }
-    if (n == 0) return nullptr;
+    if (n == 0) return {};
     if (auto failure = platform::write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
       return failure;
     }

@@ -57,7 +57,7 @@ public:
       if (!names || (entry.type != TarEntryType::File && entry.type != TarEntryType::Directory)) {
         return fail(error::ErrorSource::make(fmt::format("unexpected entry {}", entry.path)));
       }
-      if (auto failure = each(*reader, entry, *names)) return fail(failure);
+      if (IoStatus done = each(*reader, entry, *names); !done) return fail(done.error());
     }
   }
 
@@ -74,7 +74,7 @@ class LinkCheck {
 public:
   explicit LinkCheck(int root) : root_(root) {}
 
-  error::SourcePtr check(const RelPath& names) {
+  IoStatus check(const RelPath& names) {
     std::string prefix;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!prefix.empty()) prefix += '/';
@@ -82,16 +82,16 @@ public:
       if (real_directories_.count(prefix) != 0) continue;
       struct stat st {};
       if (::fstatat(root_, prefix.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return nullptr;  // missing (or unreadable): the writing pass creates or reports it
+        return {};  // missing (or unreadable): the writing pass creates or reports it
       }
       if (S_ISLNK(st.st_mode)) {
         return error::ErrorSource::make(
             fmt::format("{}: refusing to write through the symbolic link {}", rel_text(names), prefix));
       }
-      if (!S_ISDIR(st.st_mode)) return nullptr;
+      if (!S_ISDIR(st.st_mode)) return {};
       real_directories_.insert(prefix);
     }
-    return nullptr;
+    return {};
   }
 
 private:
@@ -99,37 +99,33 @@ private:
   std::set<std::string> real_directories_;
 };
 
-error::SourcePtr set_mtime(int fd, std::int64_t mtime) {
+IoStatus set_mtime(int fd, std::int64_t mtime) {
   struct timespec times[2];
   times[0].tv_sec = static_cast<time_t>(mtime);
   times[0].tv_nsec = 0;
   times[1] = times[0];
   if (::futimens(fd, times) != 0) return error::ErrorSource::from_errno(errno);
-  return nullptr;
+  return {};
 }
 
-error::SourcePtr make_directory(int root, const RelPath& names, std::uint32_t mode) {
-  UniqueFd parent;
-  if (auto failure = open_dir_below(root, names, names.size() - 1, true, parent)) return failure;
+IoStatus make_directory(int root, const RelPath& names, std::uint32_t mode) {
+  BRV_TRY(const UniqueFd parent, open_dir_below(root, names, names.size() - 1, true));
   // Kept writable for its owner so that its entries can follow.
   if (::mkdirat(parent.get(), names.back().c_str(), static_cast<mode_t>((mode & 0777) | 0700)) != 0 &&
       errno != EEXIST) {
     return error::ErrorSource::make(rel_text(names), error::ErrorSource::from_errno(errno));
   }
-  UniqueFd made;
-  return open_dir_below(parent.get(), RelPath{names.back()}, 1, false, made);
+  BRV_TRY_STATUS(open_dir_below(parent.get(), RelPath{names.back()}, 1, false));
+  return {};
 }
 
-error::SourcePtr write_file(int root, TarReader& reader, const TarEntry& entry, const RelPath& names) {
-  UniqueFd parent;
-  if (auto failure = open_dir_below(root, names, names.size() - 1, true, parent)) return failure;
-  UniqueFd file;
-  if (auto failure = create_file_in(parent.get(), names.back(), entry.mode, file)) return failure;
-  auto failure = reader.read_data([&](std::string_view data) -> error::SourcePtr {
+IoStatus write_file(int root, TarReader& reader, const TarEntry& entry, const RelPath& names) {
+  BRV_TRY(const UniqueFd parent, open_dir_below(root, names, names.size() - 1, true));
+  BRV_TRY(const UniqueFd file, create_file_in(parent.get(), names.back(), entry.mode));
+  BRV_TRY_STATUS(reader.read_data([&](std::string_view data) -> IoStatus {
     if (auto written = platform::write_all(file.get(), data)) return error::ErrorSource::make(rel_text(names), written);
-    return nullptr;
-  });
-  if (failure) return failure;
+    return {};
+  }));
   return set_mtime(file.get(), entry.mtime);
 }
 
@@ -154,9 +150,9 @@ Result<std::uint64_t> extract_archive_safely(const SanitizedArchive& archive, co
       BRV_TRY_STATUS(ensure_inside_destination(destination, canonical, link.link_path, link, archive.kind));
       BRV_TRY_STATUS(ensure_inside_destination(destination, canonical, link.target_path, link, archive.kind));
     }
-    UniqueFd root;
-    if (auto failure = open_root(canonical.string(), root)) return CliError::io(extract_failed, failure);
-    LinkCheck check(root.get());
+    IoResult<UniqueFd> root = open_root(canonical.string());
+    if (!root) return CliError::io(extract_failed, root.error());
+    LinkCheck check(root->get());
     BRV_TRY_STATUS(Pass(archive, extract_failed).run([&](TarReader&, const TarEntry&, const RelPath& names) {
       return check.check(names);
     }));
@@ -166,24 +162,24 @@ Result<std::uint64_t> extract_archive_safely(const SanitizedArchive& archive, co
   if (ec) return CliError::io(extract_failed, error::ErrorSource::from_errno(ec.value()));
   fs::path canonical = fs::canonical(destination, ec);
   if (ec) return canonicalize_failed(ec);
-  UniqueFd root;
-  if (auto failure = open_root(canonical.string(), root)) return CliError::io(extract_failed, failure);
+  IoResult<UniqueFd> opened_root = open_root(canonical.string());
+  if (!opened_root) return CliError::io(extract_failed, opened_root.error());
+  const UniqueFd root = std::move(opened_root).value();
 
   // Directory times are set last: writing their entries changes them.
   std::vector<std::pair<RelPath, std::int64_t>> directories;
   BRV_TRY_STATUS(Pass(archive, extract_failed)
-                     .run([&](TarReader& reader, const TarEntry& entry, const RelPath& names) -> error::SourcePtr {
+                     .run([&](TarReader& reader, const TarEntry& entry, const RelPath& names) -> IoStatus {
                        if (entry.type == TarEntryType::Directory) {
-                         if (auto failure = make_directory(root.get(), names, entry.mode)) return failure;
+                         BRV_TRY_STATUS(make_directory(root.get(), names, entry.mode));
                          directories.emplace_back(names, entry.mtime);
-                         return nullptr;
+                         return {};
                        }
                        return write_file(root.get(), reader, entry, names);
                      }));
   for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
-    UniqueFd dir;
-    if (open_dir_below(root.get(), it->first, it->first.size(), false, dir) == nullptr) {
-      (void)set_mtime(dir.get(), it->second);
+    if (IoResult<UniqueFd> dir = open_dir_below(root.get(), it->first, it->first.size(), false)) {
+      (void)set_mtime(dir->get(), it->second);
     }
   }
 

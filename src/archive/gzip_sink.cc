@@ -32,21 +32,19 @@ error::SourcePtr zlib_failure(const z_stream& stream, int code) {
 
 // Runs deflate with `flush` until the input is consumed (and, for Z_FINISH,
 // the stream ended), passing every produced chunk on.
-error::SourcePtr pump(GzipSink::State& s, int flush) {
+IoStatus pump(GzipSink::State& s, int flush) {
   for (;;) {
     s.stream.next_out = s.buffer;
     s.stream.avail_out = sizeof s.buffer;
     const int rc = lib().deflate(&s.stream, flush);
     if (rc == Z_STREAM_ERROR) return zlib_failure(s.stream, rc);
     const std::size_t produced = sizeof s.buffer - s.stream.avail_out;
-    if (produced > 0) {
-      if (auto failure = s.out.write({reinterpret_cast<const char*>(s.buffer), produced})) return failure;
-    }
+    if (produced > 0) BRV_TRY_STATUS(s.out.write({reinterpret_cast<const char*>(s.buffer), produced}));
     if (flush == Z_FINISH) {
-      if (rc == Z_STREAM_END) return nullptr;
+      if (rc == Z_STREAM_END) return {};
       if (rc != Z_OK && rc != Z_BUF_ERROR) return zlib_failure(s.stream, rc);
     } else if (s.stream.avail_in == 0 && s.stream.avail_out != 0) {
-      return nullptr;
+      return {};
     }
   }
 }
@@ -68,25 +66,25 @@ GzipSink::~GzipSink() {
   if (state_->started) lib().deflate_end(&state_->stream);
 }
 
-error::SourcePtr GzipSink::write(std::string_view bytes) {
+IoStatus GzipSink::write(std::string_view bytes) {
   if (state_->finished) return error::ErrorSource::make("gzip stream already finished");
   while (!bytes.empty()) {
     const std::size_t chunk = std::min<std::size_t>(bytes.size(), UINT_MAX);
     state_->stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     state_->stream.avail_in = static_cast<uInt>(chunk);
-    if (auto failure = pump(*state_, Z_NO_FLUSH)) return failure;
+    BRV_TRY_STATUS(pump(*state_, Z_NO_FLUSH));
     bytes.remove_prefix(chunk);
   }
-  return nullptr;
+  return {};
 }
 
-error::SourcePtr GzipSink::finish() {
-  if (state_->finished) return nullptr;
+IoStatus GzipSink::finish() {
+  if (state_->finished) return {};
   state_->stream.next_in = nullptr;
   state_->stream.avail_in = 0;
-  if (auto failure = pump(*state_, Z_FINISH)) return failure;
+  BRV_TRY_STATUS(pump(*state_, Z_FINISH));
   state_->finished = true;
-  return nullptr;
+  return {};
 }
 
 }  // namespace brv::archive

@@ -19,10 +19,10 @@ public:
   GzipSink(const GzipSink&) = delete;
   GzipSink& operator=(const GzipSink&) = delete;
 
-  error::SourcePtr write(std::string_view bytes) override;
+  IoStatus write(std::string_view bytes) override;
   // Writes the rest of the compressed stream and its trailer. Nothing may be
   // written afterwards.
-  [[nodiscard]] error::SourcePtr finish();
+  IoStatus finish();
 
   struct State;
 

@@ -39,23 +39,23 @@ GzipSource::GzipSource(int fd, std::uint64_t cap) : state_(std::make_unique<Stat
 
 GzipSource::~GzipSource() = default;
 
-platform::SourceRead GzipSource::read(std::span<char> out) {
+IoResult<std::size_t> GzipSource::read(std::span<char> out) {
   State& s = *state_;
-  if (s.failure) return platform::SourceRead{0, s.failure};
+  if (s.failure) return s.failure;
   const std::size_t capacity = out.size();
-  if (s.finished || delivered_ == cap_ || capacity == 0) return {};
+  if (s.finished || delivered_ == cap_ || capacity == 0) return std::size_t{0};
   const std::uint64_t room = std::min<std::uint64_t>({capacity, cap_ - delivered_, UINT_MAX});
   z_stream& z = s.stream;
   z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(room);
   while (z.avail_out == room) {
     if (z.avail_in == 0 && !s.input_done) {
-      const platform::SourceRead got = s.input.read(std::span<char>(s.buffer.data(), s.buffer.size()));
-      if (got.error) {
-        s.failure = got.error;
+      const IoResult<std::size_t> got = s.input.read(std::span<char>(s.buffer.data(), s.buffer.size()));
+      if (!got) {
+        s.failure = got.error();
         break;
       }
-      const std::size_t n = got.size;
+      const std::size_t n = *got;
       if (n == 0) s.input_done = true;
       z.next_in = reinterpret_cast<Bytef*>(s.buffer.data());
       z.avail_in = static_cast<uInt>(n);
@@ -79,8 +79,9 @@ platform::SourceRead GzipSource::read(std::span<char> out) {
   }
   const std::size_t produced = static_cast<std::size_t>(room - z.avail_out);
   delivered_ += produced;
-  if (produced > 0) return platform::SourceRead{produced, nullptr};  // a failure shows on the next read
-  return platform::SourceRead{0, s.failure};
+  if (produced > 0) return produced;  // a failure shows on the next read
+  if (s.failure) return s.failure;
+  return std::size_t{0};
 }
 
 }  // namespace brv::archive

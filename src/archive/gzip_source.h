@@ -20,7 +20,7 @@ public:
   GzipSource(const GzipSource&) = delete;
   GzipSource& operator=(const GzipSource&) = delete;
 
-  platform::SourceRead read(std::span<char> buffer) override;
+  IoResult<std::size_t> read(std::span<char> buffer) override;
 
   // Whether the stream ended at the cap.
   bool reached_cap() const { return delivered_ == cap_; }

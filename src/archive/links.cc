@@ -104,9 +104,8 @@ Status Copier::copy_directory(const RelPath& source, const RelPath& place) {
   struct stat st {};
   const int code = read_own_metadata(place_path, st);
   if (code == ENOENT) {
-    UniqueFd made;
-    if (auto failure = open_dir_below(root_, place, place.size(), true, made)) {
-      return CliError::io(fmt::format("Failed to create directory {}", place_path.string()), failure);
+    if (IoResult<UniqueFd> made = open_dir_below(root_, place, place.size(), true); !made) {
+      return CliError::io(fmt::format("Failed to create directory {}", place_path.string()), made.error());
     }
   } else if (code != 0) {
     return inspect_error(place_path, code);
@@ -126,13 +125,11 @@ Status Copier::copy_directory(const RelPath& source, const RelPath& place) {
   };
   std::vector<std::string> names;
   {
-    UniqueFd dir;
-    if (auto failure = open_dir_below(root_, source, source.size(), false, dir)) {
-      return CliError::io(fmt::format("Failed to read directory {}", source_path.string()), failure);
-    }
-    DIR* stream = ::fdopendir(dir.get());
+    IoResult<UniqueFd> dir = open_dir_below(root_, source, source.size(), false);
+    if (!dir) return CliError::io(fmt::format("Failed to read directory {}", source_path.string()), dir.error());
+    DIR* stream = ::fdopendir(dir->get());
     if (stream == nullptr) return list_failed(errno);
-    dir.release();
+    (void)dir->release();
     for (;;) {
       errno = 0;
       const struct dirent* item = ::readdir(stream);
@@ -161,9 +158,10 @@ Status Copier::copy_directory(const RelPath& source, const RelPath& place) {
 
 Status Copier::copy_file(const RelPath& source, const RelPath& place) {
   const fs::path place_path = joined(destination_, place);
-  UniqueFd parent;
-  if (auto failure = open_dir_below(root_, place, place.size() - 1, true, parent)) {
-    return CliError::io(fmt::format("Failed to create directory {}", place_path.parent_path().string()), failure);
+  IoResult<UniqueFd> parent = open_dir_below(root_, place, place.size() - 1, true);
+  if (!parent) {
+    return CliError::io(fmt::format("Failed to create directory {}", place_path.parent_path().string()),
+                        parent.error());
   }
   struct stat st {};
   if (read_own_metadata(place_path, st) == 0 && S_ISLNK(st.st_mode)) {
@@ -173,13 +171,13 @@ Status Copier::copy_file(const RelPath& source, const RelPath& place) {
   const auto copy_failed = [&](error::SourcePtr failure) {
     return CliError::io(fmt::format("Failed to copy link target {}", place_path.string()), std::move(failure));
   };
-  UniqueFd from;
-  if (auto failure = open_file_below(root_, source, from)) return copy_failed(failure);
+  IoResult<UniqueFd> from = open_file_below(root_, source);
+  if (!from) return copy_failed(from.error());
   struct stat source_st {};
-  if (::fstat(from.get(), &source_st) != 0) return copy_failed(error::ErrorSource::from_errno(errno));
-  UniqueFd to;
-  if (auto failure = create_file_in(parent.get(), place.back(), source_st.st_mode, to)) return copy_failed(failure);
-  if (auto failure = copy_fd(from.get(), to.get())) return copy_failed(failure);
+  if (::fstat(from->get(), &source_st) != 0) return copy_failed(error::ErrorSource::from_errno(errno));
+  IoResult<UniqueFd> to = create_file_in(parent->get(), place.back(), source_st.st_mode);
+  if (!to) return copy_failed(to.error());
+  if (IoStatus copied = copy_fd(from->get(), to->get()); !copied) return copy_failed(copied.error());
   return {};
 }
 
@@ -223,11 +221,9 @@ Status ensure_inside_destination(const fs::path& destination, const fs::path& ca
 
 Status copy_link_target(const fs::path& destination, const RelPath& source, const RelPath& place,
                         const LinkPathSet& links, const ArchiveLink& link, ExtractionBudget& budget) {
-  UniqueFd root;
-  if (auto failure = open_root(destination.string(), root)) {
-    return CliError::io(fmt::format("Failed to inspect {}", destination.string()), failure);
-  }
-  return Copier(destination, root.get(), links, link, budget).copy(source, place);
+  IoResult<UniqueFd> root = open_root(destination.string());
+  if (!root) return CliError::io(fmt::format("Failed to inspect {}", destination.string()), root.error());
+  return Copier(destination, root->get(), links, link, budget).copy(source, place);
 }
 
 Status apply_archive_links(const fs::path& destination, const fs::path& canonical,
@@ -236,10 +232,8 @@ Status apply_archive_links(const fs::path& destination, const fs::path& canonica
   LinkPathSet set;
   for (const ArchiveLink& link : links) set.insert(link.link_path);
 
-  UniqueFd root;
-  if (auto failure = open_root(canonical.string(), root)) {
-    return CliError::io(fmt::format("Failed to inspect {}", destination.string()), failure);
-  }
+  IoResult<UniqueFd> root = open_root(canonical.string());
+  if (!root) return CliError::io(fmt::format("Failed to inspect {}", destination.string()), root.error());
   const ArchiveKind kind = budget.kind;
   for (const ArchiveLink& link : links) {
     if (link.link_path.empty()) return unsafe_link_target_error(link, kind);
@@ -254,7 +248,7 @@ Status apply_archive_links(const fs::path& destination, const fs::path& canonica
     for (const RelPath& other : set) {
       if (rel_starts_with(link.target_path, other)) return unsafe_link_target_error(link, kind);
     }
-    BRV_TRY_STATUS(Copier(destination, root.get(), set, link, budget).copy(link.target_path, link.link_path));
+    BRV_TRY_STATUS(Copier(destination, root->get(), set, link, budget).copy(link.target_path, link.link_path));
   }
   return {};
 }

@@ -109,14 +109,14 @@ Result<SanitizedArchive> Checker::run(const ArchiveFile& archive) {
   // The rest of the stream, read so that the gzip trailer is checked.
   std::vector<char> scratch(64 * 1024);
   for (;;) {
-    const platform::SourceRead got = gzip.read(scratch);
-    if (got.error) return io(fmt::format("Failed to validate {} gzip trailer", label_), got.error);
-    if (got.size == 0) break;
+    const IoResult<std::size_t> got = gzip.read(scratch);
+    if (!got) return io(fmt::format("Failed to validate {} gzip trailer", label_), got.error());
+    if (*got == 0) break;
   }
   if (gzip.reached_cap()) return extraction_limit_error(kDecompressedLimitBytes, kind_);
 
-  if (auto finish_failure = writer_->finish()) {
-    return io(fmt::format("Failed to prepare {} archive", label_), finish_failure);
+  if (IoStatus finished = writer_->finish(); !finished) {
+    return io(fmt::format("Failed to prepare {} archive", label_), finished.error());
   }
   writer_.reset();
 
@@ -174,18 +174,18 @@ Status Checker::copy_entry(TarReader& reader, const TarEntry& entry, const Mappe
   const std::string name = rel_text(path);
   const TarEntryFacts facts{entry.mode, entry.mtime};
   if (entry.type == TarEntryType::Directory) {
-    if (auto failure = writer_->add_directory(name, facts)) return failed(failure);
+    if (IoStatus added = writer_->add_directory(name, facts); !added) return failed(added.error());
     return {};
   }
-  if (auto failure = writer_->begin_file(name, facts, entry.size)) return failed(failure);
+  if (IoStatus begun = writer_->begin_file(name, facts, entry.size); !begun) return failed(begun.error());
   std::uint64_t copied = 0;
-  auto failure = reader.read_data([&](std::string_view data) -> error::SourcePtr {
+  IoStatus read = reader.read_data([&](std::string_view data) -> IoStatus {
     copied += data.size();
     return writer_->write_data(data);
   });
-  if (failure) return failed(failure);
+  if (!read) return failed(read.error());
   if (copied != entry.size) return failed(error::ErrorSource::make("entry data ended early"));
-  if (auto end_failure = writer_->end_file()) return failed(end_failure);
+  if (IoStatus ended = writer_->end_file(); !ended) return failed(ended.error());
   return {};
 }
 

@@ -11,8 +11,8 @@ Result<TarGzWriter> TarGzWriter::open(platform::ByteSink& out) {
 }
 
 Status TarGzWriter::finish() {
-  if (auto failure = tar_->finish()) return CliError::io("Failed to finish tar archive", failure);
-  if (auto failure = gzip_->finish()) return CliError::io("Failed to finish gzip compression", failure);
+  if (IoStatus tar = tar_->finish(); !tar) return CliError::io("Failed to finish tar archive", tar.error());
+  if (IoStatus gzip = gzip_->finish(); !gzip) return CliError::io("Failed to finish gzip compression", gzip.error());
   return {};
 }
 

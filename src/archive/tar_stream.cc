@@ -38,14 +38,14 @@ namespace {
 
 la_ssize_t read_callback(struct archive* a, void* client, const void** buffer) {
   auto* state = static_cast<TarReader::State*>(client);
-  const platform::SourceRead got = state->source.read(std::span<char>(state->buffer.data(), state->buffer.size()));
-  if (got.error) {
-    state->source_failure = got.error;
-    libarchive().set_error(a, EIO, "%s", got.error->text().c_str());
+  const IoResult<std::size_t> got = state->source.read(std::span<char>(state->buffer.data(), state->buffer.size()));
+  if (!got) {
+    state->source_failure = got.error();
+    libarchive().set_error(a, EIO, "%s", got.error()->text().c_str());
     return -1;
   }
   *buffer = state->buffer.data();
-  return static_cast<la_ssize_t>(got.size);
+  return static_cast<la_ssize_t>(*got);
 }
 
 }  // namespace
@@ -124,17 +124,17 @@ TarReader::Step TarReader::next(TarEntry& entry) {
   return Step::Entry;
 }
 
-error::SourcePtr TarReader::read_data(const std::function<error::SourcePtr(std::string_view)>& sink) {
+IoStatus TarReader::read_data(const std::function<IoStatus(std::string_view)>& sink) {
   State& s = *state_;
   std::vector<char> buffer(kBufferSize);
   for (;;) {
     const la_ssize_t n = libarchive().read_data(s.archive, buffer.data(), buffer.size());
-    if (n == 0) return nullptr;
+    if (n == 0) return {};
     if (n < 0) {
       s.failure = library_failure(s.archive, "cannot read entry data");
       return failure();
     }
-    if (auto failure = sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return failure;
+    BRV_TRY_STATUS(sink(std::string_view(buffer.data(), static_cast<std::size_t>(n))));
   }
 }
 

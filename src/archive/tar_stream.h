@@ -9,6 +9,7 @@
 
 #include "platform/byte_stream.h"
 #include "error/error_source.h"
+#include "error/io_result.h"
 
 // Reading plain tar streams. This is the only place where the archive
 // library reads archives that come from outside: the reader rejects
@@ -50,7 +51,7 @@ public:
   Step next(TarEntry& entry);
   // Hands the current entry's data to `sink` piece by piece; stops at the
   // first failure of the stream or of the sink and returns it.
-  error::SourcePtr read_data(const std::function<error::SourcePtr(std::string_view)>& sink);
+  IoStatus read_data(const std::function<IoStatus(std::string_view)>& sink);
   error::SourcePtr failure() const;
 
   struct State;

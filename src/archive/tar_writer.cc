@@ -36,9 +36,9 @@ using State = TarWriter::State;
 la_ssize_t write_callback(struct archive* a, void* client, const void* buffer, size_t length) {
   auto* state = static_cast<State*>(client);
   if (state->discard) return static_cast<la_ssize_t>(length);
-  if (auto failure = state->out.write({static_cast<const char*>(buffer), length})) {
-    if (!state->sink_failure) state->sink_failure = failure;
-    lib().set_error(a, EIO, "%s", failure->text().c_str());
+  if (IoStatus written = state->out.write({static_cast<const char*>(buffer), length}); !written) {
+    if (!state->sink_failure) state->sink_failure = written.error();
+    lib().set_error(a, EIO, "%s", written.error()->text().c_str());
     return -1;
   }
   return static_cast<la_ssize_t>(length);
@@ -66,15 +66,15 @@ Entry new_entry(std::string_view name) {
   return entry;
 }
 
-error::SourcePtr write_header(State& state, const Entry& entry) {
+IoStatus write_header(State& state, const Entry& entry) {
   if (!entry) return error::ErrorSource::from_errno(ENOMEM);
   if (lib().write_header(state.archive, entry.get()) != ARCHIVE_OK) return failure_of(state);
-  return nullptr;
+  return {};
 }
 
-error::SourcePtr finish_entry(State& state) {
+IoStatus finish_entry(State& state) {
   if (lib().write_finish_entry(state.archive) != ARCHIVE_OK) return failure_of(state);
-  return nullptr;
+  return {};
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ TarWriter::~TarWriter() {
   state_->discard = true;
 }
 
-error::SourcePtr TarWriter::add_directory(std::string_view name, const TarEntryFacts& facts) {
+IoStatus TarWriter::add_directory(std::string_view name, const TarEntryFacts& facts) {
   Entry entry = new_entry(name);
   if (entry) {
     lib().entry_set_filetype(entry.get(), AE_IFDIR);
@@ -108,12 +108,12 @@ error::SourcePtr TarWriter::add_directory(std::string_view name, const TarEntryF
     lib().entry_set_size(entry.get(), 0);
     lib().entry_set_mtime(entry.get(), facts.mtime, 0);
   }
-  if (auto failure = write_header(*state_, entry)) return failure;
+  BRV_TRY_STATUS(write_header(*state_, entry));
   return finish_entry(*state_);
 }
 
-error::SourcePtr TarWriter::add_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size, int fd) {
-  if (auto failure = begin_file(name, facts, size)) return failure;
+IoStatus TarWriter::add_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size, int fd) {
+  BRV_TRY_STATUS(begin_file(name, facts, size));
   char buffer[64 * 1024];
   std::uint64_t left = size;
   while (left > 0) {
@@ -124,13 +124,13 @@ error::SourcePtr TarWriter::add_file(std::string_view name, const TarEntryFacts&
       return error::ErrorSource::from_errno(errno);
     }
     if (n == 0) return error::ErrorSource::make("file changed size while it was being archived");
-    if (auto failure = write_data(std::string_view(buffer, static_cast<std::size_t>(n)))) return failure;
+    BRV_TRY_STATUS(write_data(std::string_view(buffer, static_cast<std::size_t>(n))));
     left -= static_cast<std::uint64_t>(n);
   }
   return end_file();
 }
 
-error::SourcePtr TarWriter::begin_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size) {
+IoStatus TarWriter::begin_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size) {
   Entry entry = new_entry(name);
   if (entry) {
     lib().entry_set_filetype(entry.get(), AE_IFREG);
@@ -141,18 +141,18 @@ error::SourcePtr TarWriter::begin_file(std::string_view name, const TarEntryFact
   return write_header(*state_, entry);
 }
 
-error::SourcePtr TarWriter::write_data(std::string_view data) {
+IoStatus TarWriter::write_data(std::string_view data) {
   while (!data.empty()) {
     const la_ssize_t written = lib().write_data(state_->archive, data.data(), data.size());
     if (written <= 0) return failure_of(*state_);
     data.remove_prefix(static_cast<std::size_t>(written));
   }
-  return nullptr;
+  return {};
 }
 
-error::SourcePtr TarWriter::end_file() { return finish_entry(*state_); }
+IoStatus TarWriter::end_file() { return finish_entry(*state_); }
 
-error::SourcePtr TarWriter::add_symlink(std::string_view name, std::string_view target) {
+IoStatus TarWriter::add_symlink(std::string_view name, std::string_view target) {
   Entry entry = new_entry(name);
   if (entry) {
     lib().entry_set_filetype(entry.get(), AE_IFLNK);
@@ -160,15 +160,15 @@ error::SourcePtr TarWriter::add_symlink(std::string_view name, std::string_view 
     lib().entry_set_size(entry.get(), 0);
     lib().entry_set_symlink(entry.get(), std::string(target).c_str());
   }
-  if (auto failure = write_header(*state_, entry)) return failure;
+  BRV_TRY_STATUS(write_header(*state_, entry));
   return finish_entry(*state_);
 }
 
-error::SourcePtr TarWriter::finish() {
-  if (state_->closed) return nullptr;
+IoStatus TarWriter::finish() {
+  if (state_->closed) return {};
   state_->closed = true;
   if (lib().write_close(state_->archive) != ARCHIVE_OK) return failure_of(*state_);
-  return nullptr;
+  return {};
 }
 
 }  // namespace brv::archive

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/byte_stream.h"
+#include "error/io_result.h"
 #include "error/result.h"
 
 // A tar stream with GNU headers (names over 100 bytes through the GNU
@@ -29,24 +30,23 @@ public:
   TarWriter(const TarWriter&) = delete;
   TarWriter& operator=(const TarWriter&) = delete;
 
-  // Each call returns the failure, null on success; after a failure the
-  // stream is not usable.
+  // After a failed call the stream is not usable.
 
   // A directory entry without data.
-  [[nodiscard]] error::SourcePtr add_directory(std::string_view name, const TarEntryFacts& facts);
+  IoStatus add_directory(std::string_view name, const TarEntryFacts& facts);
   // A file entry of `size` bytes read from `fd`: exactly that many bytes
   // are read and stored; a file that ends sooner is a failure.
-  [[nodiscard]] error::SourcePtr add_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size,
+  IoStatus add_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size,
                                           int fd);
   // A file entry of `size` bytes whose data follows through write_data(), in
   // pieces that add up to exactly `size`, ended by end_file().
-  [[nodiscard]] error::SourcePtr begin_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size);
-  [[nodiscard]] error::SourcePtr write_data(std::string_view data);
-  [[nodiscard]] error::SourcePtr end_file();
+  IoStatus begin_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size);
+  IoStatus write_data(std::string_view data);
+  IoStatus end_file();
   // A symbolic-link entry: mode 0777, size 0, no other metadata.
-  [[nodiscard]] error::SourcePtr add_symlink(std::string_view name, std::string_view target);
+  IoStatus add_symlink(std::string_view name, std::string_view target);
   // Writes the two closing zero blocks. Nothing may be added afterwards.
-  [[nodiscard]] error::SourcePtr finish();
+  IoStatus finish();
 
   struct State;
 

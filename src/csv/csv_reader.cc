@@ -52,31 +52,31 @@ bool CsvReader::fill() {
   if (pos_ < end_) return true;
   if (eof_ || error_) return false;
   pos_ = end_ = 0;
-  platform::SourceRead got = deferred_error_ ? platform::SourceRead{0, std::move(deferred_error_)}
-                                   : source_->read(std::span<char>(buffer_.get(), limits_.buffer_size));
-  if (got.error) {
-    fail(CsvError::Kind::Io, fmt::format("failed to read the file: {}", got.error->text()), got.error);
+  IoResult<std::size_t> got = deferred_error_ ? IoResult<std::size_t>(std::move(deferred_error_))
+                                               : source_->read(std::span<char>(buffer_.get(), limits_.buffer_size));
+  if (!got) {
+    fail(CsvError::Kind::Io, fmt::format("failed to read the file: {}", got.error()->text()), got.error());
     return false;
   }
-  if (got.size == 0) {
+  if (*got == 0) {
     eof_ = true;
     return false;
   }
-  end_ = got.size;
+  end_ = *got;
   return true;
 }
 
 void CsvReader::skip_byte_order_mark() {
   // Gather the first three bytes, however the source hands them out.
   while (end_ < kByteOrderMark.size() && !eof_) {
-    platform::SourceRead got = source_->read(std::span<char>(buffer_.get() + end_, limits_.buffer_size - end_));
-    if (got.error) {
+    IoResult<std::size_t> got = source_->read(std::span<char>(buffer_.get() + end_, limits_.buffer_size - end_));
+    if (!got) {
       // Reported when the bytes already read are used up.
-      deferred_error_ = std::move(got.error);
+      deferred_error_ = std::move(got).error();
       break;
     }
-    if (got.size == 0) eof_ = true;
-    end_ += got.size;
+    if (*got == 0) eof_ = true;
+    end_ += *got;
   }
   if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
 }

@@ -10,24 +10,27 @@
 
 namespace brv::platform {
 
-SourceRead FdSource::read(std::span<char> buffer) {
+IoResult<std::size_t> FdSource::read(std::span<char> buffer) {
   for (;;) {
     const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-    if (n >= 0) return SourceRead{static_cast<std::size_t>(n), nullptr};
-    if (errno != EINTR) return SourceRead{0, error::ErrorSource::from_errno(errno)};
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return error::ErrorSource::from_errno(errno);
   }
 }
 
-SourceRead TextSource::read(std::span<char> buffer) {
+IoResult<std::size_t> TextSource::read(std::span<char> buffer) {
   const std::size_t n = std::min(buffer.size(), text_.size());
   std::memcpy(buffer.data(), text_.data(), n);
   text_.remove_prefix(n);
-  return SourceRead{n, nullptr};
+  return n;
 }
 
-error::SourcePtr FdSink::write(std::string_view bytes) { return write_all(fd_, bytes); }
+IoStatus FdSink::write(std::string_view bytes) {
+  if (auto failure = write_all(fd_, bytes)) return failure;
+  return {};
+}
 
-error::SourcePtr StringSink::write(std::string_view bytes) {
+IoStatus StringSink::write(std::string_view bytes) {
   try {
     bytes_.append(bytes);
   } catch (const std::bad_alloc&) {
@@ -35,7 +38,7 @@ error::SourcePtr StringSink::write(std::string_view bytes) {
   } catch (const std::length_error&) {
     return error::ErrorSource::from_errno(ENOMEM);
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace brv::platform

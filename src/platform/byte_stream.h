@@ -5,32 +5,26 @@
 #include <string>
 #include <string_view>
 
-#include "error/error_source.h"
+#include "error/io_result.h"
 #include "platform/unique_fd.h"
 
 // Streams of bytes read or written piece by piece: the one source and sink
 // pair that readers (CSV, tar, gzip) and writers (archives) are built on.
 namespace brv::platform {
 
-// The bytes of one read from a source: how many were read (0 at the end of
-// the stream), or the failure.
-struct SourceRead {
-  std::size_t size = 0;
-  error::SourcePtr error;
-};
-
 class ByteSource {
 public:
   virtual ~ByteSource() = default;
-  // Fills at most `buffer.size()` bytes of `buffer`.
-  virtual SourceRead read(std::span<char> buffer) = 0;
+  // Fills at most `buffer.size()` bytes of `buffer`: how many it filled (0 at
+  // the end of the stream), or the failure.
+  virtual IoResult<std::size_t> read(std::span<char> buffer) = 0;
 };
 
 class ByteSink {
 public:
   virtual ~ByteSink() = default;
-  // Takes all of `bytes`; returns the failure, null on success.
-  [[nodiscard]] virtual error::SourcePtr write(std::string_view bytes) = 0;
+  // Takes all of `bytes`, or fails.
+  virtual IoStatus write(std::string_view bytes) = 0;
 };
 
 // Reads a file descriptor: one the caller keeps open, or one the source owns.
@@ -38,7 +32,7 @@ class FdSource final : public ByteSource {
 public:
   explicit FdSource(int fd) : fd_(fd) {}
   explicit FdSource(UniqueFd owned) : owned_(std::move(owned)), fd_(owned_.get()) {}
-  SourceRead read(std::span<char> buffer) override;
+  IoResult<std::size_t> read(std::span<char> buffer) override;
 
 private:
   UniqueFd owned_;
@@ -49,7 +43,7 @@ private:
 class TextSource final : public ByteSource {
 public:
   explicit TextSource(std::string_view text) : text_(text) {}
-  SourceRead read(std::span<char> buffer) override;
+  IoResult<std::size_t> read(std::span<char> buffer) override;
 
 private:
   std::string_view text_;
@@ -59,7 +53,7 @@ private:
 class FdSink final : public ByteSink {
 public:
   explicit FdSink(int fd) : fd_(fd) {}
-  error::SourcePtr write(std::string_view bytes) override;
+  IoStatus write(std::string_view bytes) override;
 
 private:
   int fd_;
@@ -68,7 +62,7 @@ private:
 // Appends to a string; running out of memory is a failure, not an abort.
 class StringSink final : public ByteSink {
 public:
-  error::SourcePtr write(std::string_view bytes) override;
+  IoStatus write(std::string_view bytes) override;
   const std::string& bytes() const { return bytes_; }
   std::string take() { return std::move(bytes_); }
 

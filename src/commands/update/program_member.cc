@@ -52,14 +52,16 @@ Result<bool> extract_program(const std::filesystem::path& archive_path, std::str
       return CliError::io("Failed to write extracted binary", error::ErrorSource::from_errno(errno));
     }
     bool write_failed = false;
-    error::SourcePtr failure = reader->read_data([&](std::string_view bytes) {
-      error::SourcePtr failed = platform::write_all(output.get(), bytes);
-      write_failed = failed != nullptr;
-      return failed;
+    IoStatus copied = reader->read_data([&](std::string_view bytes) -> IoStatus {
+      if (error::SourcePtr failed = platform::write_all(output.get(), bytes)) {
+        write_failed = true;
+        return failed;
+      }
+      return {};
     });
-    if (failure) {
-      if (write_failed) return CliError::io("Failed to write extracted binary", failure);
-      return extract_failed(failure);
+    if (!copied) {
+      if (write_failed) return CliError::io("Failed to write extracted binary", copied.error());
+      return extract_failed(copied.error());
     }
     return true;
   }

@@ -15,10 +15,10 @@ long long drain(GzipSource& source) {
   std::vector<char> buffer(100'000);
   long long total = 0;
   for (;;) {
-    const platform::SourceRead got = source.read(buffer);
-    if (got.error) return -1;
-    if (got.size == 0) return total;
-    total += static_cast<long long>(got.size);
+    const IoResult<std::size_t> got = source.read(buffer);
+    if (!got) return -1;
+    if (*got == 0) return total;
+    total += static_cast<long long>(*got);
   }
 }
 

@@ -21,10 +21,10 @@ using deploy_test::read_tar_gz;
 class FailingSink final : public platform::ByteSink {
 public:
   explicit FailingSink(std::size_t budget) : budget_(budget) {}
-  error::SourcePtr write(std::string_view bytes) override {
+  IoStatus write(std::string_view bytes) override {
     if (bytes.size() > budget_) return error::ErrorSource::make("disk full");
     budget_ -= bytes.size();
-    return nullptr;
+    return {};
   }
 
 private:
@@ -46,13 +46,13 @@ TEST(TarGzWriterTest, EntriesRoundTripWithTheirMetadata) {
   ASSERT_TRUE(writer);
   const std::string long_name = std::string(150, 'n') + "/" + std::string(120, 'f') + ".js";
   const int fd = pipe_with("hello");
-  EXPECT_EQ(writer->tar().add_directory("dir", {0755, 1700000000}), nullptr);
-  EXPECT_EQ(writer->tar().add_file("dir/a.txt", {0444, 1600000000}, 5, fd), nullptr);
+  EXPECT_TRUE(writer->tar().add_directory("dir", {0755, 1700000000}));
+  EXPECT_TRUE(writer->tar().add_file("dir/a.txt", {0444, 1600000000}, 5, fd));
   ::close(fd);
   const int empty = pipe_with("");
-  EXPECT_EQ(writer->tar().add_file(long_name, {0644, 0}, 0, empty), nullptr);
+  EXPECT_TRUE(writer->tar().add_file(long_name, {0644, 0}, 0, empty));
   ::close(empty);
-  EXPECT_EQ(writer->tar().add_symlink("node_modules/a", ".store/a/node_modules/a"), nullptr);
+  EXPECT_TRUE(writer->tar().add_symlink("node_modules/a", ".store/a/node_modules/a"));
   ASSERT_TRUE(writer->finish());
 
   EXPECT_EQ(sink.bytes().substr(0, 2), "\x1f\x8b");  // gzip
@@ -83,7 +83,7 @@ TEST(TarGzWriterTest, TarStreamEndsWithTwoZeroBlocksAndNoPadding) {
   auto writer = TarGzWriter::open(sink);
   ASSERT_TRUE(writer);
   const int fd = pipe_with("abc");
-  EXPECT_EQ(writer->tar().add_file("a", {0644, 0}, 3, fd), nullptr);
+  EXPECT_TRUE(writer->tar().add_file("a", {0644, 0}, 3, fd));
   ::close(fd);
   ASSERT_TRUE(writer->finish());
   const std::string tar = deploy_test::gunzip(sink.bytes());
@@ -98,10 +98,10 @@ TEST(TarGzWriterTest, AFileThatEndsTooSoonFails) {
   auto writer = TarGzWriter::open(sink);
   ASSERT_TRUE(writer);
   const int fd = pipe_with("ab");
-  auto failure = writer->tar().add_file("a", {0644, 0}, 3, fd);
+  IoStatus added = writer->tar().add_file("a", {0644, 0}, 3, fd);
   ::close(fd);
-  ASSERT_NE(failure, nullptr);
-  EXPECT_EQ(failure->text(), "file changed size while it was being archived");
+  ASSERT_FALSE(added);
+  EXPECT_EQ(added.error()->text(), "file changed size while it was being archived");
 }
 
 TEST(TarGzWriterTest, OnlyTheDeclaredSizeIsRead) {
@@ -109,7 +109,7 @@ TEST(TarGzWriterTest, OnlyTheDeclaredSizeIsRead) {
   auto writer = TarGzWriter::open(sink);
   ASSERT_TRUE(writer);
   const int fd = pipe_with("abcdef");
-  EXPECT_EQ(writer->tar().add_file("a", {0644, 0}, 3, fd), nullptr);
+  EXPECT_TRUE(writer->tar().add_file("a", {0644, 0}, 3, fd));
   ::close(fd);
   ASSERT_TRUE(writer->finish());
   const auto entries = read_tar_gz(sink.bytes());
@@ -123,7 +123,7 @@ TEST(TarGzWriterTest, SinkFailuresAreReported) {
   FailingSink late(10);
   auto writer = TarGzWriter::open(late);
   ASSERT_TRUE(writer);
-  EXPECT_EQ(writer->tar().add_directory("d", {0755, 0}), nullptr);
+  EXPECT_TRUE(writer->tar().add_directory("d", {0755, 0}));
   Status finished = writer->finish();
   ASSERT_FALSE(finished);
   EXPECT_EQ(finished.error().message(), "Failed to finish gzip compression");
@@ -140,10 +140,10 @@ TEST(TarGzWriterTest, SinkFailuresAreReported) {
   for (int i = 0; i < 300000; ++i) noise.push_back(static_cast<char>(random() & 0xff));
   p.file("big", noise);
   const int fd = ::open((p.dir() / "big").c_str(), O_RDONLY);
-  auto failure = big_writer->tar().add_file("big", {0644, 0}, noise.size(), fd);
+  IoStatus added = big_writer->tar().add_file("big", {0644, 0}, noise.size(), fd);
   ::close(fd);
-  ASSERT_NE(failure, nullptr);
-  EXPECT_EQ(failure->text(), "disk full");
+  ASSERT_FALSE(added);
+  EXPECT_EQ(added.error()->text(), "disk full");
 }
 
 TEST(TarGzWriterTest, DroppingAnUnfinishedWriterWritesNothingMore) {
@@ -152,7 +152,7 @@ TEST(TarGzWriterTest, DroppingAnUnfinishedWriterWritesNothingMore) {
   {
     auto writer = TarGzWriter::open(sink);
     ASSERT_TRUE(writer);
-    EXPECT_EQ(writer->tar().add_directory("d", {0755, 0}), nullptr);
+    EXPECT_TRUE(writer->tar().add_directory("d", {0755, 0}));
     written = sink.bytes().size();
   }
   EXPECT_EQ(sink.bytes().size(), written);

@@ -132,14 +132,14 @@ TEST(CsvReader, RefusesRecordsAboveTheLimits) {
 // A source that fails after handing out its text.
 class FailingSource final : public platform::ByteSource {
 public:
-  platform::SourceRead read(std::span<char> buffer) override {
+  IoResult<std::size_t> read(std::span<char> buffer) override {
     if (!done_) {
       done_ = true;
       buffer[0] = 'a';
       buffer[1] = '\n';
-      return platform::SourceRead{2, nullptr};
+      return std::size_t{2};
     }
-    return platform::SourceRead{0, error::ErrorSource::make("Input/output error (os error 5)")};
+    return error::ErrorSource::make("Input/output error (os error 5)");
   }
 
 private:

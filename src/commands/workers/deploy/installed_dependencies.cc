@@ -71,8 +71,8 @@ private:
     return {};
   }
 
-  static Status added(error::SourcePtr failure) {
-    if (failure) return error::write_output_error(std::move(failure));
+  static Status added(IoStatus status) {
+    if (!status) return error::write_output_error(std::move(status).error());
     return {};
   }
 

@@ -28,8 +28,8 @@ archive::TarEntryFacts entry_facts(const struct stat& st) {
   return facts;
 }
 
-error::SourcePtr add_path_entry(archive::TarWriter& writer, std::string_view name, const std::filesystem::path& source,
-                                LinkPolicy links) {
+IoStatus add_path_entry(archive::TarWriter& writer, std::string_view name, const std::filesystem::path& source,
+                        LinkPolicy links) {
   const bool follow = links == LinkPolicy::Follow;
   // Look first, so that pipes and devices are never opened.
   struct stat seen {};

@@ -24,8 +24,8 @@ namespace {
 constexpr const char* kModules = "node_modules";
 
 Status add_file(archive::TarWriter& tar, const std::string& name, const fs::path& source) {
-  if (auto failure = add_path_entry(tar, name, source, LinkPolicy::Follow)) {
-    return CliError::io("Failed to add " + name + " to archive", failure);
+  if (IoStatus added = add_path_entry(tar, name, source, LinkPolicy::Follow); !added) {
+    return CliError::io("Failed to add " + name + " to archive", added.error());
   }
   return {};
 }
@@ -52,8 +52,8 @@ Status add_staged(archive::TarWriter& tar, const fs::path& modules, const std::s
       return CliError::io("Failed to add " + name + " to archive",
                           error::ErrorSource::make("the link now points outside the production bundle"));
     }
-    if (auto failure = tar.add_symlink(name, relative_link_target(name, staged_name(root, target)))) {
-      return CliError::io("Failed to add " + name + " to archive", failure);
+    if (IoStatus added = tar.add_symlink(name, relative_link_target(name, staged_name(root, target))); !added) {
+      return CliError::io("Failed to add " + name + " to archive", added.error());
     }
     return {};
   }

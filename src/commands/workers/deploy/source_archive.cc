@@ -15,8 +15,8 @@ Status write_source_archive(const fs::path& project_dir, const std::vector<std::
     BRV_TRY(const fs::path target, resolve_source_file(project_dir, root, entry));
     // The target is canonical, so a link found there now has been put in
     // place since it was resolved: refuse it rather than follow it.
-    if (auto failure = add_path_entry(writer.tar(), entry, target, LinkPolicy::Refuse)) {
-      return CliError::io("Failed to add " + entry + " to archive", failure);
+    if (IoStatus added = add_path_entry(writer.tar(), entry, target, LinkPolicy::Refuse); !added) {
+      return CliError::io("Failed to add " + entry + " to archive", added.error());
     }
   }
   return writer.finish();
