@@ -54,10 +54,6 @@ commands::RunOptions run_options(const Cli& cli) {
   return options;
 }
 
-CliError not_built_error(const std::string& command_path) {
-  return CliError::message("`" + command_path + "` is not built yet");
-}
-
 namespace {
 
 // A command whose module is not in this build yet. Its row still prepares
@@ -135,7 +131,7 @@ Status run_command(Context& ctx, const Cli& cli, const AppsCommand&) {
 }
 
 Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {
-  return commands::workers::run_workers_command(ctx, args, [&ctx] { return not_built_error(ctx.command_path()); });
+  return commands::workers::run_workers_command(ctx, args);
 }
 
 Status run_command(Context& ctx, const Cli&, const RavoCommand& args) { return commands::ravo::run(ctx, args); }

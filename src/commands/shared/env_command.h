@@ -6,8 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/shared/output_flags.h"
 
 // The env subcommands (`set`, `list`, `unset`, `pull`, `push`) of a worker's
 // remote environment variables, defined once and mounted as `workers env`
@@ -19,15 +21,16 @@ struct Args {
   std::optional<std::string> worker_id;
   std::vector<std::string> vars;  // at least one, as typed ("KEY=VALUE" is not checked here)
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace set
 
 namespace list {
 struct Args {
   std::optional<std::string> worker_id;
-  bool json = false;
-  bool plain = false;
+  OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace list
 
@@ -36,6 +39,7 @@ struct Args {
   std::optional<std::string> worker_id;
   std::string key;
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace unset
 
@@ -46,6 +50,7 @@ struct Args {
   bool no_file = false;
   bool yes = false;
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace pull
 
@@ -55,6 +60,7 @@ struct Args {
   std::filesystem::path file = ".env";
   bool yes = false;
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace push
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "cli/arg.h"
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/shared/output_flags.h"
 #include "commands/shared/value_parsers.h"
 #include "ids/id_reference.h"
 
@@ -23,13 +25,11 @@ struct Args {
   std::string template_{};                 // catalogue template ID as typed; not checked here
   std::optional<std::string> directory{};  // absent: the current directory
   std::optional<std::string> name{};       // absent: the template ID
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace quickstart
 
 namespace dev {
@@ -41,9 +41,11 @@ struct Args {
   std::vector<std::string> passthrough{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The long-help text: how to read the startup record.
+std::string long_help();
 }  // namespace dev
 
 namespace make {
@@ -52,12 +54,14 @@ struct Args {
   std::optional<std::string> key{};
   std::optional<std::string> bindings{};  // a JSON array or "@<path>", as typed; read by the command
   std::optional<std::string> brivel_version{};  // `--brivel-version`, else BRIVEL_API_VERSION
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
+
+// The long-help text: the bindings format, then the environment section.
+std::string long_help();
 }  // namespace make
 
 namespace sample {
@@ -77,13 +81,12 @@ struct Args {
   std::optional<std::string> brivel_version{};  // `--brivel-version`, else BRIVEL_API_VERSION
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The long-help text: examples, notes, then the environment section.
+std::string long_help();
 }  // namespace sample
-// Reads the record of `make`, taking the page-or-block target as the
-// target check produced it.
-cli::ParseResult<make::Args> read_custom_block_make_args(const cli::Matches& matches);
 
 // One alternative per subcommand: Quickstart, Dev, Make, Sample.
 using CustomBlocksCommand = std::variant<quickstart::Args, dev::Args, make::Args, sample::Args>;

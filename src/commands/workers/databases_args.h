@@ -4,8 +4,10 @@
 #include <string>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/shared/output_flags.h"
 
 // The subcommands of `brv workers databases`: `attach`, `detach` and `list`
 // (alias `ls`) of the databases a worker declares and their bindings.
@@ -17,10 +19,10 @@ struct Args {
   std::string database{};                  // data source ID, lower-case dashed (also from a link)
   std::optional<std::string> worker_id{};  // `--worker-id`, dashed UUID as typed
   bool yes = false;
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace attach
 
@@ -31,20 +33,20 @@ struct Args {
   std::optional<std::string> data_source{};  // lower-case dashed (also from a link)
   std::optional<std::string> worker_id{};    // `--worker-id`, dashed UUID as typed
   bool yes = false;
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace detach
 
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};  // positional, dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace list
 // One alternative per subcommand: Attach, Detach, List.

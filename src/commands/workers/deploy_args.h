@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
-#include "cli/matches.h"
+#include "cli/bind.h"
+#include "commands/shared/output_flags.h"
 
 // The arguments of `brv workers deploy`. Whether a name is needed (creating)
 // or refused (updating) is the deploy's decision, not the parser's.
@@ -15,12 +15,9 @@ struct Args {
   bool local_build = false;
   bool no_git = false;
   bool yes = false;
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 
 }  // namespace brv::commands::workers::deploy

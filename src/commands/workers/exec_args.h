@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
-#include "cli/matches.h"
+#include "cli/bind.h"
 
 // The arguments of `brv workers exec`. `data` is handed on as typed; reading
 // standard input when it is absent, and the default env file, are the exec
@@ -21,9 +20,7 @@ struct Args {
   std::optional<std::filesystem::path> dotenv;
   bool no_dotenv = false;
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 
 }  // namespace brv::commands::workers::exec

@@ -4,8 +4,10 @@
 #include <string>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/shared/output_flags.h"
 
 // The subcommands of `brv workers oauth`: `show-redirect-url`, `start` and
 // `token`.
@@ -16,34 +18,28 @@ namespace show_redirect_url {
 struct Args {
   bool operator==(const Args&) const = default;
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace show_redirect_url
 
 namespace start {
 struct Args {
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
   std::string key{};                       // the OAuth capability key
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace start
 
 namespace token {
 struct Args {
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
   std::string key{};                       // the OAuth capability key
-  bool json = false;
-  bool plain = false;  // just the token, for piping
+  shared::OutputFlags output{};  // plain: just the token, for piping
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace token
 
 // One alternative per subcommand: ShowRedirectUrl, Start, Token.

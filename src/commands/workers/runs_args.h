@@ -4,8 +4,10 @@
 #include <string>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/shared/output_flags.h"
 #include "commands/shared/pagination.h"
 
 // The subcommands of `brv workers runs`: `list` (alias `ls`), a page of a
@@ -16,24 +18,20 @@ namespace list {
 struct Args {
   std::optional<std::string> worker_id;  // positional only; dashed UUID as typed
   shared::PaginationArgs pagination;
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace list
 
 namespace logs {
 struct Args {
   std::optional<std::string> worker_id;  // `--worker-id` only
   std::string run_id;                    // dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace logs
 
 // One alternative per subcommand, in help order.

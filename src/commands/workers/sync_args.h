@@ -7,8 +7,10 @@
 #include <string_view>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/shared/output_flags.h"
 #include "ids/parsed_arg.h"
 
 // The subcommands of `brv workers sync`: `pause`, `resume`, `trigger`, the
@@ -20,26 +22,22 @@ namespace pause {
 struct Args {
   std::string key{};                       // the sync to pause
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace pause
 
 namespace resume {
 struct Args {
   std::string key{};                       // the sync to resume
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace resume
 
 namespace trigger {
@@ -51,13 +49,11 @@ struct Args {
   bool local = false;                      // run locally with tsx; only with `preview`
   std::optional<std::filesystem::path> dotenv{};  // only with `local`; absent: the command loads .env
   bool no_dotenv = false;                         // only with `local`
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace trigger
 
 namespace status {
@@ -66,15 +62,13 @@ inline constexpr std::uint64_t kDefaultInterval = 2;
 struct Args {
   std::optional<std::string> worker_id{};       // `--worker-id` only; dashed UUID as typed
   std::optional<std::string> capability_key{};  // only this capability
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
   bool no_watch = false;                      // print once instead of the live view
   std::uint64_t interval = kDefaultInterval;  // seconds between polls; 0 allowed
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 }  // namespace status
 
 namespace state {
@@ -85,6 +79,7 @@ struct Args {
   bool json = false;  // there is no `--plain`
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace get
 
@@ -95,6 +90,7 @@ struct Args {
   std::string key{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace reset
 
@@ -114,9 +110,8 @@ struct DryRunArgs {
   std::optional<std::string> context{};  // JSON cursor text as typed
 
   bool operator==(const DryRunArgs&) const = default;
+  static cli::Bindings<DryRunArgs> command_line();
 };
-cli::Command dry_run_args_augment(cli::Command command);
-cli::ParseResult<DryRunArgs> dry_run_args_from_matches(const cli::Matches& matches);
 
 // Hidden `sync force-run`: `trigger` under its older name.
 struct ForceRunArgs {
@@ -124,9 +119,8 @@ struct ForceRunArgs {
   std::string key{};
 
   bool operator==(const ForceRunArgs&) const = default;
+  static cli::Bindings<ForceRunArgs> command_line();
 };
-cli::Command force_run_args_augment(cli::Command command);
-cli::ParseResult<ForceRunArgs> force_run_args_from_matches(const cli::Matches& matches);
 
 // One alternative per subcommand, in definition order:
 // Pause, Resume, Trigger, State, Status, DryRun, ForceRun.

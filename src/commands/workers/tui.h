@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/context.h"
+#include "commands/workers/basic_args.h"
 #include "error/result.h"
 
 // `brv workers tui` (hidden alias `ui`): the terminal UI over the workers of
@@ -17,3 +18,10 @@ inline constexpr const char* kNotInteractiveHint =
 Status run(Context& ctx);
 
 }  // namespace brv::commands::workers::tui
+
+namespace brv::commands::workers {
+
+// `brv workers tui`: the environment check, then tui::run.
+Status run(Context& ctx, const Tui& args);
+
+}  // namespace brv::commands::workers

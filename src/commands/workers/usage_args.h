@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
-#include "cli/matches.h"
+#include "cli/bind.h"
+#include "commands/shared/output_flags.h"
 
 // The arguments of `brv workers usage`: one worker, or every worker with `--all`.
 namespace brv::commands::workers::usage {
@@ -12,12 +12,9 @@ namespace brv::commands::workers::usage {
 struct Args {
   std::optional<std::string> worker_id;  // dashed UUID as typed; never with `all`
   bool all = false;
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 
 }  // namespace brv::commands::workers::usage

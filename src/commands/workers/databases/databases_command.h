@@ -3,8 +3,8 @@
 // `brv workers databases`: the databases a worker declares in its manifest
 // and how they are bound to databases of the workspace.
 //
-// Every subcommand resolves the worker ID, then the credentials, before
-// anything else; `attach` and `detach` may resolve a database link to its
+// Every subcommand checks the project file's environment, then resolves the
+// worker ID, then the credentials; `attach` and `detach` may resolve a database link to its
 // data source and ask for confirmation before the client is built.
 
 #include <string>
@@ -17,9 +17,6 @@
 #include "records/capabilities/database.h"
 
 namespace brv::commands::workers::databases {
-
-// One of `list`, `attach`, `detach`.
-Status run_databases_command(Context& ctx, const DatabasesCommand& command);
 
 namespace list {
 // KEY (at least 3 wide), TYPE (7, or 8 with an attached one) and DATABASE

@@ -19,9 +19,42 @@ struct EnvTarget {
   const config::WorkerIdContext* wording = &config::kWorkersWorkerIdContext;
 };
 
-// Runs one env subcommand: results on standard output, every other line on
-// standard error. The file of `pull` is written whole through a temporary
-// file beside it, only after every request and question has succeeded.
+// The target of `workers env`: the run's project file, the workers wording.
+EnvTarget workers_env_target(Context& ctx);
+
+// Runs one env subcommand against `target`: results on standard output,
+// every other line on standard error. The file of `pull` is written whole
+// through a temporary file beside it, only after every request and question
+// has succeeded.
+Status run_env(Context& ctx, const shared::env::set::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::list::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::unset::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::pull::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::push::Args& args, const EnvTarget& target);
+// Whichever `command` holds.
 Status run_env_command(Context& ctx, const shared::EnvCommand& command, const EnvTarget& target);
 
 }  // namespace brv::commands::workers::env
+
+// The runs of the env subcommands under `brv workers env`: the environment
+// check, then run_env with the workers target. The records are shared with
+// `apps env`, whose commands will call run_env with the app target.
+namespace brv::commands::shared::env {
+
+namespace set {
+Status run(Context& ctx, const Args& args);
+}  // namespace set
+namespace list {
+Status run(Context& ctx, const Args& args);
+}  // namespace list
+namespace unset {
+Status run(Context& ctx, const Args& args);
+}  // namespace unset
+namespace pull {
+Status run(Context& ctx, const Args& args);
+}  // namespace pull
+namespace push {
+Status run(Context& ctx, const Args& args);
+}  // namespace push
+
+}  // namespace brv::commands::shared::env

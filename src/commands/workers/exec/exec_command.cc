@@ -12,6 +12,7 @@
 namespace brv::commands::workers::exec {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   if (args.local) {
     BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
     return exec_capability_locally(ctx, args.key, input, args.dotenv, args.no_dotenv);

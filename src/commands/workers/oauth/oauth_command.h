@@ -17,9 +17,6 @@ std::string oauth_callback_url(std::string_view base_url);
 // The notice printed after every successful start.
 std::string redirect_moved_warning();
 
-// One of the three subcommands.
-Status run_oauth_command(Context& ctx, const OauthCommand& command);
-
 namespace show_redirect_url {
 // Token-only client; the service's redirect URI, or the callback URL of the
 // web base when the service does not know the endpoint (404). One line.

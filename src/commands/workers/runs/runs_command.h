@@ -8,15 +8,17 @@
 // worker's runs, and the log text of one run. Each makes one request.
 namespace brv::commands::workers::runs {
 
-// Worker ID, credentials (no sign-in), one list request; then the page as
-// JSON, plain lines or a table (failed runs in red), and on standard error
-// the hint to the next page when there is one.
-Status run_list(Context& ctx, const list::Args& args);
+namespace list {
+// The environment check, worker ID, credentials (no sign-in), one list
+// request; then the page as JSON, plain lines or a table (failed runs in
+// red), and on standard error the hint to the next page when there is one.
+Status run(Context& ctx, const Args& args);
+}  // namespace list
 
-// Run ID check (before anything else), worker ID, credentials, one logs
+namespace logs {
+// The environment check, the run ID check, worker ID, credentials, one logs
 // request; then the response as JSON, or the log text exactly as received.
-Status run_logs(Context& ctx, const logs::Args& args);
-
-Status run(Context& ctx, const RunsCommand& command);
+Status run(Context& ctx, const Args& args);
+}  // namespace logs
 
 }  // namespace brv::commands::workers::runs
