@@ -189,10 +189,11 @@ public:
     Bindings out;
     out.args_ = std::move(group.args_);
     group.args_.clear();
-    out.steps_.push_back([member, group = std::move(group)](const Matches& matches, Record& record) -> ParseResult<void> {
-      BRV_TRY(record.*member, group.read(matches));
-      return {};
-    });
+    out.steps_.push_back(
+        [member, group = std::move(group)](const Matches& matches, Record& record) -> ParseResult<void> {
+          BRV_TRY(record.*member, group.read(matches));
+          return {};
+        });
     return out;
   }
 
@@ -336,7 +337,8 @@ Command declare_args(Command command) {
   if constexpr (BoundRecord<Record>) {
     return Record::command_line().declare(std::move(command));
   } else {
-    static_assert(std::is_empty_v<Record>, "a record with fields declares `static cli::Bindings<Record> command_line();`");
+    static_assert(std::is_empty_v<Record>,
+                  "a record with fields declares `static cli::Bindings<Record> command_line();`");
     return command;
   }
 }
@@ -347,7 +349,8 @@ ParseResult<Record> read_args(const Matches& matches) {
   if constexpr (BoundRecord<Record>) {
     return Record::command_line().read(matches);
   } else {
-    static_assert(std::is_empty_v<Record>, "a record with fields declares `static cli::Bindings<Record> command_line();`");
+    static_assert(std::is_empty_v<Record>,
+                  "a record with fields declares `static cli::Bindings<Record> command_line();`");
     (void)matches;
     return Record{};
   }
