@@ -138,6 +138,17 @@ TEST_F(DoctorE2eTest, DevShowsItsBaseUrlAndATokenForAnotherSpace) {
       << stg.err;
 }
 
+TEST_F(DoctorE2eTest, TheBaseUrlStaysAHyperlinkWhenColoursAreOff) {
+  sign_in("dev");
+  ProcessResult result = doctor({"--env", "dev"}, {{"FORCE_HYPERLINK", "1"}});
+  const std::string url = server_.base_url();
+  EXPECT_NE(result.err.find("  Environment         ✔  dev → \x1b]8;;" + url + "\x1b\\" + url + "\x1b]8;;\x1b\\\n"),
+            std::string::npos)
+      << result.err;
+  // The link is the only escape sequence.
+  EXPECT_EQ(result.err.find("\x1b["), std::string::npos) << result.err;
+}
+
 TEST_F(DoctorE2eTest, OfflineAndSignedOutEverythingWarnsAndTheExitCodeIsZero) {
   ProcessResult result = doctor({}, {{"BRIVEL_RELEASE_BASE_URL", "http://127.0.0.1:1"},
                                      {"BRIVEL_BASE_URL", "http://127.0.0.1:1"},
