@@ -171,7 +171,9 @@ TEST_F(ExchangeBatchTest, PollHandsBackMembersAsTheyEndAndTracesTheirAnswersThen
       // The answer of a member is traced by the poll that hands it back.
       const std::string status_line = done.id == fast ? "< 200 OK\n" : "< 201 Created\n";
       EXPECT_NE(trace.contents().find(status_line), std::string::npos) << trace.contents();
-      if (done.id == fast) EXPECT_EQ(trace.contents().find("< 201"), std::string::npos) << trace.contents();
+      if (done.id == fast) {
+        EXPECT_EQ(trace.contents().find("< 201"), std::string::npos) << trace.contents();
+      }
     }
   }
   EXPECT_EQ(order, (std::vector<ExchangeBatch::Id>{fast, slow}));
