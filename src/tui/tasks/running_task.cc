@@ -15,11 +15,11 @@ using api::PendingCall;
 using api::start_call;
 
 template <class... F>
-struct Overloaded : F... {
+struct RunningTaskOverloaded : F... {
   using F::operator()...;
 };
 template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+RunningTaskOverloaded(F...) -> RunningTaskOverloaded<F...>;
 
 // Every runs page asks for this many runs.
 constexpr std::uint64_t kRunsPageSize = 100;
@@ -80,7 +80,7 @@ void RunningTuiTask::settle(api::ExchangeBatch& batch) {
 }
 
 void RunningTuiTask::send_first(api::ExchangeBatch& batch) {
-  std::visit(Overloaded{
+  std::visit(RunningTaskOverloaded{
                  [&](const LoadSyncHealth& t) {
                    call_ = start_call(batch, client_, ep::kGetSyncStatus, records::WorkerIdRequest{t.worker_id});
                  },
@@ -129,7 +129,7 @@ void RunningTuiTask::take_first(api::ExchangeBatch& batch, Transfer transfer) {
     call_ = PendingCall{};
   };
   std::visit(
-      Overloaded{
+      RunningTaskOverloaded{
           [&](LoadSyncHealth& t) {
             // A failed read is dropped: the worker shows no health word.
             auto read = finish_call<records::GetSyncStatusResponse>(client_, call_, std::move(transfer));
