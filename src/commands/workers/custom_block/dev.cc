@@ -49,6 +49,9 @@ Status run(Context& ctx, const Args& args) {
   if (args.path) line += fmt::format(" in {}", text::to_utf8_lossy(dir.native()));
   (void)ctx.stderr_stream().write_pieces({output::style::kDim, line, output::style::kReset, "\n"});
 
+  // The dev shell writes on the same standard output: nothing of ours may
+  // be left in a buffer behind it.
+  (void)ctx.lock_stdout().flush();
   BRV_TRY(const platform::ExitStatus status, run_dev_shell(launch, ctx.env()));
   return hand_on_exit_status(status);
 }
