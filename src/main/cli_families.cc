@@ -26,7 +26,6 @@ constexpr cli::SubcommandTable<AppsCommand> kAppsTable{kAppsRows};
 
 }  // namespace
 
-
 cli::Command apps_commands_augment(cli::Command command) {
   return cli::add_subcommands(std::move(command), kAppsTable);
 }

@@ -1,7 +1,6 @@
 // `brv workers customblocks make` and `sample`: not in this build yet. Each
-// answers "`<command path>` is not built yet"; neither checks the project
-// file's environment. `quickstart` and `dev` have their own runs
-// (quickstart.h, dev.h).
+// answers "`<command path>` is not built yet", without checking the project
+// file's environment.
 
 #include "commands/workers/custom_blocks_args.h"
 
