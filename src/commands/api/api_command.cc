@@ -13,7 +13,6 @@
 #include "error/cli_error.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
-#include "output/color_stream.h"
 #include "output/output_mode.h"
 #include "output/server_text.h"
 #include "output/stdout_lock.h"
