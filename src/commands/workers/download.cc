@@ -8,6 +8,7 @@
 #include "api/endpoint_calls.h"
 #include "archive/download.h"
 #include "archive/sanitize.h"
+#include "commands/workers/prologue.h"
 #include "commands/workers/source_recovery.h"
 #include "config/project_file.h"
 #include "config/session.h"
@@ -37,7 +38,7 @@ bool same_id(std::string_view a, std::string_view b) {
 }
 
 Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, const RecoveryOptions& options) {
-  if (args.json && !text::is_valid_utf8(args.dir.native())) {
+  if (args.output.json && !text::is_valid_utf8(args.dir.native())) {
     return error::user_error_with_hint("JSON output requires a UTF-8 download path.",
                                        "Choose a UTF-8 path with --dir or omit --json.");
   }
@@ -92,8 +93,9 @@ Status print_download_result(Context& ctx, const DownloadResult& result, bool js
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(const DownloadResult result, download_worker_source(ctx, args));
-  return print_download_result(ctx, result, args.json, args.plain);
+  return print_download_result(ctx, result, args.output.json, args.output.plain);
 }
 
 }  // namespace brv::commands::workers::download

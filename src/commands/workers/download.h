@@ -61,8 +61,6 @@ Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, co
 // download result" when it cannot be written as JSON).
 Status print_download_result(Context& ctx, const DownloadResult& result, bool json, bool plain);
 
-// The command: the recovery, then its result.
-Status run(Context& ctx, const Args& args);
 
 // Whether two IDs are equal with ASCII letters compared without case.
 bool same_id(std::string_view a, std::string_view b);

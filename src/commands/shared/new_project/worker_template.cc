@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "api/exchange.h"
 #include "output/prompt.h"
 #include "records/record_reader.h"
 #include "templates/catalog.h"
@@ -38,7 +39,7 @@ Result<templates::TemplateSource> url_road(Context& ctx, const templates::Templa
   const std::vector<std::string> rest(segments.begin() + 3, segments.end());
   const api::HttpClient client = ctx.http(std::chrono::milliseconds(templates::kRefProbeTimeout));
   BRV_TRY(const std::optional<templates::RefCandidate> found,
-          templates::resolve_tree_ref(client, hosts.archive_base, ref.owner, ref.repository, rest));
+          templates::resolve_tree_ref(client, ctx.tracer(), hosts.archive_base, ref.owner, ref.repository, rest));
   if (!found) return fallback;
 
   ref.ref = found->full_ref;
@@ -60,7 +61,7 @@ Result<records::CookbookCatalog> resolve_cookbook_template(Context& ctx, std::st
   output::Spinner spinner = ctx.spinner("Resolving cookbook template...");
   api::HttpRequest request;
   request.url = std::string(url);
-  api::HttpResult<api::OpenResponse> opened = ctx.http().open(std::move(request));
+  api::HttpResult<api::OpenResponse> opened = api::exchange(ctx.http(), std::move(request), ctx.tracer());
   if (!opened) {
     return CliError::network("Failed to download brivel-cookbook catalog", opened.error().source(), kCatalogNetworkHint);
   }
