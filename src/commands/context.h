@@ -31,7 +31,7 @@
 
 #include "api/http_client.h"
 #include "api/trace.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 #include "config/credentials.h"
 #include "config/env.h"
 #include "config/run_context.h"

@@ -6,7 +6,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv brivel-as-code apply`, `list` and the `state`
 // subcommands. State names are any text here; the as-code logic checks

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "commands/whoami/token_structure.h"
+#include "commands/shared/token_structure.h"
 #include "output/server_text.h"
 
 namespace brv::commands::debug {

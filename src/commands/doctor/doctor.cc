@@ -8,8 +8,8 @@
 #include "commands/doctor/report.h"
 #include "commands/doctor/setup_checks.h"
 #include "commands/doctor/token_checks.h"
-#include "commands/update/latest_version.h"
-#include "commands/update/release_host.h"
+#include "commands/shared/latest_version.h"
+#include "commands/shared/release_host.h"
 #include "config/dirs.h"
 
 namespace brv::commands::doctor {

@@ -1,7 +1,7 @@
 #include "commands/doctor/token_checks.h"
 
 #include "commands/doctor/workspace_label.h"
-#include "commands/whoami/token_structure.h"
+#include "commands/shared/token_structure.h"
 #include "output/server_text.h"
 
 namespace brv::commands::doctor {

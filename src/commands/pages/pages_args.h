@@ -6,7 +6,7 @@
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
 #include "commands/pages/parent_target.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv pages trash`, `get`, `create` and `edit`
 // (hidden alias `update`). Page IDs are kept as typed: the pages logic

@@ -15,7 +15,7 @@
 #include "cli/matches.h"
 #include "ids/parsed_arg.h"
 #include "commands/shared/env_help_rows.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument groups that recur across the `brv ravo` commands, the
 // environment section that ends their long help, the value checks and

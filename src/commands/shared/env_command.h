@@ -10,7 +10,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The env subcommands (`set`, `list`, `unset`, `pull`, `push`) of a worker's
 // remote environment variables, defined once and mounted as `workers env`

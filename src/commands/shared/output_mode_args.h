@@ -6,7 +6,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The output-mode switches `--json` and `--plain`. Each command that prints a
 // result declares them itself, never as global options; where both are

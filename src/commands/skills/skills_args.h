@@ -6,7 +6,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv skills download`, `upload` and `create`.
 // Page and database arguments hold the dashed ID their value parser takes

@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv tools call` and `brv tools list` (alias `ls`).
 namespace brv::commands::tools {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/http_client.h"
-#include "commands/update/release_host.h"
+#include "commands/shared/release_host.h"
 #include "error/result.h"
 
 // The two downloads of an installation, sent together: the release archive,

@@ -11,11 +11,11 @@
 
 #include "commands/update/check_time.h"
 #include "commands/update/checksum.h"
-#include "commands/update/latest_version.h"
+#include "commands/shared/latest_version.h"
 #include "commands/update/package_manager.h"
 #include "commands/update/program_member.h"
 #include "commands/update/release_download.h"
-#include "commands/update/release_host.h"
+#include "commands/shared/release_host.h"
 #include "commands/update/replace_binary.h"
 #include "commands/update/scratch_dir.h"
 #include "config/update_cache.h"

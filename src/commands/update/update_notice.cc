@@ -3,8 +3,8 @@
 #include <string>
 
 #include "commands/update/check_time.h"
-#include "commands/update/latest_version.h"
-#include "commands/update/release_host.h"
+#include "commands/shared/latest_version.h"
+#include "commands/shared/release_host.h"
 #include "config/update_cache.h"
 #include "output/style.h"
 

@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The arguments of the basic worker commands: `list`, `get`, `create`,
 // `rename`, `delete`, `availability` and `tui`. Each record declares its

@@ -13,7 +13,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 #include "commands/shared/value_parsers.h"
 #include "ids/id_reference.h"
 

@@ -8,7 +8,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The subcommands of `brv workers databases`: `attach`, `detach` and `list`
 // (alias `ls`) of the databases a worker declares and their bindings.

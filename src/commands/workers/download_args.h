@@ -6,7 +6,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The arguments of `brv workers download`. The destination is taken as typed;
 // checking that it is empty or new is the download's.

@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The arguments of `brv workers usage`: one worker, or every worker with `--all`.
 namespace brv::commands::workers::usage {

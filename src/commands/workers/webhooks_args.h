@@ -11,7 +11,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The subcommands of `brv workers webhooks`: `list` (alias `ls`) and the
 // `verification` group with `enable` and `disable`.

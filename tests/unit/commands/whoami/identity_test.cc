@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/whoami/token_structure.h"
+#include "commands/shared/token_structure.h"
 
 namespace brv::commands::whoami {
 namespace {

@@ -1,5 +1,5 @@
 // The release check against a real local server.
-#include "commands/update/latest_version.h"
+#include "commands/shared/latest_version.h"
 
 #include <gtest/gtest.h>
 

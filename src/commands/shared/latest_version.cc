@@ -1,4 +1,4 @@
-#include "commands/update/latest_version.h"
+#include "commands/shared/latest_version.h"
 
 #include "api/exchange.h"
 #include "api/reason_phrases.h"

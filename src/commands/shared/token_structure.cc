@@ -1,4 +1,4 @@
-#include "commands/whoami/token_structure.h"
+#include "commands/shared/token_structure.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "commands/update/release_host.h"
+#include "commands/shared/release_host.h"
 
 namespace brv::commands::update {
 
