@@ -4,7 +4,7 @@
 // of its argument record: `--json` and `--plain`, at most one of them set.
 // Bound with shared::output_flags() (commands/shared/output_mode_args.h);
 // Context::output_mode turns them into the mode to print in.
-namespace brv::commands::shared {
+namespace brv::output {
 
 struct OutputFlags {
   bool json = false;
@@ -13,4 +13,4 @@ struct OutputFlags {
   bool operator==(const OutputFlags&) const = default;
 };
 
-}  // namespace brv::commands::shared
+}  // namespace brv::output

@@ -91,10 +91,8 @@ std::string resolve_include(const IncludeDirective& directive, std::string_view 
 
 std::string node_of(std::string_view path) {
   const std::vector<std::string> parts = split_path(path);
-  if (parts.size() < 2 || parts[0] != "commands") return parts[0];
-  if (parts.size() > 2) return "commands/" + parts[1];
-  const std::size_t dot = parts[1].find('.');
-  return "commands/" + parts[1].substr(0, dot);
+  if (parts.size() < 3 || parts[0] != "commands") return parts[0];
+  return "commands/" + parts[1];
 }
 
 std::vector<IncludeEdge> include_edges(const std::map<std::string, std::string>& sources) {

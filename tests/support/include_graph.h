@@ -4,8 +4,9 @@
 // of its edges against a table of allowed ones.
 //
 // A file's node is its top folder below src/ ("platform", "tui"), except in
-// commands/: a command family is "commands/<family>" and a file directly in
-// commands/ is a node of its own ("commands/context", "commands/api_session").
+// commands/: a command family is "commands/<family>" (commands/shared
+// included), and the files directly in commands/ (the context, the API
+// session, the leaf-run helpers) are the node "commands".
 
 #include <filesystem>
 #include <functional>

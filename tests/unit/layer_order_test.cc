@@ -1,10 +1,11 @@
 // The layers of the source tree as a table of allowed includes: each node of
-// src/ (a top folder; in commands/ a family or a file of the folder itself,
-// see support/include_graph.h) names the nodes it may include. The table is
-// the real include graph: a new edge is a decision taken here, and a new
-// folder must get its row before it can be built on. Libraries rank below
-// the commands; a command family includes only commands/shared,
-// commands/context, commands/api_session, its own folder and the libraries.
+// src/ (a top folder; in commands/ a family, or "commands" for the files of
+// the folder itself, see support/include_graph.h) names the nodes it may
+// include. The table is the real include graph: a new edge is a decision
+// taken here, and a new folder must get its row before it can be built on.
+// Libraries rank below the commands; a command family includes only
+// commands/shared, the files of commands/ itself (the context, the API
+// session), its own folder and the libraries.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,18 +45,18 @@ const std::map<std::string, Row> kLibraryRows = {
     {"templates", {"api", "cli", "config", "error", "platform", "records", "text"}},
     {"completions", {"config", "json", "platform", "records"}},
     {"tui", {"error", "output", "platform", "text", "unicode"}},
-    {"workers_ui", {"api", "config", "error", "json", "output", "platform", "records", "text", "tui", "unicode"}},
+    {"workers_ui", {"api", "config", "error", "output", "platform", "records", "text", "tui", "unicode"}},
 };
 
 AllowedEdges allowed_edges() {
   AllowedEdges allowed;
   allowed.rows = kLibraryRows;
-  // What every command sees, and what it is built on.
-  allowed.rows["commands/context"] = {"api", "config", "error", "output", "platform"};
-  allowed.rows["commands/api_session"] = {"api", "commands/context", "config", "error"};
+  // What every command sees (the context, the API session, the leaf-run
+  // helpers), and what it is built on.
+  allowed.rows["commands"] = {"api", "config", "error", "output", "platform"};
   // A command family (commands/shared included): the commands' common
   // ground and every library.
-  allowed.family_row = {"commands/shared", "commands/context", "commands/api_session"};
+  allowed.family_row = {"commands/shared", "commands"};
   for (const auto& [library, row] : kLibraryRows) allowed.family_row.insert(library);
   allowed.top = {"main"};
   return allowed;
@@ -155,8 +156,8 @@ TEST(IncludeGraphTest, ResolvesAgainstTheIncludingFileThenTheSourceRoot) {
 
 TEST(IncludeGraphTest, NodesSplitCommandsByFamily) {
   EXPECT_EQ(node_of("platform/unique_fd.h"), "platform");
-  EXPECT_EQ(node_of("commands/context.h"), "commands/context");
-  EXPECT_EQ(node_of("commands/api_session.cc"), "commands/api_session");
+  EXPECT_EQ(node_of("commands/context.h"), "commands");
+  EXPECT_EQ(node_of("commands/api_session.cc"), "commands");
   EXPECT_EQ(node_of("commands/ravo/rows_import/mapping.cc"), "commands/ravo");
   EXPECT_EQ(node_of("workers_ui/app/app.h"), "workers_ui");
 }
@@ -176,14 +177,14 @@ TEST(IncludeGraphTest, RefusesEdgesOutsideTheTable) {
       {"main/main.cc", "#include \"commands/ravo/rows.h\"\n"},
   };
   AllowedEdges allowed;
-  allowed.rows = {{"error", {}}, {"platform", {"error"}}, {"commands/context", {"error"}}};
-  allowed.family_row = {"commands/shared", "commands/context", "error", "platform"};
+  allowed.rows = {{"error", {}}, {"platform", {"error"}}, {"commands", {"error"}}};
+  allowed.family_row = {"commands/shared", "commands", "error", "platform"};
   allowed.top = {"main"};
   const std::vector<std::string> expected = {
       "commands/workers/list.cc includes commands/ravo/rows.h (commands/workers -> commands/ravo)",
-      "platform/angled.cc includes commands/context.h (platform -> commands/context)",
-      "platform/relative.cc includes commands/context.h (platform -> commands/context)",
-      "platform/spaced.cc includes commands/context.h (platform -> commands/context)",
+      "platform/angled.cc includes commands/context.h (platform -> commands)",
+      "platform/relative.cc includes commands/context.h (platform -> commands)",
+      "platform/spaced.cc includes commands/context.h (platform -> commands)",
   };
   EXPECT_EQ(disallowed_edges(include_edges(sources), allowed), expected);
   EXPECT_TRUE(allowed.has_row("commands/ravo"));
@@ -202,8 +203,8 @@ TEST(LayerOrderTest, RefusesPlantedIncludes) {
   const std::vector<std::string> expected = {
       "archive/planted.cc includes commands/shared/pagination.h (archive -> commands/shared)",
       "commands/ravo/planted.cc includes commands/datasources/datasources_args.h (commands/ravo -> commands/datasources)",
-      "platform/planted_angled.cc includes commands/context.h (platform -> commands/context)",
-      "platform/planted_relative.cc includes commands/context.h (platform -> commands/context)",
+      "platform/planted_angled.cc includes commands/context.h (platform -> commands)",
+      "platform/planted_relative.cc includes commands/context.h (platform -> commands)",
       "tui/planted.cc includes workers_ui/app/app.h (tui -> workers_ui)",
   };
   EXPECT_EQ(disallowed_edges(include_edges(sources), allowed), expected);

@@ -27,7 +27,7 @@ struct ApplyArgs {
 // `list` and `state list`.
 struct StateListArgs {
   bool all_workspaces = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const StateListArgs&) const = default;
   static cli::Bindings<StateListArgs> command_line();
@@ -35,7 +35,7 @@ struct StateListArgs {
 
 struct StateShowArgs {
   std::string name{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const StateShowArgs&) const = default;
   static cli::Bindings<StateShowArgs> command_line();

@@ -23,7 +23,7 @@
 namespace brv::commands::ravo {
 
 // `--json` and `--plain`; at most one of them is set.
-using OutputArgs = shared::OutputFlags;
+using OutputArgs = output::OutputFlags;
 
 // One table, printed in the chosen mode.
 struct TableArgs {

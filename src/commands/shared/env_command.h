@@ -33,7 +33,7 @@ Status run(Context& ctx, const Args& args);
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};
-  OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

@@ -5,7 +5,7 @@
 #include "ids/id_text.h"
 #include "text/utf8.h"
 
-namespace brv::commands::update {
+namespace brv::commands::shared {
 
 std::string version_from_release_text(std::string_view text) {
   std::string_view version = ids::trim_white_space(text);
@@ -31,4 +31,4 @@ Result<std::string> fetch_latest_version(const Context& ctx, std::string_view re
   return version_from_release_text(text::to_utf8_lossy(*body));
 }
 
-}  // namespace brv::commands::update
+}  // namespace brv::commands::shared

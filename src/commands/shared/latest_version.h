@@ -9,7 +9,7 @@
 
 // The release check shared by `update` and the daily update notice: the
 // version of the latest release, read from the release host.
-namespace brv::commands::update {
+namespace brv::commands::shared {
 
 inline constexpr char kLatestVersionPath[] = "/latest.txt";
 // The time limit of the release check's own client.
@@ -25,4 +25,4 @@ Result<std::string> fetch_latest_version(const Context& ctx, std::string_view re
 // either end, then without every leading "v".
 std::string version_from_release_text(std::string_view text);
 
-}  // namespace brv::commands::update
+}  // namespace brv::commands::shared

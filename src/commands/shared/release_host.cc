@@ -1,6 +1,6 @@
 #include "commands/shared/release_host.h"
 
-namespace brv::commands::update {
+namespace brv::commands::shared {
 
 std::string release_base_url(const config::Env& env) {
   if (auto url = config::env_var_non_empty(env, kReleaseBaseUrlVariable)) return *url;
@@ -23,4 +23,4 @@ ReleaseNames release_names(std::string_view base_url, std::string_view version) 
   return names;
 }
 
-}  // namespace brv::commands::update
+}  // namespace brv::commands::shared

@@ -6,7 +6,7 @@
 #include "config/env.h"
 
 // Where releases of brv come from, and the names of this build's release.
-namespace brv::commands::update {
+namespace brv::commands::shared {
 
 // The release host. BRIVEL_RELEASE_BASE_URL (not shown in any help) points
 // the program elsewhere, for tests.
@@ -30,4 +30,4 @@ struct ReleaseNames {
 
 ReleaseNames release_names(std::string_view base_url, std::string_view version);
 
-}  // namespace brv::commands::update
+}  // namespace brv::commands::shared

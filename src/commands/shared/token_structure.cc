@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace brv::commands::whoami {
+namespace brv::commands::shared {
 namespace {
 
 constexpr std::string_view kNotAvailable = "N/A";
@@ -69,4 +69,4 @@ TokenStructure token_structure(std::string_view token) {
   return out;
 }
 
-}  // namespace brv::commands::whoami
+}  // namespace brv::commands::shared

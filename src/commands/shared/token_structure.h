@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace brv::commands::whoami {
+namespace brv::commands::shared {
 
 // What a saved token tells about itself without asking the server.
 struct TokenStructure {
@@ -18,4 +18,4 @@ struct TokenStructure {
 // (unpadded) payload, written as a dashed UUID.
 TokenStructure token_structure(std::string_view token);
 
-}  // namespace brv::commands::whoami
+}  // namespace brv::commands::shared

@@ -33,7 +33,7 @@ struct Args {
   std::optional<std::string> page{};                 // absent: `brivel_page_id` of the frontmatter
   bool allow_deleting_content = false;
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -47,7 +47,7 @@ struct Args {
   std::string db{};
   std::optional<std::filesystem::path> directory{};  // the skill directory holding SKILL.md
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

@@ -24,7 +24,7 @@ struct CallArgs {
 };
 
 struct ListArgs {
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const ListArgs&) const = default;
   static cli::Bindings<ListArgs> command_line();

@@ -52,7 +52,7 @@ Outcome fetch(const api::HttpClient& http, const std::string& url, std::uint64_t
 
 }  // namespace
 
-Result<DownloadedRelease> download_release(const api::HttpClient& http, const ReleaseNames& names,
+Result<DownloadedRelease> download_release(const api::HttpClient& http, const shared::ReleaseNames& names,
                                            const std::filesystem::path& directory) {
   DownloadedRelease release;
   release.archive_path = directory / names.archive_name;

@@ -28,7 +28,7 @@ struct DownloadedRelease {
   std::string checksum_text;
 };
 
-Result<DownloadedRelease> download_release(const api::HttpClient& http, const ReleaseNames& names,
+Result<DownloadedRelease> download_release(const api::HttpClient& http, const shared::ReleaseNames& names,
                                            const std::filesystem::path& directory);
 
 }  // namespace brv::commands::update

@@ -50,8 +50,8 @@ CliError package_manager_refusal(std::string_view base_url) {
 
 Status install(Context& ctx, const Details& details, std::string_view base_url, std::string_view latest) {
   BRV_TRY(const std::filesystem::path executable, current_executable_path());
-  const ReleaseNames names = release_names(base_url, latest);
-  details.line("Target: " + std::string(kReleaseTarget));
+  const shared::ReleaseNames names = shared::release_names(base_url, latest);
+  details.line("Target: " + std::string(shared::kReleaseTarget));
   details.line("Current binary: " + executable.string());
   details.line("Archive URL: " + ctx.url_text(names.archive_url, true));
   details.line("Checksum URL: " + ctx.url_text(names.checksum_url, true));
@@ -96,10 +96,10 @@ Result<std::filesystem::path> current_executable_path() {
 
 Status run(Context& ctx, const shared::UpdateArgs& args) {
   const Details details(ctx);
-  const std::string base_url = release_base_url(ctx.env());
-  details.line("Current version: " + std::string(kCurrentVersion));
-  details.line("Checking for updates at " + base_url + kLatestVersionPath);
-  BRV_TRY(const std::string latest, fetch_latest_version(ctx, base_url));
+  const std::string base_url = shared::release_base_url(ctx.env());
+  details.line("Current version: " + std::string(shared::kCurrentVersion));
+  details.line("Checking for updates at " + base_url + shared::kLatestVersionPath);
+  BRV_TRY(const std::string latest, shared::fetch_latest_version(ctx, base_url));
   details.line("Latest version: " + latest);
 
   config::Cache cache;
@@ -108,11 +108,11 @@ Status run(Context& ctx, const shared::UpdateArgs& args) {
   if (cache.last_update_check) notified = cache.last_update_check->notified_version;
   cache.last_update_check = config::LastUpdateCheck{unix_seconds_text(ctx.clock()), notified};
 
-  const bool available = config::is_newer_version(latest, kCurrentVersion);
+  const bool available = config::is_newer_version(latest, shared::kCurrentVersion);
   switch (ctx.output_mode(args.json, args.plain)) {
     case output::OutputMode::Json: {
       nlohmann::json info = nlohmann::json::object();
-      info["current_version"] = std::string(kCurrentVersion);
+      info["current_version"] = std::string(shared::kCurrentVersion);
       info["latest_version"] = latest;
       info["update_available"] = available;
       output::StdoutLock out = ctx.lock_stdout();
@@ -120,7 +120,7 @@ Status run(Context& ctx, const shared::UpdateArgs& args) {
       break;
     }
     case output::OutputMode::Plain:
-      BRV_TRY_STATUS(ctx.write_stdout(std::string(kCurrentVersion) + "\t" + latest + "\t" +
+      BRV_TRY_STATUS(ctx.write_stdout(std::string(shared::kCurrentVersion) + "\t" + latest + "\t" +
                                       (available ? "true" : "false") + "\n"));
       break;
     case output::OutputMode::Table:

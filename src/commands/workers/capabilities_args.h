@@ -16,7 +16,7 @@ namespace brv::commands::workers::capabilities {
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};  // positional only; dashed UUID as typed
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

@@ -16,7 +16,7 @@ struct Args {
   bool local_build = false;
   bool no_git = false;
   bool yes = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

@@ -15,7 +15,7 @@ namespace brv::commands::workers::download {
 struct Args {
   std::optional<std::string> worker_id{};  // dashed UUID as typed
   std::filesystem::path dir{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

@@ -13,7 +13,7 @@ namespace brv::commands::workers::usage {
 struct Args {
   std::optional<std::string> worker_id{};  // dashed UUID as typed; never with `all`
   bool all = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

@@ -7,7 +7,7 @@
 #include "support/fake_brivel.h"
 #include "support/test_context.h"
 
-namespace brv::commands::update {
+namespace brv::commands::shared {
 namespace {
 
 using testing::FakeBrivel;
@@ -68,4 +68,4 @@ TEST(ReleaseVersionTest, TheReleaseHostIsReachedThroughTheRunsProxy) {
 }
 
 }  // namespace
-}  // namespace brv::commands::update
+}  // namespace brv::commands::shared
