@@ -16,20 +16,20 @@ namespace brv::commands::ravo::rows_import {
 namespace {
 
 TEST(CsvOpen, ReadsTheHeaderRecordOfAFile) {
-  testing::TempDir dir;
-  testing::write_file(dir / "in.csv", "Email,\"Full, Name\"\r\nx,1,2\n");
+  brv::testing::TempDir dir;
+  brv::testing::write_file(dir / "in.csv", "Email,\"Full, Name\"\r\nx,1,2\n");
   auto headers = read_csv_headers(dir / "in.csv");
   ASSERT_TRUE(headers) << headers.error().message();
   EXPECT_EQ(*headers, (std::vector<std::string>{"Email", "Full, Name"}));
 
-  testing::write_file(dir / "empty.csv", "");
+  brv::testing::write_file(dir / "empty.csv", "");
   auto none = read_csv_headers(dir / "empty.csv");
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
 }
 
 TEST(CsvOpen, FailuresAreApiErrors) {
-  testing::TempDir dir;
+  brv::testing::TempDir dir;
   const auto missing = dir / "missing.csv";
   auto opened = open_csv_reader(missing);
   ASSERT_FALSE(opened);
@@ -48,7 +48,7 @@ TEST(CsvOpen, FailuresAreApiErrors) {
   ASSERT_FALSE(from_fifo);
   EXPECT_EQ(from_fifo.error().message(), "Failed to read CSV " + fifo.string() + ": not a regular file");
 
-  testing::write_file(dir / "bad.csv", "a,\xC0\x80\n");
+  brv::testing::write_file(dir / "bad.csv", "a,\xC0\x80\n");
   auto headers = read_csv_headers(dir / "bad.csv");
   ASSERT_FALSE(headers);
   EXPECT_EQ(headers.error().kind(), CliError::Kind::Api);
@@ -61,10 +61,10 @@ TEST(CsvOpen, FailuresAreApiErrors) {
 }
 
 TEST(CsvOpen, ReadsAFileLargerThanTheBuffer) {
-  testing::TempDir dir;
+  brv::testing::TempDir dir;
   std::string text = "id,text\n";
   for (int i = 0; i < 5000; ++i) text += std::to_string(i) + ",\"line " + std::to_string(i) + "\nü\"\n";
-  testing::write_file(dir / "big.csv", text);
+  brv::testing::write_file(dir / "big.csv", text);
   csv::CsvLimits limits;
   limits.buffer_size = 1000;
   auto reader = open_csv_reader(dir / "big.csv", limits);
