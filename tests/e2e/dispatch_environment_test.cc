@@ -103,9 +103,8 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   BrvRunOptions all;
   all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"doctor"}, "brv doctor"},
-      {{"debug"}, "brv debug"},
       {{"completions", "bash"}, "brv completions"},
+      {{"files"}, "brv files"},
       {{"workers", "customblocks", "dev"}, "brv workers customblocks dev"},
   };
   for (const auto& [args, path] : cases) {
