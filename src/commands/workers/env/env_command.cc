@@ -131,8 +131,8 @@ EnvMap writable_pulled_map(const Context& ctx, const std::vector<records::PullEn
 Status check_set_key(const std::string& key) {
   if (is_dotenv_entry_key(key)) return {};
   return error::usage_error("Invalid key " + shown_dotenv_key(key) +
-                            ": a variable name must not be empty, hold a line break, NUL or '=', start with '#' "
-                            "or 'export ', or begin or end with white space");
+                            ": a variable name must not be empty, hold a line break, NUL or '=', start with '#', "
+                            "'export ' or a byte order mark, or begin or end with white space");
 }
 
 Status Runner::set(const args::set::Args& a) const {

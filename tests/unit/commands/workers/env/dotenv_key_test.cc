@@ -40,6 +40,8 @@ TEST(DotenvKeyTest, AcceptsExactlyTheNamesOneEntryLineCarries) {
       {"\xE3\x80\x80H", false},  // IDEOGRAPHIC SPACE at the start
       {"export X", false},
       {"export\tX", false},
+      {"\xEF\xBB\xBF" "BOM", false},
+      {"B\xEF\xBB\xBF" "OM", true},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(is_dotenv_entry_key(c.key), c.entry) << shown_dotenv_key(c.key);
