@@ -3,10 +3,10 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/api/api_args.h"
+#include "commands/apps/apps_tree.h"
 #include "commands/as_code/as_code_tree.h"
 #include "commands/datasources/datasources_args.h"
 #include "commands/ravo/ravo_tree.h"
-#include "commands/shared/env_command.h"
 #include "commands/workers/workers_tree.h"
 
 // The command families below the root whose arguments their own command-line
@@ -16,10 +16,9 @@
 // CliCommand alternative carries.
 //
 // Until a family's module is in the tree, its record here is a placeholder
-// and its builder adds only what the root's own definitions rely on: the
-// `env` group of `workers` and `apps`, which the experiment edits reword.
-// When the module lands, the placeholder record and the two functions below
-// become using-declarations of the module's own.
+// and its builder adds nothing. When the module lands, the placeholder
+// record and the two functions below become using-declarations of the
+// module's own.
 namespace brv::main {
 
 // `api`: the record of `brv api` (its `ls` subcommand inside).
@@ -56,12 +55,10 @@ struct SkillsCommand {};
 cli::Command skills_command_augment(cli::Command command);
 cli::ParseResult<SkillsCommand> skills_command_from_matches(const cli::Matches& matches);
 
-// `apps`; so far only `apps env`.
-struct AppsCommand {
-  commands::shared::EnvCommand env;
-};
-cli::Command apps_commands_augment(cli::Command command);
-cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& matches);
+// `apps`
+using commands::apps::AppsCommand;
+using commands::apps::apps_commands_augment;
+using commands::apps::apps_commands_from_matches;
 
 // `workers`
 using commands::workers::WorkersCommand;

@@ -1,0 +1,15 @@
+#include "commands/apps/project_commands.h"
+
+#include "commands/apps/not_built_run.h"
+
+namespace brv::commands::apps {
+
+Status new_::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
+
+Status link::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
+
+Status deploy::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
+
+Status setup::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
+
+}  // namespace brv::commands::apps
