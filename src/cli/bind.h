@@ -1,41 +1,54 @@
 #pragma once
 
-// Arguments bound to the fields of an argument record. A binding declares one
-// argument (or one group of arguments) and reads its value back into its
-// field, so the id of every argument is written once, where it is declared.
+// Arguments bound to the fields of a command's argument record. A binding
+// declares one argument (or one group of arguments) and reads its value back
+// into its field, so the id of every argument is written once, where it is
+// declared, and nothing reads the matches by id.
 //
 // A leaf command, whole: `brv workers ping [WORKER_ID] [--count <COUNT>]
 // [--quiet] [--json | --plain]`.
 //
-//   // ping_args.h — the record and the declaration of its bindings.
+//   // ping_args.h — the record, whose command_line() declares its arguments,
+//   // and its run, declared in the record's own namespace (where the
+//   // dispatch of commands/run_leaf.h finds it by the record's type).
 //   namespace brv::commands::workers::ping {
 //   struct Args {
 //     std::optional<std::string> worker_id{};  // optional positional
 //     std::uint64_t count = 3;                 // value-parsed option with a default
-//     bool quiet = false;                      // flag; refused beside --json
+//     bool quiet = false;                      // flag, refused beside --json
 //     shared::OutputFlags output{};            // --json / --plain: one member, one binding
 //
 //     bool operator==(const Args&) const = default;
 //     static cli::Bindings<Args> command_line();
 //   };
+//
+//   Status run(Context& ctx, const Args& args);  // commands/context_fwd.h declares Context
 //   }  // namespace brv::commands::workers::ping
 //
-//   // ping_args.cc — one line per argument; the field's type says how it is read.
+//   // ping_args.cc — one binding per argument or group, in help order; the
+//   // field's type says how the value is read back.
+//   namespace {
+//   // A conflict the parser cannot state, resolved by hand: a quiet ping sends one.
+//   cli::ParseResult<Args> settle_ping_args(Args args, const cli::Matches& /*matches*/) {
+//     if (args.quiet) args.count = 1;
+//     return args;
+//   }
+//   }  // namespace
+//
 //   cli::Bindings<Args> Args::command_line() {
-//     return {
+//     return cli::Bindings<Args>{
 //         cli::bind(&Args::worker_id, worker_id_positional()),
 //         cli::bind(&Args::count, cli::Arg::option("count")
 //                                     .default_value("3")
-//                                     .value_parser(shared::as_value_parser(&parse_count))
+//                                     .value_parser(shared::as_value_parser(&parse_ping_count))
 //                                     .help("How many pings to send")),
 //         cli::bind(&Args::quiet, cli::Arg::flag("quiet").conflicts_with("json").help("Print nothing")),
 //         cli::bind(&Args::output, shared::output_flags()),
-//     };
+//     }
+//         .then(&settle_ping_args);
 //   }
 //
-//   // ping.h / ping.cc — the run beside the record, in its namespace, where
-//   // the generic dispatch (commands/run_leaf.h) finds it. A pre-step the
-//   // family needs is a call at its start.
+//   // ping.cc — the run; a pre-step of the family is a call at its start.
 //   Status run(Context& ctx, const Args& args) {
 //     BRV_TRY_STATUS(check_workers_environment(ctx));
 //     BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
@@ -44,34 +57,41 @@
 //   }
 //
 //   // Registration, two edits: the alternative in the group's enumeration
-//   //   using WorkersCommand = std::variant<..., ping::Args, ...>;
-//   // and the row in the group's table, which gives the texts and settings
-//   // (the arguments come from the bindings):
+//   // (with the include of ping_args.h)
+//   using WorkersCommand = std::variant<..., ping::Args, ...>;
+//   // and the row in the group's table (cli/subcommand_table.h), which gives
+//   // the texts and settings; the arguments come from command_line():
 //   cli::leaf<WorkersCommand, ping::Args>("ping", [](cli::Command c) {
 //     return std::move(c).about("Check that a worker answers").after_long_help(standard_env_section());
 //   }),
 //
 // How a field is read, by its type:
-//   bool                     a flag: true when given
-//   std::optional<T>         the value when there is one (command line, environment or default)
-//   std::vector<T>           every value, in command-line order (a multiple() option or positional)
-//   T                        a value that is always there: the argument is required() or has a
-//                            default_value()
-//   a record with bindings   a group, bound with bind(&Args::member, group_bindings())
-// T is what the argument's value parser makes; an argument without one holds
-// text (std::string), or bytes for a raw() argument, from which any T that is
-// constructible from std::string is made (std::filesystem::path, std::string).
-// A binding whose field and argument disagree stops the program when the
-// command tree is built ("Mismatch between definition and access of `<id>`").
+//   bool              a flag: true when given
+//   std::optional<T>  the value when there is one (command line, environment or default)
+//   std::vector<T>    every value, in command-line order (a multiple() option or positional)
+//   T                 a value that is always there: the argument is required() or has a
+//                     default_value()
+//   a group record    cli::bind(&Args::member, group()), where group() returns the
+//                     group's cli::Bindings (shared::output_flags(), shared::pagination()),
+//                     or another record's command_line() for a record that wraps it
+// A list of bindings is itself a binding: pieces shared by records with the
+// same field names are a template, spliced into the list as one element
+// (shared::sort_and_filter<Args>()).
+// T is what the argument's value parser makes. An argument without one holds
+// text (std::string), or bytes for a raw() argument; a T constructible from
+// std::string (std::string, std::filesystem::path) is made from them. A
+// binding whose field and argument disagree stops the program as soon as the
+// command tree is built ("Mismatch between definition and access of `<id>`"),
+// so every test that builds the tree catches it.
 //
-// A reader that does more than copy adds one small function after the
-// bindings; it gets the record as bound and the matches, and returns the
-// record it makes (values normalised, a hand-resolved conflict) or the
-// reader's error:
-//   return cli::Bindings<Args>{ ...bindings... }.then(&settle_ping_args);
+// The function given to then() runs after the bindings: it gets the record as
+// bound and the matches, and returns the record to keep (values normalised, a
+// conflict resolved by hand, a field worked out from others) or the reader's
+// error. It is the one place a reader may still look at the matches itself.
 //
-// A record with no arguments needs no bindings: an empty struct reads as
-// itself.
+// A record without arguments (an empty struct) needs no command_line().
+// Write `cli::bind` qualified: unqualified, argument-dependent lookup also
+// brings in std::bind.
 
 #include <concepts>
 #include <filesystem>
@@ -169,10 +189,11 @@ public:
     Bindings out;
     out.args_ = std::move(group.args_);
     group.args_.clear();
-    out.steps_.push_back([member, group = std::move(group)](const Matches& matches, Record& record) -> ParseResult<void> {
-      BRV_TRY(record.*member, group.read(matches));
-      return {};
-    });
+    out.steps_.push_back(
+        [member, group = std::move(group)](const Matches& matches, Record& record) -> ParseResult<void> {
+          BRV_TRY(record.*member, group.read(matches));
+          return {};
+        });
     return out;
   }
 
@@ -316,7 +337,8 @@ Command declare_args(Command command) {
   if constexpr (BoundRecord<Record>) {
     return Record::command_line().declare(std::move(command));
   } else {
-    static_assert(std::is_empty_v<Record>, "a record with fields declares `static cli::Bindings<Record> command_line();`");
+    static_assert(std::is_empty_v<Record>,
+                  "a record with fields declares `static cli::Bindings<Record> command_line();`");
     return command;
   }
 }
@@ -327,7 +349,8 @@ ParseResult<Record> read_args(const Matches& matches) {
   if constexpr (BoundRecord<Record>) {
     return Record::command_line().read(matches);
   } else {
-    static_assert(std::is_empty_v<Record>, "a record with fields declares `static cli::Bindings<Record> command_line();`");
+    static_assert(std::is_empty_v<Record>,
+                  "a record with fields declares `static cli::Bindings<Record> command_line();`");
     (void)matches;
     return Record{};
   }

@@ -142,7 +142,9 @@ public:
   const output::OutputEnv& output_env() const { return output_env_; }
   // --json wins, then --plain, else Table on a terminal and Plain elsewhere.
   output::OutputMode output_mode(bool json, bool plain) const;
-  output::OutputMode output_mode(const shared::OutputFlags& flags) const { return output_mode(flags.json, flags.plain); }
+  output::OutputMode output_mode(const shared::OutputFlags& flags) const {
+    return output_mode(flags.json, flags.plain);
+  }
   // $BROWSER for opening pages.
   platform::BrowserOptions browser_options() const;
 

@@ -4,20 +4,20 @@
 #include <type_traits>
 #include <variant>
 
-#include "commands/context.h"
+#include "commands/context_fwd.h"
 #include "error/result.h"
 
 // The one dispatch of parsed commands: a group's enumeration (a
 // std::variant of its subcommands' records and of nested groups'
 // enumerations) is visited down to the chosen leaf's record, whose
 //   Status run(Context& ctx, const Args& args);
-// declared beside the record, in the record's namespace, is called (found by
-// argument-dependent lookup). A leaf that needs a pre-step calls it at the
-// start of its run; nothing runs between the dispatch and the leaf.
+// declared in the record's header, in the record's own namespace, is called
+// (found by argument-dependent lookup). A leaf that needs a pre-step calls it
+// at the start of its run; nothing runs between the dispatch and the leaf.
 //
-// The translation unit that instantiates run_leaf for a family includes the
-// headers declaring every leaf's run (one family entry point such as
-// workers::run_workers_command does).
+// A family has one entry point that instantiates run_leaf for its
+// enumeration (workers::run_workers_command); the enumeration's header
+// brings in every record's header and so every run's declaration.
 namespace brv::commands {
 
 template <typename T>

@@ -67,7 +67,8 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
   api::OpenResponse& response = *opened;
   const std::uint16_t status = response.status();
   if (status < 200 || status > 299) {
-    return error::api_error_with_hint(fmt::format("Failed to download {} (HTTP {})", label, status), kArchiveNetworkHint);
+    return error::api_error_with_hint(fmt::format("Failed to download {} (HTTP {})", label, status),
+                                      kArchiveNetworkHint);
   }
   if (auto declared = declared_length(response); declared && *declared > limit_bytes) {
     return archive_size_limit_error(limit_bytes, kind);

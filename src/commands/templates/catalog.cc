@@ -44,7 +44,8 @@ Result<records::CookbookCatalog> resolve_cookbook_template(Context& ctx, std::st
   request.url = std::string(url);
   api::HttpResult<api::OpenResponse> opened = ctx.http().open(std::move(request));
   if (!opened) {
-    return CliError::network("Failed to download brivel-cookbook catalog", opened.error().source(), kCatalogNetworkHint);
+    return CliError::network("Failed to download brivel-cookbook catalog", opened.error().source(),
+                             kCatalogNetworkHint);
   }
   const std::uint16_t status = opened->status();
   if (status < 200 || status > 299) {

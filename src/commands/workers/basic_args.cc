@@ -36,6 +36,8 @@ cli::Bindings<delete_::Args> delete_::Args::command_line() {
   };
 }
 
-cli::Bindings<availability::Args> availability::Args::command_line() { return {cli::bind(&Args::output, output_flags())}; }
+cli::Bindings<availability::Args> availability::Args::command_line() {
+  return {cli::bind(&Args::output, output_flags())};
+}
 
 }  // namespace brv::commands::workers

@@ -7,6 +7,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 
 // The subcommand of `brv workers capabilities`: `list` (alias `ls`).
@@ -20,6 +21,10 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// Worker ID, credentials, client, one list request; then the capability
+// list alone as pretty JSON, "kind<TAB>key" lines or the table.
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 // One alternative per subcommand: List.

@@ -12,6 +12,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 #include "commands/shared/value_parsers.h"
 #include "ids/id_reference.h"
@@ -30,6 +31,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace quickstart
 
 namespace dev {
@@ -46,6 +49,8 @@ struct Args {
 
 // The long-help text: how to read the startup record.
 std::string long_help();
+
+Status run(Context& ctx, const Args& args);
 }  // namespace dev
 
 namespace make {
@@ -62,6 +67,8 @@ struct Args {
 
 // The long-help text: the bindings format, then the environment section.
 std::string long_help();
+
+Status run(Context& ctx, const Args& args);
 }  // namespace make
 
 namespace sample {
@@ -86,6 +93,8 @@ struct Args {
 
 // The long-help text: examples, notes, then the environment section.
 std::string long_help();
+
+Status run(Context& ctx, const Args& args);
 }  // namespace sample
 
 // One alternative per subcommand: Quickstart, Dev, Make, Sample.

@@ -7,6 +7,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 
 // The subcommands of `brv workers databases`: `attach`, `detach` and `list`
@@ -24,6 +25,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace attach
 
 namespace detach {
@@ -38,6 +41,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace detach
 
 namespace list {
@@ -48,6 +53,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 // One alternative per subcommand: Attach, Detach, List.
 using DatabasesCommand = std::variant<attach::Args, detach::Args, list::Args>;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/bind.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 
 // The arguments of `brv workers deploy`. Whether a name is needed (creating)
@@ -11,7 +12,7 @@
 namespace brv::commands::workers::deploy {
 
 struct Args {
-  std::optional<std::string> name;  // as typed; an empty text is kept
+  std::optional<std::string> name{};  // as typed; an empty text is kept
   bool local_build = false;
   bool no_git = false;
   bool yes = false;
@@ -20,4 +21,7 @@ struct Args {
   static cli::Bindings<Args> command_line();
 };
 
+// `brv workers deploy`: the output mode first, then the deploy, then its
+// summary (nothing when the user declined the database-release question).
+Status run(Context& ctx, const Args& args);
 }  // namespace brv::commands::workers::deploy

@@ -7,6 +7,7 @@
 
 #include "cli/arg.h"
 #include "cli/bind.h"
+#include "commands/context_fwd.h"
 
 // `brv workers new` (hidden alias `init`): scaffolds a worker project in a
 // directory, optionally from a catalogue template or a public repository.
@@ -33,6 +34,8 @@ struct Args {
 
 // The long-help text: the template sources and the workflow-template warning.
 std::string long_help();
+
+Status run(Context& ctx, const Args& args);
 }  // namespace new_
 
 // Completion of `--template`: the ready worker templates of the cached

@@ -7,6 +7,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 
 // The subcommands of `brv workers oauth`: `show-redirect-url`, `start` and
@@ -18,6 +19,10 @@ namespace show_redirect_url {
 struct Args {
   bool operator==(const Args&) const = default;
 };
+
+// Token-only client; the service's redirect URI, or the callback URL of the
+// web base when the service does not know the endpoint (404). One line.
+Status run(Context& ctx, const Args& args);
 }  // namespace show_redirect_url
 
 namespace start {
@@ -29,6 +34,11 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// Starts the flow; always the redirect notice; then the JSON answer, the
+// authorization URL alone, or (table) the browser opened on it with the
+// visit instructions on standard error.
+Status run(Context& ctx, const Args& args);
 }  // namespace start
 
 namespace token {
@@ -40,6 +50,10 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// The token as pretty JSON, the token alone, or ACCESS TOKEN and EXPIRES AT
+// rows with values from column 15.
+Status run(Context& ctx, const Args& args);
 }  // namespace token
 
 // One alternative per subcommand: ShowRedirectUrl, Start, Token.

@@ -7,6 +7,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 #include "commands/shared/pagination.h"
 
@@ -16,22 +17,31 @@ namespace brv::commands::workers::runs {
 
 namespace list {
 struct Args {
-  std::optional<std::string> worker_id;  // positional only; dashed UUID as typed
-  shared::PaginationArgs pagination;
+  std::optional<std::string> worker_id{};  // positional only; dashed UUID as typed
+  shared::PaginationArgs pagination{};
   shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// The environment check, worker ID, credentials (no sign-in), one list
+// request; then the page as JSON, plain lines or a table (failed runs in
+// red), and on standard error the hint to the next page when there is one.
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace logs {
 struct Args {
-  std::optional<std::string> worker_id;  // `--worker-id` only
-  std::string run_id;                    // dashed UUID as typed
+  std::optional<std::string> worker_id{};  // `--worker-id` only
+  std::string run_id{};                    // dashed UUID as typed
   shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// The environment check, the run ID check, worker ID, credentials, one logs
+// request; then the response as JSON, or the log text exactly as received.
+Status run(Context& ctx, const Args& args);
 }  // namespace logs
 
 // One alternative per subcommand, in help order.

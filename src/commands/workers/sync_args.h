@@ -10,6 +10,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 #include "ids/parsed_arg.h"
 
@@ -27,6 +28,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace pause
 
 namespace resume {
@@ -38,6 +41,10 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// After the switch, looks up the capability's database link (a second
+// request whose failure only means there is no link).
+Status run(Context& ctx, const Args& args);
 }  // namespace resume
 
 namespace trigger {
@@ -54,6 +61,10 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// The command: the environment check, then the trigger of sync/trigger.h
+// with the local run of `brv workers exec --local`.
+Status run(Context& ctx, const Args& args);
 }  // namespace trigger
 
 namespace status {
@@ -69,6 +80,11 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// Returns in watch mode only when a later poll fails (its error, after the
+// cursor is shown again); Ctrl+C shows the cursor and ends the process as
+// the signal does.
+Status run(Context& ctx, const Args& args);
 }  // namespace status
 
 namespace state {
@@ -81,6 +97,9 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// JSON on standard output, else the styled state text on standard error.
+Status run(Context& ctx, const Args& args);
 }  // namespace get
 
 namespace reset {
@@ -92,6 +111,10 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// A response whose `success` is false is the API error "Failed to reset
+// sync state: the platform reported no success.".
+Status run(Context& ctx, const Args& args);
 }  // namespace reset
 
 // One alternative per subcommand: Get, Reset.
@@ -121,6 +144,11 @@ struct ForceRunArgs {
   bool operator==(const ForceRunArgs&) const = default;
   static cli::Bindings<ForceRunArgs> command_line();
 };
+
+// The hidden spellings run `trigger`: trigger::run(ctx, from_dry_run(args)),
+// and the same of from_force_run (sync/trigger.h).
+Status run(Context& ctx, const DryRunArgs& args);
+Status run(Context& ctx, const ForceRunArgs& args);
 
 // One alternative per subcommand, in definition order:
 // Pause, Resume, Trigger, State, Status, DryRun, ForceRun.

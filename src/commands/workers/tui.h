@@ -18,10 +18,3 @@ inline constexpr const char* kNotInteractiveHint =
 Status run(Context& ctx);
 
 }  // namespace brv::commands::workers::tui
-
-namespace brv::commands::workers {
-
-// `brv workers tui`: the environment check, then tui::run.
-Status run(Context& ctx, const Tui& args);
-
-}  // namespace brv::commands::workers

@@ -10,6 +10,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 
 // The subcommands of `brv workers webhooks`: `list` (alias `ls`) and the
@@ -26,6 +27,13 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+// Worker ID, credentials, client; the capability list and the worker asked
+// together; the webhook key cache rewritten; URLs derived from the webhook
+// base URL; then the entries as JSON items, plain lines or a table under
+// "Webhook URLs for <name> (<id>):". Only the capability list's failure
+// ends the command; a failed worker look-up only drops the name.
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace verification {
@@ -50,6 +58,11 @@ struct Disable {
   bool operator==(const Disable&) const = default;
   static cli::Bindings<Disable> command_line();
 };
+
+// The commands: the environment check, then the switch of verification.h
+// turning verification on (`enable`) or off (`disable`).
+Status run(Context& ctx, const Enable& command);
+Status run(Context& ctx, const Disable& command);
 }  // namespace verification
 
 // One alternative per subcommand of `verification`: Enable, Disable.

@@ -1,5 +1,10 @@
-#include "commands/workers/custom_blocks/custom_blocks_command.h"
+// `brv workers customblocks <subcommand>`: not in this build yet. Each
+// subcommand answers "`<command path>` is not built yet"; none checks the
+// project file's environment.
 
+#include "commands/workers/custom_blocks_args.h"
+
+#include "commands/context.h"
 #include "commands/not_built.h"
 
 namespace brv::commands::workers::custom_block {

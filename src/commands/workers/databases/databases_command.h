@@ -22,7 +22,6 @@ namespace list {
 // KEY (at least 3 wide), TYPE (7, or 8 with an attached one) and DATABASE
 // ("(not attached)" or "<base>/ds/<id>"), byte-padded.
 std::string databases_table(const std::vector<records::DatabaseDeclaration>& databases, std::string_view base_url);
-Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace attach {
@@ -33,7 +32,6 @@ Result<bool> confirm_attach(Context& ctx, std::string_view database_key, std::st
 // An API error without a hint gets one for a 404 (the database is not in
 // this workspace) and for a 409 "modified while attaching" (run again).
 CliError hint_attach_error(CliError error, std::string_view data_source_id);
-Status run(Context& ctx, const Args& args);
 }  // namespace attach
 
 namespace detach {
@@ -42,7 +40,6 @@ Result<bool> confirm_detach(Context& ctx, std::string_view label, std::string_vi
 // A 409 whose message holds "DynamoConditionalCheckError" gets the
 // "binding changed" hint in place of any other.
 CliError hint_detach_error(CliError error);
-Status run(Context& ctx, const Args& args);
 }  // namespace detach
 
 }  // namespace brv::commands::workers::databases

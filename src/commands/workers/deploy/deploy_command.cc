@@ -1,5 +1,6 @@
-#include "commands/workers/deploy/deploy_command.h"
+#include "commands/workers/deploy_args.h"
 
+#include "commands/context.h"
 #include "commands/workers/deploy/deploy_flow.h"
 #include "commands/workers/prologue.h"
 

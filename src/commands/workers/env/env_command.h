@@ -36,25 +36,3 @@ Status run_env_command(Context& ctx, const shared::EnvCommand& command, const En
 
 }  // namespace brv::commands::workers::env
 
-// The runs of the env subcommands under `brv workers env`: the environment
-// check, then run_env with the workers target. The records are shared with
-// `apps env`, whose commands will call run_env with the app target.
-namespace brv::commands::shared::env {
-
-namespace set {
-Status run(Context& ctx, const Args& args);
-}  // namespace set
-namespace list {
-Status run(Context& ctx, const Args& args);
-}  // namespace list
-namespace unset {
-Status run(Context& ctx, const Args& args);
-}  // namespace unset
-namespace pull {
-Status run(Context& ctx, const Args& args);
-}  // namespace pull
-namespace push {
-Status run(Context& ctx, const Args& args);
-}  // namespace push
-
-}  // namespace brv::commands::shared::env

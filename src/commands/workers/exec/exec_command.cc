@@ -1,4 +1,8 @@
-#include "commands/workers/exec/exec_command.h"
+// `brv workers exec KEY`: runs one capability of a worker on the platform
+// (its result, or with --stream its log lines as they come) or, with
+// --local, in the project on this machine.
+
+#include "commands/workers/exec_args.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,7 @@
-#include "commands/workers/runs/runs_command.h"
+// `brv workers runs list` and `brv workers runs logs`: one page of a
+// worker's runs, and the log text of one run. Each makes one request.
+
+#include "commands/workers/runs_args.h"
 
 #include <fmt/format.h>
 

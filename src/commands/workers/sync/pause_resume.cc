@@ -1,4 +1,7 @@
-#include "commands/workers/sync/pause_resume.h"
+// `brv workers sync pause` and `resume`: switch a sync capability's
+// disabled flag so its schedule stops or starts again.
+
+#include "commands/workers/sync_args.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,8 @@
-#include "commands/workers/sync/status.h"
+// `brv workers sync status`: the health of a worker's syncable capabilities
+// as JSON, tab-separated lines, or the styled text on standard error, once
+// or redrawn in place until interrupted (watch mode).
+
+#include "commands/workers/sync_args.h"
 
 #include <algorithm>
 #include <chrono>

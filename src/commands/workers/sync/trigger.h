@@ -27,10 +27,6 @@ using LocalRun = std::function<Status(const std::string& key, const nlohmann::js
 // platform reported no success.".
 Status run(Context& ctx, const Args& args, const LocalRun& local_run);
 
-// The command: the environment check, then run() with the local run of
-// `brv workers exec --local`.
-Status run(Context& ctx, const Args& args);
-
 // The arguments of the hidden spellings.
 Args from_dry_run(const DryRunArgs& args);
 Args from_force_run(const ForceRunArgs& args);
@@ -40,12 +36,3 @@ Args from_force_run(const ForceRunArgs& args);
 Result<nlohmann::json> parse_context(const std::optional<std::string>& context);
 
 }  // namespace brv::commands::workers::sync::trigger
-
-namespace brv::commands::workers::sync {
-
-// The hidden spellings: trigger::run(ctx, trigger::from_dry_run(args)), and
-// the same of from_force_run.
-Status run(Context& ctx, const DryRunArgs& args);
-Status run(Context& ctx, const ForceRunArgs& args);
-
-}  // namespace brv::commands::workers::sync

@@ -22,9 +22,4 @@ Status print_webhook_verification_result(Context& ctx, output::OutputMode mode, 
 // service answered).
 Status run(Context& ctx, const Args& args, bool enabled);
 
-// The commands: the environment check, then run() switching verification on
-// (`enable`) or off (`disable`).
-Status run(Context& ctx, const Enable& command);
-Status run(Context& ctx, const Disable& command);
-
 }  // namespace brv::commands::workers::webhooks::verification

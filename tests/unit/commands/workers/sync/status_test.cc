@@ -1,4 +1,4 @@
-#include "commands/workers/sync/status.h"
+#include "commands/workers/sync_args.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/workers/sync/pause_resume.h"
+#include "commands/workers/sync_args.h"
 #include "commands/workers/sync/state.h"
 #include "commands/workers/sync/trigger.h"
 #include "error/cli_error.h"
