@@ -18,7 +18,7 @@ BrvRunOptions apps_on() {
   return options;
 }
 
-std::vector<std::string> with(std::vector<std::string> words, const std::string& last) {
+std::vector<std::string> plus_word(std::vector<std::string> words, const std::string& last) {
   words.push_back(last);
   return words;
 }
@@ -67,7 +67,8 @@ TEST(AppsCliE2eTest, OtherRefusalsEndWithExitCodeTwo) {
         "18446744073709551616"},
        "error: invalid value '18446744073709551616' for '--page-size <PAGE_SIZE>': page size must be a positive "
        "integer\n"},
-      {{"apps", "new", "--template="}, "error: a value is required for '--template <TEMPLATE>' but none was supplied\n"},
+      {{"apps", "new", "--template="},
+       "error: a value is required for '--template <TEMPLATE>' but none was supplied\n"},
       {{"apps", "workflows", "runs", "logs", "0a1b2c3d-0000-4000-8000-00000000abcd", "-f", "--json"},
        "error: the argument '--follow' cannot be used with '--json'\n"},
   };
@@ -88,7 +89,7 @@ TEST(AppsCliE2eTest, BareGroupsPrintTheirHelpOnStandardError) {
     EXPECT_EQ(bare.exit_code, 2) << group.back();
     EXPECT_EQ(bare.out, "");
     EXPECT_NE(bare.err.find("\nCommands:\n"), std::string::npos) << bare.err;
-    EXPECT_EQ(bare.err, sandbox.run(with(group, "-h"), apps_on()).out);
+    EXPECT_EQ(bare.err, sandbox.run(plus_word(group, "-h"), apps_on()).out);
   }
   ProcessResult listing = sandbox.run({"apps", "--help"}, apps_on());
   EXPECT_EQ(listing.exit_code, 0);
@@ -151,16 +152,16 @@ TEST(AppsCliE2eTest, HelpGoldens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
-    ProcessResult piped = sandbox.run(with(c.path, "--help"), apps_on());
+    ProcessResult piped = sandbox.run(plus_word(c.path, "--help"), apps_on());
     EXPECT_EQ(piped.exit_code, 0);
     EXPECT_EQ(piped.err, "");
     test::expect_matches_golden("golden/apps/help/" + c.golden + ".golden", piped.out, c.golden + " help");
-    EXPECT_EQ(sandbox.run(with(c.path, "-h"), apps_on()).out, piped.out);
+    EXPECT_EQ(sandbox.run(plus_word(c.path, "-h"), apps_on()).out, piped.out);
     std::vector<std::string> help_subcommand = {"apps", "help"};
     help_subcommand.insert(help_subcommand.end(), c.path.begin() + 1, c.path.end());
     EXPECT_EQ(sandbox.run(help_subcommand, apps_on()).out, piped.out);
 
-    auto terminal = sandbox.start_pty(with(c.path, "--help"), apps_on());
+    auto terminal = sandbox.start_pty(plus_word(c.path, "--help"), apps_on());
     ASSERT_TRUE(terminal);
     EXPECT_EQ(terminal->wait_exit(), 0);
     test::expect_matches_golden("golden/apps/help/" + c.golden + ".tty.golden",

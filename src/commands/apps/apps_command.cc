@@ -3,15 +3,14 @@
 #include <type_traits>
 #include <variant>
 
-#include "commands/run_leaf.h"
-// The runs of every leaf below `apps`.
 #include "commands/apps/env_command.h"
-#include "commands/apps/project_commands.h"
-#include "commands/apps/workflows/runs/runs_commands.h"
-#include "commands/apps/workflows/workflows_commands.h"
+#include "commands/context.h"
+#include "commands/run_leaf.h"
 
 namespace brv::commands::apps {
 
+// Every leaf's run is declared beside its record, which apps_tree.h brings
+// in; the env records' own runs are those of `workers env`.
 Status run_apps_command(Context& ctx, const AppsCommand& command) {
   return std::visit(
       [&ctx](const auto& chosen) -> Status {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/apps/apps_tree.h"
-#include "commands/context.h"
+#include "commands/context_fwd.h"
 #include "error/result.h"
 
 // `brv apps <subcommand>`: the chosen subcommand's run, found beside its

@@ -1,6 +1,7 @@
 #include "commands/apps/env_command.h"
 
 #include "commands/apps/not_built_run.h"
+#include "commands/context.h"
 
 namespace brv::commands::apps {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/context.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/env_command.h"
 #include "error/result.h"
 

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "cli/bind.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/output_flags.h"
 
 // The arguments of the apps project commands: `apps new`, `apps link`,
-// `apps deploy` and `apps setup`. ID values are kept exactly as typed (the
-// value checks only refuse what is not a dashed UUID).
+// `apps deploy` and `apps setup`, each with its run. ID values are kept
+// exactly as typed (the value checks only refuse what is not a dashed UUID).
+// The runs are not in this build yet: each answers "`<command path>` is not
+// built yet".
 namespace brv::commands::apps {
 
 namespace new_ {
@@ -28,6 +31,8 @@ struct Args {
 
 // "Environment Variables:" with the cookbook branch.
 std::string after_help();
+
+Status run(Context& ctx, const Args& args);
 }  // namespace new_
 
 namespace link {
@@ -41,6 +46,8 @@ struct Args {
 
 // "Environment Variables:" that choose the app config, environment and workspace.
 std::string after_help();
+
+Status run(Context& ctx, const Args& args);
 }  // namespace link
 
 namespace deploy {
@@ -53,6 +60,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace deploy
 
 namespace setup {
@@ -63,6 +72,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace setup
 
 }  // namespace brv::commands::apps

@@ -1,4 +1,5 @@
-#include "commands/apps/project_commands.h"
+// The runs of `apps new`, `link`, `deploy` and `setup`: not in this build yet.
+#include "commands/apps/project_args.h"
 
 #include "commands/apps/not_built_run.h"
 

@@ -8,12 +8,14 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/apps/workflows/runs/runs_args.h"
 #include "commands/shared/output_flags.h"
 
 // The subcommands of `brv apps workflows`: `list` (alias `ls`), `get`,
-// `pause`, `resume`, `trigger` and the `runs` group. Worker IDs are dashed
-// UUIDs kept as typed.
+// `pause`, `resume`, `trigger` and the `runs` group, each leaf with its run.
+// Worker IDs are dashed UUIDs kept as typed. The runs are not in this build
+// yet: each answers "`<command path>` is not built yet".
 namespace brv::commands::apps::workflows {
 
 namespace list {
@@ -24,6 +26,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace get {
@@ -35,6 +39,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace get
 
 // The record of both `pause` and `resume`.
@@ -61,6 +67,9 @@ struct Resume {
   static cli::Bindings<Resume> command_line();
 };
 
+Status run(Context& ctx, const Pause& command);
+Status run(Context& ctx, const Resume& command);
+
 namespace trigger {
 struct Args {
   std::string workflow_key{};
@@ -73,6 +82,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace trigger
 
 // One alternative per subcommand, in help order: List, Get, Pause, Resume,

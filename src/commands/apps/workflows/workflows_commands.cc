@@ -1,4 +1,5 @@
-#include "commands/apps/workflows/workflows_commands.h"
+// The runs of `apps workflows list`, `get`, `pause`, `resume` and `trigger`: not in this build yet.
+#include "commands/apps/workflows/workflows_args.h"
 
 #include "commands/apps/not_built_run.h"
 

@@ -334,7 +334,8 @@ TEST(AppsTreeTest, AfterHelpInShortAndLongHelp) {
     EXPECT_EQ(help(c.path, cli::HelpMode::Long), short_help);
   }
   // The groups have none.
-  for (const testing::Words& group : {testing::Words{}, testing::Words{"workflows"}, testing::Words{"workflows", "runs"}}) {
+  for (const testing::Words& group :
+       {testing::Words{}, testing::Words{"workflows"}, testing::Words{"workflows", "runs"}}) {
     EXPECT_EQ(help(group).find("Environment Variables:"), std::string::npos);
   }
 }

@@ -7,13 +7,15 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/shared/enumerations.h"
 #include "commands/shared/output_flags.h"
 #include "commands/shared/pagination.h"
 
 // The subcommands of `brv apps workflows runs`: `list` (alias `ls`), `get`,
-// `logs`, `attempts` and `cancel`. Run and worker IDs are dashed UUIDs kept
-// as typed; an attempt run ID is kept lower-cased.
+// `logs`, `attempts` and `cancel`, each with its run. Run and worker IDs are
+// dashed UUIDs kept as typed; an attempt run ID is kept lower-cased. The runs
+// are not in this build yet: each answers "`<command path>` is not built yet".
 namespace brv::commands::apps::workflows::runs {
 
 // `--status`: one of running, waiting, success, error, cancelled, exactly.
@@ -30,6 +32,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace get {
@@ -42,6 +46,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace get
 
 namespace logs {
@@ -58,6 +64,8 @@ struct Args {
 
 // The follow paragraph, one empty line, the apps environment-variable list.
 std::string after_help();
+
+Status run(Context& ctx, const Args& args);
 }  // namespace logs
 
 namespace attempts {
@@ -70,6 +78,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace attempts
 
 namespace cancel {
@@ -82,6 +92,8 @@ struct Args {
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace cancel
 
 // One alternative per subcommand, in help order: List, Get, Logs, Attempts, Cancel.

@@ -1,4 +1,5 @@
-#include "commands/apps/workflows/runs/runs_commands.h"
+// The runs of `apps workflows runs list`, `get`, `logs`, `attempts` and `cancel`: not in this build yet.
+#include "commands/apps/workflows/runs/runs_args.h"
 
 #include "commands/apps/not_built_run.h"
 
