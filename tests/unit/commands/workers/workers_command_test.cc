@@ -73,7 +73,7 @@ TEST_F(WorkersCommandTest, ListTableOnATerminal) {
 
 TEST_F(WorkersCommandTest, UnbuiltSubcommandsNameThemselves) {
   auto t = context(false);
-  auto status = run(*t, custom_block::CustomBlocksCommand{});
+  auto status = run(*t, custom_block::CustomBlocksCommand{custom_block::sample::Args{}});
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().message(), "`brv` is not built yet");
   EXPECT_EQ(server_.request_count(), 0u);
@@ -97,7 +97,8 @@ TEST_F(WorkersCommandTest, TheEnvironmentCheckComesFirst) {
 
 TEST_F(WorkersCommandTest, EnvironmentCheckExemptions) {
   auto t = mismatched();
-  EXPECT_EQ(run(*t, custom_block::CustomBlocksCommand{}).error().message(), "`brv` is not built yet");
+  EXPECT_EQ(run(*t, custom_block::CustomBlocksCommand{custom_block::sample::Args{}}).error().message(),
+            "`brv` is not built yet");
   // `new` scaffolds anywhere; here it stops at its own question.
   Status scaffold = run(*t, new_::Args{.directory = (dir_.path() / "w").string(), .template_ = "workflow"});
   EXPECT_FALSE(refused_for_environment(scaffold));

@@ -1,6 +1,6 @@
-// `brv workers customblocks <subcommand>`: not in this build yet. Each
-// subcommand answers "`<command path>` is not built yet"; none checks the
-// project file's environment.
+// `brv workers customblocks make` and `sample`: not in this build yet. Each
+// answers "`<command path>` is not built yet"; neither checks the project
+// file's environment.
 
 #include "commands/workers/custom_blocks_args.h"
 
@@ -8,10 +8,6 @@
 #include "commands/not_built.h"
 
 namespace brv::commands::workers::custom_block {
-
-Status quickstart::run(Context& ctx, const Args&) { return not_built_error(ctx.command_path()); }
-
-Status dev::run(Context& ctx, const Args&) { return not_built_error(ctx.command_path()); }
 
 Status make::run(Context& ctx, const Args&) { return not_built_error(ctx.command_path()); }
 
