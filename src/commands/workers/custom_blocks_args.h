@@ -32,6 +32,7 @@ struct Args {
   static cli::Bindings<Args> command_line();
 };
 
+// Build and download (custom_block/quickstart.h); no environment check.
 Status run(Context& ctx, const Args& args);
 }  // namespace quickstart
 
@@ -50,6 +51,7 @@ struct Args {
 // The long-help text: how to read the startup record.
 std::string long_help();
 
+// The dev shell (custom_block/dev.h); no credentials, no environment check.
 Status run(Context& ctx, const Args& args);
 }  // namespace dev
 
@@ -68,6 +70,7 @@ struct Args {
 // The long-help text: the bindings format, then the environment section.
 std::string long_help();
 
+// Not in this build yet (custom_block/not_built.cc).
 Status run(Context& ctx, const Args& args);
 }  // namespace make
 
@@ -94,6 +97,7 @@ struct Args {
 // The long-help text: examples, notes, then the environment section.
 std::string long_help();
 
+// Not in this build yet (custom_block/not_built.cc).
 Status run(Context& ctx, const Args& args);
 }  // namespace sample
 

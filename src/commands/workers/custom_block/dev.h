@@ -27,6 +27,4 @@ namespace brv::commands::workers::custom_block::dev {
 //        "Failed to determine current directory"
 Result<std::filesystem::path> resolve_worker_directory(const std::optional<std::filesystem::path>& path);
 
-// The run is declared beside the record (custom_blocks_args.h).
-
 }  // namespace brv::commands::workers::custom_block::dev

@@ -1,5 +1,5 @@
 // `brv workers customblocks make` and `sample`: not in this build yet. Each
-// answers "`<command path>` is not built yet"; neither checks the project
+// answers "`<command path>` is not built yet", without checking the project
 // file's environment.
 
 #include "commands/workers/custom_blocks_args.h"

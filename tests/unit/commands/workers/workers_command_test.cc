@@ -97,7 +97,7 @@ TEST_F(WorkersCommandTest, TheEnvironmentCheckComesFirst) {
 
 TEST_F(WorkersCommandTest, EnvironmentCheckExemptions) {
   auto t = mismatched();
-  EXPECT_EQ(run(*t, custom_block::CustomBlocksCommand{custom_block::sample::Args{}}).error().message(),
+  EXPECT_EQ(run(*t, custom_block::CustomBlocksCommand{custom_block::make::Args{}}).error().message(),
             "`brv` is not built yet");
   // `new` scaffolds anywhere; here it stops at its own question.
   Status scaffold = run(*t, new_::Args{.directory = (dir_.path() / "w").string(), .template_ = "workflow"});
