@@ -11,7 +11,7 @@
 namespace brv::testing {
 namespace {
 
-std::string without_carriage_returns(std::string text) {
+std::string files_pty_text(std::string text) {
   std::string out;
   for (char c : text) {
     if (c != '\r') out.push_back(c);
@@ -41,18 +41,18 @@ TEST_F(FilesToolsE2eTest, FilesListOnATerminalIsATableWhoseColumnsFollowTheWides
                 FakeResponse::json(200, R"({"results":[
       {"id":"fu_1","filename":"a.txt","status":"uploaded","content_type":"text/plain","content_length":12,
        "created_time":"2026-01-02T03:04:05.000Z"},
-      {"id":"fu_0123456789abcdef","filename":"résumé.pdf","status":"pending","content_type":"application/pdf",
+      {"id":"fu_0123456789abcdef0","filename":"résumé.pdf","status":"pending","content_type":"application/pdf",
        "content_length":1048576,"created_time":"2026-01-03T00:00:00.000Z"}],"has_more":false})"));
   auto pty = sandbox_.start_pty({"files", "list"}, options());
   ASSERT_EQ(pty->wait_exit(std::chrono::seconds(30)), 0) << pty->output();
-  test::expect_matches_golden("golden/files/list_table.golden", without_carriage_returns(pty->output()),
+  test::expect_matches_golden("golden/files/list_table.golden", files_pty_text(pty->output()),
                               "files list table");
 
   ProcessResult piped = sandbox_.run({"files", "ls"}, options());
   EXPECT_EQ(piped.exit_code, 0) << piped.err;
   EXPECT_EQ(piped.out,
             "fu_1\ta.txt\tuploaded\ttext/plain\t12\t2026-01-02T03:04:05.000Z\n"
-            "fu_0123456789abcdef\trésumé.pdf\tpending\tapplication/pdf\t1048576\t2026-01-03T00:00:00.000Z\n");
+            "fu_0123456789abcdef0\trésumé.pdf\tpending\tapplication/pdf\t1048576\t2026-01-03T00:00:00.000Z\n");
 }
 
 TEST_F(FilesToolsE2eTest, FilesGetOnATerminalLinksTheUploadUrl) {
@@ -61,12 +61,11 @@ TEST_F(FilesToolsE2eTest, FilesGetOnATerminalLinksTheUploadUrl) {
                   "upload_url":"https://up.example/u"})"));
   auto pty = sandbox_.start_pty({"files", "get", "fu_1"}, options({{"FORCE_HYPERLINK", "1"}}));
   ASSERT_EQ(pty->wait_exit(std::chrono::seconds(30)), 0) << pty->output();
-  const std::string out = without_carriage_returns(pty->output());
+  const std::string out = files_pty_text(pty->output());
   EXPECT_NE(out.find("ID             fu_1\nFilename       a.txt\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Parts          2/5\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Upload URL     \x1b]8;;https://up.example/u\x1b\\https://up.example/u\x1b]8;;\x1b\\\n"),
-            std::string::npos)
-      << out;
+  EXPECT_NE(out.find("Upload URL     \x1b]8;;https://up.example/u\x1b\\"), std::string::npos) << out;
+  EXPECT_NE(out.find("https://up.example/u\x1b[24;39m\x1b]8;;\x1b\\\n"), std::string::npos) << out;
 }
 
 TEST_F(FilesToolsE2eTest, ToolsCallHelpAndInputErrorsEndWithTheirExitCodes) {

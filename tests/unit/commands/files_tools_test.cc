@@ -33,7 +33,6 @@ class FilesCommandsTest : public ::testing::Test {
 protected:
   void prepare(TestContext& t) {
     t.env().set("BRIVEL_API_TOKEN", "tok_files");
-    t.env().set("BRIVEL_API_VERSION", "2026-03-11");
     t.env().set("BRIVEL_API_BASE_URL", server_.base_url());
   }
   void list_answers(std::string body) { server_.route("GET", "/v1/file_uploads", FakeResponse::json(200, std::move(body))); }
@@ -45,6 +44,7 @@ files::ListArgs list_args(bool json = false, bool plain = false) {
   files::ListArgs args;
   args.output.json = json;
   args.output.plain = plain;
+  args.brivel_version = "2026-03-11";  // the parser fills it from BRIVEL_API_VERSION
   return args;
 }
 
@@ -117,8 +117,10 @@ TEST_F(FilesCommandsTest, GetPrintsLabelledLinesWithPartsAndTheUploadLink) {
   TestContext t({.stdout_tty = true});
   prepare(t);
   t.env().set("FORCE_HYPERLINK", "1");
+  t.env().set("NO_COLOR", "1");
   files::GetArgs args;
   args.upload_id = "fu_1";
+  args.brivel_version = "2026-03-11";
   ASSERT_TRUE(files::run(t.ctx(), args)) << t.err();
   EXPECT_EQ(t.out(),
             "ID             fu_1\n"
@@ -153,6 +155,7 @@ TEST_F(FilesCommandsTest, TheUploadIdIsOnePathSegment) {
   prepare(t);
   files::GetArgs args;
   args.upload_id = "a/b";
+  args.brivel_version = "2026-03-11";
   ASSERT_TRUE(files::run(t.ctx(), args)) << t.err();
   ASSERT_EQ(server_.requests().size(), 1u);
   EXPECT_EQ(server_.requests().at(0).target, "/v1/file_uploads/a%2Fb");
