@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/ravo_call.h"
+#include "commands/ravo/ravo_session.h"
 #include "output/json_print.h"
 
 namespace brv::commands::ravo {
@@ -33,6 +34,11 @@ Status run_status(Context& ctx, const brv::api::ApiClient& client, const StatusA
                           "Ravo is not ready (status: " + std::string(records::to_text(answer.status)) + ").");
   }
   return {};
+}
+
+Status run(Context& ctx, const StatusArgs& args) {
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
+  return run_status(ctx, session.client, args);
 }
 
 }  // namespace brv::commands::ravo
