@@ -1,5 +1,6 @@
 #include "main/dispatch.h"
 
+#include <type_traits>
 #include <variant>
 
 #include "cli/help.h"
@@ -13,6 +14,7 @@
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
 #include "commands/nuke/nuke.h"
+#include "commands/run_leaf.h"
 #include "commands/ravo/ravo_command.h"
 #include "commands/tokens/rotate.h"
 #include "commands/update/self_update.h"
@@ -68,16 +70,13 @@ Status not_built(Context& ctx, bool takes_run_context = true) {
   return not_built_error(ctx.command_path());
 }
 
-// The rows, in the order of the top-level commands.
-
-Status run_command(Context& ctx, const Cli&, const ApiCommand& args) { return commands::api::run(ctx, args); }
+// The rows of the top-level commands that are not run by their leaf, in
+// the order of the top-level commands: records whose run lives in another
+// namespace than the record, placeholders of modules still to come, and
+// commands that read the global options.
 
 Status run_command(Context& ctx, const Cli&, const shared::auth::Args& args) {
   return commands::auth::run(ctx, args);
-}
-
-Status run_command(Context& ctx, const Cli&, const DatasourcesCommand& command) {
-  return commands::datasources::run(ctx, command);
 }
 
 // One client without an overall time limit, shared by every files
@@ -110,16 +109,6 @@ Status run_command(Context& ctx, const Cli&, const shared::whoami::Args& args) {
 
 Status run_command(Context& ctx, const Cli&, const Completions&) { return not_built(ctx, false); }
 
-Status run_command(Context& ctx, const Cli&, const Debug& args) { return commands::debug::run(ctx, args); }
-
-Status run_command(Context& ctx, const Cli&, const Doctor& args) { return commands::doctor::run(ctx, args); }
-
-Status run_command(Context& ctx, const Cli&, const Experiments& args) {
-  return commands::experiments::run(ctx, args);
-}
-
-Status run_command(Context& ctx, const Cli&, const NukeArgs& args) { return commands::nuke::run(ctx, args); }
-
 // `update` takes only the verbosity of the run, not its environment.
 Status run_command(Context& ctx, const Cli&, const shared::UpdateArgs& args) {
   return commands::update::run(ctx, args);
@@ -132,16 +121,19 @@ Status run_command(Context& ctx, const Cli& cli, const AppsCommand&) {
   return not_built(ctx);
 }
 
-Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {
-  return commands::workers::run_workers_command(ctx, args);
-}
-
-Status run_command(Context& ctx, const Cli&, const RavoCommand& args) { return commands::ravo::run(ctx, args); }
-
 }  // namespace
 
 Status dispatch(Context& ctx, const Cli& cli) {
-  return std::visit([&](const auto& args) { return run_command(ctx, cli, args); }, cli.command);
+  return std::visit(
+      [&](const auto& args) -> Status {
+        using Command = std::decay_t<decltype(args)>;
+        if constexpr (commands::runs_by_leaf<Command>()) {
+          return commands::run_leaf(ctx, args);
+        } else {
+          return run_command(ctx, cli, args);
+        }
+      },
+      cli.command);
 }
 
 }  // namespace brv::main
