@@ -138,24 +138,12 @@ Status run(Context& ctx, const CreateColumnArgs& args) {
   return {};
 }
 
-Status run(Context& ctx, const UpdateColumnArgs& args) {
-  BRV_TRY(RavoSession session, open_ravo_session(ctx));
-  return run_column(ctx, session.client, args);
-}
+Status run(Context& ctx, const UpdateColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
 
-Status run(Context& ctx, const DeleteColumnArgs& args) {
-  BRV_TRY(RavoSession session, open_ravo_session(ctx));
-  return run_column(ctx, session.client, args);
-}
+Status run(Context& ctx, const DeleteColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
 
-Status run(Context& ctx, const OptimizeColumnArgs& args) {
-  BRV_TRY(RavoSession session, open_ravo_session(ctx));
-  return run_column(ctx, session.client, args);
-}
+Status run(Context& ctx, const OptimizeColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
 
-Status run(Context& ctx, const UnoptimizeColumnArgs& args) {
-  BRV_TRY(RavoSession session, open_ravo_session(ctx));
-  return run_column(ctx, session.client, args);
-}
+Status run(Context& ctx, const UnoptimizeColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
 
 }  // namespace brv::commands::ravo

@@ -20,4 +20,13 @@ struct RavoSession {
 // given), then one internal API client on them.
 Result<RavoSession> open_ravo_session(Context& ctx);
 
+// The sign-in, then `calls` on its client: the run of a leaf that needs
+// nothing else of the session.
+template <typename Args>
+Status run_on_ravo_client(Context& ctx, const Args& args,
+                          Status (*calls)(Context&, const brv::api::ApiClient&, const Args&)) {
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
+  return calls(ctx, session.client, args);
+}
+
 }  // namespace brv::commands::ravo

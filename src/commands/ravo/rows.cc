@@ -155,19 +155,10 @@ Status run_row_leaf(Context& ctx, const api::ApiClient& client, const ImportRows
 
 }  // namespace
 
-Status run(Context& ctx, const GetRowArgs& args) {
-  BRV_TRY(RavoSession session, open_ravo_session(ctx));
-  return run_row_leaf(ctx, session.client, args);
-}
+Status run(Context& ctx, const GetRowArgs& args) { return run_on_ravo_client(ctx, args, &run_row_leaf); }
 
-Status run(Context& ctx, const QueryArgs& args) {
-  BRV_TRY(RavoSession session, open_ravo_session(ctx));
-  return run_row_leaf(ctx, session.client, args);
-}
+Status run(Context& ctx, const QueryArgs& args) { return run_on_ravo_client(ctx, args, &run_row_leaf); }
 
-Status run(Context& ctx, const ImportRowsArgs& args) {
-  BRV_TRY(RavoSession session, open_ravo_session(ctx));
-  return run_row_leaf(ctx, session.client, args);
-}
+Status run(Context& ctx, const ImportRowsArgs& args) { return run_on_ravo_client(ctx, args, &run_row_leaf); }
 
 }  // namespace brv::commands::ravo

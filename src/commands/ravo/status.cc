@@ -36,9 +36,6 @@ Status run_status(Context& ctx, const brv::api::ApiClient& client, const StatusA
   return {};
 }
 
-Status run(Context& ctx, const StatusArgs& args) {
-  BRV_TRY(RavoSession session, open_ravo_session(ctx));
-  return run_status(ctx, session.client, args);
-}
+Status run(Context& ctx, const StatusArgs& args) { return run_on_ravo_client(ctx, args, &run_status); }
 
 }  // namespace brv::commands::ravo
