@@ -3,10 +3,14 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/api/api_args.h"
-#include "commands/as_code/as_code_tree.h"
+#include "commands/brivel_as_code/as_code_tree.h"
 #include "commands/datasources/datasources_args.h"
+#include "commands/files/files_tree.h"
+#include "commands/pages/pages_tree.h"
 #include "commands/ravo/ravo_tree.h"
 #include "commands/shared/env_command.h"
+#include "commands/skills/skills_tree.h"
+#include "commands/tools/tools_tree.h"
 #include "commands/workers/workers_tree.h"
 
 // The command families below the root whose arguments their own command-line
@@ -32,29 +36,29 @@ inline cli::ParseResult<ApiCommand> api_command_from_matches(const cli::Matches&
 }
 
 // `files`
-struct FilesCommand {};
-cli::Command files_command_augment(cli::Command command);
-cli::ParseResult<FilesCommand> files_command_from_matches(const cli::Matches& matches);
+using commands::files::FilesCommand;
+using commands::files::files_command_augment;
+using commands::files::files_command_from_matches;
 
 // `pages`
-struct PagesCommand {};
-cli::Command pages_command_augment(cli::Command command);
-cli::ParseResult<PagesCommand> pages_command_from_matches(const cli::Matches& matches);
+using commands::pages::PagesCommand;
+using commands::pages::pages_command_augment;
+using commands::pages::pages_command_from_matches;
 
 // `brivel-as-code`
-using commands::as_code::AsCodeCommand;
-using commands::as_code::as_code_command_augment;
-using commands::as_code::as_code_commands_from_matches;
+using commands::brivel_as_code::AsCodeCommand;
+using commands::brivel_as_code::as_code_command_augment;
+using commands::brivel_as_code::as_code_commands_from_matches;
 
 // `tools`
-struct ToolsCommand {};
-cli::Command tools_commands_augment(cli::Command command);
-cli::ParseResult<ToolsCommand> tools_commands_from_matches(const cli::Matches& matches);
+using commands::tools::ToolsCommand;
+using commands::tools::tools_commands_augment;
+using commands::tools::tools_commands_from_matches;
 
 // `skills`
-struct SkillsCommand {};
-cli::Command skills_command_augment(cli::Command command);
-cli::ParseResult<SkillsCommand> skills_command_from_matches(const cli::Matches& matches);
+using commands::skills::SkillsCommand;
+using commands::skills::skills_command_augment;
+using commands::skills::skills_command_from_matches;
 
 // `apps`; so far only `apps env`.
 struct AppsCommand {

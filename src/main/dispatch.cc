@@ -5,18 +5,22 @@
 
 #include "cli/help.h"
 #include "commands/api/api_command.h"
-#include "commands/as_code/as_code_command.h"
+#include "commands/brivel_as_code/as_code_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/datasources/datasources_command.h"
 #include "commands/debug/debug.h"
 #include "commands/doctor/doctor.h"
 #include "commands/experiments/experiments.h"
+#include "commands/files/files_command.h"
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
 #include "commands/nuke/nuke.h"
-#include "commands/run_leaf.h"
+#include "commands/pages/pages_command.h"
 #include "commands/ravo/ravo_command.h"
+#include "commands/run_leaf.h"
+#include "commands/skills/skills_command.h"
 #include "commands/tokens/rotate.h"
+#include "commands/tools/tools_command.h"
 #include "commands/update/self_update.h"
 #include "commands/whoami/whoami.h"
 #include "commands/workers/workers_command.h"
@@ -79,18 +83,6 @@ Status run_command(Context& ctx, const Cli&, const shared::auth::Args& args) {
   return commands::auth::run(ctx, args);
 }
 
-// One client without an overall time limit, shared by every files
-// subcommand for the whole command (Context::http).
-Status run_command(Context& ctx, const Cli&, const FilesCommand&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli&, const PagesCommand&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli&, const AsCodeCommand& command) {
-  return commands::as_code::run(ctx, command);
-}
-
-Status run_command(Context& ctx, const Cli&, const ToolsCommand&) { return not_built(ctx); }
-
 Status run_command(Context& ctx, const Cli&, const shared::LoginArgs& args) {
   return commands::login::run(ctx, args);
 }
@@ -113,8 +105,6 @@ Status run_command(Context& ctx, const Cli&, const Completions&) { return not_bu
 Status run_command(Context& ctx, const Cli&, const shared::UpdateArgs& args) {
   return commands::update::run(ctx, args);
 }
-
-Status run_command(Context& ctx, const Cli&, const SkillsCommand&) { return not_built(ctx); }
 
 Status run_command(Context& ctx, const Cli& cli, const AppsCommand&) {
   BRV_TRY_STATUS(check_no_workers_config_override(cli));

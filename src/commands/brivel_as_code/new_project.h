@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/archive/sanitize.h"
-#include "commands/as_code/new_args.h"
+#include "commands/brivel_as_code/new_args.h"
 #include "commands/context.h"
 #include "commands/templates/git_repo.h"
 #include "config/env.h"
@@ -25,7 +25,7 @@
 //
 // A target this run created that is still empty after a failed set-up is
 // removed. Everything goes to standard error.
-namespace brv::commands::as_code {
+namespace brv::commands::brivel_as_code {
 
 // BRIVEL_BAC_TEMPLATE_URL when set (even empty), else the main branch
 // archive of the as-code template repository.
@@ -38,4 +38,4 @@ Result<package_manager::PackageManagerKind> setup_as_code_project(Context& ctx,
 
 Status create_as_code_project(Context& ctx, const new_::Args& args);
 
-}  // namespace brv::commands::as_code
+}  // namespace brv::commands::brivel_as_code

@@ -1,4 +1,4 @@
-#include "commands/as_code/new_project.h"
+#include "commands/brivel_as_code/new_project.h"
 
 #include <fmt/core.h>
 
@@ -12,7 +12,7 @@
 #include "package_manager/detection.h"
 #include "package_manager/on_path.h"
 
-namespace brv::commands::as_code {
+namespace brv::commands::brivel_as_code {
 
 namespace pm = package_manager;
 
@@ -124,4 +124,4 @@ Status create_as_code_project(Context& ctx, const new_::Args& args) {
   return {};
 }
 
-}  // namespace brv::commands::as_code
+}  // namespace brv::commands::brivel_as_code
