@@ -98,15 +98,15 @@ TEST_F(UploadTest, RefusalsCarryTheStatusAndTheBody) {
   const Case cases[] = {
       {"the single word AccessDenied", FakeResponse::text(403, "AccessDenied"),
        "Failed to upload source archive: 403 Forbidden AccessDenied"},
-      {"a storage service's XML error, line breaks shown as spaces", xml,
-       "Failed to upload source archive: 403 Forbidden <?xml version=\"1.0\"?> "
+      {"a storage service's XML error keeps its lines", xml,
+       "Failed to upload source archive: 403 Forbidden <?xml version=\"1.0\"?>\n"
        "<Error><Code>AccessDenied</Code></Error>"},
       {"an empty body leaves the trailing space", FakeResponse::empty(400),
        "Failed to upload source archive: 400 Bad Request "},
       {"a status without a reason phrase", FakeResponse::text(599, "slow down"),
        "Failed to upload source archive: 599 <unknown status code> slow down"},
       {"escape sequences of the body are dropped", FakeResponse::text(500, "bad\x1b[2Jthing"),
-       "Failed to upload source archive: 500 Internal Server Error bad[2Jthing"},
+       "Failed to upload source archive: 500 Internal Server Error badthing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -61,7 +61,7 @@ TEST(SanitizeTest, HostileArchivesAreRefusedWithTheirMessages) {
        "Unsupported entry type in Source archive: dev/null"},
       {"not UTF-8", false, RawTar().file("\xff/x", "x").bytes(), "Source path is not valid UTF-8: \xEF\xBF\xBD/x"},
       {"control characters in a shown path", false, RawTar().file("a/../../\x1b[31mred", "x").bytes(),
-       "Unsafe path in Source archive: a/../../[31mred"},
+       "Unsafe path in Source archive: a/../../red"},
       {"declared sizes over the limit", false,
        RawTar().entry(RawTarEntry{"big", '0', "", "", 0644, 0, kExtractLimitBytes + 1, false, ""}).bytes(false),
        "Source contents exceed the 512 MiB extraction limit."},

@@ -150,7 +150,7 @@ TEST(PrintEnvChanges, AddedThenChanged) {
   EXPECT_EQ(printed(output::ColorKind::Strip, {}), "");
   EXPECT_EQ(printed(output::ColorKind::PassThrough, changes),
             "  \x1b[32m+ A\x1b[0m\n  \x1b[32m+ B\x1b[0m\n  \x1b[33m~ C\x1b[0m\n");
-  EXPECT_EQ(printed(output::ColorKind::Strip, {{"K\x1b[31m"}, {}}), "  + K[31m\n");
+  EXPECT_EQ(printed(output::ColorKind::Strip, {{"K\x1b[31m"}, {}}), "  + K\n");
 }
 
 }  // namespace
