@@ -82,7 +82,8 @@ cli::ParseResult<env::pull::Args> read_pull(const cli::Matches& m) {
 }
 
 cli::ParseResult<env::push::Args> read_push(const cli::Matches& m) {
-  return env::push::Args{m.get_string("worker_id"), file_or_default(m), m.flag("yes")};
+  return env::push::Args{m.get_string("worker_id"), file_or_default(m), m.flag("yes"),
+                         m.source("file") == cli::ValueSource::CommandLine};
 }
 
 constexpr cli::SubcommandRow<EnvCommand> kEnvRows[] = {

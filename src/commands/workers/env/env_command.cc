@@ -11,22 +11,18 @@
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
 #include "commands/workers/env/dotenv.h"
+#include "commands/workers/env/dotenv_file.h"
 #include "commands/workers/env_assignment.h"
 #include "platform/atomic_write.h"
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/server_text.h"
-#include "package_manager/bounded_read.h"
-#include "text/utf8.h"
 
 namespace brv::commands::workers::env {
 
 namespace {
 
 namespace args = shared::env;
-
-// The largest .env file read.
-constexpr std::size_t kMaxDotenvBytes = 16 * 1024 * 1024;
 
 struct Runner {
   Context& ctx;
@@ -67,17 +63,6 @@ struct Runner {
 };
 
 std::string shown(const std::filesystem::path& path) { return path.string(); }
-
-// The file as UTF-8 text: a regular file within the size limit.
-Result<std::string> read_dotenv(const std::filesystem::path& path) {
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxDotenvBytes);
-  if (!file.ok()) return CliError::io("Failed to read " + shown(path), file.error);
-  if (!text::is_valid_utf8(*file.bytes)) {
-    return CliError::io("Failed to read " + shown(path),
-                        error::ErrorSource::make("stream did not contain valid UTF-8"));
-  }
-  return std::move(*file.bytes);
-}
 
 // Written whole through a temporary file in the same directory: a new file
 // is private to its owner, an existing one keeps its permission bits, and a
@@ -194,7 +179,7 @@ Status Runner::pull(const args::pull::Args& a) const {
     return {};
   }
 
-  BRV_TRY(std::string old_text, read_dotenv(path));
+  BRV_TRY(std::string old_text, read_dotenv_file(path, DotenvPath::Found));
   const std::vector<DotenvLine> lines = parse_dotenv(old_text);
   const std::string new_text = render_pulled_env(lines, pulled);
   if (new_text == old_text) {
@@ -213,7 +198,7 @@ Status Runner::pull(const args::pull::Args& a) const {
 }
 
 Status Runner::push(const args::push::Args& a) const {
-  BRV_TRY(std::string text, read_dotenv(a.file));
+  BRV_TRY(std::string text, read_dotenv_file(a.file, a.file_named ? DotenvPath::Named : DotenvPath::Found));
   const EnvMap local = env_map_of(parse_dotenv(text));
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
