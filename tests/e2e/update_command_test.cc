@@ -81,7 +81,7 @@ TEST_F(UpdateE2eTest, InstallsTheReleaseOverTheRunningCopy) {
   EXPECT_NE(pty->output().find("Updated brv to v0.24.0"), std::string::npos) << pty->output();
   EXPECT_EQ(run_process({copy.string(), "hello"}).out, "new-brv hello\n");
   EXPECT_EQ(fs::status(copy).permissions(), fs::perms(0755));
-  EXPECT_TRUE(scratch_dirs().empty());
+  EXPECT_TRUE(temp_leftovers().empty());
   // Nothing else is left beside the program.
   EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1);
   EXPECT_NE(read_file(cache_file()).find("\"notifiedVersion\": \"0.24.0\""), std::string::npos);
@@ -155,7 +155,7 @@ TEST_F(UpdateE2eTest, FailedInstallationsLeaveTheCopyAsItWas) {
     EXPECT_EQ(pty->wait_exit(), c.exit_code) << pty->output();
     EXPECT_NE(pty->output().find("error: " + c.message), std::string::npos) << pty->output();
     EXPECT_TRUE(read_file(copy) == original);
-    EXPECT_TRUE(scratch_dirs().empty());
+    EXPECT_TRUE(temp_leftovers().empty());
     EXPECT_FALSE(fs::exists(cache_file()));
   }
 }

@@ -65,13 +65,12 @@ private:
 };
 
 Result<SanitizedArchive> Checker::run(const TempArchive& archive) {
-  platform::UniqueFd input(::open(archive.path().c_str(), O_RDONLY | O_CLOEXEC));
-  if (input.get() < 0) {
-    return io(fmt::format("Failed to open temporary {} archive", label_), error::ErrorSource::from_errno(errno));
+  if (auto failure = archive.rewind()) {
+    return io(fmt::format("Failed to open temporary {} archive", label_), failure);
   }
-  GzipSource gzip(input.get(), kDecompressedCap);
+  GzipSource gzip(archive.fd(), kDecompressedCap);
 
-  auto created = TempArchive::create(archive.path().parent_path());
+  auto created = TempArchive::create(archive.directory());
   if (!created) {
     return io(fmt::format("Failed to create sanitized {} archive", label_), created.error().source_ptr());
   }

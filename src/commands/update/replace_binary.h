@@ -6,7 +6,8 @@
 #include "error/result.h"
 
 // Putting a new program in place of the running one without a moment in
-// which neither exists: the new program is copied into a new file beside the
+// which neither exists: the new program (the whole file open as the given
+// descriptor) is copied into a new file beside the
 // target, given the target's permission bits, flushed to disk and renamed
 // over the target. Until that rename the old program is untouched; on any
 // failure the new file is removed and the old program stays.
@@ -16,7 +17,7 @@ namespace brv::commands::update {
 // directory with `curl -fsSL <base> | BRV_INSTALL_DIR="$HOME/.local/bin"
 // bash`" when no file can be made beside the target; the I/O error "Failed
 // to install new binary" when copying, flushing or renaming fails.
-Status replace_running_binary(const std::filesystem::path& new_program, const std::filesystem::path& target,
+Status replace_running_binary(int new_program, const std::filesystem::path& target,
                               std::string_view release_base_url);
 
 }  // namespace brv::commands::update

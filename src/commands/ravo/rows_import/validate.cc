@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "commands/ravo/rows_import/batch_size.h"
-#include "commands/ravo/rows_import/csv_open.h"
 #include "commands/ravo/rows_import/row_operation.h"
 #include "commands/ravo/rows_import/unique_key.h"
 
@@ -15,10 +14,9 @@ CliError unreadable_row_error(std::uint64_t index, const CsvReader& reader) {
   return CliError::csv(fmt::format("Failed to parse CSV row {}", csv_row_number(index)), reader.error().to_source());
 }
 
-Result<std::uint64_t> validate_import_rows(const std::string& table_id, const std::filesystem::path& snapshot,
+Result<std::uint64_t> validate_import_rows(const std::string& table_id, CsvReader reader,
                                            const std::vector<MappedColumn>& columns) {
   BRV_TRY(BatchSize size, BatchSize::for_table(table_id));
-  BRV_TRY(CsvReader reader, open_csv_reader(snapshot));
   CsvRecord record;
   if (reader.next(record) == CsvNext::Error) {  // the header record, row 1
     return CliError::csv("Failed to parse CSV row 1", reader.error().to_source());

@@ -177,32 +177,31 @@ TEST(SourceArchiveTest, TheSameTreeGivesTheSameBytesOnAnyFileSystem) {
   EXPECT_TRUE(on_disk == elsewhere) << "the archives differ";
 }
 
-TEST(SourceArchiveTest, ArchiveFileIsPrivateAndRemovedWithItsOwner) {
+// The archive has no name from the start: nothing is left in the temporary
+// directory while it is written, used or after it, whatever ends the process.
+TEST(SourceArchiveTest, ArchiveFileIsPrivateAndNamelessInTheTemporaryDirectory) {
   Project p;
   p.file("package.json", "{}");
   const fs::path temp = p.outside("tmp");
   fs::create_directories(temp);
   TempDirOverride override_tmp(temp);
-  fs::path path;
   {
     auto file = build_source_archive(p.dir(), {"package.json"});
     ASSERT_TRUE(file) << file.error().message();
-    path = file->path();
-    EXPECT_EQ(path.parent_path(), temp);
-    EXPECT_TRUE(path.filename().string().starts_with("brv-archive-"));
-    EXPECT_TRUE(path.filename().string().ends_with(".tar.gz"));
+    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_EQ(file->directory(), temp);
     struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    ASSERT_EQ(::fstat(file->fd(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const auto entries = read_tar_gz(brv::testing::read_file(path));
+    EXPECT_EQ(st.st_nlink, 0u);
+    const auto entries = read_tar_gz(brv::testing::read_descriptor(file->fd()));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].content, "{}");
 
     ArchiveFile moved = std::move(*file);
-    EXPECT_EQ(moved.path(), path);
-    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(read_tar_gz(brv::testing::read_descriptor(moved.fd())).size(), 1u);
   }
-  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::is_empty(temp));
 
   // A failed archive leaves nothing behind.
   auto failed = build_source_archive(p.dir(), {"package.json", "missing.js"});
