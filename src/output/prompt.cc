@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "output/server_text.h"
 #include "output/stderr_lock.h"
 #include "platform/keys.h"
 #include "platform/raw_mode.h"
@@ -57,6 +58,45 @@ std::pair<std::string, std::size_t> clean_text(std::string_view in, std::size_t 
     for (const auto& c : chars) out += c;
   }
   return {out, count};
+}
+
+// `text` (one line, made safe) in rows of at most `width` characters,
+// broken at spaces; a word longer than a row is broken inside. Each row with
+// its width in characters. Nothing is cut.
+std::vector<std::pair<std::string, std::size_t>> wrap_words(std::string_view text, std::size_t width) {
+  std::vector<std::pair<std::string, std::size_t>> rows(1);
+  auto add_word = [&](std::string_view word) {
+    std::size_t chars = text::char_count(word);
+    auto* row = &rows.back();
+    if (row->second > 0 && row->second + 1 + chars > width) {
+      rows.emplace_back();
+      row = &rows.back();
+    } else if (row->second > 0) {
+      row->first += ' ';
+      row->second += 1;
+    }
+    while (row->second + chars > width) {  // a word wider than a row
+      const std::size_t room = width - row->second;
+      std::size_t cut = 0;
+      for (std::size_t taken = 0; taken < room; ++taken) cut += text::lenient_char_length(word, cut);
+      row->first += word.substr(0, cut);
+      row->second += room;
+      word.remove_prefix(cut);
+      chars -= room;
+      rows.emplace_back();
+      row = &rows.back();
+    }
+    row->first += word;
+    row->second += chars;
+  };
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t space = text.find(' ', start);
+    if (space == std::string_view::npos) space = text.size();
+    if (space > start) add_word(text.substr(start, space - start));
+    start = space + 1;
+  }
+  return rows;
 }
 
 // Draws frames on the prompt's output and remembers how many rows the last
@@ -176,10 +216,26 @@ Result<bool> confirm(std::string_view question, bool default_answer, const Promp
   if (!prompt_is_interactive(terminal)) return cannot_confirm_error();
   BRV_TRY(Session session, Session::open(terminal));
   Canvas canvas(terminal);
-  auto [text, width] = clean_text(question, canvas.columns() > 8 ? canvas.columns() - 8 : 1);
+  // The whole question, over as many rows as it needs (one column is kept
+  // free so the cursor never waits at the edge); the choices follow on the
+  // last row when they fit there.
+  const std::size_t width = canvas.columns() > 1 ? canvas.columns() - 1 : 1;
   const std::string choices = default_answer ? "[Y/n]" : "[y/N]";
-  const std::string head = canvas.style(kBold, text) + " ";
-  BRV_TRY_STATUS(canvas.draw({{head + canvas.style(kDim, choices) + " ", width + choices.size() + 2}}));
+  std::vector<std::pair<std::string, std::size_t>> rows = wrap_words(sanitize_server_text(question), width);
+  std::string head;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (k > 0) head += "\r\n";
+    head += canvas.style(kBold, rows[k].first);
+    rows[k].first = canvas.style(kBold, rows[k].first);
+  }
+  head += " ";
+  if (rows.back().second + choices.size() + 2 <= width) {
+    rows.back().first += " " + canvas.style(kDim, choices) + " ";
+    rows.back().second += choices.size() + 2;
+  } else {
+    rows.emplace_back(canvas.style(kDim, choices) + " ", choices.size() + 1);
+  }
+  BRV_TRY_STATUS(canvas.draw(rows));
 
   std::optional<bool> answer;
   while (!answer) {
