@@ -73,10 +73,7 @@ Result<std::uint64_t> write_rows(Context& ctx, const api::ApiClient& client, con
     BRV_TRY(RowOperation operation, build_row_operation(record, columns, position));
     BRV_TRY(std::size_t bytes, operation_bytes(operation));
     if (batch.size() == kMaxBatchOperations || size.with(bytes) > kMaxBatchBodyBytes) {
-      if (batch.empty()) {  // the validation pass refuses such a row; kept for safety
-        return error::api_error(
-            fmt::format("CSV row {} is too large for the 5 MiB Ravo request limit.", csv_row_number(position)));
-      }
+      if (batch.empty()) return row_too_large_error(position);  // the validation pass refuses such a row
       BRV_TRY_STATUS(sender.send(batch));
       batch.clear();
       size.clear();

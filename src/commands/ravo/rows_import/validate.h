@@ -24,7 +24,13 @@ namespace brv::commands::ravo::rows_import {
 Result<std::uint64_t> validate_import_rows(const std::string& table_id, CsvReader reader,
                                            const std::vector<MappedColumn>& columns);
 
-// The CSV error of a record that the reader could not read.
+// The API error "CSV row <row> is too large for the 5 MiB Ravo request
+// limit." of the data record at `index`.
+CliError row_too_large_error(std::uint64_t index);
+
+// The error of a data record that the reader could not read: the CSV error
+// "Failed to parse CSV row <row>", or for a record past the reader's size
+// cap the error of a row too large for a request.
 CliError unreadable_row_error(std::uint64_t index, const CsvReader& reader);
 
 }  // namespace brv::commands::ravo::rows_import
