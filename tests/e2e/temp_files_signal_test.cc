@@ -22,17 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-constexpr const char* kRavoPath = "/api/v3/ravoCli";
-constexpr const char* kSchema =
+constexpr const char* kImportRavoPath = "/api/v3/ravoCli";
+constexpr const char* kImportSchema =
     R"({"table":{"id":"t1","name":"items","title":"Items","physicalName":"p","status":"active"},)"
     R"("columns":[{"id":"c1","name":"id","title":"ID","physicalName":"p1","type":"number","mutability":"read_write",)"
     R"("status":"active","selectOptions":[]}],"uniqueConstraints":[{"id":"u1","columnIds":["c1"],"status":"active"}]})";
 
 // Holds the answers of one route until released, so the program waits for
 // them with its temporary data in place.
-class Gate {
+class AnswerGate {
 public:
-  ~Gate() { release(); }
+  ~AnswerGate() { release(); }
   FakeResponse wait_then(FakeResponse answer) {
     std::unique_lock<std::mutex> lock(mutex_);
     released_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
@@ -92,12 +92,12 @@ protected:
     EXPECT_TRUE(left.empty()) << left.front();
   }
 
-  Gate gate_;
+  AnswerGate gate_;
 };
 
 TEST_P(TempFilesSignalTest, AnInterruptedImportLeavesNoSnapshot) {
-  server_.route("POST", kRavoPath, [this](const LoggedRequest& request) {
-    if (request.body.find(R"("type":"getTableSchema")") != std::string::npos) return FakeResponse::json(200, kSchema);
+  server_.route("POST", kImportRavoPath, [this](const LoggedRequest& request) {
+    if (request.body.find(R"("type":"getTableSchema")") != std::string::npos) return FakeResponse::json(200, kImportSchema);
     return gate_.wait_then(FakeResponse::json(200, R"({"accepted":1,"upserted":1,"deleted":0})"));
   });
   std::string csv = "id\n";
@@ -105,9 +105,9 @@ TEST_P(TempFilesSignalTest, AnInterruptedImportLeavesNoSnapshot) {
   write_file(sandbox_.work() / "items.csv", csv);
   BrvRunOptions options = options_;
   options.env.push_back({"BRIVEL_CLI_EXPERIMENTS", "ravo"});
-  interrupt_at({"ravo", "rows", "import", "t1", "items.csv"}, options, kRavoPath, 2);
+  interrupt_at({"ravo", "rows", "import", "t1", "items.csv"}, options, kImportRavoPath, 2);
   // The schema read and the first batch: the snapshot was in use.
-  EXPECT_EQ(server_.requests_to(kRavoPath).size(), 2u);
+  EXPECT_EQ(server_.requests_to(kImportRavoPath).size(), 2u);
 }
 
 TEST_P(TempFilesSignalTest, AnInterruptedUploadLeavesNoArchive) {

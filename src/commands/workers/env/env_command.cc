@@ -17,6 +17,7 @@
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/server_text.h"
+#include "text/utf8.h"
 
 namespace brv::commands::workers::env {
 
@@ -140,7 +141,8 @@ Status Runner::list(const args::list::Args& a) const {
     rows.emplace_back(output::sanitize_server_text(secret.key), output::sanitize_server_text(secret.created_at));
     width = std::max(width, rows.back().first.size());
   }
-  auto padded = [width](const std::string& key) { return key + std::string(width - key.size(), ' '); };
+  // The width counts bytes; a key is padded to that many characters.
+  auto padded = [width](const std::string& key) { return key + std::string(width - text::char_count(key), ' '); };
   std::string text = padded("KEY") + "  CREATED AT\n";
   for (const auto& [key, created_at] : rows) text += padded(key) + "  " + created_at + "\n";
   return ctx.write_stdout(text);
