@@ -7,6 +7,8 @@
 #include "commands/as_code/as_code_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/datasources/datasources_command.h"
+#include "commands/debug/debug.h"
+#include "commands/doctor/doctor.h"
 #include "commands/experiments/experiments.h"
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
@@ -112,9 +114,9 @@ Status run_command(Context& ctx, const Cli&, const shared::whoami::Args& args) {
 
 Status run_command(Context& ctx, const Cli&, const Completions&) { return not_built(ctx, false); }
 
-Status run_command(Context& ctx, const Cli&, const Debug&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const Debug& args) { return commands::debug::run(ctx, args); }
 
-Status run_command(Context& ctx, const Cli&, const Doctor&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const Doctor& args) { return commands::doctor::run(ctx, args); }
 
 Status run_command(Context& ctx, const Cli&, const Experiments& args) {
   return commands::experiments::run(ctx, args);

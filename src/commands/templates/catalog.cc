@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "api/exchange.h"
 #include "commands/templates/template_hosts.h"
 #include "config/dirs.h"
 #include "package_manager/bounded_read.h"
@@ -42,7 +43,7 @@ Result<records::CookbookCatalog> resolve_cookbook_template(Context& ctx, std::st
   output::Spinner spinner = ctx.spinner("Resolving cookbook template...");
   api::HttpRequest request;
   request.url = std::string(url);
-  api::HttpResult<api::OpenResponse> opened = ctx.http().open(std::move(request));
+  api::HttpResult<api::OpenResponse> opened = api::exchange(ctx.http(), std::move(request), ctx.tracer());
   if (!opened) {
     return CliError::network("Failed to download brivel-cookbook catalog", opened.error().source(), kNetworkHint);
   }

@@ -5,6 +5,7 @@
 #include "commands/workers/availability.h"
 #include "commands/workers/capabilities/list.h"
 #include "commands/workers/create.h"
+#include "commands/workers/custom_block/custom_blocks_command.h"
 #include "commands/workers/databases/databases_command.h"
 #include "commands/workers/delete_rename.h"
 #include "commands/workers/deploy/deploy_command.h"
@@ -46,7 +47,9 @@ struct Rows {
   const NotBuilt& not_built;
 
   Status operator()(const availability::Args& args) const { return availability::run(ctx, args); }
-  Status operator()(const custom_block::CustomBlocksCommand&) const { return not_built(); }
+  Status operator()(const custom_block::CustomBlocksCommand& command) const {
+    return custom_block::run_customblocks_command(ctx, command, not_built);
+  }
   Status operator()(const capabilities::CapabilitiesCommand& command) const {
     return capabilities::list::run(ctx, std::get<capabilities::list::Args>(command));
   }

@@ -69,7 +69,7 @@ TEST_F(WorkersCommandTest, ListTableOnATerminal) {
 
 TEST_F(WorkersCommandTest, UnbuiltSubcommandsEndInTheFallbackAfterTheCheck) {
   auto t = context(false);
-  auto status = run(*t, custom_block::CustomBlocksCommand{});
+  auto status = run(*t, custom_block::CustomBlocksCommand{custom_block::sample::Args{}});
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().message(), "not built");
   EXPECT_EQ(not_built_calls_, 1);
