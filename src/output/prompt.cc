@@ -24,40 +24,20 @@ constexpr const char* kBoldGreen = "\x1b[1;32m";
 constexpr const char* kReset = "\x1b[0m";
 constexpr const char* kMarker = "\xE2\x9D\xAF";  // ❯
 
-// Decodes UTF-8, drops control characters (C0, DEL, C1) so text from a
-// server cannot move the cursor, replaces invalid bytes with U+FFFD and cuts
-// the text to `max_chars` characters with an ellipsis. Returns the text and
-// its length in characters.
+// `in` made safe for the terminal (sanitize_server_text: whole escape
+// sequences and control characters dropped, invalid bytes as U+FFFD) and cut
+// to `max_chars` characters with an ellipsis. Returns the text and its
+// length in characters.
 std::pair<std::string, std::size_t> clean_text(std::string_view in, std::size_t max_chars) {
-  std::vector<std::string> chars;
-  std::size_t i = 0;
-  while (i < in.size()) {
-    auto decoded = platform::decode_key(in.substr(i), true);
-    const Key& key = decoded->first;
-    std::size_t used = decoded->second;
-    const auto b = static_cast<unsigned char>(in[i]);
-    if (b == 0x1B) used = 1;  // an escape byte is dropped alone; what follows is plain text
-    if (b >= 0x80) {
-      if (key.code == KeyCode::Char && !(key.ch >= 0x80 && key.ch <= 0x9F)) chars.push_back(key.text);
-      else if (key.code != KeyCode::Char) chars.emplace_back("\xEF\xBF\xBD");
-    } else if (b >= 0x20 && b != 0x7F) {
-      chars.emplace_back(1, static_cast<char>(b));
-      used = 1;
-    } else {
-      used = 1;
-    }
-    i += used;
-  }
-  std::string out;
-  std::size_t count = chars.size();
-  if (count > max_chars) {
-    count = max_chars == 0 ? 0 : max_chars;
-    for (std::size_t k = 0; k + 1 < count; ++k) out += chars[k];
-    if (count > 0) out += "\xE2\x80\xA6";  // …
-  } else {
-    for (const auto& c : chars) out += c;
-  }
-  return {out, count};
+  std::string out = sanitize_server_text(in);
+  const std::size_t count = text::char_count(out);
+  if (count <= max_chars) return {out, count};
+  if (max_chars == 0) return {std::string(), 0};
+  std::size_t end = 0;
+  for (std::size_t k = 0; k + 1 < max_chars; ++k) end += text::lenient_char_length(out, end);
+  out.resize(end);
+  out += "\xE2\x80\xA6";  // …
+  return {out, max_chars};
 }
 
 // `text` (one line, made safe) in rows of at most `width` characters,

@@ -105,12 +105,12 @@ TEST(SelectPromptTest, DrawsTitleMarkerOnDefaultAndSummary) {
   EXPECT_GT(out.rfind("\x1b[?25h"), out.find("\x1b[?25l")) << "cursor shown again";
 }
 
-TEST(SelectPromptTest, ControlCharactersInLabelsAreNotDrawn) {
+TEST(SelectPromptTest, EscapeSequencesAndControlCharactersInLabelsAreNotDrawn) {
   std::string out;
   ASSERT_EQ(drive({"select", "T\x07itle", "0", "evil\x1b[2Jname", "ok"}, "ok", {"\r"}, &out), "chosen=0");
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(out.find('\x07'), std::string::npos);
-  EXPECT_NE(out.find("evil[2Jname"), std::string::npos);
+  EXPECT_NE(out.find("evilname"), std::string::npos);  // the whole sequence goes
 }
 
 TEST(SelectPromptTest, LongListScrollsWithinTheTerminal) {
