@@ -4,17 +4,22 @@
 
 #include "cli/help.h"
 #include "commands/api/api_command.h"
-#include "commands/as_code/as_code_command.h"
+#include "commands/apps/apps_command.h"
+#include "commands/brivel_as_code/as_code_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/datasources/datasources_command.h"
 #include "commands/debug/debug.h"
 #include "commands/doctor/doctor.h"
 #include "commands/experiments/experiments.h"
+#include "commands/files/files_command.h"
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
 #include "commands/nuke/nuke.h"
+#include "commands/pages/pages_command.h"
 #include "commands/ravo/ravo_command.h"
+#include "commands/skills/skills_command.h"
 #include "commands/tokens/rotate.h"
+#include "commands/tools/tools_command.h"
 #include "commands/update/self_update.h"
 #include "commands/whoami/whoami.h"
 #include "commands/workers/workers_command.h"
@@ -56,10 +61,6 @@ commands::RunOptions run_options(const Cli& cli) {
   return options;
 }
 
-CliError not_built_error(const std::string& command_path) {
-  return CliError::message("`" + command_path + "` is not built yet");
-}
-
 namespace {
 
 // A command whose module is not in this build yet. Its row still prepares
@@ -86,15 +87,21 @@ Status run_command(Context& ctx, const Cli&, const DatasourcesCommand& command) 
 
 // One client without an overall time limit, shared by every files
 // subcommand for the whole command (Context::http).
-Status run_command(Context& ctx, const Cli&, const FilesCommand&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli&, const PagesCommand&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli&, const AsCodeCommand& command) {
-  return commands::as_code::run(ctx, command);
+Status run_command(Context& ctx, const Cli&, const FilesCommand& command) {
+  return commands::files::run_files_command(ctx, command);
 }
 
-Status run_command(Context& ctx, const Cli&, const ToolsCommand&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const PagesCommand& command) {
+  return commands::pages::run_pages_command(ctx, command);
+}
+
+Status run_command(Context& ctx, const Cli&, const AsCodeCommand& command) {
+  return commands::brivel_as_code::run_as_code_command(ctx, command);
+}
+
+Status run_command(Context& ctx, const Cli&, const ToolsCommand& command) {
+  return commands::tools::run_tools_command(ctx, command);
+}
 
 Status run_command(Context& ctx, const Cli&, const shared::LoginArgs& args) {
   return commands::login::run(ctx, args);
@@ -129,15 +136,17 @@ Status run_command(Context& ctx, const Cli&, const shared::UpdateArgs& args) {
   return commands::update::run(ctx, args);
 }
 
-Status run_command(Context& ctx, const Cli&, const SkillsCommand&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const SkillsCommand& command) {
+  return commands::skills::run_skills_command(ctx, command);
+}
 
-Status run_command(Context& ctx, const Cli& cli, const AppsCommand&) {
+Status run_command(Context& ctx, const Cli& cli, const AppsCommand& command) {
   BRV_TRY_STATUS(check_no_workers_config_override(cli));
-  return not_built(ctx);
+  return commands::apps::run_apps_command(ctx, command);
 }
 
 Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {
-  return commands::workers::run_workers_command(ctx, args, [&ctx] { return not_built_error(ctx.command_path()); });
+  return commands::workers::run_workers_command(ctx, args);
 }
 
 Status run_command(Context& ctx, const Cli&, const RavoCommand& args) { return commands::ravo::run(ctx, args); }

@@ -17,6 +17,7 @@
 #include "commands/update/release_download.h"
 #include "commands/update/release_host.h"
 #include "commands/update/replace_binary.h"
+#include "commands/update/update_leftovers.h"
 #include "platform/anonymous_file.h"
 #include "config/update_cache.h"
 #include "config/version_compare.h"
@@ -67,6 +68,8 @@ Status install(Context& ctx, const Details& details, std::string_view base_url, 
   // The archive and the extracted program have no names: nothing of them
   // is left in the temporary directory, however the installation ends.
   const std::filesystem::path temp_dir = temp_parent(ctx.env());
+  // Scratch directories that killed updates of earlier versions left go first.
+  remove_stale_scratch_dirs(temp_dir);
 
   details.line("Downloading archive and checksum...");
   BRV_TRY(const DownloadedRelease release, download_release(http, names, temp_dir));

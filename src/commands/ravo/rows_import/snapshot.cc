@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/anonymous_file.h"
 
@@ -36,13 +38,25 @@ private:
   off_t offset_ = 0;
 };
 
+// "4 GiB", "512 KiB", or a byte count.
+std::string snapshot_cap_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kKiB = 1024;
+  if (bytes >= kKiB * kKiB * kKiB && bytes % (kKiB * kKiB * kKiB) == 0) {
+    return std::to_string(bytes / (kKiB * kKiB * kKiB)) + " GiB";
+  }
+  if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes / (kKiB * kKiB)) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 CsvReader CsvSnapshot::reader(CsvLimits limits) const {
   return CsvReader(std::make_unique<SnapshotSource>(fd_.get()), limits);
 }
 
-Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const std::filesystem::path& temp_dir) {
+Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const std::filesystem::path& temp_dir,
+                                      std::uint64_t max_bytes) {
   const std::string shown = file.string();
   platform::UniqueFd source(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!source.valid()) return CliError::io("Failed to open CSV " + shown, snapshot_errno_source());
@@ -53,6 +67,7 @@ Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const s
   CsvSnapshot snapshot(std::move(copy.fd));
 
   char buffer[8192];
+  std::uint64_t copied = 0;
   for (;;) {
     const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
     if (got < 0) {
@@ -60,6 +75,10 @@ Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const s
       return CliError::io("Failed to snapshot CSV " + shown, snapshot_errno_source());
     }
     if (got == 0) break;
+    copied += static_cast<std::uint64_t>(got);
+    if (copied > max_bytes) {
+      return CliError::make(CliError::Kind::User, "CSV " + shown + " is larger than " + snapshot_cap_text(max_bytes));
+    }
     if (auto failure = platform::write_all(fd, std::string_view(buffer, static_cast<std::size_t>(got)))) {
       return CliError::io("Failed to snapshot CSV " + shown, failure);
     }

@@ -4,8 +4,10 @@
 // they see the same bytes even when the file changes or disappears
 // meanwhile. The copy has no name from the start — only its descriptor
 // reaches it — so no way out of the import, an interruption or a kill
-// included, leaves it behind.
+// included, leaves it behind. The copy is capped, so an endless input (a
+// pipe, /dev/zero) stops with an error instead of filling the disk.
 
+#include <cstdint>
 #include <filesystem>
 
 #include "commands/ravo/rows_import/csv_reader.h"
@@ -13,6 +15,9 @@
 #include "platform/unique_fd.h"
 
 namespace brv::commands::ravo::rows_import {
+
+// The most bytes a snapshot copies (4 GiB).
+inline constexpr std::uint64_t kMaxSnapshotBytes = 4ull * 1024 * 1024 * 1024;
 
 class CsvSnapshot {
 public:
@@ -26,9 +31,12 @@ private:
   platform::UniqueFd fd_;
 };
 
-// Copies `file` into a new nameless file in `temp_dir`, private to its
-// owner. I/O errors: "Failed to open CSV <file>", "Failed to create a
-// temporary CSV snapshot", "Failed to snapshot CSV <file>" (<file> as given).
-Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const std::filesystem::path& temp_dir);
+// Copies `file` (a regular file or a pipe) into a new nameless file in
+// `temp_dir`, private to its owner. I/O errors: "Failed to open CSV <file>",
+// "Failed to create a temporary CSV snapshot", "Failed to snapshot CSV
+// <file>" (<file> as given), and the user error "CSV <file> is larger than
+// 4 GiB" (the cap in its own words) once more than `max_bytes` arrive.
+Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const std::filesystem::path& temp_dir,
+                                      std::uint64_t max_bytes = kMaxSnapshotBytes);
 
 }  // namespace brv::commands::ravo::rows_import

@@ -27,6 +27,4 @@ namespace brv::commands::workers::custom_block::dev {
 //        "Failed to determine current directory"
 Result<std::filesystem::path> resolve_worker_directory(const std::optional<std::filesystem::path>& path);
 
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::custom_block::dev

@@ -77,7 +77,7 @@ Status run(Context& ctx, const Args& args) {
                                      std::nullopt, "Inspect the worker build before retrying quickstart.");
   }
 
-  download::Args recovery{result.worker_id, destination.path, args.json, args.plain};
+  download::Args recovery{result.worker_id, destination.path, args.output};
   Result<download::DownloadResult> downloaded =
       download::download_worker_source(ctx, recovery, download::RecoveryOptions{picked, /*skip_cwd_check=*/true});
   if (!downloaded) {
@@ -85,12 +85,12 @@ Status run(Context& ctx, const Args& args) {
     return std::move(downloaded).error();
   }
 
-  if (ctx.output_mode(args.json, args.plain) == output::OutputMode::Table) {
+  if (ctx.output_mode(args.output) == output::OutputMode::Table) {
     ctx.success(fmt::format("Built worker {} and downloaded its source to {}", shown_worker,
                             downloaded->path.native()));
     return {};
   }
-  return download::print_download_result(ctx, *downloaded, args.json, args.plain);
+  return download::print_download_result(ctx, *downloaded, args.output.json, args.output.plain);
 }
 
 }  // namespace brv::commands::workers::custom_block::quickstart

@@ -31,6 +31,4 @@ namespace brv::commands::workers::custom_block::quickstart {
 // downloaded. The workspace ID is quoted for a POSIX shell.
 std::string recovery_warning(std::string_view worker_id, std::string_view workspace_id);
 
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::custom_block::quickstart
