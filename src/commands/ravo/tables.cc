@@ -86,9 +86,10 @@ Status run(Context& ctx, const TableApplyArgs& args) {
   BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(records::TablePlanResponse plan, api::ravo_plan_table(session.client, declaration.table));
   if (plan.destructive) {
+    // Esc does not end this question; it waits for an answer.
     BRV_TRY(bool go_on, confirm_destructive(ctx, args.yes,
                                             {"Apply destructive Ravo table changes?", "destructive table changes",
-                                             "Review the plan, then use --yes to apply it."}));
+                                             "Review the plan, then use --yes to apply it.", false}));
     if (!go_on) return {};
   }
   records::ApplyTableOperation apply{std::move(declaration.table), std::move(plan.current_fingerprint),
