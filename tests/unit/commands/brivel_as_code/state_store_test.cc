@@ -234,7 +234,8 @@ TEST_F(AsCodeStateFileTest, LegacyMigration) {
 
 SavedState state_of(const char* pointers, std::optional<std::string> meta_workspace = std::nullopt) {
   SavedState state;
-  for (const auto& [id, pointer] : json::parse(pointers).items()) state.resource_id_to_resource_pointers[id] = pointer;
+  json parsed = json::parse(pointers);
+  for (auto it = parsed.begin(); it != parsed.end(); ++it) state.resource_id_to_resource_pointers[it.key()] = *it;
   if (meta_workspace) state.meta = StateMeta{*meta_workspace, 1, std::nullopt, {}};
   return state;
 }
