@@ -4,6 +4,7 @@
 
 #include "cli/help.h"
 #include "commands/api/api_command.h"
+#include "commands/apps/apps_command.h"
 #include "commands/brivel_as_code/as_code_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/datasources/datasources_command.h"
@@ -139,9 +140,9 @@ Status run_command(Context& ctx, const Cli&, const SkillsCommand& command) {
   return commands::skills::run_skills_command(ctx, command);
 }
 
-Status run_command(Context& ctx, const Cli& cli, const AppsCommand&) {
+Status run_command(Context& ctx, const Cli& cli, const AppsCommand& command) {
   BRV_TRY_STATUS(check_no_workers_config_override(cli));
-  return not_built(ctx);
+  return commands::apps::run_apps_command(ctx, command);
 }
 
 Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {

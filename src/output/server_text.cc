@@ -6,7 +6,11 @@
 
 namespace brv::output {
 
-std::string sanitize_server_text(std::string_view text) {
+namespace {
+
+// One pass for both shapes: `keep_lines` keeps line feeds and tabs, else
+// tab, LF, VT, FF and CR each become one space.
+std::string sanitize_server_text_shaped(std::string_view text, bool keep_lines) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -15,7 +19,9 @@ std::string sanitize_server_text(std::string_view text) {
     const char32_t c = sequence.code_point;
     if (sequence.status != text::Utf8Status::Ok) {
       out += "\xEF\xBF\xBD";
-    } else if (c >= 0x09 && c <= 0x0D) {
+    } else if (keep_lines && (c == '\n' || c == '\t')) {
+      out += static_cast<char>(c);
+    } else if (!keep_lines && c >= 0x09 && c <= 0x0D) {
       out += ' ';
     } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       // dropped
@@ -25,6 +31,14 @@ std::string sanitize_server_text(std::string_view text) {
     i += length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string sanitize_server_text(std::string_view text) { return sanitize_server_text_shaped(text, false); }
+
+std::string sanitize_server_text_multiline(std::string_view text) {
+  return sanitize_server_text_shaped(text, true);
 }
 
 std::string quote_server_text(std::string_view text, std::size_t max_bytes) {

@@ -14,6 +14,11 @@ namespace brv::output {
 // valid UTF-8 become U+FFFD. Everything else is kept unchanged.
 std::string sanitize_server_text(std::string_view text);
 
+// Multi-line server text (a log, a quoted body) made safe for a terminal:
+// as above, except that line feeds and tabs are kept; carriage return,
+// vertical tab and form feed are removed with the other control characters.
+std::string sanitize_server_text_multiline(std::string_view text);
+
 // The most bytes of server text an error message quotes.
 inline constexpr std::size_t kMaxQuotedServerText = 4096;
 

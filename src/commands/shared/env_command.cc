@@ -34,7 +34,7 @@ std::string apps_env_long_help() {
       "Environment Variables:",
       {
           env_rows::kApiToken,
-          {"BRIVEL_APPS_CONFIG_FILE", "Path to app.json config file (same as --apps-config-file)"},
+          env_rows::kAppsConfigFile,
           env_rows::kWorkersBaseUrl,
           env_rows::kEnv,
           env_rows::kKeyring,

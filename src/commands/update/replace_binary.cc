@@ -1,5 +1,4 @@
 #include "commands/update/replace_binary.h"
-#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +8,10 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "commands/update/program_check.h"
+#include "commands/update/update_leftovers.h"
+#include "platform/unique_fd.h"
 
 namespace brv::commands::update {
 namespace {
@@ -48,7 +51,8 @@ Status replace_running_binary(const std::filesystem::path& new_program, const st
   if (::stat(target.c_str(), &target_stat) == 0) mode = target_stat.st_mode & 07777;
 
   const std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
-  std::string pattern = (directory / ".brv-update-XXXXXX").string();
+  remove_stale_staged_programs(directory);
+  std::string pattern = (directory / (std::string(kStagedProgramPrefix) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   platform::UniqueFd staged(::mkostemp(name.data(), O_CLOEXEC));
@@ -59,6 +63,10 @@ Status replace_running_binary(const std::filesystem::path& new_program, const st
                         error::ErrorSource::from_errno(errno));
   }
   const std::filesystem::path staged_path(name.data());
+  // Held until the end, on a read-only descriptor of its own (a program
+  // cannot be started while a descriptor writes to it): a later update
+  // removes the staged file only once this lock is free.
+  const UpdateLock in_use = UpdateLock::take(staged_path);
   // The staged file goes unless it has become the target.
   bool renamed = false;
   struct Cleanup {
@@ -75,6 +83,9 @@ Status replace_running_binary(const std::filesystem::path& new_program, const st
   if (::fchmod(staged.get(), mode) != 0) return install_failed(errno);
   if (::fsync(staged.get()) != 0) return install_failed(errno);
   if (staged.close() != 0) return install_failed(errno);
+  // The new program must run where it will live before it replaces the
+  // old one; otherwise the old one stays.
+  BRV_TRY_STATUS(check_new_program(staged_path));
   if (::rename(staged_path.c_str(), target.c_str()) != 0) return install_failed(errno);
   renamed = true;
 

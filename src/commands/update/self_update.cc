@@ -18,6 +18,7 @@
 #include "commands/update/release_host.h"
 #include "commands/update/replace_binary.h"
 #include "commands/update/scratch_dir.h"
+#include "commands/update/update_leftovers.h"
 #include "config/update_cache.h"
 #include "config/version_compare.h"
 #include "output/json_print.h"
@@ -64,6 +65,8 @@ Status install(Context& ctx, const Details& details, std::string_view base_url, 
   std::optional<output::Spinner> spinner;
   if (!ctx.verbose()) spinner.emplace(ctx.spinner("Downloading brv " + names.tag + "..."));
   const api::HttpClient http = ctx.http(std::chrono::duration_cast<std::chrono::milliseconds>(kDownloadTimeout));
+  // Scratch directories of earlier updates that were killed go first.
+  remove_stale_scratch_dirs(temp_parent(ctx.env()));
   BRV_TRY(const ScratchDir scratch, ScratchDir::create(temp_parent(ctx.env())));
 
   details.line("Downloading archive and checksum...");

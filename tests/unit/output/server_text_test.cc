@@ -22,6 +22,24 @@ TEST(ServerTextTest, ControlAndEscapeCharactersAreRemoved) {
   }
 }
 
+// Logs and other multi-line texts keep their line feeds and tabs; every
+// other control character goes, so no terminal sequence survives.
+TEST(ServerTextTest, MultiLineTextKeepsLineFeedsAndTabs) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"line1\n\tindented\n", "line1\n\tindented\n"},
+      {"crlf\r\nend", "crlf\nend"},
+      {"\x1b]0;evil title\x07" "after", "]0;evil titleafter"},  // no window title
+      {"\x1b]52;c;ZXZpbA==\x07", "]52;c;ZXZpbA=="},           // no clipboard write
+      {"\x1b[2J\xC2\x9B" "2Jtext", "[2J2Jtext"},                // no clear screen, ESC or C1 CSI
+      {"vt\x0B" "ff\x0C" "del\x7F", "vtffdel"},
+      {"bad \xFF", "bad \xEF\xBF\xBD"},
+      {"caf\xC3\xA9\n", "caf\xC3\xA9\n"},
+  };
+  for (const auto& [in, expected] : cases) {
+    EXPECT_EQ(sanitize_server_text_multiline(in), expected) << in;
+  }
+}
+
 TEST(ServerTextTest, QuotedTextIsSanitisedAndCutAtACharacterBoundary) {
   const std::string ellipsis = "\xE2\x80\xA6";
   const std::pair<std::string, std::string> cases[] = {

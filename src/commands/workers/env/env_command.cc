@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -11,6 +13,7 @@
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
 #include "commands/workers/env/dotenv.h"
+#include "commands/workers/env/dotenv_key.h"
 #include "commands/workers/env_assignment.h"
 #include "commands/workers/prologue.h"
 #include "platform/atomic_write.h"
@@ -82,12 +85,15 @@ Result<std::string> read_dotenv(const std::filesystem::path& path) {
 
 // Written whole through a temporary file in the same directory: a new file
 // is private to its owner, an existing one keeps its permission bits, and a
-// failed write leaves the old content as it was.
+// failed write leaves the old content as it was. A link is written through
+// only when it leads to a file inside the directory holding it.
 Status write_dotenv(const std::filesystem::path& path, std::string_view text) {
   platform::AtomicWriteOptions options;
   options.create_mode = 0600;
   options.keep_target_mode = true;
+  options.confine_target_link = true;
   if (auto failure = platform::write_file_atomically(path, text, options)) {
+    if (failure->code == ELOOP) return CliError::io_with_hint("Failed to write " + shown(path), failure->text, failure->source());
     return CliError::io("Failed to write " + shown(path), failure->source());
   }
   return {};
@@ -105,12 +111,38 @@ EnvMap map_of(const std::vector<records::PullEnvEntry>& entries) {
   return map;
 }
 
+// The pulled variables a .env file can hold: a remote name that could not be
+// written as one entry line (it would add lines of its own, or read back as
+// another name) is left out with a warning naming it.
+EnvMap writable_pulled_map(const Context& ctx, const std::vector<records::PullEnvEntry>& entries) {
+  EnvMap map = map_of(entries);
+  for (auto it = map.begin(); it != map.end();) {
+    if (is_dotenv_entry_key(it->first)) {
+      ++it;
+      continue;
+    }
+    ctx.warning("Skipping the variable " + shown_dotenv_key(it->first) +
+                ": its name cannot be written as one line of a .env file");
+    it = map.erase(it);
+  }
+  return map;
+}
+
+// `env set` refuses a name that a later pull could not write back.
+Status check_set_key(const std::string& key) {
+  if (is_dotenv_entry_key(key)) return {};
+  return error::usage_error("Invalid key " + shown_dotenv_key(key) +
+                            ": a variable name must not be empty, hold a line break, NUL or '=', start with '#', "
+                            "'export ' or a byte order mark, or begin or end with white space");
+}
+
 Status Runner::run(const args::set::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(a.vars.size());
   for (const std::string& var : a.vars) {
     BRV_TRY(auto pair, parse_env_assignment(var));
+    BRV_TRY_STATUS(check_set_key(pair.first));
     pairs.push_back(std::move(pair));
   }
   BRV_TRY(api::ApiClient api, client());
@@ -174,7 +206,7 @@ Status Runner::run(const args::pull::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY(records::PullEnvResponse response, api::pull_env(api, id));
-  const EnvMap pulled = map_of(response.env);
+  const EnvMap pulled = writable_pulled_map(ctx, response.env);
 
   if (a.no_file) {
     if (!a.yes) {

@@ -12,6 +12,9 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
+// A program that starts and answers --version.
+constexpr const char* kRunnable = "#!/bin/sh\nexit 0\n";
+
 std::size_t entries(const fs::path& dir) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
@@ -22,10 +25,10 @@ TEST(ReplaceRunningBinaryTest, PutsTheNewProgramInPlaceWithTheOldMode) {
   const fs::path target = tmp / "bin" / "brv";
   write_file(target, "old");
   fs::permissions(target, fs::perms(0751));
-  write_file(tmp / "new", "new program");
+  write_file(tmp / "new", kRunnable);
 
   ASSERT_TRUE(replace_running_binary(tmp / "new", target, "https://example.test").ok());
-  EXPECT_EQ(read_file(target), "new program");
+  EXPECT_EQ(read_file(target), kRunnable);
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0751));
   EXPECT_EQ(entries(tmp / "bin"), 1u);
   EXPECT_TRUE(fs::exists(tmp / "new"));
@@ -45,9 +48,24 @@ TEST(ReplaceRunningBinaryTest, AFailedCopyKeepsTheOldProgramAndLeavesNothing) {
   EXPECT_EQ(entries(tmp / "bin"), 1u);
 }
 
+// A new program that does not run is never put in place.
+TEST(ReplaceRunningBinaryTest, AProgramThatDoesNotRunKeepsTheOldOne) {
+  TempDir tmp;
+  fs::create_directories(tmp / "bin");
+  const fs::path target = tmp / "bin" / "brv";
+  write_file(target, "old");
+  fs::permissions(target, fs::perms(0755));
+  write_file(tmp / "new", "#!/bin/sh\nexit 7\n");
+  Status status = replace_running_binary(tmp / "new", target, "https://example.test");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().message(), "Downloaded brv binary failed `brv --version` (exit code 7); brv was not updated");
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(entries(tmp / "bin"), 1u);
+}
+
 TEST(ReplaceRunningBinaryTest, ADirectoryThatTakesNoFileGivesTheReinstallAdvice) {
   TempDir tmp;
-  write_file(tmp / "new", "new program");
+  write_file(tmp / "new", kRunnable);
   const fs::path target = tmp / "gone" / "brv";
   Status status = replace_running_binary(tmp / "new", target, "https://example.test");
   ASSERT_FALSE(status.ok());

@@ -256,6 +256,18 @@ TEST_F(RavoRowsImportTest, ChangingTheFileDuringTheImportChangesNothingSent) {
   EXPECT_EQ(t.err(), "✔ Imported 1500 row(s) into Ravo\n");
 }
 
+TEST_F(RavoRowsImportTest, TheSnapshotHasNoNameWhileTheImportRuns) {
+  std::atomic<bool> named_while_running{false};
+  on_apply_ = [this, &named_while_running](std::size_t) {
+    if (snapshots_left()) named_while_running = true;
+  };
+  serve();
+  TestContext t;
+  ASSERT_TRUE(import(t, args_for(csv_of(1500))).ok());
+  EXPECT_EQ(applied_bodies().size(), 2u);
+  EXPECT_FALSE(named_while_running);
+}
+
 TEST_F(RavoRowsImportTest, AMissingFileIsAnIoError) {
   serve();
   ImportRowsArgs args = args_for(csv_of(1));
