@@ -103,7 +103,9 @@ Status print_file_upload(const Context& ctx, const nlohmann::json& record, bool 
     return output::write_json_pretty(out, record, "Failed to serialize file upload");
   }
   if (mode == output::OutputMode::Plain) {
-    output::Listing listing{{}, {upload_cells(record, kUploadPlainMembers.size())}};
+    // The headers are never shown in plain mode; they give the row its shape.
+    output::Listing listing{{"ID", "FILENAME", "STATUS", "CONTENT TYPE", "CONTENT LENGTH", "CREATED TIME", "EXPIRY TIME"},
+                            {upload_cells(record, kUploadPlainMembers.size())}};
     return output::write_listing(out, mode, listing);
   }
   const std::string text = upload_labelled_lines(ctx, record);
