@@ -126,8 +126,8 @@ TEST_F(WorkersTuiE2eTest, ARequestOnItsWayDoesNotHoldUpQuitting) {
   server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(5s));
   auto pty = start_in_shell();
   ASSERT_TRUE(pty);
+  ASSERT_TRUE(pty->wait_for(kEnter)) << pty->output();
   ASSERT_TRUE(server_.wait_for_requests(1, 10s));
-  pty->read_available(200ms);
   const auto sent = std::chrono::steady_clock::now();
   pty->send("q");
   ASSERT_TRUE(pty->wait_for("EXIT:", 3s));
@@ -181,7 +181,6 @@ TEST_F(WorkersTuiE2eTest, TheVerboseTraceIsWrittenAfterTheTerminalIsRestored) {
   ASSERT_TRUE(pty);
   ASSERT_TRUE(pty->wait_for(kEnter)) << pty->output();
   ASSERT_TRUE(server_.wait_for_requests(1, 10s));
-  pty->read_available(300ms);
   pty->send("q");
   EXPECT_EQ(exit_code(*pty), 0) << pty->output();
   const std::string out = pty->output();
