@@ -8,6 +8,8 @@
 
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/debug/debug_args.h"
+#include "commands/doctor/doctor_args.h"
 #include "commands/experiments/experiments_args.h"
 #include "commands/nuke/nuke_args.h"
 #include "commands/shared/enumerations.h"
@@ -36,8 +38,8 @@ using Experiments = commands::experiments::Args;
 
 using NukeArgs = commands::nuke::Args;
 
-struct Debug {};
-struct Doctor {};
+using Debug = commands::debug::Args;
+using Doctor = commands::doctor::Args;
 
 // The chosen top-level command with everything parsed below it; one
 // alternative per top-level command, in definition order.

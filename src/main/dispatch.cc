@@ -7,6 +7,8 @@
 #include "commands/as_code/as_code_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/datasources/datasources_command.h"
+#include "commands/debug/debug.h"
+#include "commands/doctor/doctor.h"
 #include "commands/experiments/experiments.h"
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
@@ -52,10 +54,6 @@ commands::RunOptions run_options(const Cli& cli) {
     return cli::render_help_at(cli_command(), path, cli::HelpMode::Long).value_or(std::string());
   };
   return options;
-}
-
-CliError not_built_error(const std::string& command_path) {
-  return CliError::message("`" + command_path + "` is not built yet");
 }
 
 namespace {
@@ -112,9 +110,9 @@ Status run_command(Context& ctx, const Cli&, const shared::whoami::Args& args) {
 
 Status run_command(Context& ctx, const Cli&, const Completions&) { return not_built(ctx, false); }
 
-Status run_command(Context& ctx, const Cli&, const Debug&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const Debug& args) { return commands::debug::run(ctx, args); }
 
-Status run_command(Context& ctx, const Cli&, const Doctor&) { return not_built(ctx); }
+Status run_command(Context& ctx, const Cli&, const Doctor& args) { return commands::doctor::run(ctx, args); }
 
 Status run_command(Context& ctx, const Cli&, const Experiments& args) {
   return commands::experiments::run(ctx, args);
@@ -135,7 +133,7 @@ Status run_command(Context& ctx, const Cli& cli, const AppsCommand&) {
 }
 
 Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {
-  return commands::workers::run_workers_command(ctx, args, [&ctx] { return not_built_error(ctx.command_path()); });
+  return commands::workers::run_workers_command(ctx, args);
 }
 
 Status run_command(Context& ctx, const Cli&, const RavoCommand& args) { return commands::ravo::run(ctx, args); }

@@ -14,7 +14,7 @@
 namespace brv::commands::archive {
 namespace {
 
-constexpr const char* kNetworkHint = "Check your network connectivity and try again.";
+constexpr const char* kArchiveNetworkHint = "Check your network connectivity and try again.";
 
 // The declared body length, when the header holds a plain decimal number.
 std::optional<std::uint64_t> declared_length(const api::OpenResponse& response) {
@@ -62,12 +62,13 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
   request.url = std::string(url);
   auto opened = api::exchange(http, std::move(request), api::Tracer{});
   if (!opened) {
-    return CliError::network(fmt::format("Failed to download {}", label), opened.error().source(), kNetworkHint);
+    return CliError::network(fmt::format("Failed to download {}", label), opened.error().source(), kArchiveNetworkHint);
   }
   api::OpenResponse& response = *opened;
   const std::uint16_t status = response.status();
   if (status < 200 || status > 299) {
-    return error::api_error_with_hint(fmt::format("Failed to download {} (HTTP {})", label, status), kNetworkHint);
+    return error::api_error_with_hint(fmt::format("Failed to download {} (HTTP {})", label, status),
+                                      kArchiveNetworkHint);
   }
   if (auto declared = declared_length(response); declared && *declared > limit_bytes) {
     return archive_size_limit_error(limit_bytes, kind);
@@ -85,7 +86,7 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
     auto more = response.read_chunk(chunk, idle_limit);
     if (!more) {
       return CliError::network(fmt::format("Failed to read {} download", label), more.error().source(),
-                               kNetworkHint);
+                               kArchiveNetworkHint);
     }
     if (!*more) break;
     received = chunk.size() > UINT64_MAX - received ? UINT64_MAX : received + chunk.size();

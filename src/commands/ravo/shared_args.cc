@@ -26,15 +26,10 @@ ids::ParsedArg<std::uint64_t> read_u64(std::string_view text, std::uint64_t leas
 
 }  // namespace
 
-cli::Command output_args_augment(cli::Command command) {
-  return std::move(command).arg(shared::json_arg()).arg(shared::plain_arg());
-}
+cli::Command output_args_augment(cli::Command command) { return shared::output_flags().declare(std::move(command)); }
 
 cli::ParseResult<OutputArgs> output_args_from_matches(const cli::Matches& matches) {
-  OutputArgs args;
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
+  return shared::output_flags().read(matches);
 }
 
 cli::Command table_args_augment(cli::Command command) {

@@ -15,6 +15,7 @@
 #include "cli/matches.h"
 #include "ids/parsed_arg.h"
 #include "commands/shared/env_help_rows.h"
+#include "commands/shared/output_flags.h"
 
 // The argument groups that recur across the `brv ravo` commands, the
 // environment section that ends their long help, the value checks and
@@ -22,12 +23,7 @@
 namespace brv::commands::ravo {
 
 // `--json` and `--plain`; at most one of them is set.
-struct OutputArgs {
-  bool json = false;
-  bool plain = false;
-
-  bool operator==(const OutputArgs&) const = default;
-};
+using OutputArgs = shared::OutputFlags;
 
 // One table, printed in the chosen mode.
 struct TableArgs {

@@ -424,7 +424,10 @@ TEST_F(HttpClientTest, BatchRunsRequestsTogetherAndKeepsTheirOrder) {
   HttpRequest bad = get("/x");
   bad.url = "nonsense";
   auto start = Clock::now();
-  auto results = send_all(client, {get("/a"), get("/b"), bad, get("/c")});
+  HttpBatch batch(client);
+  for (HttpRequest request : {get("/a"), get("/b"), bad, get("/c")}) batch.add(std::move(request));
+  std::vector<HttpResult<HttpResponse>> results;
+  for (HttpBatch::Finished& finished : batch.wait_all()) results.push_back(std::move(finished.result));
   EXPECT_LT(Clock::now() - start, 800ms);
   ASSERT_EQ(results.size(), 4u);
   ASSERT_TRUE(results[0]);

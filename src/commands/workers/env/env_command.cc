@@ -12,6 +12,7 @@
 #include "api/endpoint_calls.h"
 #include "commands/workers/env/dotenv.h"
 #include "commands/workers/env_assignment.h"
+#include "commands/workers/prologue.h"
 #include "platform/atomic_write.h"
 #include "output/json_print.h"
 #include "output/prompt.h"
@@ -59,11 +60,11 @@ struct Runner {
     print_env_changes(err.stream(), changes);
   }
 
-  Status set(const args::set::Args& a) const;
-  Status list(const args::list::Args& a) const;
-  Status unset(const args::unset::Args& a) const;
-  Status pull(const args::pull::Args& a) const;
-  Status push(const args::push::Args& a) const;
+  Status run(const args::set::Args& a) const;
+  Status run(const args::list::Args& a) const;
+  Status run(const args::unset::Args& a) const;
+  Status run(const args::pull::Args& a) const;
+  Status run(const args::push::Args& a) const;
 };
 
 std::string shown(const std::filesystem::path& path) { return path.string(); }
@@ -104,7 +105,7 @@ EnvMap map_of(const std::vector<records::PullEnvEntry>& entries) {
   return map;
 }
 
-Status Runner::set(const args::set::Args& a) const {
+Status Runner::run(const args::set::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(a.vars.size());
@@ -122,12 +123,12 @@ Status Runner::set(const args::set::Args& a) const {
   return {};
 }
 
-Status Runner::list(const args::list::Args& a) const {
+Status Runner::run(const args::list::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY(records::ListSecretsResponse response, api::list_secrets(api, id));
   const std::vector<records::Secret>& secrets = response.secrets;
-  switch (ctx.output_mode(a.json, a.plain)) {
+  switch (ctx.output_mode(a.output)) {
     case output::OutputMode::Json: {
       output::StdoutLock out = ctx.lock_stdout();
       return output::write_json_record(out, secrets, "Failed to serialize environment variables");
@@ -161,7 +162,7 @@ Status Runner::list(const args::list::Args& a) const {
   return ctx.write_stdout(text);
 }
 
-Status Runner::unset(const args::unset::Args& a) const {
+Status Runner::run(const args::unset::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY_STATUS(api::delete_secret(api, id, a.key));
@@ -169,7 +170,7 @@ Status Runner::unset(const args::unset::Args& a) const {
   return {};
 }
 
-Status Runner::pull(const args::pull::Args& a) const {
+Status Runner::run(const args::pull::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY(records::PullEnvResponse response, api::pull_env(api, id));
@@ -212,7 +213,7 @@ Status Runner::pull(const args::pull::Args& a) const {
   return {};
 }
 
-Status Runner::push(const args::push::Args& a) const {
+Status Runner::run(const args::push::Args& a) const {
   BRV_TRY(std::string text, read_dotenv(a.file));
   const EnvMap local = env_map_of(parse_dotenv(text));
   BRV_TRY(std::string id, worker_id(a.worker_id));
@@ -236,18 +237,40 @@ Status Runner::push(const args::push::Args& a) const {
 
 }  // namespace
 
+EnvTarget workers_env_target(Context& ctx) { return EnvTarget{ctx.run_context().project_file}; }
+
+Status run_env(Context& ctx, const args::set::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
+Status run_env(Context& ctx, const args::list::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
+Status run_env(Context& ctx, const args::unset::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
+Status run_env(Context& ctx, const args::pull::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
+Status run_env(Context& ctx, const args::push::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
 Status run_env_command(Context& ctx, const shared::EnvCommand& command, const EnvTarget& target) {
-  const Runner runner{ctx, target};
-  return std::visit(
-      [&](const auto& a) -> Status {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, args::set::Args>) return runner.set(a);
-        if constexpr (std::is_same_v<A, args::list::Args>) return runner.list(a);
-        if constexpr (std::is_same_v<A, args::unset::Args>) return runner.unset(a);
-        if constexpr (std::is_same_v<A, args::pull::Args>) return runner.pull(a);
-        if constexpr (std::is_same_v<A, args::push::Args>) return runner.push(a);
-      },
-      command);
+  return std::visit([&](const auto& a) { return run_env(ctx, a, target); }, command);
 }
 
 }  // namespace brv::commands::workers::env
+
+namespace brv::commands::shared::env {
+
+namespace {
+
+template <typename Args>
+Status run_under_workers(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(workers::check_workers_environment(ctx));
+  return workers::env::run_env(ctx, args, workers::env::workers_env_target(ctx));
+}
+
+}  // namespace
+
+Status set::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+Status list::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+Status unset::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+Status pull::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+Status push::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+
+}  // namespace brv::commands::shared::env

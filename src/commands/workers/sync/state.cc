@@ -96,6 +96,7 @@ std::string render_sync_state_text(const records::SyncStateGetResponse& response
 namespace get {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::SyncStateGetResponse response, api::get_sync_state(client, worker_id, args.key));
@@ -120,6 +121,7 @@ Status run(Context& ctx, const Args& args) {
 namespace reset {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::SyncStateResetResponse response, api::reset_sync_state(client, worker_id, args.key));

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/endpoint_calls.h"
+#include "commands/workers/exec/local_exec.h"
 #include "commands/workers/prologue.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
@@ -113,7 +114,7 @@ Status run(Context& ctx, const Args& args, const LocalRun& local_run) {
 
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
 
   if (args.preview) {
     BRV_TRY(nlohmann::json context, parse_context(args.context));
@@ -128,4 +129,21 @@ Status run(Context& ctx, const Args& args, const LocalRun& local_run) {
   return show_force_run(ctx, args, link, mode);
 }
 
+Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
+  const LocalRun local_run = [&ctx](const std::string& key, const nlohmann::json& input,
+                                    const std::optional<std::filesystem::path>& dotenv, bool no_dotenv) -> Status {
+    return exec::exec_capability_locally(ctx, key, input, dotenv, no_dotenv);
+  };
+  return run(ctx, args, local_run);
+}
+
 }  // namespace brv::commands::workers::sync::trigger
+
+namespace brv::commands::workers::sync {
+
+Status run(Context& ctx, const DryRunArgs& args) { return trigger::run(ctx, trigger::from_dry_run(args)); }
+
+Status run(Context& ctx, const ForceRunArgs& args) { return trigger::run(ctx, trigger::from_force_run(args)); }
+
+}  // namespace brv::commands::workers::sync
