@@ -1,50 +1,28 @@
 #include "archive/archive_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
 #include "error/cli_error.h"
+#include "platform/anonymous_file.h"
 
 namespace brv::archive {
 namespace {
 
-constexpr const char* kCreateFailed = "Failed to create archive file";
-constexpr std::string_view kSuffix = ".tar.gz";
+constexpr const char* kArchiveCreateFailed = "Failed to create archive file";
 
 }  // namespace
 
 Result<ArchiveFile> ArchiveFile::create(const std::filesystem::path& directory) {
-  std::string name = (directory / "brv-archive-XXXXXX").string();
-  name.append(kSuffix);
-  const int fd = ::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);  // exclusive, mode 0600
-  if (fd < 0) return CliError::io(kCreateFailed, error::ErrorSource::from_errno(errno));
-  return ArchiveFile(std::filesystem::path(name), platform::UniqueFd(fd));
+  platform::AnonymousFile file = platform::create_anonymous_file(directory);
+  if (!file.ok()) return CliError::io(kArchiveCreateFailed, file.error.source());
+  return ArchiveFile(directory, std::move(file.fd));
 }
 
-ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept : path_(std::move(other.path_)), fd_(std::move(other.fd_)) {
-  other.path_.clear();
-}
-
-ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
-  if (this != &other) {
-    remove();
-    path_ = std::move(other.path_);
-    fd_ = std::move(other.fd_);
-    other.path_.clear();
-  }
-  return *this;
-}
-
-ArchiveFile::~ArchiveFile() { remove(); }
-
-void ArchiveFile::remove() {
-  fd_.reset();
-  if (!path_.empty()) ::unlink(path_.c_str());
-  path_.clear();
+IoStatus ArchiveFile::rewind() const {
+  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) return error::ErrorSource::from_errno(errno);
+  return {};
 }
 
 }  // namespace brv::archive

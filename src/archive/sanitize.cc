@@ -30,9 +30,9 @@ CliError user_error(std::string message) { return CliError::make(CliError::Kind:
 class Checker {
 public:
   Checker(ArchiveKind kind, const std::optional<std::string>* subdirectory, std::uint64_t max_bytes,
-          std::uint64_t max_entries)
+          std::uint64_t max_entries, UnsafeLinks unsafe_links = UnsafeLinks::Refuse)
       : kind_(kind), label_(kind_label(kind)), subdirectory_(subdirectory), max_bytes_(max_bytes),
-        max_entries_(max_entries) {}
+        max_entries_(max_entries), unsafe_links_(unsafe_links) {}
 
   Result<SanitizedArchive> run(const ArchiveFile& archive);
 
@@ -58,6 +58,7 @@ private:
   const std::optional<std::string>* subdirectory_;  // null for Source mapping
   std::uint64_t max_bytes_;
   std::uint64_t max_entries_;
+  UnsafeLinks unsafe_links_;
 
   std::unique_ptr<platform::FdSink> sink_;  // into the sanitized file
   std::unique_ptr<TarWriter> writer_;
@@ -68,13 +69,12 @@ private:
 };
 
 Result<SanitizedArchive> Checker::run(const ArchiveFile& archive) {
-  platform::UniqueFd input(::open(archive.path().c_str(), O_RDONLY | O_CLOEXEC));
-  if (input.get() < 0) {
-    return io(fmt::format("Failed to open temporary {} archive", label_), error::ErrorSource::from_errno(errno));
+  if (IoStatus rewound = archive.rewind(); !rewound) {
+    return io(fmt::format("Failed to open temporary {} archive", label_), rewound.error());
   }
-  GzipSource gzip(input.get(), kDecompressedCap);
+  GzipSource gzip(archive.fd(), kDecompressedCap);
 
-  auto created = ArchiveFile::create(archive.path().parent_path());
+  auto created = ArchiveFile::create(archive.directory());
   if (!created) {
     return io(fmt::format("Failed to create sanitized {} archive", label_), created.error().source_ptr());
   }
@@ -125,7 +125,8 @@ Result<SanitizedArchive> Checker::run(const ArchiveFile& archive) {
                           ExtractionBudget{max_bytes_ - bytes_, max_entries_ - entries_, kind_},
                           std::move(sanitized),
                           entries_,
-                          kind_};
+                          kind_,
+                          unsafe_links_};
   return result;
 }
 
@@ -190,12 +191,14 @@ Status Checker::copy_entry(TarReader& reader, const TarEntry& entry, const Mappe
 }
 
 Status Checker::record_link(const TarEntry& entry, const MappedPath& mapped, const RelPath& path) {
+  const bool skip_unsafe = unsafe_links_ == UnsafeLinks::Skip;
   if (!entry.link_target) {
+    if (skip_unsafe) return {};
     return user_error(fmt::format("{} archive link '{}' has no target.", label_, shown_path(mapped.text)));
   }
   const std::string& target = *entry.link_target;
   // A link cannot take the place of the root.
-  if (target.empty() || path.empty()) return unsafe_link(mapped, target);
+  if (target.empty() || path.empty()) return skip_unsafe ? Status() : unsafe_link(mapped, target);
 
   std::optional<RelPath> resolved;
   if (entry.type == TarEntryType::HardLink) {
@@ -204,7 +207,7 @@ Status Checker::record_link(const TarEntry& entry, const MappedPath& mapped, con
   } else {
     resolved = resolve_symlink_target(path, target);
   }
-  if (!resolved) return unsafe_link(mapped, target);
+  if (!resolved) return skip_unsafe ? Status() : unsafe_link(mapped, target);
   links_.push_back(ArchiveLink{path, std::move(*resolved)});
   return {};
 }
@@ -222,8 +225,8 @@ std::string shown_path(std::string_view path) { return output::sanitize_server_t
 Result<SanitizedArchive> unpack_template_archive(const ArchiveFile& archive,
                                                  const std::optional<std::string>& subdirectory,
                                                  std::uint64_t max_bytes, std::uint64_t max_entries,
-                                                 ArchiveKind kind) {
-  return Checker(kind, &subdirectory, max_bytes, max_entries).run(archive);
+                                                 ArchiveKind kind, UnsafeLinks unsafe_links) {
+  return Checker(kind, &subdirectory, max_bytes, max_entries, unsafe_links).run(archive);
 }
 
 Result<SanitizedArchive> unpack_source_archive(const ArchiveFile& archive, std::uint64_t max_bytes,

@@ -119,7 +119,7 @@ public:
   int stdout_fd() const { return ::fileno(host_.stdout_file); }
   int stderr_fd() const { return host_.stderr_fd; }
   // Standard output, locked for one whole result.
-  output::StdoutLock lock_stdout() const { return output::StdoutLock(host_.stdout_file); }
+  output::StdoutLock lock_stdout() const { return output::StdoutLock(host_.stdout_file, stdout_is_terminal()); }
   // Writes and flushes `bytes` on standard output; a failure is the I/O error
   // "Failed to write output".
   Status write_stdout(std::string_view bytes) const;

@@ -3,12 +3,12 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/api/api_args.h"
+#include "commands/apps/apps_tree.h"
 #include "commands/brivel_as_code/as_code_tree.h"
 #include "commands/datasources/datasources_args.h"
 #include "commands/files/files_tree.h"
 #include "commands/pages/pages_tree.h"
 #include "commands/ravo/ravo_tree.h"
-#include "commands/shared/env_command.h"
 #include "commands/skills/skills_tree.h"
 #include "commands/tools/tools_tree.h"
 #include "commands/workers/workers_tree.h"
@@ -17,13 +17,8 @@
 // modules define. The root creates each family's node (name, about,
 // visibility, required subcommand) and hands it to the family's builder; the
 // family's reader turns the node's matches into the record the matching
-// CliCommand alternative carries.
-//
-// Until a family's module is in the tree, its record here is a placeholder
-// and its builder adds only what the root's own definitions rely on: the
-// `env` group of `workers` and `apps`, which the experiment edits reword.
-// When the module lands, the placeholder record and the two functions below
-// become using-declarations of the module's own.
+// CliCommand alternative carries. Each family's record, builder and reader
+// are its module's own, named here for the root.
 namespace brv::main {
 
 // `api`: the record of `brv api` (its `ls` subcommand inside).
@@ -60,12 +55,10 @@ using commands::skills::SkillsCommand;
 using commands::skills::skills_command_augment;
 using commands::skills::skills_command_from_matches;
 
-// `apps`; so far only `apps env`.
-struct AppsCommand {
-  commands::shared::EnvCommand env;
-};
-cli::Command apps_commands_augment(cli::Command command);
-cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& matches);
+// `apps`
+using commands::apps::AppsCommand;
+using commands::apps::apps_commands_augment;
+using commands::apps::apps_commands_from_matches;
 
 // `workers`
 using commands::workers::WorkersCommand;
@@ -83,12 +76,6 @@ using commands::datasources::CreateFromRavoArgs;
 using commands::datasources::QueryArgs;
 using commands::datasources::ResolveArgs;
 using commands::datasources::SubsetsArgs;
-using commands::datasources::create_from_ravo_args_augment;
-using commands::datasources::create_from_ravo_args_from_matches;
-using commands::datasources::query_args_augment;
-using commands::datasources::query_args_from_matches;
-using commands::datasources::resolve_args_augment;
-using commands::datasources::resolve_args_from_matches;
 using commands::datasources::subsets_command_augment;
 using commands::datasources::subsets_commands_from_matches;
 

@@ -144,19 +144,10 @@ TEST(FamilyCliE2eTest, CommandsStillToComeSayWhichOne) {
       {{"pages", "create", "--content", "# T"}, "brv pages create"},
       {{"pages", "update", "p", "--content", "x"}, "brv pages edit"},
       {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
-      {{"files", "get", "u"}, "brv files get"},
-      {{"files", "ls"}, "brv files list"},
-      {{"tools", "call", "echo", "-d", "{}"}, "brv tools call"},
-      {{"tools", "call", "echo", "--help", "--json"}, "brv tools call"},
-      {{"tools", "ls"}, "brv tools list"},
       {{"skills", "download", page}, "brv skills download"},
       {{"skills", "upload"}, "brv skills upload"},
       {{"skills", "create", page}, "brv skills create"},
       {{"brivel-as-code", "apply", "x", "--state", "s"}, "brv brivel-as-code apply"},
-      {{"brivel-as-code", "ls"}, "brv brivel-as-code list"},
-      {{"brivel-as-code", "state", "ls"}, "brv brivel-as-code state list"},
-      {{"brivel-as-code", "state", "show", "n"}, "brv brivel-as-code state show"},
-      {{"brivel-as-code", "state", "rm", "n", "--yes"}, "brv brivel-as-code state rm"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -48,6 +49,18 @@ public:
     return false;
   }
 
+  // Waits until every row (the parts of one line, in order) shows on the
+  // screen at once; false after `timeout`.
+  bool wait_for_rows(const std::vector<std::vector<std::string>>& rows, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string shown = screen();
+      if (std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return shows_row(shown, row); })) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
   bool wait_until_gone(const std::string& text, std::chrono::milliseconds timeout = 10s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
@@ -58,6 +71,27 @@ public:
   }
 
 private:
+  static bool shows_row(const std::string& shown, const std::vector<std::string>& parts) {
+    for (std::size_t start = 0; start < shown.size();) {
+      std::size_t end = shown.find('\n', start);
+      if (end == std::string::npos) end = shown.size();
+      const std::string line = shown.substr(start, end - start);
+      std::size_t at = 0;
+      bool all = true;
+      for (const std::string& part : parts) {
+        at = line.find(part, at);
+        if (at == std::string::npos) {
+          all = false;
+          break;
+        }
+        at += part.size();
+      }
+      if (all) return true;
+      start = end + 1;
+    }
+    return false;
+  }
+
   ProcessResult tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"tmux", "-L", socket_});
     return run_process(args, env_);
@@ -110,8 +144,8 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("alpha"), std::string::npos);
   EXPECT_NE(tmux.screen().find("beta"), std::string::npos);
-  ASSERT_TRUE(tmux.wait_for("HEALTHY")) << tmux.screen();
-  std::this_thread::sleep_for(600ms);  // the other health reads are in too
+  // Every worker's health read is answered and shown.
+  ASSERT_TRUE(tmux.wait_for_rows({{"alpha", "HEALTHY"}, {"beta", "HEALTHY"}, {"gamma", "HEALTHY"}})) << tmux.screen();
   EXPECT_EQ(server_.requests_to(kListWorkers).size(), 1u);
   // One health read per worker; the selected first worker's detail reads
   // its sync status once more.
@@ -131,12 +165,12 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   }
   ASSERT_EQ(requests_for(kListCapabilitiesPath, kOtherWorkerId), 1u);
   // Its own sync status read (after the health read) is slower; wait for
-  // it to be sent, then for its answer to be in.
+  // it to be sent, then for its answer to show in the detail.
   const auto status_sent = std::chrono::steady_clock::now() + 10s;
   while (requests_for(kSyncStatusPath, kOtherWorkerId) < 2 && std::chrono::steady_clock::now() < status_sent) {
     std::this_thread::sleep_for(50ms);
   }
-  std::this_thread::sleep_for(1200ms);
+  ASSERT_TRUE(tmux.wait_for_rows({{"\u256d beta "}, {"orders", "SYNC", "HEALTHY"}})) << tmux.screen();
   tmux.keys({"Enter"});
   tmux.keys({"t"});
   ASSERT_TRUE(tmux.wait_for("Trigger sync \"orders\"?")) << tmux.screen();
@@ -145,7 +179,7 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   while (server_.requests_to(kForceRun).empty() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(50ms);
   }
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(tmux.wait_for("Syncable capability triggered")) << tmux.screen();
   ASSERT_EQ(server_.requests_to(kForceRun).size(), 1u);
   EXPECT_NE(server_.requests_to(kForceRun)[0].body.find(kOtherWorkerId), std::string::npos);
 
@@ -156,6 +190,45 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   EXPECT_NE(screen.find("PRIMARY-SCREEN"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("-icanon"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("-echo "), std::string::npos) << screen;
+}
+
+// At 120x40 the run table of the detail pane is narrower than its columns
+// ask; they shrink and keep a blank column between every two of them.
+TEST_F(WorkersTuiTmuxTest, TheRunsTableKeepsItsColumnSpacingAt120By40) {
+  const std::string long_run = std::string(R"({"workerId":")") + kWorkerId +
+                               R"(","spaceId":"ws-1","runId":"run_0123456789abcdefghij","name":"nightly-orders-import",)"
+                               R"("actorName":"A person with a rather long name","exitCode":0,)"
+                               R"("startedAt":"2025-01-03T10:02:33Z","endedAt":"2025-01-03T10:09:41Z"})";
+  server_.route("POST", "/api/v3/workersListRunsForWorker", FakeResponse::json(200, "{\"runs\":[" + long_run + "]}"));
+  BrvRunOptions options = options_;
+  Tmux tmux(sandbox_.environment(options), "cd '" + sandbox_.work().string() + "' && " + command());
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
+  tmux.keys({"Right"});
+  tmux.keys({"Right"});
+  ASSERT_TRUE(tmux.wait_for("STARTED")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for("2025-01-03")) << tmux.screen();
+  const std::string screen = tmux.screen();
+  std::string header;
+  std::string row;
+  for (std::size_t start = 0, end; start < screen.size(); start = end + 1) {
+    end = screen.find('\n', start);
+    if (end == std::string::npos) end = screen.size();
+    const std::string line = screen.substr(start, end - start);
+    if (line.find("STARTED") != std::string::npos) header = line;
+    if (line.find("2025-01-03") != std::string::npos) row = line;
+  }
+  ASSERT_FALSE(header.empty()) << screen;
+  for (const char* name : {"NAME", "ACTOR", "EXIT", "STARTED", "ENDED"}) {
+    const std::size_t at = header.find(name);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << screen;
+    // Both rows are on the same columns: the cell before each column is blank.
+    EXPECT_EQ(header.substr(at - 1, 1), " ") << name << "\n" << screen;
+  }
+  EXPECT_EQ(row.find("2025-01-03 10:02025"), std::string::npos) << screen;
+  EXPECT_NE(row.find(" 2025-01-03 10"), std::string::npos) << screen;
+  tmux.keys({"q"});
+  ASSERT_TRUE(tmux.wait_for("EXIT:0")) << tmux.screen();
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +29,26 @@ int exit_code_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+int run_in_child(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return exit_code_of(status);
+}
+
+int run_unprivileged(const std::function<int()>& body) {
+  return run_in_child([&body] {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      return kPrivilegesKept;
+    }
+    return body();
+  });
 }
 
 CStringArray::CStringArray(std::vector<std::string> items) : items_(std::move(items)) {
@@ -194,19 +216,21 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   close_fd(err_fd);
 
   int status = 0;
+  struct rusage usage {};
   for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid, SIGKILL);
       result.timed_out = true;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
       }
       break;
     }
     ::usleep(2000);
   }
   result.exit_code = exit_code_of(status);
+  result.max_rss_bytes = static_cast<long>(usage.ru_maxrss) * 1024L;
   return result;
 }
 

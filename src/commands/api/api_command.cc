@@ -57,7 +57,7 @@ Status run_endpoint_help(const Context& ctx, const brv::api::HttpClient& client,
   } else {
     BRV_TRY(operations, pa::resolve_operations_for_path(spec, path));
     if (operations.empty()) {
-      return error::api_error_with_hint(fmt::format("OpenAPI path `{}` has no operations.", path),
+      return error::api_error_with_hint(fmt::format("OpenAPI path `{}` has no operations.", output::sanitize_server_text(path)),
                                         "Run `brv api ls` to inspect available endpoints.");
     }
   }

@@ -229,6 +229,21 @@ TEST_F(HttpClientTest, ReadLineHandlesCarriageReturnsAndAFinalLineWithoutNewline
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc", "last"}));
 }
 
+TEST_F(HttpClientTest, ReadLineRefusesALineLongerThanItsCap) {
+  FakeResponse response;
+  response.chunks = {"short\n", std::string(40, 'x'), std::string(40, 'y') + "\nafter\n"};  // 80 bytes
+  server.route("GET", "/t", response);
+  auto opened = client.open(get("/t"));
+  ASSERT_TRUE(opened);
+  std::string line;
+  ASSERT_TRUE(opened->read_line(line, 64));
+  EXPECT_EQ(line, "short");
+  auto failed = opened->read_line(line, 64);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind, HttpErrorKind::Io);
+  EXPECT_EQ(failed.error().message, "a line of the response is longer than 64 bytes");
+}
+
 TEST_F(HttpClientTest, DroppingAnUnreadStreamLeavesTheClientUsable) {
   server.route("GET", "/endless", FakeResponse::lines({"1", "2", "3"}, 5s));
   {

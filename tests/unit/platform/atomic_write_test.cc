@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -11,12 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace brv::platform {
 namespace {
 namespace fs = std::filesystem;
 using brv::testing::read_file;
+using brv::testing::run_in_child;
+using brv::testing::run_unprivileged;
 using brv::testing::TempDir;
 using brv::testing::write_file;
 
@@ -33,15 +37,6 @@ mode_t mode_of(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0);
   return st.st_mode & 07777;
-}
-
-// Runs `body` in a forked child and returns its exit status (or 128+signal).
-int run_in_child(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(AtomicWriteTest, CreatesPrivateFileWithoutLeftovers) {
@@ -109,6 +104,57 @@ TEST(AtomicWriteTest, DanglingLinkCreatesTheFileItNames) {
   EXPECT_EQ(read_file(tmp / "elsewhere" / "abs.json"), "abs");
 }
 
+// Project files: a link is written through only when it leads to an
+// existing file inside the directory holding it.
+TEST(AtomicWriteTest, ConfinedLinksStayInsideTheirDirectory) {
+  struct Case {
+    std::string name;
+    std::string link;       // the link's text, from project/
+    bool written;           // the write goes through
+    std::string written_to; // relative to the temp dir, when written
+  };
+  const std::vector<Case> cases = {
+      {"inside", "sub/real.json", true, "project/sub/real.json"},
+      {"inside through ..", "sub/../sub/real.json", true, "project/sub/real.json"},
+      {"outside", "../victim.json", false, ""},
+      {"outside, absolute", "/etc/hostname", false, ""},
+      {"dangling inside", "sub/missing.json", false, ""},
+      {"dangling outside", "../elsewhere/new.json", false, ""},
+      {"to the directory itself", ".", false, ""},
+  };
+  const AtomicWriteOptions confined{.create_mode = 0644, .keep_target_mode = true, .follow_target_link = true,
+                                    .confine_target_link = true};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    fs::create_directories(tmp / "project" / "sub");
+    fs::create_directories(tmp / "elsewhere");
+    write_file(tmp / "project" / "sub" / "real.json", "old");
+    write_file(tmp / "victim.json", "victim");
+    const fs::path link = tmp / "project" / "workers.json";
+    fs::create_symlink(c.link, link);
+    const auto failure = write_file_atomically(link, "new", confined);
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (c.written) {
+      EXPECT_FALSE(failure) << failure->text;
+      EXPECT_EQ(read_file(tmp / c.written_to), "new");
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, ELOOP);
+    EXPECT_EQ(failure->text.rfind(link.string() + " is a symbolic link", 0), 0u) << failure->text;
+    EXPECT_EQ(read_file(tmp / "victim.json"), "victim");
+    EXPECT_EQ(read_file(tmp / "project" / "sub" / "real.json"), "old");
+    EXPECT_FALSE(fs::exists(tmp / "project" / "sub" / "missing.json"));
+    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+    EXPECT_TRUE(temp_files(tmp / "project").empty());
+  }
+  // A plain file is written as usual, and a new one is created.
+  TempDir tmp;
+  ASSERT_FALSE(write_file_atomically(tmp / "plain.json", "made", confined));
+  EXPECT_EQ(read_file(tmp / "plain.json"), "made");
+}
+
 TEST(AtomicWriteTest, ResolveStopsAfterFortyLinks) {
   TempDir tmp;
   fs::create_symlink("b", tmp / "a");
@@ -145,9 +191,8 @@ TEST(AtomicWriteTest, UnwritableDirectoryLeavesNothingBehind) {
   write_file(tmp / "ro" / "config.json", "old");
   ::chmod((tmp / "ro" / "config.json").c_str(), 0644);
   ::chmod((tmp / "ro").c_str(), 0555);
-  int status = run_in_child([&] {
-    // Root writes anywhere: drop to an unprivileged user first.
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+  // Root writes anywhere: the write runs as an unprivileged user.
+  int status = run_unprivileged([&] {
     auto err = write_file_atomically(tmp / "ro" / "config.json", "new");
     if (!err) return 11;
     if (err->code != EACCES) return 12;

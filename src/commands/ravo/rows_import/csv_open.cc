@@ -37,6 +37,10 @@ Result<csv::CsvReader> open_csv_reader(const std::filesystem::path& path, csv::C
 
 Result<std::vector<std::string>> read_csv_headers(const std::filesystem::path& path) {
   BRV_TRY(csv::CsvReader reader, open_csv_reader(path));
+  return read_csv_headers(std::move(reader));
+}
+
+Result<std::vector<std::string>> read_csv_headers(csv::CsvReader reader) {
   csv::CsvRecord header;
   switch (reader.next(header)) {
     case csv::CsvNext::Record:

@@ -1,47 +1,84 @@
 #include "commands/ravo/rows_import/snapshot.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+
+#include "platform/anonymous_file.h"
 
 namespace brv::commands::ravo::rows_import {
 
 namespace {
 
-error::SourcePtr last_error() { return error::ErrorSource::from_errno(errno); }
+error::SourcePtr snapshot_errno_source() { return error::ErrorSource::from_errno(errno); }
+
+// The snapshot's bytes read with positional reads, so each reader has its
+// own position in the one descriptor.
+class SnapshotSource final : public platform::ByteSource {
+public:
+  explicit SnapshotSource(int fd) : fd_(fd) {}
+  IoResult<std::size_t> read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), offset_);
+      if (n >= 0) {
+        offset_ += n;
+        return static_cast<std::size_t>(n);
+      }
+      if (errno != EINTR) return snapshot_errno_source();
+    }
+  }
+
+private:
+  int fd_;
+  off_t offset_ = 0;
+};
+
+// "4 GiB", "512 KiB", or a byte count.
+std::string snapshot_cap_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kKiB = 1024;
+  if (bytes >= kKiB * kKiB * kKiB && bytes % (kKiB * kKiB * kKiB) == 0) {
+    return std::to_string(bytes / (kKiB * kKiB * kKiB)) + " GiB";
+  }
+  if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes / (kKiB * kKiB)) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace
 
-CsvSnapshot::~CsvSnapshot() {
-  if (!fd_.valid()) return;
-  fd_.reset();
-  ::unlink(path_.c_str());
+csv::CsvReader CsvSnapshot::reader(csv::CsvLimits limits) const {
+  return csv::CsvReader(std::make_unique<SnapshotSource>(fd_.get()), limits);
 }
 
-CsvSnapshot::CsvSnapshot(CsvSnapshot&& other) noexcept : fd_(std::move(other.fd_)), path_(std::move(other.path_)) {}
-
-Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const std::filesystem::path& temp_dir) {
+Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const std::filesystem::path& temp_dir,
+                                      std::uint64_t max_bytes) {
   const std::string shown = file.string();
   platform::UniqueFd source(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!source.valid()) return CliError::io("Failed to open CSV " + shown, last_error());
+  if (!source.valid()) return CliError::io("Failed to open CSV " + shown, snapshot_errno_source());
 
-  // mkostemp creates the file exclusively, mode 0600, with six random characters.
-  std::string name = (temp_dir / ".tmpXXXXXX").string();
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return CliError::io("Failed to create a temporary CSV snapshot", last_error());
-  CsvSnapshot snapshot(platform::UniqueFd(fd), name);
+  platform::AnonymousFile copy = platform::create_anonymous_file(temp_dir);
+  if (!copy.ok()) return CliError::io("Failed to create a temporary CSV snapshot", copy.error.source());
+  const int fd = copy.fd.get();
+  CsvSnapshot snapshot(std::move(copy.fd));
 
   char buffer[8192];
+  std::uint64_t copied = 0;
   for (;;) {
     const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return CliError::io("Failed to snapshot CSV " + shown, last_error());
+      return CliError::io("Failed to snapshot CSV " + shown, snapshot_errno_source());
     }
     if (got == 0) break;
+    copied += static_cast<std::uint64_t>(got);
+    if (copied > max_bytes) {
+      return CliError::make(CliError::Kind::User, "CSV " + shown + " is larger than " + snapshot_cap_text(max_bytes));
+    }
     if (auto failure = platform::write_all(fd, std::string_view(buffer, static_cast<std::size_t>(got)))) {
       return CliError::io("Failed to snapshot CSV " + shown, failure);
     }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -11,13 +13,14 @@
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
 #include "commands/workers/env/dotenv.h"
+#include "commands/workers/env/dotenv_file.h"
+#include "commands/workers/env/dotenv_key.h"
 #include "commands/workers/env_assignment.h"
 #include "commands/workers/prologue.h"
 #include "platform/atomic_write.h"
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/server_text.h"
-#include "platform/file_read.h"
 #include "text/utf8.h"
 
 namespace brv::commands::workers::env {
@@ -25,9 +28,6 @@ namespace brv::commands::workers::env {
 namespace {
 
 namespace args = shared::env;
-
-// The largest .env file read.
-constexpr std::size_t kMaxDotenvBytes = 16 * 1024 * 1024;
 
 struct Runner {
   Context& ctx;
@@ -69,25 +69,17 @@ struct Runner {
 
 std::string shown(const std::filesystem::path& path) { return path.string(); }
 
-// The file as UTF-8 text: a regular file within the size limit.
-Result<std::string> read_dotenv(const std::filesystem::path& path) {
-  platform::FileRead file = platform::read_file(path, kMaxDotenvBytes);
-  if (!file.ok()) return CliError::io("Failed to read " + shown(path), file.failure());
-  if (!text::is_valid_utf8(file.content)) {
-    return CliError::io("Failed to read " + shown(path),
-                        error::ErrorSource::make("stream did not contain valid UTF-8"));
-  }
-  return std::move(file.content);
-}
-
 // Written whole through a temporary file in the same directory: a new file
 // is private to its owner, an existing one keeps its permission bits, and a
-// failed write leaves the old content as it was.
+// failed write leaves the old content as it was. A link is written through
+// only when it leads to a file inside the directory holding it.
 Status write_dotenv(const std::filesystem::path& path, std::string_view text) {
   platform::AtomicWriteOptions options;
   options.create_mode = 0600;
   options.keep_target_mode = true;
+  options.confine_target_link = true;
   if (auto failure = platform::write_file_atomically(path, text, options)) {
+    if (failure->code == ELOOP) return CliError::io_with_hint("Failed to write " + shown(path), failure->text, failure->source());
     return CliError::io("Failed to write " + shown(path), failure->source());
   }
   return {};
@@ -105,12 +97,38 @@ EnvMap map_of(const std::vector<records::PullEnvEntry>& entries) {
   return map;
 }
 
+// The pulled variables a .env file can hold: a remote name that could not be
+// written as one entry line (it would add lines of its own, or read back as
+// another name) is left out with a warning naming it.
+EnvMap writable_pulled_map(const Context& ctx, const std::vector<records::PullEnvEntry>& entries) {
+  EnvMap map = map_of(entries);
+  for (auto it = map.begin(); it != map.end();) {
+    if (is_dotenv_entry_key(it->first)) {
+      ++it;
+      continue;
+    }
+    ctx.warning("Skipping the variable " + shown_dotenv_key(it->first) +
+                ": its name cannot be written as one line of a .env file");
+    it = map.erase(it);
+  }
+  return map;
+}
+
+// `env set` refuses a name that a later pull could not write back.
+Status check_set_key(const std::string& key) {
+  if (is_dotenv_entry_key(key)) return {};
+  return error::usage_error("Invalid key " + shown_dotenv_key(key) +
+                            ": a variable name must not be empty, hold a line break, NUL or '=', start with '#', "
+                            "'export ' or a byte order mark, or begin or end with white space");
+}
+
 Status Runner::run(const args::set::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(a.vars.size());
   for (const std::string& var : a.vars) {
     BRV_TRY(auto pair, parse_env_assignment(var));
+    BRV_TRY_STATUS(check_set_key(pair.first));
     pairs.push_back(std::move(pair));
   }
   BRV_TRY(api::ApiClient api, client());
@@ -156,7 +174,8 @@ Status Runner::run(const args::list::Args& a) const {
     rows.emplace_back(output::sanitize_server_text(secret.key), output::sanitize_server_text(secret.created_at));
     width = std::max(width, rows.back().first.size());
   }
-  auto padded = [width](const std::string& key) { return key + std::string(width - key.size(), ' '); };
+  // The width counts bytes; a key is padded to that many characters.
+  auto padded = [width](const std::string& key) { return key + std::string(width - text::char_count(key), ' '); };
   std::string text = padded("KEY") + "  CREATED AT\n";
   for (const auto& [key, created_at] : rows) text += padded(key) + "  " + created_at + "\n";
   return ctx.write_stdout(text);
@@ -174,7 +193,7 @@ Status Runner::run(const args::pull::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY(records::PullEnvResponse response, api::pull_env(api, id));
-  const EnvMap pulled = map_of(response.env);
+  const EnvMap pulled = writable_pulled_map(ctx, response.env);
 
   if (a.no_file) {
     if (!a.yes) {
@@ -195,7 +214,7 @@ Status Runner::run(const args::pull::Args& a) const {
     return {};
   }
 
-  BRV_TRY(std::string old_text, read_dotenv(path));
+  BRV_TRY(std::string old_text, read_dotenv_file(path, DotenvPath::Found));
   const std::vector<DotenvLine> lines = parse_dotenv(old_text);
   const std::string new_text = render_pulled_env(lines, pulled);
   if (new_text == old_text) {
@@ -214,7 +233,7 @@ Status Runner::run(const args::pull::Args& a) const {
 }
 
 Status Runner::run(const args::push::Args& a) const {
-  BRV_TRY(std::string text, read_dotenv(a.file));
+  BRV_TRY(std::string text, read_dotenv_file(a.file, a.file_named ? DotenvPath::Named : DotenvPath::Found));
   const EnvMap local = env_map_of(parse_dotenv(text));
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());

@@ -58,6 +58,9 @@ Status logs::run(Context& ctx, const Args& args) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response, "Failed to serialize run logs");
   }
+  // The log is data: written byte for byte into a pipe or a file, but made
+  // safe first when a terminal would act on its escape sequences.
+  if (ctx.stdout_is_terminal()) return ctx.write_stdout(output::sanitize_server_text_multiline(response.logs));
   return ctx.write_stdout(response.logs);
 }
 

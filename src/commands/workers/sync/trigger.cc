@@ -9,6 +9,7 @@
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "json/read_value.h"
+#include "json/text_writer.h"
 #include "json/value_writer.h"
 #include "output/json_print.h"
 #include "output/pager.h"
@@ -22,13 +23,17 @@ namespace {
 
 constexpr std::string_view kFormatFailed = "Failed to format response";
 
-// The paged text: each object as pretty JSON, one blank line between them.
+// The paged text: each object as pretty JSON, one blank line between them,
+// C1 controls escaped (the pager shows it on a terminal).
 std::string objects_text(const std::vector<records::SyncDryRunObject>& objects) {
   std::string text;
   for (const records::SyncDryRunObject& object : objects) {
     if (!text.empty()) text += "\n";
     Result<std::string> pretty = records::to_pretty(object);
-    if (pretty) text += *pretty;
+    if (pretty) {
+      json::escape_c1_controls(*pretty);
+      text += *pretty;
+    }
     text += "\n";
   }
   return text;

@@ -235,12 +235,13 @@ TEST(ProductionBundleTest, PackedIntoAPrivateTemporaryFile) {
   fs::create_directories(temp);
   auto file = pack_production_bundle(p.dir(), p.dir(), false, temp);
   ASSERT_TRUE(file) << file.error().message();
-  EXPECT_EQ(file->path().parent_path(), temp);
-  EXPECT_EQ(test::names_of(test::read_tar_gz(brv::testing::read_file(file->path()))),
+  EXPECT_EQ(file->directory(), temp);
+  EXPECT_EQ(test::names_of(test::read_tar_gz(brv::testing::read_descriptor(file->fd()))),
             (std::vector<std::string>{"index.js", "package.json"}));
-  const fs::path path = file->path();
-  { archive::ArchiveFile gone = std::move(*file); }
-  EXPECT_FALSE(fs::exists(path));
+  struct stat st {};
+  ASSERT_EQ(::fstat(file->fd(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 0u);  // no name anywhere
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(RelativeLinkTargetTest, Cases) {

@@ -68,9 +68,9 @@ TEST(SourcePackTest, WorkerUnderGitPacksListedFilesIntoTheArchive) {
   options.temp_dir = p.outside("tmp");
   fs::create_directories(options.temp_dir);
   auto archive = pack_project_source(p.dir(), options);
-  EXPECT_EQ(archive->path().parent_path(), options.temp_dir);
   ASSERT_TRUE(archive) << archive.error().message();
-  const auto entries = test::read_tar_gz(brv::testing::read_file(archive->path()));
+  EXPECT_EQ(archive->directory(), options.temp_dir);
+  const auto entries = test::read_tar_gz(brv::testing::read_descriptor(archive->fd()));
   EXPECT_EQ(sorted(test::names_of(entries)), sorted({"package.json", "src/index.js", "my-workers.json", ".envrc",
                                                      ".gitignore", ".github/workflows/ci.yml"}));
   for (const auto& e : entries) {
@@ -181,7 +181,7 @@ TEST(SourcePackTest, PackSourceTakesTheCurrentDirectory) {
   ASSERT_TRUE(artifacts) << artifacts.error().message();
   EXPECT_FALSE(artifacts->is_bundle);
   EXPECT_FALSE(artifacts->manifest.has_value());
-  EXPECT_EQ(sorted(test::names_of(test::read_tar_gz(brv::testing::read_file(artifacts->archive.path())))),
+  EXPECT_EQ(sorted(test::names_of(test::read_tar_gz(brv::testing::read_descriptor(artifacts->archive.fd())))),
             sorted({"package.json", "index.js"}));
   ASSERT_FALSE(app_archive);
   EXPECT_EQ(app_archive.error().message(), "Could not find `APP.md` in App deploy source files.");
