@@ -12,7 +12,7 @@
 #include "commands/context.h"
 #include "commands/shared/command_help.h"
 #include "commands/tools/tools_describe.h"
-#include "commands/workers/exec/json_input.h"
+#include "commands/shared/json_input.h"
 #include "error/cli_error.h"
 #include "output/json_print.h"
 

@@ -8,7 +8,7 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/workers/exec/exec_stream.h"
-#include "commands/workers/exec/json_input.h"
+#include "commands/shared/json_input.h"
 #include "commands/workers/exec/local_exec.h"
 #include "commands/workers/prologue.h"
 #include "output/json_print.h"

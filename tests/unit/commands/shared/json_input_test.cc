@@ -1,4 +1,4 @@
-#include "commands/workers/exec/json_input.h"
+#include "commands/shared/json_input.h"
 
 #include <gtest/gtest.h>
 
