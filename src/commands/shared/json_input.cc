@@ -11,7 +11,7 @@
 #include "json/read_value.h"
 #include "text/utf8.h"
 
-namespace brv::commands::workers::exec {
+namespace brv::commands::shared {
 
 namespace {
 
@@ -51,4 +51,4 @@ Result<nlohmann::json> read_json_input(const Context& ctx, const std::optional<s
   return std::move(value).value();
 }
 
-}  // namespace brv::commands::workers::exec
+}  // namespace brv::commands::shared

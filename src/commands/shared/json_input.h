@@ -11,7 +11,7 @@
 #include "commands/context.h"
 #include "error/result.h"
 
-namespace brv::commands::workers::exec {
+namespace brv::commands::shared {
 
 // `data` parsed as exactly one JSON value ("Invalid JSON in --data"). Without
 // it: an empty object when standard input is a terminal; otherwise all of
@@ -19,4 +19,4 @@ namespace brv::commands::workers::exec {
 // (nothing left: an empty object) and parsed ("Invalid JSON from stdin").
 Result<nlohmann::json> read_json_input(const Context& ctx, const std::optional<std::string>& data);
 
-}  // namespace brv::commands::workers::exec
+}  // namespace brv::commands::shared

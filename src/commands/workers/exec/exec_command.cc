@@ -18,13 +18,13 @@ namespace brv::commands::workers::exec {
 Status run(Context& ctx, const Args& args) {
   BRV_TRY_STATUS(check_workers_environment(ctx));
   if (args.local) {
-    BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
+    BRV_TRY(nlohmann::json input, shared::read_json_input(ctx, args.data));
     return exec_capability_locally(ctx, args.key, input, args.dotenv, args.no_dotenv);
   }
 
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(config::ApiSession session, resolve_session(ctx));
-  BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
+  BRV_TRY(nlohmann::json input, shared::read_json_input(ctx, args.data));
   const api::ApiClient client = new_client(ctx, std::move(session));
 
   if (args.stream) {

@@ -6,7 +6,7 @@
 
 #include "support/test_context.h"
 
-namespace brv::commands::workers::exec {
+namespace brv::commands::shared {
 namespace {
 
 using brv::testing::TestContext;
@@ -51,4 +51,4 @@ TEST(ReadJsonInputTest, Cases) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::exec
+}  // namespace brv::commands::shared
