@@ -31,6 +31,19 @@ concept LeafRecord = requires(Context& ctx, const Args& args) {
   { run(ctx, args) } -> std::same_as<Status>;
 };
 
+// Whether run_leaf takes `Command`: a leaf record, or an enumeration whose
+// alternatives all are.
+template <typename Command>
+constexpr bool runs_by_leaf() {
+  if constexpr (IsCommandEnumeration<Command>::value) {
+    return []<typename... Alternatives>(std::variant<Alternatives...>*) {
+      return (runs_by_leaf<Alternatives>() && ...);
+    }(static_cast<Command*>(nullptr));
+  } else {
+    return LeafRecord<Command>;
+  }
+}
+
 template <typename Command>
 Status run_leaf(Context& ctx, const Command& command) {
   if constexpr (IsCommandEnumeration<Command>::value) {

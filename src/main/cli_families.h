@@ -76,12 +76,6 @@ using commands::datasources::CreateFromRavoArgs;
 using commands::datasources::QueryArgs;
 using commands::datasources::ResolveArgs;
 using commands::datasources::SubsetsArgs;
-using commands::datasources::create_from_ravo_args_augment;
-using commands::datasources::create_from_ravo_args_from_matches;
-using commands::datasources::query_args_augment;
-using commands::datasources::query_args_from_matches;
-using commands::datasources::resolve_args_augment;
-using commands::datasources::resolve_args_from_matches;
 using commands::datasources::subsets_command_augment;
 using commands::datasources::subsets_commands_from_matches;
 

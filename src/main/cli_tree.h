@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/debug/debug_args.h"
@@ -29,6 +30,7 @@ using commands::datasources::DatasourcesCommand;
 struct Completions {
   commands::shared::CompletionShell shell = commands::shared::CompletionShell::Bash;
   bool operator==(const Completions&) const = default;
+  static cli::Bindings<Completions> command_line();
 };
 
 using ExperimentsEnable = commands::experiments::Enable;
@@ -74,6 +76,9 @@ struct Cli {
   std::optional<std::filesystem::path> workers_config_file;
   std::optional<std::filesystem::path> apps_config_file;
   CliCommand command;
+
+  // The global options, then the chosen top-level command.
+  static cli::Bindings<Cli> command_line();
 };
 
 // Adds to `root` the five global options, the 21 top-level commands with

@@ -1,5 +1,6 @@
 #include "main/dispatch.h"
 
+#include <type_traits>
 #include <variant>
 
 #include "cli/help.h"
@@ -17,6 +18,7 @@
 #include "commands/nuke/nuke.h"
 #include "commands/pages/pages_command.h"
 #include "commands/ravo/ravo_command.h"
+#include "commands/run_leaf.h"
 #include "commands/skills/skills_command.h"
 #include "commands/tokens/rotate.h"
 #include "commands/tools/tools_command.h"
@@ -73,34 +75,13 @@ Status not_built(Context& ctx, bool takes_run_context = true) {
   return not_built_error(ctx.command_path());
 }
 
-// The rows, in the order of the top-level commands.
-
-Status run_command(Context& ctx, const Cli&, const ApiCommand& args) { return commands::api::run(ctx, args); }
+// The rows of the top-level commands that are not run by their leaf, in
+// the order of the top-level commands: records whose run lives in another
+// namespace than the record, placeholders of modules still to come, and
+// commands that read the global options.
 
 Status run_command(Context& ctx, const Cli&, const shared::auth::Args& args) {
   return commands::auth::run(ctx, args);
-}
-
-Status run_command(Context& ctx, const Cli&, const DatasourcesCommand& command) {
-  return commands::datasources::run(ctx, command);
-}
-
-// One client without an overall time limit, shared by every files
-// subcommand for the whole command (Context::http).
-Status run_command(Context& ctx, const Cli&, const FilesCommand& command) {
-  return commands::files::run_files_command(ctx, command);
-}
-
-Status run_command(Context& ctx, const Cli&, const PagesCommand& command) {
-  return commands::pages::run_pages_command(ctx, command);
-}
-
-Status run_command(Context& ctx, const Cli&, const AsCodeCommand& command) {
-  return commands::brivel_as_code::run_as_code_command(ctx, command);
-}
-
-Status run_command(Context& ctx, const Cli&, const ToolsCommand& command) {
-  return commands::tools::run_tools_command(ctx, command);
 }
 
 Status run_command(Context& ctx, const Cli&, const shared::LoginArgs& args) {
@@ -121,23 +102,9 @@ Status run_command(Context& ctx, const Cli&, const shared::whoami::Args& args) {
 
 Status run_command(Context& ctx, const Cli&, const Completions&) { return not_built(ctx, false); }
 
-Status run_command(Context& ctx, const Cli&, const Debug& args) { return commands::debug::run(ctx, args); }
-
-Status run_command(Context& ctx, const Cli&, const Doctor& args) { return commands::doctor::run(ctx, args); }
-
-Status run_command(Context& ctx, const Cli&, const Experiments& args) {
-  return commands::experiments::run(ctx, args);
-}
-
-Status run_command(Context& ctx, const Cli&, const NukeArgs& args) { return commands::nuke::run(ctx, args); }
-
 // `update` takes only the verbosity of the run, not its environment.
 Status run_command(Context& ctx, const Cli&, const shared::UpdateArgs& args) {
   return commands::update::run(ctx, args);
-}
-
-Status run_command(Context& ctx, const Cli&, const SkillsCommand& command) {
-  return commands::skills::run_skills_command(ctx, command);
 }
 
 Status run_command(Context& ctx, const Cli& cli, const AppsCommand& command) {
@@ -145,16 +112,20 @@ Status run_command(Context& ctx, const Cli& cli, const AppsCommand& command) {
   return commands::apps::run_apps_command(ctx, command);
 }
 
-Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {
-  return commands::workers::run_workers_command(ctx, args);
-}
-
-Status run_command(Context& ctx, const Cli&, const RavoCommand& args) { return commands::ravo::run(ctx, args); }
-
 }  // namespace
 
 Status dispatch(Context& ctx, const Cli& cli) {
-  return std::visit([&](const auto& args) { return run_command(ctx, cli, args); }, cli.command);
+  return std::visit(
+      [&](const auto& args) -> Status {
+        using Command = std::decay_t<decltype(args)>;
+        // `apps` reads the global options first, so it keeps its row.
+        if constexpr (commands::runs_by_leaf<Command>() && !std::is_same_v<Command, AppsCommand>) {
+          return commands::run_leaf(ctx, args);
+        } else {
+          return run_command(ctx, cli, args);
+        }
+      },
+      cli.command);
 }
 
 }  // namespace brv::main

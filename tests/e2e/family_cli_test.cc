@@ -153,10 +153,6 @@ TEST(FamilyCliE2eTest, CommandsStillToComeSayWhichOne) {
       {{"skills", "upload"}, "brv skills upload"},
       {{"skills", "create", page}, "brv skills create"},
       {{"brivel-as-code", "apply", "x", "--state", "s"}, "brv brivel-as-code apply"},
-      {{"brivel-as-code", "ls"}, "brv brivel-as-code list"},
-      {{"brivel-as-code", "state", "ls"}, "brv brivel-as-code state list"},
-      {{"brivel-as-code", "state", "show", "n"}, "brv brivel-as-code state show"},
-      {{"brivel-as-code", "state", "rm", "n", "--yes"}, "brv brivel-as-code state rm"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);

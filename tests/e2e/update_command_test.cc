@@ -84,7 +84,7 @@ TEST_F(UpdateE2eTest, InstallsTheReleaseOverTheRunningCopy) {
   EXPECT_NE(pty->output().find("Updated brv to v0.24.0"), std::string::npos) << pty->output();
   EXPECT_EQ(run_process({copy.string(), "hello"}).out, "new-brv hello\n");
   EXPECT_EQ(fs::status(copy).permissions(), fs::perms(0755));
-  EXPECT_TRUE(scratch_dirs().empty());
+  EXPECT_TRUE(temp_leftovers().empty());
   // Nothing else is left beside the program.
   EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1);
   EXPECT_NE(read_file(cache_file()).find("\"notifiedVersion\": \"0.24.0\""), std::string::npos);
@@ -164,7 +164,7 @@ TEST_F(UpdateE2eTest, FailedInstallationsLeaveTheCopyAsItWas) {
     EXPECT_EQ(pty->wait_exit(), c.exit_code) << pty->output();
     EXPECT_NE(pty->output().find("error: " + c.message), std::string::npos) << pty->output();
     EXPECT_TRUE(read_file(copy) == original);
-    EXPECT_TRUE(scratch_dirs().empty());
+    EXPECT_TRUE(temp_leftovers().empty());
     EXPECT_FALSE(fs::exists(cache_file()));
     // The old program still runs (and so can update itself again), alone.
     const ProcessResult version = run_process({copy.string(), "--version"});
@@ -208,7 +208,7 @@ TEST_F(UpdateE2eTest, LeftoversOfKilledUpdatesAreRemovedByTheNext) {
   EXPECT_FALSE(fs::exists(tmp / ".tmpStale1"));
   EXPECT_TRUE(fs::exists(tmp / ".tmpOther1" / "data"));
   EXPECT_TRUE(fs::exists(tmp / ".tmpHeld01"));
-  EXPECT_EQ(scratch_dirs().size(), 2u);  // the other program's and the held one
+  EXPECT_EQ(temp_leftovers().size(), 2u);  // the other program's and the held one
   ::close(held_program);
   ::close(held_scratch);
 }

@@ -30,13 +30,6 @@ std::optional<std::uint64_t> declared_length(const api::OpenResponse& response) 
   return n;
 }
 
-error::SourcePtr write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-  if (auto failure = platform::write_all(fd, bytes)) {
-    return error::ErrorSource::make(fmt::format("failed to write {}", path.string()), failure);
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 CliError archive_size_limit_error(std::uint64_t limit_bytes, ArchiveKind kind) {
@@ -91,7 +84,7 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
     if (!*more) break;
     received = chunk.size() > UINT64_MAX - received ? UINT64_MAX : received + chunk.size();
     if (received > limit_bytes) return archive_size_limit_error(limit_bytes, kind);
-    if (auto failure = write_all(file.fd(), chunk, file.path())) {
+    if (auto failure = platform::write_all(file.fd(), chunk)) {
       return CliError::io(fmt::format("Failed to write temporary {} archive", label), failure);
     }
   }

@@ -98,8 +98,10 @@ Status create_as_code_project(Context& ctx, const new_::Args& args) {
                                          archive::ArchiveKind::Template, "template", templates::temp_dir(ctx.env()),
                                          progress));
     BRV_TRY(archive::SanitizedArchive sanitized,
+            // A link that leaves the template is passed over; the rest is kept.
             archive::unpack_template_archive(downloaded, std::nullopt, archive::kExtractLimitBytes,
-                                             archive::kExtractLimitEntries, archive::ArchiveKind::Template));
+                                             archive::kExtractLimitEntries, archive::ArchiveKind::Template,
+                                             archive::UnsafeLinks::Skip));
     checked.emplace(std::move(sanitized));
   }
 

@@ -5,7 +5,9 @@
 
 #include "api/ravo_call.h"
 #include "commands/ravo/column_optimization.h"
+#include "commands/ravo/ravo_caches.h"
 #include "commands/ravo/ravo_confirm.h"
+#include "commands/ravo/ravo_session.h"
 #include "commands/ravo/ravo_table.h"
 #include "ids/id_text.h"
 #include "output/json_print.h"
@@ -77,7 +79,7 @@ Result<records::MutationColumn> mutate(const api::ApiClient& client, api::Column
   return column;
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const CreateColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const CreateColumnArgs& args) {
   BRV_TRY_STATUS(validate_column_create_args(args));
   const OutputMode mode = ctx.output_mode(args.output.json, args.output.plain);
   records::AddColumnOperation add;
@@ -93,7 +95,7 @@ Status run(Context& ctx, const api::ApiClient& client, const CreateColumnArgs& a
   return print_column_mutation(ctx, column, mode, "Column created: ");
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const UpdateColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const UpdateColumnArgs& args) {
   std::string title = trimmed(args.title);
   if (title.empty()) return error::api_error("Column title cannot be empty.");
   const OutputMode mode = ctx.output_mode(args.output.json, args.output.plain);
@@ -103,7 +105,7 @@ Status run(Context& ctx, const api::ApiClient& client, const UpdateColumnArgs& a
   return print_column_mutation(ctx, column, mode, "Column title updated: ");
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const DeleteColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const DeleteColumnArgs& args) {
   const std::string question = "Delete column " + args.column_id + " from table " + args.table_id + "?";
   BRV_TRY(bool go_on, confirm_destructive(ctx, args.yes,
                                           {question, "column deletion", "Use --yes to skip the confirmation prompt."}));
@@ -115,18 +117,33 @@ Status run(Context& ctx, const api::ApiClient& client, const DeleteColumnArgs& a
   return print_column_mutation(ctx, column, mode, "Column deleted: ");
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const OptimizeColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const OptimizeColumnArgs& args) {
   return run_optimize_column(ctx, client, args);
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const UnoptimizeColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const UnoptimizeColumnArgs& args) {
   return run_unoptimize_column(ctx, client, args);
 }
 
 }  // namespace
 
-Status run_columns(Context& ctx, const api::ApiClient& client, const ColumnsCommand& command) {
-  return std::visit([&](const auto& subcommand) { return run(ctx, client, subcommand); }, command);
+Status run(Context& ctx, const CreateColumnArgs& args) {
+  BRV_TRY_STATUS(validate_column_create_args(args));
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
+  BRV_TRY_STATUS(run_column(ctx, session.client, args));
+  // The cache gains the related collection only after a successful create.
+  if (args.related_collection_id) {
+    cache_ravo_related_collection(ctx.env(), session.environment, session.workspace_id, *args.related_collection_id);
+  }
+  return {};
 }
+
+Status run(Context& ctx, const UpdateColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
+
+Status run(Context& ctx, const DeleteColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
+
+Status run(Context& ctx, const OptimizeColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
+
+Status run(Context& ctx, const UnoptimizeColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
 
 }  // namespace brv::commands::ravo

@@ -13,6 +13,12 @@ namespace {
 
 cli::Arg yes_flag() { return cli::Arg::flag("yes").help("Skip confirmation prompt"); }
 
+// A file the user names may be a pipe; the default one must be a regular file.
+cli::ParseResult<env::push::Args> note_named_dotenv(env::push::Args args, const cli::Matches& matches) {
+  args.file_named = matches.source("file") == cli::ValueSource::CommandLine;
+  return args;
+}
+
 }  // namespace
 
 std::string workers_env_long_help() {
@@ -77,12 +83,13 @@ cli::Bindings<env::pull::Args> env::pull::Args::command_line() {
 }
 
 cli::Bindings<env::push::Args> env::push::Args::command_line() {
-  return {
+  return cli::Bindings<Args>{
       cli::bind(&Args::worker_id, worker_id_positional()),
       cli::bind(&Args::file, path_arg(cli::Arg::option("file").default_value(".env").help(
                                  "Path to the .env file to read"))),
       cli::bind(&Args::yes, yes_flag()),
-  };
+  }
+      .then(&note_named_dotenv);
 }
 
 namespace {

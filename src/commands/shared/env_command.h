@@ -67,6 +67,7 @@ struct Args {
   std::optional<std::string> worker_id{};
   std::filesystem::path file = ".env";
   bool yes = false;
+  bool file_named = false;  // `file` was given on the command line, not the default
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

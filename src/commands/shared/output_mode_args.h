@@ -37,11 +37,11 @@ struct AuthTokenArgs {
   bool plain = false;
 
   bool operator==(const AuthTokenArgs&) const = default;
+  // `--json` and `--plain` ("Output as plain text for piping"); the
+  // command's long help is auth_token_long_help().
+  static cli::Bindings<AuthTokenArgs> command_line();
 };
 
-// Adds `--json`, `--plain` ("Output as plain text for piping") and the long-help text.
-cli::Command auth_token_args_augment(cli::Command command);
-cli::ParseResult<AuthTokenArgs> auth_token_args_from_matches(const cli::Matches& matches);
 
 // `update`.
 struct UpdateArgs {
@@ -50,10 +50,8 @@ struct UpdateArgs {
   bool force = false;
 
   bool operator==(const UpdateArgs&) const = default;
+  // `--json`, `--plain` and `--force`.
+  static cli::Bindings<UpdateArgs> command_line();
 };
-
-// Adds `--json`, `--plain` and `--force`.
-cli::Command update_args_augment(cli::Command command);
-cli::ParseResult<UpdateArgs> update_args_from_matches(const cli::Matches& matches);
 
 }  // namespace brv::commands::shared

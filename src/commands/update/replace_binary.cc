@@ -20,16 +20,18 @@ CliError install_failed(int code) {
   return CliError::io("Failed to install new binary", error::ErrorSource::from_errno(code));
 }
 
-// Copies all of `from` into `to`; 0 or the errno of the failure.
+// Copies all of `from`, from its first byte, into `to`; 0 or the errno of
+// the failure.
 int copy_contents(int from, int to) {
   std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (n == 0) return 0;
+    offset += n;
     std::size_t done = 0;
     while (done < static_cast<std::size_t>(n)) {
       const ssize_t w = ::write(to, buffer.data() + done, static_cast<std::size_t>(n) - done);
@@ -44,7 +46,7 @@ int copy_contents(int from, int to) {
 
 }  // namespace
 
-Status replace_running_binary(const std::filesystem::path& new_program, const std::filesystem::path& target,
+Status replace_running_binary(int new_program, const std::filesystem::path& target,
                               std::string_view release_base_url) {
   mode_t mode = 0755;
   struct stat target_stat {};
@@ -77,9 +79,7 @@ Status replace_running_binary(const std::filesystem::path& new_program, const st
     }
   } cleanup{staged_path, renamed};
 
-  platform::UniqueFd source(::open(new_program.c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.get() < 0) return install_failed(errno);
-  if (const int code = copy_contents(source.get(), staged.get())) return install_failed(code);
+  if (const int code = copy_contents(new_program, staged.get())) return install_failed(code);
   if (::fchmod(staged.get(), mode) != 0) return install_failed(errno);
   if (::fsync(staged.get()) != 0) return install_failed(errno);
   if (staged.close() != 0) return install_failed(errno);

@@ -6,8 +6,10 @@
 #include "platform/unique_fd.h"
 
 // What an update leaves behind when it is killed: the staged program
-// ".brv-update-XXXXXX" beside the installed one, and its scratch directory
-// ".tmpXXXXXX" in the temporary directory. While an update runs it holds an
+// ".brv-update-XXXXXX" beside the installed one and, from versions that
+// extracted the release into a directory of their own, that scratch
+// directory ".tmpXXXXXX" in the temporary directory (the release is now held
+// in nameless files, which leave nothing). While an update runs it holds an
 // exclusive lock on each (on the staged file itself, on a marker file in the
 // scratch directory); the lock goes with the process, however it ends. The
 // next update removes every such leftover whose lock is free.

@@ -13,6 +13,7 @@
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
 #include "commands/workers/env/dotenv.h"
+#include "commands/workers/env/dotenv_file.h"
 #include "commands/workers/env/dotenv_key.h"
 #include "commands/workers/env_assignment.h"
 #include "commands/workers/prologue.h"
@@ -20,7 +21,6 @@
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/server_text.h"
-#include "package_manager/bounded_read.h"
 #include "text/utf8.h"
 
 namespace brv::commands::workers::env {
@@ -28,9 +28,6 @@ namespace brv::commands::workers::env {
 namespace {
 
 namespace args = shared::env;
-
-// The largest .env file read.
-constexpr std::size_t kMaxDotenvBytes = 16 * 1024 * 1024;
 
 struct Runner {
   Context& ctx;
@@ -71,17 +68,6 @@ struct Runner {
 };
 
 std::string shown(const std::filesystem::path& path) { return path.string(); }
-
-// The file as UTF-8 text: a regular file within the size limit.
-Result<std::string> read_dotenv(const std::filesystem::path& path) {
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxDotenvBytes);
-  if (!file.ok()) return CliError::io("Failed to read " + shown(path), file.error);
-  if (!text::is_valid_utf8(*file.bytes)) {
-    return CliError::io("Failed to read " + shown(path),
-                        error::ErrorSource::make("stream did not contain valid UTF-8"));
-  }
-  return std::move(*file.bytes);
-}
 
 // Written whole through a temporary file in the same directory: a new file
 // is private to its owner, an existing one keeps its permission bits, and a
@@ -188,7 +174,8 @@ Status Runner::run(const args::list::Args& a) const {
     rows.emplace_back(output::sanitize_server_text(secret.key), output::sanitize_server_text(secret.created_at));
     width = std::max(width, rows.back().first.size());
   }
-  auto padded = [width](const std::string& key) { return key + std::string(width - key.size(), ' '); };
+  // The width counts bytes; a key is padded to that many characters.
+  auto padded = [width](const std::string& key) { return key + std::string(width - text::char_count(key), ' '); };
   std::string text = padded("KEY") + "  CREATED AT\n";
   for (const auto& [key, created_at] : rows) text += padded(key) + "  " + created_at + "\n";
   return ctx.write_stdout(text);
@@ -227,7 +214,7 @@ Status Runner::run(const args::pull::Args& a) const {
     return {};
   }
 
-  BRV_TRY(std::string old_text, read_dotenv(path));
+  BRV_TRY(std::string old_text, read_dotenv_file(path, DotenvPath::Found));
   const std::vector<DotenvLine> lines = parse_dotenv(old_text);
   const std::string new_text = render_pulled_env(lines, pulled);
   if (new_text == old_text) {
@@ -246,7 +233,7 @@ Status Runner::run(const args::pull::Args& a) const {
 }
 
 Status Runner::run(const args::push::Args& a) const {
-  BRV_TRY(std::string text, read_dotenv(a.file));
+  BRV_TRY(std::string text, read_dotenv_file(a.file, a.file_named ? DotenvPath::Named : DotenvPath::Found));
   const EnvMap local = env_map_of(parse_dotenv(text));
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());

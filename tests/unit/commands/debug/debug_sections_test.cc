@@ -114,7 +114,7 @@ TEST_F(DebugSectionsTest, TheTokensTable) {
              R"({"version":"1","environments":{"stg":{"s1":{"id":"s1","name":"Team\u001b[2J|A"}}}})");
   store.tokens["s1"] = "the-secret.tid.rest";
   const std::string section = debug_tokens_section(env_, store);
-  EXPECT_EQ(section, head + header + "| stg | tid | N/A | Team[2J|A |\n\n");
+  EXPECT_EQ(section, head + header + "| stg | tid | N/A | Team|A |\n\n");
   EXPECT_EQ(section.find("the-secret"), std::string::npos);
   write_file(home_.path() / "workspaces.json", "[]");
   EXPECT_EQ(debug_tokens_section(env_, store), head + "Could not read workspace cache.\n\n");

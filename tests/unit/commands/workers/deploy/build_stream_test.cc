@@ -114,7 +114,7 @@ TEST_F(WorkerLineTest, LogEventsAreShownOneTrimmedLinePerLine) {
       {R"({"_tag":"log","event":{"stream":"stderr","data":"a\r\n\r\n  b  \r\n"}})", "[build:err] a\n[build:err] b\n"},
       {R"({"_tag":"log","event":{"stream":"stdout","data":"one\ntwo"}})", "[build:out] one\n[build:out] two\n"},
       {R"({"_tag":"log","event":{"stream":"STDERR","data":"x\n"}})", "[build:out] x\n"},
-      {R"({"_tag":"log","event":{"stream":"stdout","data":"\u001b[31mred\u001b[0m"}})", "[build:out] [31mred[0m\n"},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"\u001b[31mred\u001b[0m"}})", "[build:out] red\n"},
       {"not json", ""},
       {R"({"_tag":"progress","value":1})", ""},
       {"  \t\r", ""},

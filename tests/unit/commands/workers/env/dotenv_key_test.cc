@@ -54,7 +54,7 @@ TEST(DotenvKeyTest, AcceptsExactlyTheNamesOneEntryLineCarries) {
 TEST(DotenvKeyTest, ShownKeysAreQuotedWithControlsEscaped) {
   EXPECT_EQ(shown_dotenv_key("HARMLESS\nNODE_OPTIONS"), "\"HARMLESS\\nNODE_OPTIONS\"");
   EXPECT_EQ(shown_dotenv_key("A\x1b]0;x\x07"), "\"A\\u001b]0;x\\u0007\"");
-  EXPECT_EQ(shown_dotenv_key("C1\xC2\x9B" "2J"), "\"C12J\"");
+  EXPECT_EQ(shown_dotenv_key("C1\xC2\x9B" "2J"), "\"C1\"");
 }
 
 }  // namespace

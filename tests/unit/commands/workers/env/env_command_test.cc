@@ -178,6 +178,20 @@ TEST_F(EnvCommandTest, ListInEachOutputMode) {
             "  {\n    \"key\": \"LONGER_KEY\",\n    \"createdAt\": \"2026-02-02\"\n  }\n]\n");
 }
 
+// The key column is as wide as the longest key in bytes; each key is padded
+// to that many characters, so a multi-byte key gets more room.
+TEST_F(EnvCommandTest, ListPadsKeysByCharactersToTheWidthInBytes) {
+  server_.route("POST", kList,
+                FakeResponse::json(200, R"({"secrets":[{"key":"A","createdAt":"t1"},)"
+                                        R"({"key":"LONG_KEY_\u017e","createdAt":"t2"}]})"));
+  auto table = context({.stdout_tty = true});
+  ASSERT_TRUE(run(*table, a::list::Args{kWorker, false, false}));
+  EXPECT_EQ(table->out(),
+            "KEY          CREATED AT\n"
+            "A            t1\n"
+            "LONG_KEY_\xC5\xBE   t2\n");
+}
+
 TEST_F(EnvCommandTest, ListShortKeysAndEmptyLists) {
   server_.route("POST", kList,
                 std::vector<FakeResponse>{FakeResponse::json(200, R"({"secrets":[{"key":"A","createdAt":"t"}]})"),

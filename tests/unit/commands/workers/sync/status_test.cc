@@ -133,7 +133,7 @@ TEST_F(SyncStatusTest, ServerTextIsMadeSafeInPlainAndText) {
   Args a = args();
   a.output.plain = true;
   ASSERT_TRUE(run(t_.ctx(), a));
-  EXPECT_EQ(t_.out(), "k[31m x\tweird\tfalse\t\t\t\tai[2J\t7\t2\t0\t\n");
+  EXPECT_EQ(t_.out(), "k x\tweird\tfalse\t\t\t\tai\t7\t2\t0\t\n");
   a.output.plain = false;
   a.no_watch = true;
   TestContext table({.stdout_tty = true});
@@ -142,11 +142,11 @@ TEST_F(SyncStatusTest, ServerTextIsMadeSafeInPlainAndText) {
   table.env().set("BRIVEL_BASE_URL", server_.base_url());
   ASSERT_TRUE(run(table.ctx(), a));
   EXPECT_EQ(table.err(),
-            "\x1b[1mk[31m x  WEIRD\x1b[0m\n"
-            "  AI connector ID: \x1b[2mai[2J\x1b[0m\n"
+            "\x1b[1mk x  WEIRD\x1b[0m\n"
+            "  AI connector ID: \x1b[2mai\x1b[0m\n"
             "  Schedule:        continuous\n"
             "  \x1b[1mHealth\x1b[0m\n"
-            "    s              \x1b[2md]0;t\x1b[0m\n"
+            "    s              \x1b[2md\x1b[0m\n"
             "  \x1b[1mStats\x1b[0m\n"
             "    Last succeeded:  \x1b[2mnever\x1b[0m\n"
             "    Last completed:  \x1b[2mnever\x1b[0m\n"
