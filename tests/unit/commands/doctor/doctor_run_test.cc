@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/doctor/doctor_check.h"
 #include "config/global_config.h"
 #include "config/pending_login.h"
 #include "config/workspaces_cache.h"
