@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/workers/env/dotenv.h"
-#include "commands/workers/env/dotenv_key.h"
+#include "commands/shared/env/dotenv.h"
+#include "commands/shared/env/dotenv_key.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "commands/apps/app_prologue.h"
 #include "commands/context.h"
-#include "commands/workers/env/env_command.h"
+#include "commands/shared/env/env_command.h"
 
 namespace brv::commands::apps {
 

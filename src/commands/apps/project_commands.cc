@@ -9,7 +9,7 @@
 #include "commands/apps/app_prologue.h"
 #include "commands/apps/not_built_run.h"
 #include "commands/context.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/shared/workspace_picker.h"
 #include "config/project_file.h"
 #include "output/json_print.h"

@@ -15,7 +15,7 @@
 // The env subcommands (`set`, `list`, `unset`, `pull`, `push`) of a worker's
 // remote environment variables, defined once and mounted as `workers env`
 // and as `apps env`. Each run declared here is the one of `workers env`
-// (commands/workers/env/env_command.cc): the environment check, then the
+// (commands/shared/env/env_command.cc): the environment check, then the
 // subcommand against the workers project file. `apps env` will call
 // workers::env::run_env with its own target.
 namespace brv::commands::shared::env {

@@ -1,7 +1,7 @@
 #include "commands/workers/availability.h"
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "config/env.h"
 #include "output/json_print.h"

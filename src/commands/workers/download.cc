@@ -8,7 +8,7 @@
 #include "api/endpoint_calls.h"
 #include "archive/download.h"
 #include "archive/sanitize.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/source_recovery.h"
 #include "config/project_file.h"
 #include "config/session.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/color_stream.h"
 #include "workers_ui/session/run_tui.h"
 

@@ -9,7 +9,7 @@
 #include "commands/apps/app_prologue.h"
 #include "commands/apps/not_built_run.h"
 #include "commands/context.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 
 namespace brv::commands::apps::workflows {

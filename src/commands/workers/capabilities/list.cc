@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 
 namespace brv::commands::workers::capabilities::list {

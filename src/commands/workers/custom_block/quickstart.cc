@@ -9,7 +9,7 @@
 #include "commands/shared/new_project/project_directory.h"
 #include "commands/workers/custom_block/quickstart_destination.h"
 #include "commands/workers/download.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/source_recovery.h"
 #include "output/server_text.h"
 

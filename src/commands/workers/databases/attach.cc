@@ -5,7 +5,7 @@
 #include "commands/workers/data_source_link.h"
 #include "commands/workers/databases/confirm.h"
 #include "commands/workers/databases/databases_command.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "output/style.h"

@@ -1,6 +1,6 @@
 #include "commands/workers/databases/confirm.h"
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/prompt.h"
 
 namespace brv::commands::workers::databases {

@@ -4,7 +4,7 @@
 #include "commands/shared/data_source_resolve.h"
 #include "commands/workers/databases/confirm.h"
 #include "commands/workers/databases/databases_command.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "records/field_table.h"

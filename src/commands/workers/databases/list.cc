@@ -3,7 +3,7 @@
 #include "api/endpoint_calls.h"
 #include "commands/workers/data_source_link.h"
 #include "commands/workers/databases/databases_command.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "output/json_print.h"
 #include "output/server_text.h"

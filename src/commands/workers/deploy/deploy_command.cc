@@ -2,7 +2,7 @@
 
 #include "commands/context.h"
 #include "commands/workers/deploy/deploy_flow.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 
 namespace brv::commands::workers::deploy {
 

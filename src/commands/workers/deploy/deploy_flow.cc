@@ -9,7 +9,7 @@
 #include "commands/workers/deploy/database_release.h"
 #include "commands/workers/deploy/deploy_session.h"
 #include "commands/workers/deploy/local_build.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/webhook_urls.h"
 
 namespace brv::commands::workers::deploy {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "config/workspaces_cache.h"
 #include "output/color_stream.h"
 #include "output/server_text.h"

@@ -10,7 +10,7 @@
 #include "commands/workers/exec/exec_stream.h"
 #include "commands/shared/json_input.h"
 #include "commands/workers/exec/local_exec.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 
 namespace brv::commands::workers::exec {

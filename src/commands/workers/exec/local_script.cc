@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "commands/workers/env/dotenv.h"
-#include "commands/workers/env/dotenv_file.h"
+#include "commands/shared/env/dotenv.h"
+#include "commands/shared/env/dotenv_file.h"
 #include "json/text_writer.h"
 
 namespace brv::commands::workers::exec {

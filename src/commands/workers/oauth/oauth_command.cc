@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "config/environment.h"
 #include "output/json_print.h"
 #include "output/server_text.h"

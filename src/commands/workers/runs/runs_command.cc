@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/runs/runs_table.h"
 #include "ids/id_args.h"
 #include "output/color_stream.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "output/json_print.h"

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/sync/status_text.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"

@@ -5,7 +5,7 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/workers/exec/local_exec.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "json/read_value.h"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "output/json_print.h"
 #include "output/server_text.h"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/webhooks/list_join.h"
 #include "completions/webhook_key_cache.h"
 #include "json/value_writer.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "completions/webhook_key_cache.h"
 #include "output/json_print.h"
 #include "output/server_text.h"

@@ -1,11 +1,11 @@
-#include "commands/workers/env/dotenv_key.h"
+#include "commands/shared/env/dotenv_key.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "commands/workers/env/dotenv.h"
+#include "commands/shared/env/dotenv.h"
 
 namespace brv::commands::workers::env {
 namespace {

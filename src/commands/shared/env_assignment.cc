@@ -1,4 +1,4 @@
-#include "commands/workers/env_assignment.h"
+#include "commands/shared/env_assignment.h"
 
 namespace brv::commands::workers {
 

@@ -1,4 +1,4 @@
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "commands/workers/env/dotenv.h"
+#include "commands/shared/env/dotenv.h"
 
 #include <optional>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "commands/workers/env/env_command.h"
+#include "commands/shared/env/env_command.h"
 
 #include <sys/stat.h>
 
@@ -12,11 +12,11 @@
 
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
-#include "commands/workers/env/dotenv.h"
-#include "commands/workers/env/dotenv_file.h"
-#include "commands/workers/env/dotenv_key.h"
-#include "commands/workers/env_assignment.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/env/dotenv.h"
+#include "commands/shared/env/dotenv_file.h"
+#include "commands/shared/env/dotenv_key.h"
+#include "commands/shared/env_assignment.h"
+#include "commands/shared/workers_prologue.h"
 #include "platform/atomic_write.h"
 #include "output/json_print.h"
 #include "output/prompt.h"

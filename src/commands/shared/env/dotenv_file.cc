@@ -1,4 +1,4 @@
-#include "commands/workers/env/dotenv_file.h"
+#include "commands/shared/env/dotenv_file.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "commands/workers/env/dotenv_key.h"
+#include "commands/shared/env/dotenv_key.h"
 
 #include "json/text_writer.h"
 #include "output/server_text.h"

@@ -1,7 +1,7 @@
 // The shared steps of the workers subcommands, run in-process with a test
 // context: what decides the workspace choice, when the sign-in is not
 // attempted, and the name refusal without a terminal.
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 
 #include <gtest/gtest.h>
 

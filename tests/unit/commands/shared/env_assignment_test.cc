@@ -1,4 +1,4 @@
-#include "commands/workers/env_assignment.h"
+#include "commands/shared/env_assignment.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 // The env subcommands run in-process against the fake platform: real HTTP
 // on 127.0.0.1, real files in a temp directory, captured streams.
-#include "commands/workers/env/env_command.h"
+#include "commands/shared/env/env_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
