@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace env = brv::commands::workers::env;
+namespace env = brv::commands::shared::env;
 
 [[noreturn]] void fail(const char* what, std::string_view text) {
   std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(text.size()), text.data());

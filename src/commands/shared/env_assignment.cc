@@ -1,6 +1,6 @@
 #include "commands/shared/env_assignment.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::shared {
 
 Result<std::pair<std::string, std::string>> parse_env_assignment(std::string_view argument) {
   const std::size_t equals = argument.find('=');
@@ -13,4 +13,4 @@ Result<std::pair<std::string, std::string>> parse_env_assignment(std::string_vie
   return std::pair<std::string, std::string>(argument.substr(0, equals), argument.substr(equals + 1));
 }
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::shared

@@ -7,7 +7,7 @@
 #include "error/result.h"
 
 // The KEY=VALUE arguments of `env set`.
-namespace brv::commands::workers {
+namespace brv::commands::shared {
 
 // Splits `argument` at its first "=": the key is the text before it, the
 // value everything after it (possibly empty, possibly holding more "=").
@@ -15,4 +15,4 @@ namespace brv::commands::workers {
 // first character, is an API error naming the whole argument.
 Result<std::pair<std::string, std::string>> parse_env_assignment(std::string_view argument);
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::shared

@@ -17,7 +17,7 @@
 // and as `apps env`. Each run declared here is the one of `workers env`
 // (commands/shared/env/env_command.cc): the environment check, then the
 // subcommand against the workers project file. `apps env` will call
-// workers::env::run_env with its own target.
+// shared::env::run_env with its own target.
 namespace brv::commands::shared::env {
 
 namespace set {

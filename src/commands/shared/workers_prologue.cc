@@ -14,7 +14,7 @@
 #include "output/prompt.h"
 #include "text/utf8.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::shared {
 
 namespace {
 
@@ -98,4 +98,4 @@ Result<api::ApiClient> token_only_client(Context& ctx) {
   return token_client_for(ctx);
 }
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::shared

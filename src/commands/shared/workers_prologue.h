@@ -21,7 +21,7 @@
 #include "config/session.h"
 #include "error/result.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::shared {
 
 // A project file made for another environment than the run's stops the
 // subcommand before anything else runs; its read and parse errors stop it
@@ -84,4 +84,4 @@ Result<std::string> require_worker_name(Context& ctx);
 // the resolved workspace) and the environment's web base URL.
 Result<api::ApiClient> token_only_client(Context& ctx);
 
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::shared

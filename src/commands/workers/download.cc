@@ -93,7 +93,7 @@ Status print_download_result(Context& ctx, const DownloadResult& result, bool js
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   BRV_TRY(const DownloadResult result, download_worker_source(ctx, args));
   return print_download_result(ctx, result, args.output.json, args.output.plain);
 }

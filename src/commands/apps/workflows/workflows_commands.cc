@@ -21,7 +21,7 @@ namespace {
 Status set_workflow_paused(Context& ctx, const pause::Args& args, bool paused) {
   BRV_TRY_STATUS(check_app_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_app_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, workers::session_client(ctx));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY_STATUS(api::set_capability_disabled(client, worker_id, args.workflow_key, "workflow", paused));
 
   switch (ctx.output_mode(args.output)) {

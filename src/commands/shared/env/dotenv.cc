@@ -6,7 +6,7 @@
 #include "output/server_text.h"
 #include "text/white_space.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 
 namespace {
 
@@ -286,4 +286,4 @@ void print_env_changes(output::ColorStream& stream, const EnvChangeSet& changes)
   }
 }
 
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env

@@ -14,7 +14,7 @@
 
 #include "output/color_stream.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 
 // KEY=value as read (key and value trimmed, quotes and escapes resolved).
 // A line written `export KEY=value`, as shells source it, reads as KEY;
@@ -76,4 +76,4 @@ EnvChangeSet diff_pushed_env(const EnvMap& local, const EnvMap& remote);
 // "  + KEY" (green) per added key, then "  ~ KEY" (yellow) per changed key.
 void print_env_changes(output::ColorStream& stream, const EnvChangeSet& changes);
 
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env

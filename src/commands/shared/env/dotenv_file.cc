@@ -5,7 +5,7 @@
 #include "error/cli_error.h"
 #include "platform/file_read.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 
 Result<std::string> read_dotenv_file(const std::filesystem::path& path, DotenvPath origin) {
   platform::FileRead file = origin == DotenvPath::Named ? platform::read_named_text(path, kMaxDotenvBytes)
@@ -21,4 +21,4 @@ Result<std::string> read_dotenv_file(const std::filesystem::path& path, DotenvPa
   return CliError::io("Failed to read " + path.string(), file.error.source());
 }
 
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env

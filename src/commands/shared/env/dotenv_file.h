@@ -8,7 +8,7 @@
 
 #include "error/result.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 
 // The largest .env file read.
 inline constexpr std::size_t kMaxDotenvBytes = 16 * 1024 * 1024;
@@ -24,4 +24,4 @@ enum class DotenvPath { Found, Named };
 // (a missing file included).
 Result<std::string> read_dotenv_file(const std::filesystem::path& path, DotenvPath origin);
 
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env

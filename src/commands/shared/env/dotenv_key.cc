@@ -4,7 +4,7 @@
 #include "output/server_text.h"
 #include "text/white_space.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 
 bool is_dotenv_entry_key(std::string_view key) {
   if (key.empty()) return false;
@@ -26,4 +26,4 @@ std::string shown_dotenv_key(std::string_view key) {
   return output::sanitize_server_text(quoted);
 }
 
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env

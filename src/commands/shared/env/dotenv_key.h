@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 
 // True when "<key>=<value>" reads back as exactly this key: not empty; no
 // line feed, carriage return, NUL or "="; not starting with "#", with
@@ -23,4 +23,4 @@ bool is_dotenv_entry_key(std::string_view key);
 // quotes around it) made safe for a terminal.
 std::string shown_dotenv_key(std::string_view key);
 
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env

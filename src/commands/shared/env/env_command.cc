@@ -23,7 +23,7 @@
 #include "output/server_text.h"
 #include "text/utf8.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 
 namespace {
 
@@ -272,7 +272,7 @@ Status run_env_command(Context& ctx, const shared::EnvCommand& command, const En
   return std::visit([&](const auto& a) { return run_env(ctx, a, target); }, command);
 }
 
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env
 
 namespace brv::commands::shared::env {
 
@@ -280,8 +280,8 @@ namespace {
 
 template <typename Args>
 Status run_under_workers(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(workers::check_workers_environment(ctx));
-  return workers::env::run_env(ctx, args, workers::env::workers_env_target(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  return shared::env::run_env(ctx, args, shared::env::workers_env_target(ctx));
 }
 
 }  // namespace

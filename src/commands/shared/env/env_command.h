@@ -10,7 +10,7 @@
 #include "config/session.h"
 #include "error/result.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 
 // Where the worker ID and the credentials come from.
 struct EnvTarget {
@@ -34,5 +34,5 @@ Status run_env(Context& ctx, const shared::env::push::Args& args, const EnvTarge
 // Whichever `command` holds.
 Status run_env_command(Context& ctx, const shared::EnvCommand& command, const EnvTarget& target);
 
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env
 

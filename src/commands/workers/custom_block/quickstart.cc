@@ -60,10 +60,10 @@ Status run(Context& ctx, const Args& args) {
   BRV_TRY_STATUS(check_source_recovery_destination(destination.path, run.project_file, /*skip_cwd_check=*/true));
   BRV_TRY_STATUS(check_quickstart_destination(destination.path));
 
-  BRV_TRY(const std::optional<std::string> picked, pick_workspace_if_ambiguous(ctx));
-  BRV_TRY(config::ApiSession session, resolve_session(ctx, picked));
+  BRV_TRY(const std::optional<std::string> picked, shared::pick_workspace_if_ambiguous(ctx));
+  BRV_TRY(config::ApiSession session, shared::resolve_session(ctx, picked));
   const std::string workspace_id = session.workspace_id;
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
 
   const std::string& name = args.name ? *args.name : args.template_;
   output::Spinner spinner = ctx.spinner("Building custom block...");

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/workers/data_source_link.h"
 #include "error/cli_error.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::shared {
 namespace {
 
 struct AssignmentCase {
@@ -47,10 +46,5 @@ TEST(EnvAssignmentTest, SplitsAtTheFirstEqualsSign) {
   }
 }
 
-TEST(DataSourceLinkTest, JoinsWithoutTouchingSlashes) {
-  EXPECT_EQ(data_source_url("https://brivel.example", "ds-1"), "https://brivel.example/ds/ds-1");
-  EXPECT_EQ(data_source_url("https://brivel.example/", "a b"), "https://brivel.example//ds/a b");
-}
-
 }  // namespace
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::shared

@@ -12,7 +12,7 @@
 #include "support/temp_dir.h"
 #include "support/test_context.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::shared {
 namespace {
 
 using testing::TempDir;
@@ -44,7 +44,7 @@ TEST_F(PrologueTest, NoWorkspaceChoiceWhenSomethingAlreadyDecides) {
     auto t = context();
     cache_two_workspaces(*t);
     t->env().set("BRIVEL_WORKSPACE_ID", "ws-env");
-    auto choice = pick_workspace_if_ambiguous(t->ctx());
+    auto choice = shared::pick_workspace_if_ambiguous(t->ctx());
     ASSERT_TRUE(choice);
     EXPECT_EQ(*choice, std::nullopt);
   }
@@ -52,7 +52,7 @@ TEST_F(PrologueTest, NoWorkspaceChoiceWhenSomethingAlreadyDecides) {
     auto t = context();
     cache_two_workspaces(*t);
     testing::write_file(project_file(), R"({"version":"1","environment":"dev","workspaceId":"ws-file"})");
-    auto choice = pick_workspace_if_ambiguous(t->ctx());
+    auto choice = shared::pick_workspace_if_ambiguous(t->ctx());
     ASSERT_TRUE(choice);
     EXPECT_EQ(*choice, std::nullopt);
     std::filesystem::remove(project_file());
@@ -60,14 +60,14 @@ TEST_F(PrologueTest, NoWorkspaceChoiceWhenSomethingAlreadyDecides) {
   {
     auto t = context(/*interactive=*/false);
     cache_two_workspaces(*t);
-    auto choice = pick_workspace_if_ambiguous(t->ctx());
+    auto choice = shared::pick_workspace_if_ambiguous(t->ctx());
     ASSERT_TRUE(choice);
     EXPECT_EQ(*choice, std::nullopt);
   }
   {
     auto t = context();
     ASSERT_TRUE(config::cache_workspace(t->env(), config::Environment::Dev, "ws-a", "Alpha"));
-    auto choice = pick_workspace_if_ambiguous(t->ctx());
+    auto choice = shared::pick_workspace_if_ambiguous(t->ctx());
     ASSERT_TRUE(choice);
     EXPECT_EQ(*choice, std::nullopt);
     EXPECT_EQ(t->err(), "");
@@ -80,14 +80,14 @@ TEST_F(PrologueTest, WorkspaceChoiceReturnsTheProjectFilesError) {
   // An empty BRIVEL_WORKSPACE_ID counts as unset.
   t->env().set("BRIVEL_WORKSPACE_ID", "");
   testing::write_file(project_file(), "[");
-  auto choice = pick_workspace_if_ambiguous(t->ctx());
+  auto choice = shared::pick_workspace_if_ambiguous(t->ctx());
   ASSERT_FALSE(choice);
   EXPECT_EQ(choice.error().message().rfind("Failed to parse ", 0), 0u) << choice.error().message();
 }
 
 TEST_F(PrologueTest, NoSignInWithoutATerminal) {
   auto t = context(/*interactive=*/false);
-  auto session = resolve_session_signing_in(t->ctx(), std::nullopt, SignInNotice::Warn);
+  auto session = shared::resolve_session_signing_in(t->ctx(), std::nullopt, shared::SignInNotice::Warn);
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error().kind(), CliError::Kind::Auth);
   EXPECT_EQ(session.error().message(), "No workspace selected.");
@@ -97,7 +97,7 @@ TEST_F(PrologueTest, NoSignInWithoutATerminal) {
 TEST_F(PrologueTest, OtherCredentialErrorsAreNotASignInReason) {
   auto t = context();
   testing::write_file(project_file(), "{");
-  auto session = resolve_session_signing_in(t->ctx(), std::nullopt, SignInNotice::Warn);
+  auto session = shared::resolve_session_signing_in(t->ctx(), std::nullopt, shared::SignInNotice::Warn);
   ASSERT_FALSE(session);
   EXPECT_NE(session.error().kind(), CliError::Kind::Auth);
   EXPECT_EQ(t->err().find("Starting login flow"), std::string::npos) << t->err();
@@ -108,7 +108,7 @@ TEST_F(PrologueTest, SessionTakesTheGivenWorkspace) {
   t->env().set("BRIVEL_API_TOKEN", "tok");
   t->env().set("BRIVEL_BASE_URL", "http://127.0.0.1:9");
   t->env().set("BRIVEL_WORKSPACE_ID", "ws-env");
-  auto session = resolve_session_signing_in(t->ctx(), std::string("ws-picked"), SignInNotice::Silent);
+  auto session = shared::resolve_session_signing_in(t->ctx(), std::string("ws-picked"), shared::SignInNotice::Silent);
   ASSERT_TRUE(session);
   EXPECT_EQ(session->workspace_id, "ws-picked");
   EXPECT_EQ(session->token, "tok");
@@ -117,7 +117,7 @@ TEST_F(PrologueTest, SessionTakesTheGivenWorkspace) {
 
 TEST_F(PrologueTest, NameNeedsATerminal) {
   auto t = context(/*interactive=*/false);
-  auto name = require_worker_name(t->ctx());
+  auto name = shared::require_worker_name(t->ctx());
   ASSERT_FALSE(name);
   EXPECT_EQ(name.error().kind(), CliError::Kind::User);
   EXPECT_EQ(name.error().message(), "A worker name is required to create a new worker.");
@@ -129,17 +129,17 @@ TEST_F(PrologueTest, InteractiveIsStandardInputAndStandardError) {
   options.stdin_tty = true;
   options.stdout_tty = true;
   TestContext only_in_and_out(options);
-  EXPECT_FALSE(is_interactive(only_in_and_out.ctx()));
+  EXPECT_FALSE(shared::is_interactive(only_in_and_out.ctx()));
   options.stdout_tty = false;
   options.stderr_tty = true;
   TestContext in_and_err(options);
-  EXPECT_TRUE(is_interactive(in_and_err.ctx()));
+  EXPECT_TRUE(shared::is_interactive(in_and_err.ctx()));
 }
 
 TEST_F(PrologueTest, WorkerIdUsesTheWorkersWording) {
   auto t = context();
   testing::write_file(project_file(), R"({"version":"1","environment":"dev","workerId":"xyz"})");
-  auto id = resolve_worker_id(t->ctx(), std::nullopt);
+  auto id = shared::resolve_worker_id(t->ctx(), std::nullopt);
   ASSERT_FALSE(id);
   EXPECT_EQ(id.error().message(), "Invalid worker ID in workers.json `xyz`. Expected a UUID.");
   EXPECT_EQ(id.error().hint(),
@@ -147,4 +147,4 @@ TEST_F(PrologueTest, WorkerIdUsesTheWorkersWording) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::shared

@@ -7,7 +7,7 @@
 
 #include "commands/shared/env/dotenv.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 namespace {
 
 struct KeyCase {
@@ -58,4 +58,4 @@ TEST(DotenvKeyTest, ShownKeysAreQuotedWithControlsEscaped) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env

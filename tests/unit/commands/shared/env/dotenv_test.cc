@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 namespace {
 
 DotenvLine E(std::string key, std::string value) { return DotenvEntry{std::move(key), std::move(value)}; }
@@ -193,4 +193,4 @@ TEST(PrintEnvChanges, AddedThenChanged) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env

@@ -13,7 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/test_context.h"
 
-namespace brv::commands::workers::env {
+namespace brv::commands::shared::env {
 namespace {
 
 using testing::FakeBrivel;
@@ -435,4 +435,4 @@ TEST_F(EnvCommandTest, VerboseTracesShowNoValue) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::env
+}  // namespace brv::commands::shared::env
