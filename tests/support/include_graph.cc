@@ -6,12 +6,12 @@
 namespace brv::testing {
 namespace {
 
-std::string_view skip_blanks(std::string_view text) {
+std::string_view skip_include_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   return text;
 }
 
-std::vector<std::string> split_path(std::string_view path) {
+std::vector<std::string> split_include_path(std::string_view path) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -26,7 +26,7 @@ std::vector<std::string> split_path(std::string_view path) {
 
 // `parts` with "" and "." dropped and ".." taken back; "" when a ".." would
 // leave the root.
-std::string normalized(const std::vector<std::string>& parts) {
+std::string normalized_include_path(const std::vector<std::string>& parts) {
   std::vector<std::string> kept;
   for (const std::string& part : parts) {
     if (part.empty() || part == ".") continue;
@@ -45,12 +45,12 @@ std::string normalized(const std::vector<std::string>& parts) {
   return out;
 }
 
-std::string folder_of(std::string_view path) {
+std::string include_folder_of(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool has_include_prefix(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -60,12 +60,12 @@ std::vector<IncludeDirective> find_includes(std::string_view text) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = skip_blanks(text.substr(start, end - start));
+    std::string_view line = skip_include_blanks(text.substr(start, end - start));
     start = end + 1;
     if (line.empty() || line.front() != '#') continue;
-    line = skip_blanks(line.substr(1));
-    if (!starts_with(line, "include")) continue;
-    line = skip_blanks(line.substr(7));
+    line = skip_include_blanks(line.substr(1));
+    if (!has_include_prefix(line, "include")) continue;
+    line = skip_include_blanks(line.substr(7));
     if (line.empty() || (line.front() != '"' && line.front() != '<')) continue;
     const bool angled = line.front() == '<';
     const std::size_t close = line.find(angled ? '>' : '"', 1);
@@ -79,18 +79,18 @@ std::string resolve_include(const IncludeDirective& directive, std::string_view 
                             const std::set<std::string>& top_folders,
                             const std::function<bool(const std::string&)>& exists) {
   if (!directive.angled) {
-    const std::string beside = normalized(split_path(folder_of(from) + "/" + directive.target));
-    const bool relative = starts_with(directive.target, "./") || starts_with(directive.target, "../");
+    const std::string beside = normalized_include_path(split_include_path(include_folder_of(from) + "/" + directive.target));
+    const bool relative = has_include_prefix(directive.target, "./") || has_include_prefix(directive.target, "../");
     if (relative) return beside;
     if (!beside.empty() && exists(beside)) return beside;
   }
-  const std::vector<std::string> parts = split_path(directive.target);
+  const std::vector<std::string> parts = split_include_path(directive.target);
   if (parts.size() < 2 || !top_folders.count(parts.front())) return "";
-  return normalized(parts);
+  return normalized_include_path(parts);
 }
 
 std::string node_of(std::string_view path) {
-  const std::vector<std::string> parts = split_path(path);
+  const std::vector<std::string> parts = split_include_path(path);
   if (parts.size() < 3 || parts[0] != "commands") return parts[0];
   return "commands/" + parts[1];
 }
@@ -98,7 +98,7 @@ std::string node_of(std::string_view path) {
 std::vector<IncludeEdge> include_edges(const std::map<std::string, std::string>& sources) {
   std::set<std::string> top_folders;
   for (const auto& [path, text] : sources) {
-    if (path.find('/') != std::string::npos) top_folders.insert(split_path(path).front());
+    if (path.find('/') != std::string::npos) top_folders.insert(split_include_path(path).front());
   }
   const auto exists = [&sources](const std::string& path) { return sources.count(path) > 0; };
   std::vector<IncludeEdge> edges;
@@ -128,13 +128,13 @@ std::map<std::string, std::string> read_sources(const std::filesystem::path& src
 }
 
 bool AllowedEdges::has_row(const std::string& node) const {
-  return rows.count(node) > 0 || top.count(node) > 0 || starts_with(node, "commands/");
+  return rows.count(node) > 0 || top.count(node) > 0 || has_include_prefix(node, "commands/");
 }
 
 bool AllowedEdges::allows(const std::string& from, const std::string& to) const {
   if (from == to || top.count(from) > 0) return true;
   if (const auto row = rows.find(from); row != rows.end()) return row->second.count(to) > 0;
-  return starts_with(from, "commands/") && family_row.count(to) > 0;
+  return has_include_prefix(from, "commands/") && family_row.count(to) > 0;
 }
 
 std::vector<std::string> disallowed_edges(const std::vector<IncludeEdge>& edges, const AllowedEdges& allowed) {

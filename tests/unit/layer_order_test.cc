@@ -22,10 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Row = std::set<std::string>;
+using NodeRow = std::set<std::string>;
 
 // The libraries, lowest first, each with the libraries it includes.
-const std::map<std::string, Row> kLibraryRows = {
+const std::map<std::string, NodeRow> kLibraryRows = {
     {"error", {}},
     {"text", {}},
     {"json", {"error", "text"}},
@@ -48,7 +48,7 @@ const std::map<std::string, Row> kLibraryRows = {
     {"workers_ui", {"api", "config", "error", "output", "platform", "records", "text", "tui", "unicode"}},
 };
 
-AllowedEdges allowed_edges() {
+AllowedEdges layer_allowed_edges() {
   AllowedEdges allowed;
   allowed.rows = kLibraryRows;
   // What every command sees (the context, the API session, the leaf-run
@@ -62,24 +62,24 @@ AllowedEdges allowed_edges() {
   return allowed;
 }
 
-fs::path source_root() { return fs::path(BRV_TESTS_SOURCE_DIR).parent_path() / "src"; }
+fs::path layer_source_root() { return fs::path(BRV_TESTS_SOURCE_DIR).parent_path() / "src"; }
 
 TEST(LayerOrderTest, EveryNodeHasARow) {
-  ASSERT_TRUE(fs::is_directory(source_root())) << source_root();
-  const AllowedEdges allowed = allowed_edges();
+  ASSERT_TRUE(fs::is_directory(layer_source_root())) << layer_source_root();
+  const AllowedEdges allowed = layer_allowed_edges();
   std::set<std::string> missing;
-  for (const auto& [path, text] : read_sources(source_root())) {
+  for (const auto& [path, text] : read_sources(layer_source_root())) {
     if (!allowed.has_row(node_of(path))) missing.insert(node_of(path));
   }
   EXPECT_EQ(missing, std::set<std::string>{});
 }
 
 TEST(LayerOrderTest, IncludeGraphStaysInsideTheTable) {
-  const std::map<std::string, std::string> sources = read_sources(source_root());
+  const std::map<std::string, std::string> sources = read_sources(layer_source_root());
   ASSERT_GT(sources.size(), 100u);
   const std::vector<IncludeEdge> edges = include_edges(sources);
   ASSERT_GT(edges.size(), 100u);  // the parser found the graph at all
-  EXPECT_EQ(disallowed_edges(edges, allowed_edges()), std::vector<std::string>{});
+  EXPECT_EQ(disallowed_edges(edges, layer_allowed_edges()), std::vector<std::string>{});
 }
 
 // The rows rank the libraries: no library reaches back to itself through
@@ -193,8 +193,8 @@ TEST(IncludeGraphTest, RefusesEdgesOutsideTheTable) {
 
 // The real table refuses the includes a newcomer might plant.
 TEST(LayerOrderTest, RefusesPlantedIncludes) {
-  const AllowedEdges allowed = allowed_edges();
-  std::map<std::string, std::string> sources = read_sources(source_root());
+  const AllowedEdges allowed = layer_allowed_edges();
+  std::map<std::string, std::string> sources = read_sources(layer_source_root());
   sources["platform/planted_angled.cc"] = "#include <commands/context.h>\n";
   sources["platform/planted_relative.cc"] = "#include \"../commands/context.h\"\n";
   sources["tui/planted.cc"] = "#include \"workers_ui/app/app.h\"\n";
