@@ -1,4 +1,4 @@
-#include "commands/workers/deploy/build_stream.h"
+#include "commands/shared/deploy/build_stream.h"
 
 #include <variant>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "output/style.h"
 #include "records/workers/stream_framing.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 namespace {
 
@@ -75,4 +75,4 @@ Status handle_app_build_stream_line(std::string_view line, AppBuildStreamState& 
   return handle_line<records::AppBuildStreamLine>(line, state, records::parse_app_build_stream_line);
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -14,7 +14,7 @@
 // shown on standard error as they arrive ("[build:out] ...",
 // "[build:err] ..."), the result kept for the caller, an error line ending
 // the build.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 // Hands the next piece of the body to `chunk` (replacing what it held);
 // false at the end of the body (OpenResponse::read_chunk).
@@ -55,4 +55,4 @@ Status handle_app_build_stream_line(std::string_view line, AppBuildStreamState& 
 // "[build:out]" (any other stream). Write errors are ignored.
 void print_build_log_event(output::StyledStream& out, const records::BuildLogEvent& event);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -5,7 +5,7 @@
 
 #include "archive/archive_file.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 // What a deploy uploads.
 struct DeployArtifacts {
@@ -17,4 +17,4 @@ struct DeployArtifacts {
   bool is_bundle = false;  // the upload type is "bundle", else "source"
 };
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -1,4 +1,4 @@
-#include "commands/workers/deploy/deploy_session.h"
+#include "commands/shared/deploy/deploy_session.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "output/server_text.h"
 #include "output/style.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 Result<DeploySession> resolve_deploy_session(Context& ctx) {
   BRV_TRY(std::optional<std::string> picked, shared::pick_workspace_if_ambiguous(ctx));
@@ -34,4 +34,4 @@ void print_deploy_workspace(Context& ctx, const std::string& workspace_id,
                     output::style::kGreen, output::sanitize_server_text(name), output::style::kReset, "\n"});
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

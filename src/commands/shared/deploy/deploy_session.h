@@ -9,7 +9,7 @@
 
 // The credentials of a deploy (worker or app) and the line that names the
 // workspace deployed to.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 struct DeploySession {
   config::ApiSession session;  // token, base URL, workspace
@@ -30,4 +30,4 @@ Result<DeploySession> resolve_deploy_session(Context& ctx);
 void print_deploy_workspace(Context& ctx, const std::string& workspace_id,
                             const std::optional<std::string>& picked_workspace_id);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -1,11 +1,11 @@
-#include "commands/workers/deploy/directory_listing.h"
+#include "commands/shared/deploy/directory_listing.h"
 
 #include <algorithm>
 #include <system_error>
 
 #include "package_manager/fs_helpers.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace fs = std::filesystem;
 
 DirectoryListing list_directory(const fs::path& directory, ListingOrder order) {
@@ -43,4 +43,4 @@ std::vector<std::string> entry_names(const DirectoryListing& listing) {
   return names;
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -8,7 +8,7 @@
 
 // A directory's entries read whole, so that walks over deep trees keep no
 // descriptor open per level.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 struct DirectoryListing {
   enum class Failure {
@@ -34,4 +34,4 @@ DirectoryListing list_directory(const std::filesystem::path& directory, ListingO
 // The names of the listing's entries (their last path component, as stored), in its order.
 std::vector<std::string> entry_names(const DirectoryListing& listing);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

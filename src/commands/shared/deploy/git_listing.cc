@@ -1,14 +1,14 @@
-#include "commands/workers/deploy/git_listing.h"
+#include "commands/shared/deploy/git_listing.h"
 
 #include <cstdint>
 
 #include <fmt/core.h>
 
-#include "commands/workers/deploy/source_exclusion.h"
+#include "commands/shared/deploy/source_exclusion.h"
 #include "error/cli_error.h"
 #include "text/utf8.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 constexpr std::string_view kNotARepository = "fatal: not a git repository";
@@ -103,4 +103,4 @@ Result<std::optional<std::vector<std::string>>> list_git_files(const std::filesy
   return std::optional(app_paths(out.stdout_text));
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

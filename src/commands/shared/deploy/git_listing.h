@@ -11,7 +11,7 @@
 // The project's files as Git lists them: `git ls-files --cached --others
 // --exclude-standard`, run in the project directory with LC_ALL=C, no
 // standard input and both outputs captured.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 enum class GitListingForm {
   // Line-separated output decoded leniently; every line is a path exactly
@@ -42,4 +42,4 @@ inline constexpr const char* kAppsGitHint =
     "Fix Git discovery, or run `brv apps deploy --no-git` to explicitly upload filesystem files, including "
     "gitignored files.";
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -1,4 +1,4 @@
-#include "commands/workers/deploy/path_entry.h"
+#include "commands/shared/deploy/path_entry.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 
 #include "platform/unique_fd.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 bool is_file_or_directory(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
@@ -53,4 +53,4 @@ IoStatus add_path_entry(archive::TarWriter& writer, std::string_view name, const
   return writer.add_file(name, entry_facts(st), static_cast<std::uint64_t>(st.st_size), fd.get());
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -12,7 +12,7 @@
 // archive records: mode 0644 for a file (0444 when it is read-only, that is
 // when its owner may not write it), 0755 for a directory (0555 when
 // read-only), and the last-modification time in whole seconds.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 enum class LinkPolicy {
   Refuse,  // a link at the path itself is a failure
@@ -28,4 +28,4 @@ archive::TarEntryFacts entry_facts(const struct stat& st);
 IoStatus add_path_entry(archive::TarWriter& writer, std::string_view name,
                                               const std::filesystem::path& source, LinkPolicy links);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -1,4 +1,4 @@
-#include "commands/workers/deploy/project_walk.h"
+#include "commands/shared/deploy/project_walk.h"
 
 #include <sys/stat.h>
 
@@ -6,12 +6,12 @@
 #include <system_error>
 #include <utility>
 
-#include "commands/workers/deploy/directory_listing.h"
-#include "commands/workers/deploy/source_exclusion.h"
+#include "commands/shared/deploy/directory_listing.h"
+#include "commands/shared/deploy/source_exclusion.h"
 #include "error/cli_error.h"
 #include "text/utf8.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace fs = std::filesystem;
 
 namespace {
@@ -105,4 +105,4 @@ Result<std::vector<std::string>> walk_source_files(const fs::path& project_dir) 
   return entries;
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

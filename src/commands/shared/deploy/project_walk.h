@@ -7,7 +7,7 @@
 #include "error/result.h"
 
 // The walk of a project's files on disk, without Git.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 // Appends the paths found below `directory`, named relative to `root` with
 // "/" separators and decoded leniently (ill-formed UTF-8 becomes U+FFFD), each
@@ -34,4 +34,4 @@ Result<std::vector<std::string>> walk_source_files(const std::filesystem::path& 
 // `path` relative to `base` as text with "/" separators, decoded leniently.
 std::string relative_path_text(const std::filesystem::path& path, const std::filesystem::path& base);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

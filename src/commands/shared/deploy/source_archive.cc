@@ -1,11 +1,11 @@
-#include "commands/workers/deploy/source_archive.h"
+#include "commands/shared/deploy/source_archive.h"
 
-#include "commands/workers/deploy/path_entry.h"
-#include "commands/workers/deploy/source_entries.h"
+#include "commands/shared/deploy/path_entry.h"
+#include "commands/shared/deploy/source_entries.h"
 #include "archive/tar_gz_writer.h"
 #include "error/cli_error.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace fs = std::filesystem;
 
 Status write_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries, platform::ByteSink& out) {
@@ -30,4 +30,4 @@ Result<archive::ArchiveFile> build_source_archive(const fs::path& project_dir, c
   return file;
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

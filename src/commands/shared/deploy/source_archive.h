@@ -12,7 +12,7 @@
 // named by the entry's text and read from its canonical target, so a link is
 // never stored as a link (a linked file is stored as a file with the
 // target's content and metadata under the link's path).
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 // Writes the gzip-compressed archive of `entries` (paths relative to
 // `project_dir`) into `out`. Failures: the errors of resolve_project_root
@@ -26,4 +26,4 @@ Result<archive::ArchiveFile> build_source_archive(const std::filesystem::path& p
                                                   const std::vector<std::string>& entries,
                                                   const std::filesystem::path& temp_dir);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

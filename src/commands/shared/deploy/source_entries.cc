@@ -1,4 +1,4 @@
-#include "commands/workers/deploy/source_entries.h"
+#include "commands/shared/deploy/source_entries.h"
 
 #include <sys/stat.h>
 
@@ -7,13 +7,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "commands/workers/deploy/directory_listing.h"
-#include "commands/workers/deploy/project_walk.h"
-#include "commands/workers/deploy/source_exclusion.h"
+#include "commands/shared/deploy/directory_listing.h"
+#include "commands/shared/deploy/project_walk.h"
+#include "commands/shared/deploy/source_exclusion.h"
 #include "error/cli_error.h"
 #include "text/utf8.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace fs = std::filesystem;
 
 namespace {
@@ -191,4 +191,4 @@ Result<std::vector<std::string>> collect_source_entries(const fs::path& project_
   return std::move(context.entries);
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

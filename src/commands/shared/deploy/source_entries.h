@@ -12,7 +12,7 @@
 // From listed paths to the entries of a source archive: every path and every
 // link is checked so that nothing outside the project directory is read,
 // links to directories are expanded, and the number of entries is bounded.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 inline constexpr std::size_t kMaxSourceEntries = 100'000;
 
@@ -56,4 +56,4 @@ Result<std::filesystem::path> resolve_project_root(const std::filesystem::path& 
 // Whether `path` equals `base` or lies below it, component by component.
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& base);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

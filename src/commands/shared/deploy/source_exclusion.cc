@@ -1,6 +1,6 @@
-#include "commands/workers/deploy/source_exclusion.h"
+#include "commands/shared/deploy/source_exclusion.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -38,4 +38,4 @@ bool is_excluded_source_path(std::string_view path) {
   return excluded_name(last_component(path));
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

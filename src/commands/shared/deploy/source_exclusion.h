@@ -5,7 +5,7 @@
 // Which project paths never go into a source archive: installed
 // dependencies, build output, environment files and the tool's own project
 // files. Every test is byte for byte and case-sensitive.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 // True when `path` contains "node_modules/", "node_modules\", "dist/" or
 // "dist\" anywhere (so "src/dist/a.js" and "tools/predist/run.js" match), or
@@ -14,4 +14,4 @@ namespace brv::commands::workers::deploy {
 // that is not a name ("." or "..") is not tested by the second rule.
 bool is_excluded_source_path(std::string_view path);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

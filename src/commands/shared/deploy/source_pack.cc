@@ -1,15 +1,15 @@
-#include "commands/workers/deploy/source_pack.h"
+#include "commands/shared/deploy/source_pack.h"
 
 #include <system_error>
 
-#include "commands/workers/deploy/git_listing.h"
-#include "commands/workers/deploy/project_walk.h"
-#include "commands/workers/deploy/source_archive.h"
-#include "commands/workers/deploy/source_entries.h"
+#include "commands/shared/deploy/git_listing.h"
+#include "commands/shared/deploy/project_walk.h"
+#include "commands/shared/deploy/source_archive.h"
+#include "commands/shared/deploy/source_entries.h"
 #include "error/cli_error.h"
 #include "output/spinner.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace fs = std::filesystem;
 
 namespace {
@@ -122,4 +122,4 @@ Result<archive::ArchiveFile> pack_app_source(bool no_git, const std::optional<fs
   return std::move(artifacts.archive);
 }
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

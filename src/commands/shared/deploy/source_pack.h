@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "archive/archive_file.h"
-#include "commands/workers/deploy/deploy_artifacts.h"
+#include "commands/shared/deploy/deploy_artifacts.h"
 #include "error/result.h"
 #include "output/spinner.h"
 
 // Source packing: the project in the current directory as the source
 // archive of a worker or app deploy.
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 
 struct PackOptions {
   bool no_git = false;    // list files with a walk instead of asking Git
@@ -49,4 +49,4 @@ Result<std::vector<std::string>> select_source_entries(const std::filesystem::pa
 // select_source_entries, then the archive of those entries in a temporary file.
 Result<archive::ArchiveFile> pack_project_source(const std::filesystem::path& project_dir, const PackOptions& options);
 
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

@@ -1,4 +1,4 @@
-#include "commands/workers/deploy/build_stream.h"
+#include "commands/shared/deploy/build_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/test_context.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 // A body handed over in the given pieces; counts the reads.
@@ -162,4 +162,4 @@ TEST(AppLineTest, AppResultsAreKept) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

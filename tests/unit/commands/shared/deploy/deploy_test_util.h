@@ -21,7 +21,7 @@
 #include "platform/spawn.h"
 #include "support/temp_dir.h"
 
-namespace brv::commands::workers::deploy::test {
+namespace brv::commands::shared::deploy::test {
 
 namespace fs = std::filesystem;
 
@@ -152,4 +152,4 @@ private:
   fs::path dir_;
 };
 
-}  // namespace brv::commands::workers::deploy::test
+}  // namespace brv::commands::shared::deploy::test

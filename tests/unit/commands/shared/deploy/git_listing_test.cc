@@ -1,11 +1,11 @@
-#include "commands/workers/deploy/git_listing.h"
+#include "commands/shared/deploy/git_listing.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "deploy_test_util.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,4 +138,4 @@ TEST(GitListingTest, ExitStatusText) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

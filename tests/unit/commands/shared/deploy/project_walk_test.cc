@@ -1,11 +1,11 @@
-#include "commands/workers/deploy/project_walk.h"
+#include "commands/shared/deploy/project_walk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "deploy_test_util.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,4 +125,4 @@ TEST(ProjectWalkTest, NamesAreDecodedLeniently) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

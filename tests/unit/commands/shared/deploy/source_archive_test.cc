@@ -1,4 +1,4 @@
-#include "commands/workers/deploy/source_archive.h"
+#include "commands/shared/deploy/source_archive.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "commands/workers/deploy/project_walk.h"
+#include "commands/shared/deploy/project_walk.h"
 #include "deploy_test_util.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -209,4 +209,4 @@ TEST(SourceArchiveTest, ArchiveFileIsPrivateAndNamelessInTheTemporaryDirectory) 
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

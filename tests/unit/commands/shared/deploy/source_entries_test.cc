@@ -1,12 +1,12 @@
-#include "commands/workers/deploy/source_entries.h"
+#include "commands/shared/deploy/source_entries.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/workers/deploy/git_listing.h"
-#include "commands/workers/deploy/project_walk.h"
+#include "commands/shared/deploy/git_listing.h"
+#include "commands/shared/deploy/project_walk.h"
 #include "deploy_test_util.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,4 +221,4 @@ TEST(SourceEntriesTest, UnreadableProjectDirectory) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

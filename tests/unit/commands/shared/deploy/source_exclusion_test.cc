@@ -1,8 +1,8 @@
-#include "commands/workers/deploy/source_exclusion.h"
+#include "commands/shared/deploy/source_exclusion.h"
 
 #include <gtest/gtest.h>
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,4 +54,4 @@ TEST(SourceExclusionTest, Table) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy

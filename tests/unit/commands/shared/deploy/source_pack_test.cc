@@ -1,13 +1,13 @@
-#include "commands/workers/deploy/source_pack.h"
+#include "commands/shared/deploy/source_pack.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "commands/workers/deploy/git_listing.h"
+#include "commands/shared/deploy/git_listing.h"
 #include "deploy_test_util.h"
 #include "support/fixed_output_env.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::shared::deploy {
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,4 +188,4 @@ TEST(SourcePackTest, PackSourceTakesTheCurrentDirectory) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::shared::deploy
