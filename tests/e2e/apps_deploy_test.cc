@@ -198,7 +198,7 @@ TEST_F(AppsDeployE2eTest, PromptsOfferThePackageDetailsOnATerminal) {
              R"({"name":"a","brivel":{"name":"  Acme  ","description":" Tracks things. "}})");
   BrvRunOptions options = options_;
   options.env.push_back({"NO_COLOR", "1"});
-  auto pty = sandbox_.start_pty({"apps", "deploy", "--plain"}, options);
+  auto pty = sandbox_.start_pty({"apps", "deploy"}, options);
   ASSERT_TRUE(pty);
   ASSERT_TRUE(pty->wait_for("App name")) << pty->output();
   EXPECT_NE(pty->output().find("[Acme]"), std::string::npos) << pty->output();
@@ -210,6 +210,23 @@ TEST_F(AppsDeployE2eTest, PromptsOfferThePackageDetailsOnATerminal) {
   pty->send("  Other  \r");
   EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
   EXPECT_EQ(server_.requests_to(kCreateAppPath).at(0).body, R"({"name":"Acme","description":"Other"})");
+  // The table result: two lines on standard error.
+  EXPECT_NE(pty->output().find("✔ Deployed app build 7\r\nInstall it in your workspace: " + install_url() + "\r\n"),
+            std::string::npos)
+      << pty->output();
+}
+
+TEST_F(AppsDeployE2eTest, TheNamePromptWaitsForAName) {
+  BrvRunOptions options = options_;
+  options.env.push_back({"NO_COLOR", "1"});
+  auto pty = sandbox_.start_pty({"apps", "deploy", "--plain"}, options);
+  ASSERT_TRUE(pty);
+  ASSERT_TRUE(pty->wait_for("App name")) << pty->output();
+  // Enter on an empty answer is passed over; the name typed after it counts.
+  pty->send("\r");
+  pty->send("X\r");
+  EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+  EXPECT_EQ(server_.requests_to(kCreateAppPath).at(0).body, R"({"name":"X"})");
 }
 
 }  // namespace
