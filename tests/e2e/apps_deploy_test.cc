@@ -216,6 +216,13 @@ TEST_F(AppsDeployE2eTest, PromptsOfferThePackageDetailsOnATerminal) {
       << pty->output();
 }
 
+TEST_F(AppsDeployE2eTest, AnAppIdWithEscapesIsShownWithoutThem) {
+  server_.route("POST", kCreateAppPath, FakeResponse::json(200, R"({"app":{"id":"a\u001b]8;;x\u0007b\u001b[2Jc"}})"));
+  auto out = run({"apps", "deploy", "--name", "A", "--plain"});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(out.out, server_.url("/apps/abc/install?spaceId=ws-1\n"));
+}
+
 TEST_F(AppsDeployE2eTest, TheNamePromptWaitsForAName) {
   BrvRunOptions options = options_;
   options.env.push_back({"NO_COLOR", "1"});

@@ -4,6 +4,7 @@
 
 #include "commands/context.h"
 #include "output/json_print.h"
+#include "output/server_text.h"
 #include "records/field_table.h"
 
 namespace brv::commands::apps::deploy {
@@ -23,13 +24,16 @@ Status print_app_deploy_result(Context& ctx, const std::string& app_id, const re
       return output::write_json_record(out, result, "Failed to serialize Apps deployment result");
     }
     case output::OutputMode::Plain:
-      return ctx.write_stdout(install_url + "\n");
-    case output::OutputMode::Table:
       break;
+    case output::OutputMode::Table: {
+      ctx.success(fmt::format("Deployed app build {}", build.version));
+      const std::string shown = ctx.url_text(output::sanitize_server_text(install_url), true);
+      (void)ctx.stderr_stream().write_pieces({"Install it in your workspace: ", shown, "\n"});
+      return {};
+    }
   }
-  ctx.success(fmt::format("Deployed app build {}", build.version));
-  (void)ctx.stderr_stream().write_pieces({"Install it in your workspace: ", ctx.url_text(install_url, true), "\n"});
-  return {};
+  // The link carries the app ID the service gave: shown as one safe line.
+  return ctx.write_stdout(output::sanitize_server_text(install_url) + "\n");
 }
 
 }  // namespace brv::commands::apps::deploy
