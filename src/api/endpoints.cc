@@ -19,7 +19,7 @@ error::SourcePtr decoding_source(const json::ReadError& error) {
   return error::ErrorSource::make("error decoding response body", error.to_source());
 }
 
-Status read_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer) {
+Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer) {
   const bool checked = !spec.read_failure.empty();
   std::optional<std::string> content_type;
   if (checked) content_type = trace_content_type(response.headers());
@@ -64,7 +64,7 @@ Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const vo
   BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
   switch (spec.answering) {
     case Answering::Record:
-      return read_answer(client, spec, response, answer);
+      return read_endpoint_answer(client, spec, response, answer);
     case Answering::Discard:
       return {};  // the response is dropped with its body unread
     case Answering::Stream:

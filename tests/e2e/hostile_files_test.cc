@@ -16,7 +16,7 @@
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
 
-namespace brv::testing {
+namespace brv::testing::hostile_files_test {
 namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -204,4 +204,4 @@ TEST_F(HostileFilesTest, TheTraceMasksAPasswordInTheUrl) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::hostile_files_test

@@ -11,7 +11,7 @@
 #include "workers_deploy_e2e.h"
 #include "workers_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_tui_tmux_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -159,4 +159,4 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_tui_tmux_test

@@ -17,7 +17,7 @@ using output::OutputMode;
 
 namespace {
 
-bool is_relation(shared::ColumnTypeArg type) {
+bool is_relation_arg(shared::ColumnTypeArg type) {
   return type == shared::ColumnTypeArg::Relation || type == shared::ColumnTypeArg::ArrayRelation;
 }
 
@@ -30,7 +30,7 @@ std::string trimmed(std::string_view text) { return std::string(ids::trim_white_
 }  // namespace
 
 Status validate_column_create_args(const CreateColumnArgs& args) {
-  const bool relation = is_relation(args.column_type);
+  const bool relation = is_relation_arg(args.column_type);
   if (relation && !args.related_collection_id) return error::usage_error("Relation columns require --related-collection-id.");
   if (!relation && args.related_collection_id) {
     return error::usage_error("--related-collection-id requires --type relation or --type array-relation.");
@@ -77,7 +77,7 @@ Result<records::MutationColumn> mutate(const api::ApiClient& client, api::Column
   return column;
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const CreateColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const CreateColumnArgs& args) {
   BRV_TRY_STATUS(validate_column_create_args(args));
   const OutputMode mode = ctx.output_mode(args.output.json, args.output.plain);
   records::AddColumnOperation add;
@@ -93,7 +93,7 @@ Status run(Context& ctx, const api::ApiClient& client, const CreateColumnArgs& a
   return print_column_mutation(ctx, column, mode, "Column created: ");
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const UpdateColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const UpdateColumnArgs& args) {
   std::string title = trimmed(args.title);
   if (title.empty()) return error::api_error("Column title cannot be empty.");
   const OutputMode mode = ctx.output_mode(args.output.json, args.output.plain);
@@ -103,7 +103,7 @@ Status run(Context& ctx, const api::ApiClient& client, const UpdateColumnArgs& a
   return print_column_mutation(ctx, column, mode, "Column title updated: ");
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const DeleteColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const DeleteColumnArgs& args) {
   const std::string question = "Delete column " + args.column_id + " from table " + args.table_id + "?";
   BRV_TRY(bool go_on, confirm_destructive(ctx, args.yes,
                                           {question, "column deletion", "Use --yes to skip the confirmation prompt."}));
@@ -115,18 +115,18 @@ Status run(Context& ctx, const api::ApiClient& client, const DeleteColumnArgs& a
   return print_column_mutation(ctx, column, mode, "Column deleted: ");
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const OptimizeColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const OptimizeColumnArgs& args) {
   return run_optimize_column(ctx, client, args);
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const UnoptimizeColumnArgs& args) {
+Status run_column(Context& ctx, const api::ApiClient& client, const UnoptimizeColumnArgs& args) {
   return run_unoptimize_column(ctx, client, args);
 }
 
 }  // namespace
 
 Status run_columns(Context& ctx, const api::ApiClient& client, const ColumnsCommand& command) {
-  return std::visit([&](const auto& subcommand) { return run(ctx, client, subcommand); }, command);
+  return std::visit([&](const auto& subcommand) { return run_column(ctx, client, subcommand); }, command);
 }
 
 }  // namespace brv::commands::ravo

@@ -49,7 +49,7 @@ Result<records::QueryResponse> page_of(Result<records::QueryResult> answer) {
   return std::get<records::QueryResponse>(std::move(answer).value());
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const GetRowArgs& args) {
+Status run_row_command(Context& ctx, const api::ApiClient& client, const GetRowArgs& args) {
   records::RowQueryRequest request;
   request.query = nlohmann::json{{"rowIds", nlohmann::json::array({args.row_id})}};
   request.limit = 2;
@@ -116,7 +116,7 @@ Result<records::QueryResponse> query_all_pages(const api::ApiClient& client, con
   }
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const QueryArgs& args) {
+Status run_row_command(Context& ctx, const api::ApiClient& client, const QueryArgs& args) {
   if (args.table_id.has_value() == args.view_id.has_value()) {
     std::fputs("rows query needs exactly one of a table ID and a view ID\n", stderr);
     std::abort();
@@ -148,14 +148,14 @@ Status run(Context& ctx, const api::ApiClient& client, const QueryArgs& args) {
   return {};
 }
 
-Status run(Context& ctx, const api::ApiClient& client, const ImportRowsArgs& args) {
+Status run_row_command(Context& ctx, const api::ApiClient& client, const ImportRowsArgs& args) {
   return rows_import::run_rows_import(ctx, client, args);
 }
 
 }  // namespace
 
 Status run_rows(Context& ctx, const api::ApiClient& client, const RowsCommand& command) {
-  return std::visit([&](const auto& subcommand) { return run(ctx, client, subcommand); }, command);
+  return std::visit([&](const auto& subcommand) { return run_row_command(ctx, client, subcommand); }, command);
 }
 
 }  // namespace brv::commands::ravo

@@ -16,7 +16,7 @@ using records::to_text;
 constexpr std::size_t kViewLabelWidth = 19;
 constexpr std::string_view kQueryContext = "Failed to serialize Ravo view query";
 
-std::string plain_line(const std::vector<std::string>& fields) {
+std::string view_plain_line(const std::vector<std::string>& fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += '\t';
@@ -101,11 +101,11 @@ Status print_view_table(output::StdoutLock& out, const records::ViewGetResponse&
 
 Status print_view_plain(output::StdoutLock& out, const records::ViewGetResponse& response) {
   const records::ViewSummary& view = response.view;
-  std::string text = plain_line({"view", plain_cell(view.id), plain_cell(view.table_id), plain_cell(view.name),
+  std::string text = view_plain_line({"view", plain_cell(view.id), plain_cell(view.table_id), plain_cell(view.name),
                                  plain_cell(view.title.value_or("")), std::string(to_text(view.role)),
                                  std::to_string(view.generation), view_addressable_text(view)});
   for (const records::ViewSchemaColumn& column : response.columns) {
-    text += plain_line({"column", plain_cell(column.id), plain_cell(column.name),
+    text += view_plain_line({"column", plain_cell(column.id), plain_cell(column.name),
                         plain_cell(column.physical_name.value_or("")), std::string(to_text(column.type)),
                         std::string(to_text(column.source)), std::string(to_text(column.mutability)),
                         plain_cell(config_id(column.config))});

@@ -8,7 +8,7 @@ namespace brv::commands::templates {
 
 namespace {
 
-constexpr char kNetworkHint[] = "Check your network connectivity and try again.";
+constexpr char kRefNetworkHint[] = "Check your network connectivity and try again.";
 
 struct Probe {
   std::string kind;  // "heads" or "tags"
@@ -18,7 +18,7 @@ struct Probe {
 
 Result<std::optional<RefCandidate>> probe_result(const Probe& probe, const api::HttpResult<api::HttpResponse>& result) {
   if (!result) {
-    return CliError::network("Failed to resolve GitHub template ref", result.error().source(), kNetworkHint);
+    return CliError::network("Failed to resolve GitHub template ref", result.error().source(), kRefNetworkHint);
   }
   const std::uint16_t status = result->status;
   if (status == 404) return std::optional<RefCandidate>();
@@ -27,7 +27,7 @@ Result<std::optional<RefCandidate>> probe_result(const Probe& probe, const api::
         RefCandidate{"refs/" + probe.kind + "/" + probe.candidate, probe.depth, probe.kind == "heads"});
   }
   return CliError::api_with_status(fmt::format("Failed to resolve GitHub template ref (HTTP {})", status), status,
-                                   kNetworkHint);
+                                   kRefNetworkHint);
 }
 
 }  // namespace

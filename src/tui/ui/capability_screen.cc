@@ -31,7 +31,7 @@ Color kind_color(std::string_view tag) {
   return Color::White;
 }
 
-Color status_color(std::string_view word) {
+Color status_word_color(std::string_view word) {
   if (word == "error") return Color::Red;
   if (word == "healthy") return Color::Green;
   if (word == "warning") return Color::Yellow;
@@ -110,7 +110,7 @@ void draw_loaded(Frame& frame, const app::TuiApp& app, const app::CapabilityScre
     lines.push_back(header_line("  Status   ", status->disabled
                                                    ? Span("PAUSED", Style().fg(Color::Yellow).bold())
                                                    : Span(text::ascii_upper(server_text(status->status)),
-                                                          Style().fg(status_color(status->status)).bold())));
+                                                          Style().fg(status_word_color(status->status)).bold())));
   }
   lines.push_back(rule_line(2, 40));
   // Each section line is indented by two columns; only its spans are kept.

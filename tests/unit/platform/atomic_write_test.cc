@@ -13,7 +13,7 @@
 
 #include "support/temp_dir.h"
 
-namespace brv::platform {
+namespace brv::platform::atomic_write_test {
 namespace {
 namespace fs = std::filesystem;
 using brv::testing::read_file;
@@ -216,4 +216,4 @@ TEST(AtomicWriteTest, KillDuringWriteLeavesOldOrNewFileWhole) {
 }
 
 }  // namespace
-}  // namespace brv::platform
+}  // namespace brv::platform::atomic_write_test

@@ -14,7 +14,7 @@
 #include "records/workers/stream_line.h"
 #include "records/workers/stream_outcome.h"
 
-namespace brv::records {
+namespace brv::records::stream_line_test {
 namespace {
 
 template <class Line, json::ReadResult<Line> (*parse)(std::string_view)>
@@ -265,4 +265,4 @@ TEST(StreamOutcome, ExecReadsToTheEnd) {
 }
 
 }  // namespace
-}  // namespace brv::records
+}  // namespace brv::records::stream_line_test

@@ -8,7 +8,7 @@
 #include "tui/app/selection.h"
 #include "unit/tui/app/app_fixture.h"
 
-namespace brv::tui::app {
+namespace brv::tui::app::task_results_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -360,4 +360,4 @@ TEST(SelectionTest, EnsureWorkerDetailCreatesOnceForTheSelectedWorker) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::tui::app::task_results_test

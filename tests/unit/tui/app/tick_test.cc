@@ -4,7 +4,7 @@
 
 #include "unit/tui/app/app_fixture.h"
 
-namespace brv::tui::app {
+namespace brv::tui::app::tick_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -118,4 +118,4 @@ TEST(TickTest, NothingWhileAPopupIsOpen) {
 }
 
 }  // namespace
-}  // namespace brv::tui::app
+}  // namespace brv::tui::app::tick_test

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-namespace brv::tui::ui {
+namespace brv::tui::ui::capability_sections_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -187,4 +187,4 @@ TEST(WebhookUrlLinesTest, FirstUrlOfAWebhook) {
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::tui::ui::capability_sections_test

@@ -7,7 +7,7 @@
 #include "unit/tui/app/app_fixture.h"
 #include "unit/tui/ui/ui_fixture.h"
 
-namespace brv::tui::ui {
+namespace brv::tui::ui::worker_detail_test {
 namespace {
 
 using app::testing::AppFixture;
@@ -285,4 +285,4 @@ TEST(WorkerDetailTest, ScreenTitleAndEmptyInside) {
 }
 
 }  // namespace
-}  // namespace brv::tui::ui
+}  // namespace brv::tui::ui::worker_detail_test
