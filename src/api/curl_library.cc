@@ -42,6 +42,7 @@ platform::Loaded<CurlLibrary> load(std::string_view refused) {
   bind(t.mime_name, "curl_mime_name");
   bind(t.mime_data, "curl_mime_data");
   bind(t.mime_filedata, "curl_mime_filedata");
+  bind(t.mime_data_cb, "curl_mime_data_cb");
   bind(t.mime_filename, "curl_mime_filename");
   bind(t.mime_type, "curl_mime_type");
   bind(t.url, "curl_url");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "api/exchange.h"
 #include "api/send_api_request.h"
 #include "api/trace.h"
 #include "json/text_writer.h"
@@ -19,21 +20,24 @@ error::SourcePtr decoding_source(const json::ReadError& error) {
   return error::ErrorSource::make("error decoding response body", error.to_source());
 }
 
+// The answer of a successful response whose body has been received.
+Status decode_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, std::string_view body,
+                              const HttpHeaders& headers, void* answer) {
+  const bool checked = !spec.read_failure.empty();
+  if (checked) client.trace.response_body(body, trace_content_type(headers));
+  json::ReadStatus decoded = records::read_document(body, json::Input::Bytes, *spec.answer, answer);
+  if (decoded) return {};
+  if (checked) return CliError::response_json(std::string(spec.parse_failure), decoded.error().to_source());
+  return CliError::network(std::string(spec.parse_failure), decoding_source(decoded.error()));
+}
+
 Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer) {
   const bool checked = !spec.read_failure.empty();
-  std::optional<std::string> content_type;
-  if (checked) content_type = trace_content_type(response.headers());
-
   auto body = response.read_body();
   if (!body) {
     return CliError::network(std::string(checked ? spec.read_failure : spec.parse_failure), body.error().source());
   }
-  if (checked) client.trace.response_body(*body, content_type);
-
-  json::ReadStatus decoded = records::read_document(*body, json::Input::Bytes, *spec.answer, answer);
-  if (decoded) return {};
-  if (checked) return CliError::response_json(std::string(spec.parse_failure), decoded.error().to_source());
-  return CliError::network(std::string(spec.parse_failure), decoding_source(decoded.error()));
+  return decode_endpoint_answer(client, spec, *body, response.headers(), answer);
 }
 
 }  // namespace
@@ -72,6 +76,29 @@ Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const vo
   }
   // A streamed row is opened with open_endpoint; reaching here is a caller's mistake.
   std::abort();
+}
+
+PendingCall start_call(ExchangeBatch& batch, const ApiClient& client, const EndpointSpec& spec, const void* body,
+                       std::string_view context_fill) {
+  if (spec.answering != Answering::Record) std::abort();  // streamed and unread rows are not batched
+  PendingCall call;
+  call.spec = &spec;
+  call.context = endpoint_context(spec, context_fill);
+  auto text = endpoint_body(spec, body, context_fill);
+  if (!text) {
+    call.failure = std::move(text).error();
+    return call;
+  }
+  call.id = batch.add(api_post(client, spec.path, std::move(text).value()));
+  return call;
+}
+
+Status finish_call(const ApiClient& client, const PendingCall& call, std::optional<HttpResult<HttpResponse>> transfer,
+                   void* answer) {
+  if (call.failure) return *call.failure;
+  if (!transfer) std::abort();  // a sent call is finished with its transfer
+  BRV_TRY(const HttpResponse response, api_batch_response(client, std::move(*transfer), call.context));
+  return decode_endpoint_answer(client, *call.spec, response.body, response.headers, answer);
 }
 
 }  // namespace brv::api

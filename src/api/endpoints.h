@@ -11,7 +11,10 @@
 // The named operations of api/endpoint_calls.h are one-line wrappers of
 // `call` over the rows.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +26,8 @@
 #include "records/field_table.h"
 
 namespace brv::api {
+
+class ExchangeBatch;
 
 // How a successful answer is taken.
 enum class Answering : std::uint8_t {
@@ -117,6 +122,56 @@ auto call(const ApiClient& client, const Endpoint<Body, Answer>& endpoint, const
     if (!status) return Result<Answer>(std::move(status).error());
     return Result<Answer>(std::move(answer));
   }
+}
+
+// ---- Calls awaited together ------------------------------------------------
+//
+// A record row's call sent in an ExchangeBatch (api/exchange.h) made with the
+// client's HTTP client and tracer, so that several calls are in flight at
+// once on one thread (the terminal UI, requests a command awaits together):
+// the request, trace, error mapping and decoding of `call`.
+//
+//   ExchangeBatch batch(client.http, client.trace);
+//   PendingCall workers = start_call(batch, client, endpoints::kListWorkers, records::EmptyRequest{});
+//   ... batch.poll(...) or batch.wait_all() hands back the transfer of workers.id ...
+//   Result<records::ListWorkersResponse> listed = finish_call<records::ListWorkersResponse>(client, workers, transfer);
+
+struct PendingCall {
+  const EndpointSpec* spec = nullptr;
+  std::string context;  // the row's context text, filled
+  // The request in the batch; none when the call failed before it was sent.
+  std::optional<std::size_t> id;
+  // Why it was not sent: its body could not be written (the network error
+  // "<context>").
+  std::optional<CliError> failure;
+};
+
+// Writes the body (an object of the row's body type) and adds the request
+// to the batch, which traces it. Only for rows whose answer is a record.
+PendingCall start_call(ExchangeBatch& batch, const ApiClient& client, const EndpointSpec& spec, const void* body,
+                       std::string_view context_fill = {});
+
+template <class Body, class Answer>
+PendingCall start_call(ExchangeBatch& batch, const ApiClient& client, const Endpoint<Body, Answer>& endpoint,
+                       const Body& body, std::string_view context_fill = {}) {
+  return start_call(batch, client, endpoint.spec, &body, context_fill);
+}
+
+// The answer of a call whose transfer the batch handed back (or that failed
+// before it was sent; `transfer` is then ignored), decoded into `answer`, an
+// object of the row's answer type. A body cut off after the head is the
+// network error "<context>".
+Status finish_call(const ApiClient& client, const PendingCall& call, std::optional<HttpResult<HttpResponse>> transfer,
+                   void* answer);
+
+template <class Answer>
+Result<Answer> finish_call(const ApiClient& client, const PendingCall& call,
+                           std::optional<HttpResult<HttpResponse>> transfer) {
+  if (call.spec->answer != &records::kType<Answer>) std::abort();  // a row read as another record
+  Answer answer{};
+  Status status = finish_call(client, call, std::move(transfer), &answer);
+  if (!status) return std::move(status).error();
+  return answer;
 }
 
 }  // namespace brv::api

@@ -91,12 +91,4 @@ std::vector<HttpBatch::Finished> HttpBatch::wait_all() {
 
 void HttpBatch::wake() { curl_library().multi_wakeup(state_->lane->multi()); }
 
-std::vector<HttpResult<HttpResponse>> send_all(const HttpClient& client, std::vector<HttpRequest> requests) {
-  HttpBatch batch(client);
-  for (HttpRequest& request : requests) batch.add(std::move(request));
-  std::vector<HttpResult<HttpResponse>> results;
-  for (HttpBatch::Finished& finished : batch.wait_all()) results.push_back(std::move(finished.result));
-  return results;
-}
-
 }  // namespace brv::api

@@ -13,6 +13,9 @@ namespace brv::api {
 // one thread (curl's multi interface), each on its own connection from the
 // client's pool. Nothing runs between calls, so a caller such as the
 // terminal UI can poll with a short wait between its own work.
+//
+// The transport only: callers send through api::ExchangeBatch
+// (api/exchange.h), which adds the checks and the trace of the exchange step.
 class HttpBatch {
 public:
   using Id = std::size_t;
@@ -49,8 +52,5 @@ private:
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Sends all requests together and returns their results in the same order.
-std::vector<HttpResult<HttpResponse>> send_all(const HttpClient& client, std::vector<HttpRequest> requests);
 
 }  // namespace brv::api

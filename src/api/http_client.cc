@@ -84,16 +84,22 @@ std::uint16_t OpenResponse::status() const { return transfer_->exchange().status
 const HttpHeaders& OpenResponse::headers() const { return transfer_->exchange().headers(); }
 const std::string& OpenResponse::url() const { return transfer_->exchange().url(); }
 
-HttpResult<bool> OpenResponse::read_line(std::string& line) {
+HttpResult<bool> OpenResponse::read_line(std::string& line, std::size_t max_line) {
   detail::Exchange& ex = transfer_->exchange();
   std::string& buf = ex.body();
   std::size_t& offset = ex.body_offset();
+  const auto too_long = [&]() -> HttpError {
+    buf.clear();
+    offset = 0;
+    return HttpError{HttpErrorKind::Io, "a line of the response is longer than " + std::to_string(max_line) + " bytes"};
+  };
   std::size_t scan_from = offset;
   for (;;) {
     std::size_t newline = buf.find('\n', scan_from);
     if (newline != std::string::npos) {
       std::size_t end = newline;
       if (end > offset && buf[end - 1] == '\r') --end;
+      if (end - offset > max_line) return too_long();
       line.assign(buf, offset, end - offset);
       offset = newline + 1;
       // Drop consumed bytes once they dominate the buffer.
@@ -108,11 +114,16 @@ HttpResult<bool> OpenResponse::read_line(std::string& line) {
       if (offset == buf.size()) return false;
       std::size_t end = buf.size();
       if (buf[end - 1] == '\r') --end;
+      if (end - offset > max_line) return too_long();
       line.assign(buf, offset, end - offset);
       buf.clear();
       offset = 0;
       return true;
     }
+    // The line so far is already too long (a last "\r" may still go with a
+    // line feed): stop before holding more of it.
+    const std::size_t held = buf.size() - offset;
+    if (held > max_line && !(held - max_line == 1 && buf.back() == '\r')) return too_long();
     scan_from = buf.size();
     const std::size_t seen = buf.size();
     transfer_->drive_until([&] { return ex.body().size() > seen; });

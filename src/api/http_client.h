@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ inline constexpr char kClientVersionHeader[] = "brivel-cli-version";
 std::string user_agent();  // "brv/" followed by the version
 
 class OpenResponse;
+
+// The longest line OpenResponse::read_line holds (16 MiB).
+inline constexpr std::size_t kMaxResponseLineBytes = 16u * 1024 * 1024;
 
 // An HTTP client: HTTP/1.1 over libcurl with the shared TLS configuration,
 // the identity headers, an optional overall time limit, at most 10 redirects
@@ -85,8 +89,10 @@ public:
 
   // Reads the next line of the body into `line` without its "\n" (and
   // without a "\r" before it). The last line need not end in "\n". Returns
-  // false at the end of the body. Only the current line is held in memory.
-  HttpResult<bool> read_line(std::string& line);
+  // false at the end of the body. Only the current line is held in memory,
+  // and at most `max_line` bytes of it: a longer line fails with an I/O
+  // error.
+  HttpResult<bool> read_line(std::string& line, std::size_t max_line = kMaxResponseLineBytes);
 
   // Reads the rest of the body.
   HttpResult<std::string> read_body();
@@ -99,7 +105,8 @@ public:
   HttpResult<bool> read_chunk(std::string& chunk,
                               std::optional<std::chrono::milliseconds> idle_limit = std::nullopt);
 
-  // Reads the rest of the body as lines; stops early when `on_line` returns false.
+  // Reads the rest of the body as lines (each capped as by read_line); stops
+  // early when `on_line` returns false.
   HttpResult<bool> for_each_line(const std::function<bool(std::string_view line)>& on_line);
 
   // The whole response, body read.

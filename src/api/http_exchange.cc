@@ -1,6 +1,10 @@
 #include "api/http_exchange.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,6 +40,45 @@ std::string_view trim(std::string_view text) {
 
 bool has_header(const HttpHeaders& headers, std::string_view name) {
   return find_header(headers, name).has_value();
+}
+
+// A form part read from an open file with positional reads, so the
+// descriptor's own position does not matter and a rewound request (a
+// redirect) reads the file again from its start.
+struct DescriptorPart {
+  int fd;
+  curl_off_t offset = 0;
+};
+
+size_t read_descriptor_part(char* buffer, size_t size, size_t count, void* arg) {
+  auto* part = static_cast<DescriptorPart*>(arg);
+  for (;;) {
+    const ssize_t n = ::pread(part->fd, buffer, size * count, static_cast<off_t>(part->offset));
+    if (n >= 0) {
+      part->offset += n;
+      return static_cast<size_t>(n);
+    }
+    if (errno != EINTR) return CURL_READFUNC_ABORT;
+  }
+}
+
+int seek_descriptor_part(void* arg, curl_off_t offset, int origin) {
+  if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
+  static_cast<DescriptorPart*>(arg)->offset = offset;
+  return CURL_SEEKFUNC_OK;
+}
+
+void free_descriptor_part(void* arg) { delete static_cast<DescriptorPart*>(arg); }
+
+// Sets the content of `p` to the whole file open as `fd`.
+CURLcode set_descriptor_data(const CurlLibrary& curl, curl_mimepart* p, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return CURLE_READ_ERROR;
+  auto* part = new DescriptorPart{fd};
+  const CURLcode rc = curl.mime_data_cb(p, static_cast<curl_off_t>(st.st_size), read_descriptor_part,
+                                        seek_descriptor_part, free_descriptor_part, part);
+  if (rc != CURLE_OK) delete part;
+  return rc;
 }
 
 CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* core) {
@@ -186,8 +229,9 @@ std::optional<HttpError> Exchange::start() {
     for (const MultipartPart& part : request_.multipart) {
       curl_mimepart* p = curl.mime_addpart(mime_);
       curl.mime_name(p, part.name.c_str());
-      CURLcode rc = part.file ? curl.mime_filedata(p, part.file->c_str())
-                              : curl.mime_data(p, part.data.data(), part.data.size());
+      CURLcode rc = part.descriptor >= 0 ? set_descriptor_data(curl, p, part.descriptor)
+                    : part.file          ? curl.mime_filedata(p, part.file->c_str())
+                                         : curl.mime_data(p, part.data.data(), part.data.size());
       if (rc == CURLE_OK && part.file_name) rc = curl.mime_filename(p, part.file_name->c_str());
       if (rc == CURLE_OK && part.content_type) rc = curl.mime_type(p, part.content_type->c_str());
       if (rc != CURLE_OK) return HttpError{HttpErrorKind::Build, curl.easy_strerror(rc)};

@@ -61,6 +61,16 @@ MultipartPart MultipartPart::from_file(std::string name, std::filesystem::path f
   return part;
 }
 
+MultipartPart MultipartPart::from_descriptor(std::string name, int descriptor, std::string file_name,
+                                             std::string content_type) {
+  MultipartPart part;
+  part.name = std::move(name);
+  part.descriptor = descriptor;
+  part.file_name = std::move(file_name);
+  part.content_type = std::move(content_type);
+  return part;
+}
+
 HttpRequest& HttpRequest::set_body(std::string bytes, std::string content_type) {
   body = std::move(bytes);
   headers.push_back({"Content-Type", std::move(content_type)});

@@ -32,10 +32,14 @@ std::optional<std::string_view> find_header(const HttpHeaders& headers, std::str
 // One part of a multipart/form-data body.
 struct MultipartPart {
   std::string name;
-  // The content, unless `file` is set.
+  // The content, unless `file` or `descriptor` is set.
   std::string data;
   // When set, the content is streamed from this file while the request is sent.
   std::optional<std::filesystem::path> file;
+  // When not -1, the content is streamed from this open file, from its first
+  // byte to its end, while the request is sent. Borrowed: it must stay open
+  // until the request is done.
+  int descriptor = -1;
   std::optional<std::string> file_name;
   std::optional<std::string> content_type;
 
@@ -44,6 +48,8 @@ struct MultipartPart {
                              std::string content_type);
   static MultipartPart from_file(std::string name, std::filesystem::path file,
                                  std::string file_name, std::string content_type);
+  static MultipartPart from_descriptor(std::string name, int descriptor, std::string file_name,
+                                       std::string content_type);
 };
 
 // Called once per request head written on the wire (once per redirect hop)

@@ -5,8 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <fmt/core.h>
 
@@ -46,15 +45,16 @@ Status post_form(const HttpClient& http, std::string_view url, const UploadField
 }  // namespace
 
 Status upload_source_archive(const HttpClient& http, std::string_view url, const UploadFields& fields,
-                             const std::filesystem::path& archive) {
+                             int archive) {
   // The file part is read while the request is sent; an archive that cannot
-  // be opened fails the form before anything goes out.
-  int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CliError::network("Failed to build upload form", error::ErrorSource::from_errno(errno));
-  ::close(fd);
+  // be read fails the form before anything goes out.
+  struct stat st {};
+  if (::fstat(archive, &st) != 0) {
+    return CliError::network("Failed to build upload form", error::ErrorSource::from_errno(errno));
+  }
   return post_form(http, url, fields,
-                   MultipartPart::from_file("file", archive, std::string(kArchiveFileName),
-                                            std::string(kArchiveContentType)));
+                   MultipartPart::from_descriptor("file", archive, std::string(kArchiveFileName),
+                                                  std::string(kArchiveContentType)));
 }
 
 Status upload_source_archive_bytes(const HttpClient& http, std::string_view url, const UploadFields& fields,

@@ -36,9 +36,10 @@ inline constexpr std::string_view kArchiveContentType = "application/gzip";
 
 using UploadFields = std::map<std::string, std::string>;
 
-// Streams the file at `archive` from disk while the form is sent.
+// Streams the whole file open as `archive` (from its first byte) while the
+// form is sent; the descriptor stays the caller's.
 Status upload_source_archive(const HttpClient& http, std::string_view url, const UploadFields& fields,
-                             const std::filesystem::path& archive);
+                             int archive);
 
 // The same with the archive held in memory.
 Status upload_source_archive_bytes(const HttpClient& http, std::string_view url, const UploadFields& fields,

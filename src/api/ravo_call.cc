@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "api/exchange.h"
 #include "api/send_api_request.h"
 #include "json/text_writer.h"
 #include "records/record_writer.h"
@@ -11,6 +12,25 @@ namespace brv::api {
 namespace {
 
 std::string parse_failure(std::string_view context) { return "Failed to parse " + std::string(context); }
+
+// The body posted for an operation; one that cannot be written is the
+// network error "<context>".
+Result<std::string> ravo_operation_body(records::RavoOperation operation, std::string_view context) {
+  auto body = ravo_request_body(records::RavoCliRequest{std::move(operation)});
+  if (!body) {
+    const CliError& cause = body.error();
+    return CliError::network(std::string(context), error::ErrorSource::make(cause.message(), cause.source_ptr()));
+  }
+  return std::move(body).value();
+}
+
+// A received answer body decoded into `answer`.
+Status decode_ravo_answer(std::string_view body, std::string_view context, AnswerDecoder decode, void* answer) {
+  json::ReadStatus decoded = decode(body, answer);
+  if (decoded) return {};
+  return CliError::response_body(parse_failure(context),
+                                 error::ErrorSource::make("error decoding response body", decoded.error().to_source()));
+}
 
 // One operation of a narrower set, sent as the RavoOperation it is.
 template <class Answer, class Subset>
@@ -36,22 +56,23 @@ json::ReadStatus decode_answer<records::QueryResult>(std::string_view body, void
 
 Status ravo_call_into(const ApiClient& client, records::RavoOperation operation, std::string_view context,
                       AnswerDecoder decode, void* answer) {
-  auto body = ravo_request_body(records::RavoCliRequest{std::move(operation)});
-  if (!body) {
-    const CliError& cause = body.error();
-    return CliError::network(std::string(context), error::ErrorSource::make(cause.message(), cause.source_ptr()));
-  }
-  BRV_TRY(OpenResponse response, open_api_request(client, kRavoCliPath, std::move(body).value(), context));
-
+  BRV_TRY(std::string body, ravo_operation_body(std::move(operation), context));
+  BRV_TRY(OpenResponse response, open_api_request(client, kRavoCliPath, std::move(body), context));
   auto received = response.read_body();
   if (!received) return CliError::response_body(parse_failure(context), received.error().source());
-  json::ReadStatus decoded = decode(*received, answer);
-  if (!decoded) {
-    return CliError::response_body(
-        parse_failure(context),
-        error::ErrorSource::make("error decoding response body", decoded.error().to_source()));
-  }
-  return {};
+  return decode_ravo_answer(*received, context, decode, answer);
+}
+
+Result<std::size_t> add_ravo_call(ExchangeBatch& batch, const ApiClient& client, records::RavoOperation operation,
+                                  std::string_view context) {
+  BRV_TRY(std::string body, ravo_operation_body(std::move(operation), context));
+  return batch.add(api_post(client, kRavoCliPath, std::move(body)));
+}
+
+Status finish_ravo_call_into(const ApiClient& client, HttpResult<HttpResponse> transfer, std::string_view context,
+                             AnswerDecoder decode, void* answer) {
+  BRV_TRY(const HttpResponse response, api_batch_response(client, std::move(transfer), context));
+  return decode_ravo_answer(response.body, context, decode, answer);
 }
 
 Result<records::TableSchemaResponse> ravo_get_table_schema(const ApiClient& client, std::string_view table_id) {

@@ -17,11 +17,13 @@
 // The entry points at the end name the operations several commands share;
 // the others are sent with ravo_call and their context text.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "api/api_client.h"
+#include "api/http_types.h"
 #include "error/result.h"
 #include "json/read_error.h"
 #include "records/field_table.h"
@@ -36,6 +38,8 @@
 #include "records/record_reader.h"
 
 namespace brv::api {
+
+class ExchangeBatch;
 
 inline constexpr std::string_view kRavoCliPath = "/api/v3/ravoCli";
 
@@ -95,6 +99,31 @@ template <class Answer>
 Result<Answer> ravo_call(const ApiClient& client, records::RavoOperation operation, std::string_view context) {
   Answer answer{};
   Status status = ravo_call_into(client, std::move(operation), context, &decode_answer<Answer>, &answer);
+  if (!status) return std::move(status).error();
+  return answer;
+}
+
+// ---- Operations awaited together -------------------------------------------
+//
+// An operation sent in an ExchangeBatch (api/exchange.h) made with the
+// client's HTTP client and tracer, beside other requests: the request,
+// trace and error mapping of ravo_call. A body that cannot be written fails
+// before the request joins the batch; a body cut off after the head is the
+// network error "<context>".
+
+// Adds the operation's request to the batch; the batch's id of it.
+Result<std::size_t> add_ravo_call(ExchangeBatch& batch, const ApiClient& client, records::RavoOperation operation,
+                                  std::string_view context);
+
+// The answer of a request of add_ravo_call that the batch handed back.
+Status finish_ravo_call_into(const ApiClient& client, HttpResult<HttpResponse> transfer, std::string_view context,
+                             AnswerDecoder decode, void* answer);
+
+template <class Answer>
+Result<Answer> finish_ravo_call(const ApiClient& client, HttpResult<HttpResponse> transfer,
+                                std::string_view context) {
+  Answer answer{};
+  Status status = finish_ravo_call_into(client, std::move(transfer), context, &decode_answer<Answer>, &answer);
   if (!status) return std::move(status).error();
   return answer;
 }

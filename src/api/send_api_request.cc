@@ -6,26 +6,43 @@
 
 namespace brv::api {
 
+Status check_api_status(const ApiClient& client, std::uint16_t status, std::string_view context,
+                        const std::function<std::string()>& error_body) {
+  if (status >= 200 && status <= 299) return {};
+  if (status == 401) return unauthorized_error(context);
+  return map_api_error(status, error_body(), context, client.base_url);
+}
+
 Result<OpenResponse> send_api_request(const ApiClient& client, HttpRequest request, std::string_view context) {
   auto opened = exchange(client.http, std::move(request), client.trace);
   if (!opened) return CliError::network(std::string(context), opened.error().source());
   OpenResponse response = std::move(opened).value();
+  BRV_TRY_STATUS(check_api_status(client, response.status(), context, [&response] {
+    // An error body that cannot be received counts as empty.
+    auto body = response.read_body();
+    return body ? text::to_utf8_lossy(*body) : std::string();
+  }));
+  return response;
+}
 
-  std::uint16_t status = response.status();
-  if (status >= 200 && status <= 299) return response;
-  if (status == 401) return unauthorized_error(context);
+Result<HttpResponse> api_batch_response(const ApiClient& client, HttpResult<HttpResponse> transfer,
+                                        std::string_view context) {
+  if (!transfer) return CliError::network(std::string(context), transfer.error().source());
+  HttpResponse response = std::move(transfer).value();
+  BRV_TRY_STATUS(check_api_status(client, response.status, context,
+                                  [&response] { return text::to_utf8_lossy(response.body); }));
+  return response;
+}
 
-  // An error body that cannot be received counts as empty.
-  auto body = response.read_body();
-  std::string text = body ? text::to_utf8_lossy(*body) : std::string();
-  return map_api_error(status, text, context, client.base_url);
+HttpRequest api_post(const ApiClient& client, std::string_view path, std::string json_body) {
+  HttpRequest request = post_with_token(client, path);
+  request.set_body(std::move(json_body), "application/json");
+  return request;
 }
 
 Result<OpenResponse> open_api_request(const ApiClient& client, std::string_view path, std::string json_body,
                                       std::string_view context) {
-  HttpRequest request = post_with_token(client, path);
-  request.set_body(std::move(json_body), "application/json");
-  return send_api_request(client, std::move(request), context);
+  return send_api_request(client, api_post(client, path, std::move(json_body)), context);
 }
 
 Result<ApiReply> call_api(const ApiClient& client, std::string_view path, std::string json_body,

@@ -14,6 +14,7 @@
 // context text (see send_error_mapping.h).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,25 @@ namespace brv::api {
 // 200 to 299 hands back the response with its body unread; any other status
 // is mapped by map_api_error (a 401 without reading the body).
 Result<OpenResponse> send_api_request(const ApiClient& client, HttpRequest request, std::string_view context);
+
+// The status step of send_api_request: nothing for 200 to 299; 401 the
+// authentication error, the body unread; any other status the error of
+// map_api_error over the error body, which `error_body` gives (decoded as
+// UTF-8, invalid sequences replaced; empty when it cannot be received).
+Status check_api_status(const ApiClient& client, std::uint16_t status, std::string_view context,
+                        const std::function<std::string()>& error_body);
+
+// The outcome of a request sent in an ExchangeBatch (api/exchange.h) made
+// with the client's HTTP client and tracer, mapped as send_api_request maps
+// its own: a build or send failure is the network error "<context>" with the
+// HTTP client's error as its source, a status the error of
+// check_api_status; a success is handed back read whole.
+Result<HttpResponse> api_batch_response(const ApiClient& client, HttpResult<HttpResponse> transfer,
+                                        std::string_view context);
+
+// post_with_token with the compact JSON body `json_body` ("application/json")
+// attached: the request of open_api_request, for a batch to send.
+HttpRequest api_post(const ApiClient& client, std::string_view path, std::string json_body);
 
 // A POST of the compact JSON body `json_body` ("application/json") to the
 // client's base URL followed by `path`, with the bearer token, through

@@ -81,6 +81,8 @@ public:
   BRV_CLI_CHAIN(Arg, hide(bool on = true), hidden_ = on)
   // Values need not be UTF-8; stored as OsString unless a value parser is set.
   BRV_CLI_CHAIN(Arg, raw(bool on = true), raw_ = on)
+  // An empty value on the command line is refused as a missing value.
+  BRV_CLI_CHAIN(Arg, non_empty(bool on = true), non_empty_ = on)
   // Options and positionals: the value when the argument is not on the
   // command line; an empty variable counts as unset. Checked like a typed value.
   BRV_CLI_CHAIN(Arg, env(std::string variable), env_ = std::move(variable))
@@ -113,6 +115,7 @@ public:
   bool is_global() const { return global_; }
   bool is_hidden() const { return hidden_; }
   bool is_raw() const { return raw_; }
+  bool is_non_empty() const { return non_empty_; }
   const std::string& env() const { return env_; }
   const std::optional<std::string>& default_value() const { return default_; }
   const std::vector<PossibleValue>& possible_values() const { return possible_; }
@@ -142,6 +145,7 @@ private:
   bool global_ = false;
   bool hidden_ = false;
   bool raw_ = false;
+  bool non_empty_ = false;
   std::string env_;
   std::optional<std::string> default_;
   std::vector<PossibleValue> possible_;

@@ -140,6 +140,11 @@ private:
       if (!arg.is_raw() && !text::is_valid_utf8(text)) {
         return error(ErrorKind::InvalidUtf8, "invalid UTF-8 was detected in one or more arguments");
       }
+      if (text.empty() && arg.is_non_empty()) {
+        return error(ErrorKind::MissingValue,
+                     "a value is required for '" + arg.display() + "' but none was supplied",
+                     possible_values_line(arg), false);
+      }
       std::string_view checked = text;
       if (!arg.possible_values().empty()) {
         const auto& values = arg.possible_values();

@@ -67,6 +67,8 @@ output::PromptTerminal Context::prompt_terminal() const {
   terminal.input_fd = host_.stdin_fd;
   terminal.output_fd = host_.stderr_fd;
   terminal.probe = &host_.terminals;
+  // Prompts draw on standard error and follow its colour choice (NO_COLOR and the rest).
+  terminal.styled = output::colors_enabled(output_env_, output::StdStream::Err);
   return terminal;
 }
 

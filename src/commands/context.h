@@ -31,6 +31,7 @@
 
 #include "api/http_client.h"
 #include "api/trace.h"
+#include "commands/shared/output_flags.h"
 #include "config/credentials.h"
 #include "config/env.h"
 #include "config/run_context.h"
@@ -118,7 +119,7 @@ public:
   int stdout_fd() const { return ::fileno(host_.stdout_file); }
   int stderr_fd() const { return host_.stderr_fd; }
   // Standard output, locked for one whole result.
-  output::StdoutLock lock_stdout() const { return output::StdoutLock(host_.stdout_file); }
+  output::StdoutLock lock_stdout() const { return output::StdoutLock(host_.stdout_file, stdout_is_terminal()); }
   // Writes and flushes `bytes` on standard output; a failure is the I/O error
   // "Failed to write output".
   Status write_stdout(std::string_view bytes) const;
@@ -141,6 +142,9 @@ public:
   const output::OutputEnv& output_env() const { return output_env_; }
   // --json wins, then --plain, else Table on a terminal and Plain elsewhere.
   output::OutputMode output_mode(bool json, bool plain) const;
+  output::OutputMode output_mode(const shared::OutputFlags& flags) const {
+    return output_mode(flags.json, flags.plain);
+  }
   // $BROWSER for opening pages.
   platform::BrowserOptions browser_options() const;
 

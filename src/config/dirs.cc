@@ -8,18 +8,6 @@
 namespace brv::config {
 namespace fs = std::filesystem;
 
-int create_private_dirs(const fs::path& dir) {
-  if (dir.empty() || is_existing_dir(dir)) return 0;
-  fs::path parent = dir.parent_path();
-  if (!parent.empty() && parent != dir) {
-    if (int err = create_private_dirs(parent); err != 0) return err;
-  }
-  if (::mkdir(dir.c_str(), 0700) == 0) return 0;
-  int err = errno;
-  if (err == EEXIST && is_existing_dir(dir)) return 0;
-  return err;
-}
-
 Result<std::optional<fs::path>> state_root_override(const Env& env) {
   auto home = env_var_non_empty(env, "BRIVEL_HOME");
   if (!home) return std::optional<fs::path>();

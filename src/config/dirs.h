@@ -5,6 +5,7 @@
 
 #include "config/env.h"
 #include "error/result.h"
+#include "platform/private_dirs.h"
 
 namespace brv::config {
 
@@ -33,9 +34,7 @@ Result<std::filesystem::path> ensure_config_dir(const Env& env);
 // fails with "Failed to create cache directory".
 Result<std::filesystem::path> ensure_cache_dir(const Env& env);
 
-// Creates `dir` and its missing parents as private directories (mode 0700;
-// the umask can only take bits away). An existing directory is no error.
-// Returns 0 or the errno of the failure.
-int create_private_dirs(const std::filesystem::path& dir);
+// Creates `dir` and its missing parents as private directories (mode 0700).
+using platform::create_private_dirs;
 
 }  // namespace brv::config

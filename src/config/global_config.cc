@@ -39,21 +39,28 @@ Status write_config_json(const Env& env, const GlobalConfig& config) {
   return write_state_file(dir / kConfigFileName, bytes, "Failed to write config.json");
 }
 
-Status set_default_workspace(const Env& env, Environment environment, const std::string& workspace_id) {
+Status update_config_json(const Env& env, const std::function<bool(GlobalConfig&)>& change) {
   BRV_TRY(platform::FileLock lock, lock_config_dir(env));
   BRV_TRY(auto config, read_config_json(env));
-  std::string key(environment_text(environment));
-  auto it = config.default_workspace_ids.find(key);
-  if (it != config.default_workspace_ids.end() && it->second == workspace_id) return {};
-  config.default_workspace_ids[key] = workspace_id;
+  if (!change(config)) return {};
   return write_config_json(env, config);
 }
 
+Status set_default_workspace(const Env& env, Environment environment, const std::string& workspace_id) {
+  return update_config_json(env, [&](GlobalConfig& config) {
+    std::string key(environment_text(environment));
+    auto it = config.default_workspace_ids.find(key);
+    if (it != config.default_workspace_ids.end() && it->second == workspace_id) return false;
+    config.default_workspace_ids[key] = workspace_id;
+    return true;
+  });
+}
+
 Status clear_default_workspace(const Env& env, Environment environment) {
-  BRV_TRY(platform::FileLock lock, lock_config_dir(env));
-  BRV_TRY(auto config, read_config_json(env));
-  config.default_workspace_ids.erase(std::string(environment_text(environment)));
-  return write_config_json(env, config);
+  return update_config_json(env, [&](GlobalConfig& config) {
+    config.default_workspace_ids.erase(std::string(environment_text(environment)));
+    return true;
+  });
 }
 
 }  // namespace brv::config

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ Result<GlobalConfig> parse_global_config(std::string_view text);
 Result<GlobalConfig> read_config_json(const Env& env);
 // Writes config.json whole (creating the configuration directory).
 Status write_config_json(const Env& env, const GlobalConfig& config);
+// Reads, changes and writes config.json holding the configuration
+// directory's lock throughout, so concurrent runs never drop each other's
+// changes. `change` edits the record and returns whether to write it.
+Status update_config_json(const Env& env, const std::function<bool(GlobalConfig&)>& change);
 // Stores `workspace_id` as the environment's default; the file is not
 // written when it already holds exactly that ID.
 Status set_default_workspace(const Env& env, Environment environment, const std::string& workspace_id);

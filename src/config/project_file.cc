@@ -54,8 +54,10 @@ Status write_workers_json(const std::optional<std::filesystem::path>& override_p
   std::string path_text = path.string();
   BRV_TRY(auto bytes, serialize_workers_local_config(config, path_text));
   // A project file is replaced whole like the state files, but keeps the
-  // permissions it had (or the usual ones when new): it is a user's file.
-  platform::AtomicWriteOptions options{.create_mode = 0666, .keep_target_mode = true};
+  // permissions it had (or the usual ones when new): it is a user's file. A
+  // link is written through only while it stays inside the project.
+  platform::AtomicWriteOptions options{
+      .create_mode = 0666, .keep_target_mode = true, .follow_target_link = true, .confine_target_link = true};
   return write_state_file(path, bytes, "Failed to write " + path_text, options);
 }
 

@@ -101,11 +101,7 @@ std::optional<std::string> token_env_precedence_warning(const Env& env) {
 }
 
 std::string describe_workspace(const Env& env, Environment environment, std::string_view workspace_id) {
-  if (auto entries = list_cached_workspaces(env, environment)) {
-    for (const auto& entry : *entries) {
-      if (entry.id == workspace_id && !entry.name.empty()) return entry.name + " (" + entry.id + ")";
-    }
-  }
+  if (auto cache = read_workspaces_json(env)) return workspace_label(*cache, environment, workspace_id);
   return std::string(workspace_id);
 }
 

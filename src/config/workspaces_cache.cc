@@ -78,4 +78,15 @@ Result<std::vector<WorkspaceEntry>> list_cached_workspaces(const Env& env, Envir
   return entries;
 }
 
+std::string workspace_label(const WorkspacesCache& cache, Environment environment, std::string_view workspace_id) {
+  auto environment_entries = cache.environments.find(std::string(environment_text(environment)));
+  if (environment_entries != cache.environments.end()) {
+    auto entry = environment_entries->second.find(std::string(workspace_id));
+    if (entry != environment_entries->second.end() && !entry->second.name.empty()) {
+      return entry->second.name + " (" + entry->second.id + ")";
+    }
+  }
+  return std::string(workspace_id);
+}
+
 }  // namespace brv::config

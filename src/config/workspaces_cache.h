@@ -43,4 +43,9 @@ Result<std::vector<WorkspaceEntry>> forget_cached_workspaces(const Env& env, Env
 // The environment's entries sorted by name, then ID (byte order).
 Result<std::vector<WorkspaceEntry>> list_cached_workspaces(const Env& env, Environment environment);
 
+// How a workspace is named in messages: "<name> (<id>)" when `cache` holds an
+// entry under `workspace_id` for the environment and its name is not empty,
+// else the ID itself.
+std::string workspace_label(const WorkspacesCache& cache, Environment environment, std::string_view workspace_id);
+
 }  // namespace brv::config

@@ -90,6 +90,10 @@ CliError user_error_with_hint(std::string message, std::string hint) {
   return CliError::make(CliError::Kind::User, std::move(message), std::move(hint));
 }
 CliError write_output_error(SourcePtr io_error) { return CliError::io("Failed to write output", std::move(io_error)); }
+CliError child_exit(std::int32_t code) { return CliError::exit(std::string(), code); }
+bool is_child_exit(const CliError& error) {
+  return error.is(CliError::Kind::Exit) && error.message().empty() && !error.hint();
+}
 
 std::string fmt_cli_error(const CliError& error) {
   if (error.kind() == CliError::Kind::PlanInsufficient) return "workers plan insufficient";

@@ -95,6 +95,12 @@ CliError api_error(std::string message);
 CliError api_error_with_hint(std::string message, std::string hint);
 CliError user_error_with_hint(std::string message, std::string hint);
 CliError write_output_error(SourcePtr io_error);
+// The exit code of a child program handed on as the program's own (a
+// CliError::Exit without message or hint): the child has said what it had
+// to say, so nothing is printed for it.
+CliError child_exit(std::int32_t code);
+// Whether `error` is such a hand-on: rendering it writes nothing.
+bool is_child_exit(const CliError& error);
 
 // "workers plan insufficient" for PlanInsufficient, the message otherwise.
 std::string fmt_cli_error(const CliError& error);

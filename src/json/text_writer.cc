@@ -70,6 +70,26 @@ void write_json_string(std::string& out, std::string_view text) {
   escape_into(out, text);
 }
 
+void escape_c1_controls(std::string& document) {
+  std::size_t at = document.find('\xC2');
+  if (at == std::string::npos) return;
+  std::string out;
+  out.reserve(document.size() + 16);
+  std::size_t copied = 0;
+  for (; at != std::string::npos; at = document.find('\xC2', at + 1)) {
+    if (at + 1 >= document.size()) break;
+    const auto next = static_cast<unsigned char>(document[at + 1]);
+    if (next < 0x80 || next > 0x9F) continue;
+    out.append(document, copied, at - copied);
+    const char seq[6] = {'\\', 'u', '0', '0', kHex[next >> 4], kHex[next & 0xF]};
+    out.append(seq, 6);
+    copied = at + 2;
+    ++at;
+  }
+  out.append(document, copied, std::string::npos);
+  document.swap(out);
+}
+
 std::size_t format_double(double v, char* buf) {
   if (!std::isfinite(v)) {
     std::memcpy(buf, "null", 4);

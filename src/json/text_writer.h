@@ -72,6 +72,12 @@ private:
 // '/', 0x7F and non-ASCII UTF-8 included, is copied unchanged.
 void write_json_string(std::string& out, std::string_view text);
 
+// Rewrites every C1 control character (U+0080..U+009F, bytes C2 80..C2 9F)
+// in a JSON text as its \u0080..\u009f escape: the same document, safe to
+// show on a terminal, which would act on a raw C1 (CSI is U+009B). Outside
+// strings a JSON text holds no such bytes.
+void escape_c1_controls(std::string& document);
+
 // The JSON text of a finite or non-finite double (non-finite: "null").
 // At most 32 bytes are written to `buf`; returns the length.
 std::size_t format_double(double v, char* buf);

@@ -3,23 +3,22 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/api/api_args.h"
-#include "commands/as_code/as_code_tree.h"
+#include "commands/apps/apps_tree.h"
+#include "commands/brivel_as_code/as_code_tree.h"
 #include "commands/datasources/datasources_args.h"
+#include "commands/files/files_tree.h"
+#include "commands/pages/pages_tree.h"
 #include "commands/ravo/ravo_tree.h"
-#include "commands/shared/env_command.h"
+#include "commands/skills/skills_tree.h"
+#include "commands/tools/tools_tree.h"
 #include "commands/workers/workers_tree.h"
 
 // The command families below the root whose arguments their own command-line
 // modules define. The root creates each family's node (name, about,
 // visibility, required subcommand) and hands it to the family's builder; the
 // family's reader turns the node's matches into the record the matching
-// CliCommand alternative carries.
-//
-// Until a family's module is in the tree, its record here is a placeholder
-// and its builder adds only what the root's own definitions rely on: the
-// `env` group of `workers` and `apps`, which the experiment edits reword.
-// When the module lands, the placeholder record and the two functions below
-// become using-declarations of the module's own.
+// CliCommand alternative carries. Each family's record, builder and reader
+// are its module's own, named here for the root.
 namespace brv::main {
 
 // `api`: the record of `brv api` (its `ls` subcommand inside).
@@ -32,36 +31,34 @@ inline cli::ParseResult<ApiCommand> api_command_from_matches(const cli::Matches&
 }
 
 // `files`
-struct FilesCommand {};
-cli::Command files_command_augment(cli::Command command);
-cli::ParseResult<FilesCommand> files_command_from_matches(const cli::Matches& matches);
+using commands::files::FilesCommand;
+using commands::files::files_command_augment;
+using commands::files::files_command_from_matches;
 
 // `pages`
-struct PagesCommand {};
-cli::Command pages_command_augment(cli::Command command);
-cli::ParseResult<PagesCommand> pages_command_from_matches(const cli::Matches& matches);
+using commands::pages::PagesCommand;
+using commands::pages::pages_command_augment;
+using commands::pages::pages_command_from_matches;
 
 // `brivel-as-code`
-using commands::as_code::AsCodeCommand;
-using commands::as_code::as_code_command_augment;
-using commands::as_code::as_code_commands_from_matches;
+using commands::brivel_as_code::AsCodeCommand;
+using commands::brivel_as_code::as_code_command_augment;
+using commands::brivel_as_code::as_code_commands_from_matches;
 
 // `tools`
-struct ToolsCommand {};
-cli::Command tools_commands_augment(cli::Command command);
-cli::ParseResult<ToolsCommand> tools_commands_from_matches(const cli::Matches& matches);
+using commands::tools::ToolsCommand;
+using commands::tools::tools_commands_augment;
+using commands::tools::tools_commands_from_matches;
 
 // `skills`
-struct SkillsCommand {};
-cli::Command skills_command_augment(cli::Command command);
-cli::ParseResult<SkillsCommand> skills_command_from_matches(const cli::Matches& matches);
+using commands::skills::SkillsCommand;
+using commands::skills::skills_command_augment;
+using commands::skills::skills_command_from_matches;
 
-// `apps`; so far only `apps env`.
-struct AppsCommand {
-  commands::shared::EnvCommand env;
-};
-cli::Command apps_commands_augment(cli::Command command);
-cli::ParseResult<AppsCommand> apps_commands_from_matches(const cli::Matches& matches);
+// `apps`
+using commands::apps::AppsCommand;
+using commands::apps::apps_commands_augment;
+using commands::apps::apps_commands_from_matches;
 
 // `workers`
 using commands::workers::WorkersCommand;
@@ -79,12 +76,6 @@ using commands::datasources::CreateFromRavoArgs;
 using commands::datasources::QueryArgs;
 using commands::datasources::ResolveArgs;
 using commands::datasources::SubsetsArgs;
-using commands::datasources::create_from_ravo_args_augment;
-using commands::datasources::create_from_ravo_args_from_matches;
-using commands::datasources::query_args_augment;
-using commands::datasources::query_args_from_matches;
-using commands::datasources::resolve_args_augment;
-using commands::datasources::resolve_args_from_matches;
 using commands::datasources::subsets_command_augment;
 using commands::datasources::subsets_commands_from_matches;
 

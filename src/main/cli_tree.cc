@@ -57,22 +57,18 @@ cli::Command required(cli::Command command) {
   return std::move(command).subcommand_required().arg_required_else_help();
 }
 
-cli::Arg experiment_name_arg() {
-  return cli::Arg::positional("name").value_name("NAME").required().help("Experiment name");
-}
-
-// `enable` and `disable` take the same name; the row picks the alternative.
+// The alternative of `experiments` a row reads.
 template <typename Alternative>
 cli::ParseResult<Experiments> read_experiment(const cli::Matches& matches) {
-  BRV_TRY(std::string name, cli::get_required<std::string>(matches, "name"));
-  return Experiments{Alternative{std::move(name)}};
+  BRV_TRY(Alternative chosen, cli::read_args<Alternative>(matches));
+  return Experiments{std::move(chosen)};
 }
 
 constexpr cli::SubcommandRow<Experiments> kExperimentRows[] = {
-    {"enable", [](cli::Command c) { return std::move(c).about("Enable an experiment").arg(experiment_name_arg()); },
-     &read_experiment<ExperimentsEnable>},
-    {"disable", [](cli::Command c) { return std::move(c).about("Disable an experiment").arg(experiment_name_arg()); },
-     &read_experiment<ExperimentsDisable>},
+    {"enable", [](cli::Command c) { return std::move(c).about("Enable an experiment"); },
+     &read_experiment<ExperimentsEnable>, &cli::declare_args<ExperimentsEnable>},
+    {"disable", [](cli::Command c) { return std::move(c).about("Disable an experiment"); },
+     &read_experiment<ExperimentsDisable>, &cli::declare_args<ExperimentsDisable>},
 };
 constexpr cli::SubcommandTable<Experiments> kExperimentsTable{kExperimentRows};
 
@@ -80,17 +76,10 @@ cli::ParseResult<Experiments> experiments_from_matches(const cli::Matches& match
   return cli::read_subcommand(matches, kExperimentsTable);
 }
 
-cli::ParseResult<CliCommand> read_completions(const cli::Matches& m) {
-  BRV_TRY(shared::CompletionShell shell, cli::get_required<shared::CompletionShell>(m, "shell"));
-  return CliCommand(Completions{shell});
-}
-
 template <typename T>
 cli::ParseResult<CliCommand> read_nothing(const cli::Matches& /*matches*/) {
   return CliCommand(T{});
 }
-
-cli::ParseResult<CliCommand> read_nuke(const cli::Matches& m) { return CliCommand(NukeArgs{m.flag("yes")}); }
 
 // The top-level commands in their fixed order.
 constexpr cli::SubcommandRow<CliCommand> kCliRows[] = {
@@ -135,15 +124,10 @@ constexpr cli::SubcommandRow<CliCommand> kCliRows[] = {
        return shared::whoami_args_augment(std::move(c).about("Show the authenticated Brivel user"));
      },
      cli::read_as<CliCommand, &shared::whoami_args_from_matches>},
-    {"completions",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Generate shell completions")
-           .hide()
-           .arg(shared::enum_arg<shared::CompletionShell>(
-               cli::Arg::positional("shell").required().help("Shell to generate completions for")));
-     },
-     &read_completions},
+    cli::leaf<CliCommand, Completions>("completions",
+                                       [](cli::Command c) {
+                                         return std::move(c).about("Generate shell completions").hide();
+                                       }),
     {"debug",
      [](cli::Command c) {
        return std::move(c).about("Print debug information").hide().after_long_help(debug_long_help());
@@ -160,18 +144,15 @@ constexpr cli::SubcommandRow<CliCommand> kCliRows[] = {
                                    kExperimentsTable);
      },
      cli::read_as<CliCommand, &experiments_from_matches>},
-    {"nuke",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Remove all Brivel CLI data (keychain tokens, config, workspace cache)")
-           .hide()
-           .arg(cli::Arg::flag("yes").help("Skip confirmation prompt"))
-           .after_long_help(nuke_long_help());
-     },
-     &read_nuke},
-    {"update",
-     [](cli::Command c) { return shared::update_args_augment(std::move(c).about("Update brv to the latest version")); },
-     cli::read_as<CliCommand, &shared::update_args_from_matches>},
+    cli::leaf<CliCommand, NukeArgs>("nuke",
+                                    [](cli::Command c) {
+                                      return std::move(c)
+                                          .about("Remove all Brivel CLI data (keychain tokens, config, workspace cache)")
+                                          .hide()
+                                          .after_long_help(nuke_long_help());
+                                    }),
+    cli::leaf<CliCommand, shared::UpdateArgs>(
+        "update", [](cli::Command c) { return std::move(c).about("Update brv to the latest version"); }),
     {"skills",
      [](cli::Command c) { return skills_command_augment(std::move(c).about("Manage skills (alpha)").hide()); },
      cli::read_as<CliCommand, &skills_command_from_matches>},
@@ -196,27 +177,50 @@ constexpr cli::SubcommandTable<CliCommand> kCliTable{kCliRows};
 
 }  // namespace
 
-cli::Command cli_augment(cli::Command root) {
+cli::Bindings<Completions> Completions::command_line() {
+  return {cli::bind(&Completions::shell,
+                    shared::enum_arg<shared::CompletionShell>(
+                        cli::Arg::positional("shell").required().help("Shell to generate completions for")))};
+}
+
+namespace {
+
+cli::ParseResult<Cli> read_top_level_command(Cli cli, const cli::Matches& matches) {
+  BRV_TRY(cli.command, cli::read_subcommand(matches, kCliTable));
+  return cli;
+}
+
+}  // namespace
+
+cli::Bindings<Cli> Cli::command_line() {
   using cli::Arg;
-  std::move(root)
-      .arg(shared::enum_arg<shared::Environment>(Arg::option("env").global().hide().env("BRIVEL_ENV").help(
-          "Environment to use")))
-      .arg(Arg::flag("verbose").short_name('v').global().help("Show full error details including source chains"))
-      .arg(Arg::flag("unsafe_verbose")
-               .global()
-               .hide()
-               .requires_arg("verbose")
-               .help("Show un-redacted auth headers in verbose output"))
-      .arg(shared::path_arg(Arg::option("workers_config_file")
-                                .global()
-                                .env("BRIVEL_WORKERS_CONFIG_FILE")
-                                .help("Path to workers.json config file (overrides default CWD lookup)")))
-      .arg(shared::path_arg(Arg::option("apps_config_file")
-                                .global()
-                                .hide()
-                                .env("BRIVEL_APPS_CONFIG_FILE")
-                                .help("Path to app.json config file (overrides default CWD lookup)")));
-  return cli::add_subcommands(std::move(root), kCliTable)
+  return cli::Bindings<Cli>{
+      cli::bind(&Cli::env, shared::enum_arg<shared::Environment>(
+                               Arg::option("env").global().hide().env("BRIVEL_ENV").help("Environment to use"))),
+      cli::bind(&Cli::verbose,
+                Arg::flag("verbose").short_name('v').global().help("Show full error details including source chains")),
+      cli::bind(&Cli::unsafe_verbose, Arg::flag("unsafe_verbose")
+                                          .global()
+                                          .hide()
+                                          .requires_arg("verbose")
+                                          .help("Show un-redacted auth headers in verbose output")),
+      cli::bind(&Cli::workers_config_file,
+                shared::path_arg(Arg::option("workers_config_file")
+                                     .global()
+                                     .env("BRIVEL_WORKERS_CONFIG_FILE")
+                                     .help("Path to workers.json config file (overrides default CWD lookup)"))),
+      cli::bind(&Cli::apps_config_file,
+                shared::path_arg(Arg::option("apps_config_file")
+                                     .global()
+                                     .hide()
+                                     .env("BRIVEL_APPS_CONFIG_FILE")
+                                     .help("Path to app.json config file (overrides default CWD lookup)"))),
+  }
+      .then(&read_top_level_command);
+}
+
+cli::Command cli_augment(cli::Command root) {
+  return cli::add_subcommands(cli::declare_args<Cli>(std::move(root)), kCliTable)
       .version(std::string(kVersion))
       .about("Brivel CLI (Beta)")
       .after_long_help(root_long_help())
@@ -226,15 +230,6 @@ cli::Command cli_augment(cli::Command root) {
 
 cli::Command cli_command() { return cli_augment(cli::Command("brv")); }
 
-cli::ParseResult<Cli> cli_from_matches(const cli::Matches& matches) {
-  Cli cli;
-  if (const auto* env = matches.get_one<shared::Environment>("env")) cli.env = *env;
-  cli.verbose = matches.flag("verbose");
-  cli.unsafe_verbose = matches.flag("unsafe_verbose");
-  cli.workers_config_file = shared::get_path(matches, "workers_config_file");
-  cli.apps_config_file = shared::get_path(matches, "apps_config_file");
-  BRV_TRY(cli.command, cli::read_subcommand(matches, kCliTable));
-  return cli;
-}
+cli::ParseResult<Cli> cli_from_matches(const cli::Matches& matches) { return cli::read_args<Cli>(matches); }
 
 }  // namespace brv::main

@@ -6,8 +6,11 @@
 #include <string_view>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/debug/debug_args.h"
+#include "commands/doctor/doctor_args.h"
 #include "commands/experiments/experiments_args.h"
 #include "commands/nuke/nuke_args.h"
 #include "commands/shared/enumerations.h"
@@ -27,6 +30,7 @@ using commands::datasources::DatasourcesCommand;
 struct Completions {
   commands::shared::CompletionShell shell = commands::shared::CompletionShell::Bash;
   bool operator==(const Completions&) const = default;
+  static cli::Bindings<Completions> command_line();
 };
 
 using ExperimentsEnable = commands::experiments::Enable;
@@ -36,8 +40,8 @@ using Experiments = commands::experiments::Args;
 
 using NukeArgs = commands::nuke::Args;
 
-struct Debug {};
-struct Doctor {};
+using Debug = commands::debug::Args;
+using Doctor = commands::doctor::Args;
 
 // The chosen top-level command with everything parsed below it; one
 // alternative per top-level command, in definition order.
@@ -72,6 +76,9 @@ struct Cli {
   std::optional<std::filesystem::path> workers_config_file;
   std::optional<std::filesystem::path> apps_config_file;
   CliCommand command;
+
+  // The global options, then the chosen top-level command.
+  static cli::Bindings<Cli> command_line();
 };
 
 // Adds to `root` the five global options, the 21 top-level commands with

@@ -1,18 +1,27 @@
 #include "main/dispatch.h"
 
+#include <type_traits>
 #include <variant>
 
 #include "cli/help.h"
 #include "commands/api/api_command.h"
-#include "commands/as_code/as_code_command.h"
+#include "commands/apps/apps_command.h"
+#include "commands/brivel_as_code/as_code_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/datasources/datasources_command.h"
+#include "commands/debug/debug.h"
+#include "commands/doctor/doctor.h"
 #include "commands/experiments/experiments.h"
+#include "commands/files/files_command.h"
 #include "commands/login/login.h"
 #include "commands/logout/logout.h"
 #include "commands/nuke/nuke.h"
+#include "commands/pages/pages_command.h"
 #include "commands/ravo/ravo_command.h"
+#include "commands/run_leaf.h"
+#include "commands/skills/skills_command.h"
 #include "commands/tokens/rotate.h"
+#include "commands/tools/tools_command.h"
 #include "commands/update/self_update.h"
 #include "commands/whoami/whoami.h"
 #include "commands/workers/workers_command.h"
@@ -54,10 +63,6 @@ commands::RunOptions run_options(const Cli& cli) {
   return options;
 }
 
-CliError not_built_error(const std::string& command_path) {
-  return CliError::message("`" + command_path + "` is not built yet");
-}
-
 namespace {
 
 // A command whose module is not in this build yet. Its row still prepares
@@ -70,29 +75,14 @@ Status not_built(Context& ctx, bool takes_run_context = true) {
   return not_built_error(ctx.command_path());
 }
 
-// The rows, in the order of the top-level commands.
-
-Status run_command(Context& ctx, const Cli&, const ApiCommand& args) { return commands::api::run(ctx, args); }
+// The rows of the top-level commands that are not run by their leaf, in
+// the order of the top-level commands: records whose run lives in another
+// namespace than the record, placeholders of modules still to come, and
+// commands that read the global options.
 
 Status run_command(Context& ctx, const Cli&, const shared::auth::Args& args) {
   return commands::auth::run(ctx, args);
 }
-
-Status run_command(Context& ctx, const Cli&, const DatasourcesCommand& command) {
-  return commands::datasources::run(ctx, command);
-}
-
-// One client without an overall time limit, shared by every files
-// subcommand for the whole command (Context::http).
-Status run_command(Context& ctx, const Cli&, const FilesCommand&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli&, const PagesCommand&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli&, const AsCodeCommand& command) {
-  return commands::as_code::run(ctx, command);
-}
-
-Status run_command(Context& ctx, const Cli&, const ToolsCommand&) { return not_built(ctx); }
 
 Status run_command(Context& ctx, const Cli&, const shared::LoginArgs& args) {
   return commands::login::run(ctx, args);
@@ -112,38 +102,30 @@ Status run_command(Context& ctx, const Cli&, const shared::whoami::Args& args) {
 
 Status run_command(Context& ctx, const Cli&, const Completions&) { return not_built(ctx, false); }
 
-Status run_command(Context& ctx, const Cli&, const Debug&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli&, const Doctor&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli&, const Experiments& args) {
-  return commands::experiments::run(ctx, args);
-}
-
-Status run_command(Context& ctx, const Cli&, const NukeArgs& args) { return commands::nuke::run(ctx, args); }
-
 // `update` takes only the verbosity of the run, not its environment.
 Status run_command(Context& ctx, const Cli&, const shared::UpdateArgs& args) {
   return commands::update::run(ctx, args);
 }
 
-Status run_command(Context& ctx, const Cli&, const SkillsCommand&) { return not_built(ctx); }
-
-Status run_command(Context& ctx, const Cli& cli, const AppsCommand&) {
+Status run_command(Context& ctx, const Cli& cli, const AppsCommand& command) {
   BRV_TRY_STATUS(check_no_workers_config_override(cli));
-  return not_built(ctx);
+  return commands::apps::run_apps_command(ctx, command);
 }
-
-Status run_command(Context& ctx, const Cli&, const WorkersCommand& args) {
-  return commands::workers::run_workers_command(ctx, args, [&ctx] { return not_built_error(ctx.command_path()); });
-}
-
-Status run_command(Context& ctx, const Cli&, const RavoCommand& args) { return commands::ravo::run(ctx, args); }
 
 }  // namespace
 
 Status dispatch(Context& ctx, const Cli& cli) {
-  return std::visit([&](const auto& args) { return run_command(ctx, cli, args); }, cli.command);
+  return std::visit(
+      [&](const auto& args) -> Status {
+        using Command = std::decay_t<decltype(args)>;
+        // `apps` reads the global options first, so it keeps its row.
+        if constexpr (commands::runs_by_leaf<Command>() && !std::is_same_v<Command, AppsCommand>) {
+          return commands::run_leaf(ctx, args);
+        } else {
+          return run_command(ctx, cli, args);
+        }
+      },
+      cli.command);
 }
 
 }  // namespace brv::main

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/context.h"
+#include "commands/not_built.h"
 #include "config/run_context.h"
 #include "error/result.h"
 #include "main/cli_tree.h"
@@ -42,6 +43,6 @@ Status dispatch(commands::Context& ctx, const Cli& cli);
 
 // The error of a command whose module is not in this build:
 // "`<command path>` is not built yet" (exit status 1).
-CliError not_built_error(const std::string& command_path);
+using commands::not_built_error;
 
 }  // namespace brv::main

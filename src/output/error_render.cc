@@ -34,6 +34,7 @@ bool shows_source(CliError::Kind kind) {
 }  // namespace
 
 void render_cli_error_to(StyledStream& stream, const CliError& error, bool verbose) {
+  if (error::is_child_exit(error)) return;
   (void)stream.write_pieces({style::kErrorLabel, "error:", style::kReset, " ", fmt_cli_error(error), "\n"});
   if (auto hint = shown_hint(error)) {
     for (std::string_view line : split_hint_lines(*hint))

@@ -12,7 +12,10 @@ namespace {
 
 // Writes the finished document and its line feed in one write, then flushes
 // so that a closed pipe or a full disk is reported here and not at exit.
+// A terminal gets the C1 controls of strings escaped, so a value cannot act
+// on it.
 Status write_document(StdoutLock& out, std::string& document) {
+  if (out.terminal()) json::escape_c1_controls(document);
   document.push_back('\n');
   error::SourcePtr failure = out.write(document);
   if (!failure) failure = out.flush();

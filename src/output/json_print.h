@@ -3,7 +3,8 @@
 // Printing a command's result as one pretty JSON document on standard
 // output: two-space indentation, ": " after member names, records in their
 // field order, free-form objects with their members in ascending byte order,
-// and exactly one line feed after the document.
+// and exactly one line feed after the document. On a terminal the C1 control
+// characters inside strings are written as \u0080..\u009f escapes.
 //
 //   output::StdoutLock out = ctx.lock_stdout();
 //   BRV_TRY_STATUS(output::write_json_pretty(out, user, "Failed to serialize whoami response"));

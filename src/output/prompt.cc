@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "output/server_text.h"
 #include "output/stderr_lock.h"
 #include "platform/keys.h"
 #include "platform/raw_mode.h"
@@ -23,40 +24,59 @@ constexpr const char* kBoldGreen = "\x1b[1;32m";
 constexpr const char* kReset = "\x1b[0m";
 constexpr const char* kMarker = "\xE2\x9D\xAF";  // ❯
 
-// Decodes UTF-8, drops control characters (C0, DEL, C1) so text from a
-// server cannot move the cursor, replaces invalid bytes with U+FFFD and cuts
-// the text to `max_chars` characters with an ellipsis. Returns the text and
-// its length in characters.
+// `in` made safe for the terminal (sanitize_server_text: whole escape
+// sequences and control characters dropped, invalid bytes as U+FFFD) and cut
+// to `max_chars` characters with an ellipsis. Returns the text and its
+// length in characters.
 std::pair<std::string, std::size_t> clean_text(std::string_view in, std::size_t max_chars) {
-  std::vector<std::string> chars;
-  std::size_t i = 0;
-  while (i < in.size()) {
-    auto decoded = platform::decode_key(in.substr(i), true);
-    const Key& key = decoded->first;
-    std::size_t used = decoded->second;
-    const auto b = static_cast<unsigned char>(in[i]);
-    if (b == 0x1B) used = 1;  // an escape byte is dropped alone; what follows is plain text
-    if (b >= 0x80) {
-      if (key.code == KeyCode::Char && !(key.ch >= 0x80 && key.ch <= 0x9F)) chars.push_back(key.text);
-      else if (key.code != KeyCode::Char) chars.emplace_back("\xEF\xBF\xBD");
-    } else if (b >= 0x20 && b != 0x7F) {
-      chars.emplace_back(1, static_cast<char>(b));
-      used = 1;
-    } else {
-      used = 1;
+  std::string out = sanitize_server_text(in);
+  const std::size_t count = text::char_count(out);
+  if (count <= max_chars) return {out, count};
+  if (max_chars == 0) return {std::string(), 0};
+  std::size_t end = 0;
+  for (std::size_t k = 0; k + 1 < max_chars; ++k) end += text::lenient_char_length(out, end);
+  out.resize(end);
+  out += "\xE2\x80\xA6";  // …
+  return {out, max_chars};
+}
+
+// `text` (one line, made safe) in rows of at most `width` characters,
+// broken at spaces; a word longer than a row is broken inside. Each row with
+// its width in characters. Nothing is cut.
+std::vector<std::pair<std::string, std::size_t>> wrap_words(std::string_view text, std::size_t width) {
+  std::vector<std::pair<std::string, std::size_t>> rows(1);
+  auto add_word = [&](std::string_view word) {
+    std::size_t chars = text::char_count(word);
+    auto* row = &rows.back();
+    if (row->second > 0 && row->second + 1 + chars > width) {
+      rows.emplace_back();
+      row = &rows.back();
+    } else if (row->second > 0) {
+      row->first += ' ';
+      row->second += 1;
     }
-    i += used;
+    while (row->second + chars > width) {  // a word wider than a row
+      const std::size_t room = width - row->second;
+      std::size_t cut = 0;
+      for (std::size_t taken = 0; taken < room; ++taken) cut += text::lenient_char_length(word, cut);
+      row->first += word.substr(0, cut);
+      row->second += room;
+      word.remove_prefix(cut);
+      chars -= room;
+      rows.emplace_back();
+      row = &rows.back();
+    }
+    row->first += word;
+    row->second += chars;
+  };
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t space = text.find(' ', start);
+    if (space == std::string_view::npos) space = text.size();
+    if (space > start) add_word(text.substr(start, space - start));
+    start = space + 1;
   }
-  std::string out;
-  std::size_t count = chars.size();
-  if (count > max_chars) {
-    count = max_chars == 0 ? 0 : max_chars;
-    for (std::size_t k = 0; k + 1 < count; ++k) out += chars[k];
-    if (count > 0) out += "\xE2\x80\xA6";  // …
-  } else {
-    for (const auto& c : chars) out += c;
-  }
-  return {out, count};
+  return rows;
 }
 
 // Draws frames on the prompt's output and remembers how many rows the last
@@ -176,10 +196,26 @@ Result<bool> confirm(std::string_view question, bool default_answer, const Promp
   if (!prompt_is_interactive(terminal)) return cannot_confirm_error();
   BRV_TRY(Session session, Session::open(terminal));
   Canvas canvas(terminal);
-  auto [text, width] = clean_text(question, canvas.columns() > 8 ? canvas.columns() - 8 : 1);
+  // The whole question, over as many rows as it needs (one column is kept
+  // free so the cursor never waits at the edge); the choices follow on the
+  // last row when they fit there.
+  const std::size_t width = canvas.columns() > 1 ? canvas.columns() - 1 : 1;
   const std::string choices = default_answer ? "[Y/n]" : "[y/N]";
-  const std::string head = canvas.style(kBold, text) + " ";
-  BRV_TRY_STATUS(canvas.draw({{head + canvas.style(kDim, choices) + " ", width + choices.size() + 2}}));
+  std::vector<std::pair<std::string, std::size_t>> rows = wrap_words(sanitize_server_text(question), width);
+  std::string head;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (k > 0) head += "\r\n";
+    head += canvas.style(kBold, rows[k].first);
+    rows[k].first = canvas.style(kBold, rows[k].first);
+  }
+  head += " ";
+  if (rows.back().second + choices.size() + 2 <= width) {
+    rows.back().first += " " + canvas.style(kDim, choices) + " ";
+    rows.back().second += choices.size() + 2;
+  } else {
+    rows.emplace_back(canvas.style(kDim, choices) + " ", choices.size() + 1);
+  }
+  BRV_TRY_STATUS(canvas.draw(rows));
 
   std::optional<bool> answer;
   while (!answer) {

@@ -9,7 +9,9 @@ error::SourcePtr last_error() { return error::ErrorSource::from_errno(errno != 0
 
 }  // namespace
 
-StdoutLock::StdoutLock(std::FILE* stream) : stream_(stream) { flockfile(stream_); }
+StdoutLock::StdoutLock(std::FILE* stream, bool terminal) : stream_(stream), terminal_(terminal) {
+  flockfile(stream_);
+}
 
 StdoutLock::~StdoutLock() { funlockfile(stream_); }
 

@@ -13,13 +13,15 @@ namespace brv::output {
 class StdoutLock {
 public:
   // Locks `stream`: the run's standard output (Context::lock_stdout), or a
-  // file of a test.
-  explicit StdoutLock(std::FILE* stream);
+  // file of a test. `terminal` tells printers that a terminal shows what
+  // they write.
+  explicit StdoutLock(std::FILE* stream, bool terminal = false);
   ~StdoutLock();
   StdoutLock(const StdoutLock&) = delete;
   StdoutLock& operator=(const StdoutLock&) = delete;
 
   std::FILE* stream() const { return stream_; }
+  bool terminal() const { return terminal_; }
 
   // Writes all of `bytes`; the error of a failed write, or null.
   error::SourcePtr write(std::string_view bytes);
@@ -29,6 +31,7 @@ public:
 
 private:
   std::FILE* stream_;
+  bool terminal_;
 };
 
 }  // namespace brv::output

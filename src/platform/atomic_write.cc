@@ -64,6 +64,26 @@ private:
   bool renamed_ = false;
 };
 
+// The link at `target` resolved, when it stays inside the directory holding
+// it and leads to an existing file; else the refusal naming the link.
+std::optional<SystemError> confined_link_target(const fs::path& target, fs::path& resolved) {
+  std::error_code ec;
+  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const fs::path base = fs::canonical(parent, ec);
+  if (ec) return SystemError::from_errno(ec.value());
+  resolved = fs::canonical(target, ec);
+  if (ec) {
+    return SystemError{ELOOP, target.string() + " is a symbolic link that leads to no file; refusing to create a "
+                                                "file through it"};
+  }
+  const fs::path relative = resolved.lexically_relative(base);
+  if (relative.empty() || relative == "." || *relative.begin() == "..") {
+    return SystemError{ELOOP, target.string() + " is a symbolic link to " + resolved.string() + ", outside " +
+                                  base.string() + "; refusing to write through it"};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 fs::path resolve_write_target(const fs::path& target) {
@@ -86,7 +106,13 @@ fs::path resolve_write_target(const fs::path& target) {
 
 std::optional<SystemError> write_file_atomically(const fs::path& target, std::string_view bytes,
                                                  const AtomicWriteOptions& options) {
-  fs::path resolved = options.follow_target_link ? resolve_write_target(target) : target;
+  fs::path resolved = target;
+  struct stat link_stat {};
+  if (options.confine_target_link && ::lstat(target.c_str(), &link_stat) == 0 && S_ISLNK(link_stat.st_mode)) {
+    if (auto refused = confined_link_target(target, resolved)) return refused;
+  } else if (options.follow_target_link) {
+    resolved = resolve_write_target(target);
+  }
   fs::path dir = resolved.parent_path();
   if (dir.empty()) dir = ".";
 

@@ -21,6 +21,12 @@ struct AtomicWriteOptions {
   // When false, a link at `target` is replaced by the new file instead of
   // being followed (caches, which nobody links on purpose).
   bool follow_target_link = true;
+  // When true (project files, `.env`), a link at `target` is followed only
+  // when it leads to an existing file inside the directory that holds
+  // `target`: a link that leads outside it, or to nothing (a file would be
+  // created wherever it points), fails with ELOOP and a text naming the
+  // link. A plain file is written as usual.
+  bool confine_target_link = false;
 };
 
 // Follows symbolic links from `target` the way a write through it would: the

@@ -3,6 +3,7 @@
 #include "platform/atomic_write.h"
 #include "platform/file_lock.h"
 #include "platform/file_read.h"
+#include "platform/private_dirs.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
 #include "text/utf8.h"
@@ -75,15 +76,16 @@ Status write_auth_file(const std::filesystem::path& path, const AuthMap& map) {
 AuthFileStore::AuthFileStore(std::filesystem::path path, std::function<Status()> prepare_directory)
     : path_(std::move(path)), prepare_directory_(std::move(prepare_directory)) {}
 
-Result<std::optional<FileLock>> AuthFileStore::lock_for_update() {
+Result<FileLock> AuthFileStore::lock_for_update() {
   if (prepare_directory_) BRV_TRY_STATUS(prepare_directory_());
   std::filesystem::path dir = path_.parent_path();
   if (dir.empty()) dir = ".";
-  // A missing directory has nothing to guard: the write reports it.
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) return std::optional<FileLock>();
-  BRV_TRY(FileLock lock, FileLock::lock_directory(dir));
-  return std::optional<FileLock>(std::move(lock));
+  // The directory is made first (private, as the configuration directory
+  // is), so that even the first writers of a new directory take turns.
+  if (const int code = create_private_dirs(dir); code != 0) {
+    return CliError::io("Failed to write auth.json", error::ErrorSource::from_errno(code));
+  }
+  return FileLock::lock_directory(dir);
 }
 
 Result<std::optional<std::string>> AuthFileStore::load_token(std::string_view workspace_id) {
@@ -94,14 +96,14 @@ Result<std::optional<std::string>> AuthFileStore::load_token(std::string_view wo
 }
 
 Status AuthFileStore::store_token(std::string_view workspace_id, std::string_view token) {
-  BRV_TRY(std::optional<FileLock> lock, lock_for_update());
+  BRV_TRY(FileLock lock, lock_for_update());
   BRV_TRY(AuthMap map, read_auth_file(path_));
   map.insert_or_assign(std::string(workspace_id), std::string(token));
   return write_auth_file(path_, map);
 }
 
 Status AuthFileStore::delete_token(std::string_view workspace_id) {
-  BRV_TRY(std::optional<FileLock> lock, lock_for_update());
+  BRV_TRY(FileLock lock, lock_for_update());
   BRV_TRY(AuthMap map, read_auth_file(path_));
   if (auto it = map.find(workspace_id); it != map.end()) map.erase(it);
   return write_auth_file(path_, map);

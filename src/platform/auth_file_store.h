@@ -34,7 +34,8 @@ Status write_auth_file(const std::filesystem::path& path, const AuthMap& map);
 class AuthFileStore final : public CredentialStore {
 public:
   // `prepare_directory`, when given, runs before every write (it creates the
-  // directory that holds the file and returns that step's error).
+  // directory that holds the file the configuration's way and returns that
+  // step's error); without it the store creates the directory itself.
   explicit AuthFileStore(std::filesystem::path path, std::function<Status()> prepare_directory = {});
 
   Result<std::optional<std::string>> load_token(std::string_view workspace_id) override;
@@ -46,9 +47,10 @@ public:
   const std::filesystem::path& path() const { return path_; }
 
 private:
-  // Creates the directory and takes its lock for a read-modify-write, so
-  // that concurrent runs keep each other's tokens.
-  Result<std::optional<FileLock>> lock_for_update();
+  // Creates the directory (and its missing parents, mode 0700) and takes its
+  // lock for a read-modify-write, so that concurrent runs keep each other's
+  // tokens.
+  Result<FileLock> lock_for_update();
 
   std::filesystem::path path_;
   std::function<Status()> prepare_directory_;

@@ -53,20 +53,15 @@ FileRead checked_utf8(FileRead out) {
 
 std::string too_large_text(std::size_t max_bytes) { return fmt::format("file is larger than {} bytes", max_bytes); }
 
-FileRead read_file(const std::filesystem::path& path, std::size_t max_bytes) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.valid()) {
-    if (errno == ENOENT) return FileRead{};
-    return failed_errno(errno);
-  }
-  struct stat st {};
-  if (::fstat(file.get(), &st) != 0) return failed_errno(errno);
-  if (!S_ISREG(st.st_mode)) return failed(SystemError{EINVAL, std::string(kNotRegularFile)});
+namespace {
+
+enum class FileOrigin { Found, Named };
+
+// The whole regular file open as `fd`, whose metadata is `st`.
+FileRead read_open_regular_file(int fd, const struct stat& st, std::size_t max_bytes) {
   if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
     return failed(SystemError{EFBIG, too_large_text(max_bytes)});
   }
-
   FileRead out;
   try {
     out.content.reserve(static_cast<std::size_t>(st.st_size));
@@ -74,7 +69,49 @@ FileRead read_file(const std::filesystem::path& path, std::size_t max_bytes) {
     return failed_errno(ENOMEM);
   }
   // The file may have grown since fstat.
-  return read_rest(file.get(), max_bytes, too_large_text(max_bytes), std::move(out));
+  return read_rest(fd, max_bytes, too_large_text(max_bytes), std::move(out));
+}
+
+FileRead read_file_of_origin(const std::filesystem::path& path, std::size_t max_bytes, FileOrigin origin) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer before its type is known.
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) {
+    if (errno == ENOENT) return FileRead{};
+    return failed_errno(errno);
+  }
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) return failed_errno(errno);
+  if (S_ISREG(st.st_mode)) return read_open_regular_file(file.get(), st, max_bytes);
+  if (origin == FileOrigin::Named) {
+    if (S_ISDIR(st.st_mode)) return failed_errno(EISDIR);
+    if (S_ISFIFO(st.st_mode)) {
+      // Opened again, blocking: a reader that came before the writer would
+      // otherwise see the end at once.
+      UniqueFd pipe(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+      if (!pipe.valid()) return failed_errno(errno);
+      return read_rest(pipe.get(), max_bytes, too_large_text(max_bytes), FileRead{});
+    }
+    if (S_ISCHR(st.st_mode)) {
+      const int flags = ::fcntl(file.get(), F_GETFL);
+      if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return failed_errno(errno);
+      return read_rest(file.get(), max_bytes, too_large_text(max_bytes), FileRead{});
+    }
+  }
+  return failed(SystemError{EINVAL, std::string(kNotRegularFile)});
+}
+
+}  // namespace
+
+FileRead read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  return read_file_of_origin(path, max_bytes, FileOrigin::Found);
+}
+
+FileRead read_named_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  return read_file_of_origin(path, max_bytes, FileOrigin::Named);
+}
+
+FileRead read_named_text(const std::filesystem::path& path, std::size_t max_bytes) {
+  return checked_utf8(read_named_file(path, max_bytes));
 }
 
 FileRead read_text(const std::filesystem::path& path, std::size_t max_bytes) {

@@ -123,7 +123,8 @@ Result<std::string> docs_markdown_for_operation(std::string_view docs_base, std:
   DocsLinks links = operation_docs_links(docs_base, operation);
   if (!links.reference) {
     return error::api_error_with_hint(
-        fmt::format("OpenAPI operation `{} {}` is missing `x-brivel-docs-ref`.", method, path_template),
+        fmt::format("OpenAPI operation `{} {}` is missing `x-brivel-docs-ref`.", output::sanitize_server_text(method),
+                    output::sanitize_server_text(path_template)),
         "Use `brv api --spec` to inspect the raw operation metadata.");
   }
   return std::move(*links.reference);

@@ -156,12 +156,13 @@ Result<std::vector<ResolvedOperation>> resolve_operations_for_path(const nlohman
     }
   }
   if (matched.empty()) {
-    return error::api_error_with_hint(fmt::format("No OpenAPI operation matched `{}`.", normalized),
+    return error::api_error_with_hint(fmt::format("No OpenAPI operation matched `{}`.", output::sanitize_server_text(normalized)),
                                       "Run `brv api ls` to inspect available endpoints.");
   }
   if (matched.size() > 1) {
     return error::api_error_with_hint(
-        fmt::format("Multiple OpenAPI paths matched `{}`: {}", normalized, safe_join(matched, ", ")),
+        fmt::format("Multiple OpenAPI paths matched `{}`: {}", output::sanitize_server_text(normalized),
+                    safe_join(matched, ", ")),
         "Use the templated path explicitly when requesting `--spec`, `--docs`, or endpoint help.");
   }
   const std::string& path_template = matched.front();
@@ -185,7 +186,8 @@ Result<ResolvedOperation> choose_operation_method(const nlohmann::json& spec, st
   if (operations.empty()) {
     // A path item without any operation: nothing to choose from.
     return error::api_error_with_hint(
-        fmt::format("OpenAPI path `{}` has no operations.", normalize_api_path(request_path)),
+        fmt::format("OpenAPI path `{}` has no operations.",
+                    output::sanitize_server_text(normalize_api_path(request_path))),
         "Run `brv api ls` to inspect available endpoints.");
   }
   const std::string& path_template = operations.front().path;
@@ -243,7 +245,8 @@ Result<const nlohmann::json*> lookup_component(const nlohmann::json& spec, std::
   const nlohmann::json* found =
       resolve_tokens(spec, {std::string("components"), std::string(section), std::string(name)});
   if (found == nullptr) {
-    return error::api_error(fmt::format("OpenAPI component `#/components/{}/{}` is missing.", section, name));
+    return error::api_error(fmt::format("OpenAPI component `#/components/{}/{}` is missing.",
+                                        output::sanitize_server_text(section), output::sanitize_server_text(name)));
   }
   return found;
 }

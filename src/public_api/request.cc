@@ -55,9 +55,9 @@ Result<std::vector<api::MultipartPart>> multipart_form(const PublicApiRequest& r
   return parts;
 }
 
-}  // namespace
-
-Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client, PublicApiRequest request) {
+// The request of a PublicApiRequest: URL, "Authorization", the version
+// header, the extra headers, then the JSON body or the multipart form.
+Result<api::HttpRequest> build_http_request(const PublicApiRequest& request) {
   BRV_TRY(std::string url, public_api_url(request.base_url, request.path, request.query));
 
   api::HttpRequest http;
@@ -65,7 +65,7 @@ Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client,
   http.url = std::move(url);
   http.header("Authorization", fmt::format("Bearer {}", request.token));
   http.header(std::string(kVersionHeader), request.version);
-  for (auto& [name, value] : request.headers) http.header(std::move(name), std::move(value));
+  for (const auto& [name, value] : request.headers) http.header(name, value);
 
   if (request.file) {
     BRV_TRY(http.multipart, multipart_form(request));
@@ -77,15 +77,37 @@ Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client,
       http.set_body(std::move(text), "application/json");
     }
   }
+  return http;
+}
 
+// A request that could not be built or sent.
+CliError exchange_failure(const api::HttpError& error) {
+  const char* message =
+      api::failed_to_build(error) ? "Failed to build public API request" : "Failed to execute public API request";
+  return CliError::network(message, error.source());
+}
+
+}  // namespace
+
+Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client, PublicApiRequest request) {
+  BRV_TRY(api::HttpRequest http, build_http_request(request));
   const nlohmann::json* traced_body = request.body ? &*request.body : nullptr;
   auto response = api::exchange(client, std::move(http), request.trace, traced_body);
-  if (!response) {
-    const char* message = api::failed_to_build(response.error()) ? "Failed to build public API request"
-                                                                 : "Failed to execute public API request";
-    return CliError::network(message, response.error().source());
-  }
+  if (!response) return exchange_failure(response.error());
   return map_public_api_error(std::move(response).value(), kFailedContext, request.trace);
+}
+
+Result<api::ExchangeBatch::Id> add_public_api_request(api::ExchangeBatch& batch, const PublicApiRequest& request) {
+  BRV_TRY(api::HttpRequest http, build_http_request(request));
+  return batch.add(std::move(http), request.body ? &*request.body : nullptr);
+}
+
+Result<api::HttpResponse> public_api_batch_response(api::HttpResult<api::HttpResponse> transfer,
+                                                    const api::Tracer& trace) {
+  if (!transfer) return exchange_failure(transfer.error());
+  api::HttpResponse response = std::move(transfer).value();
+  if (response.status >= 200 && response.status <= 299) return response;
+  return public_api_status_error(response.status, response.headers, response.body, kFailedContext, trace);
 }
 
 }  // namespace brv::public_api

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/exchange.h"
 #include "api/http_client.h"
 #include "api/trace.h"
 #include "error/result.h"
@@ -44,5 +45,16 @@ struct PublicApiRequest {
 // the error of map_public_api_error with the context "Public API request
 // failed". Nothing is retried; no time limit is set here.
 Result<api::OpenResponse> send_public_api_request(const api::HttpClient& client, PublicApiRequest request);
+
+// The same request awaited with others: built as above (a request that
+// cannot be built fails here) and added to `batch`, which traces it as the
+// exchange step does; make the batch with the request's tracer.
+Result<api::ExchangeBatch::Id> add_public_api_request(api::ExchangeBatch& batch, const PublicApiRequest& request);
+
+// The outcome of a request of add_public_api_request, mapped as
+// send_public_api_request maps its own (an error body traced with `trace`);
+// a success is handed back read whole.
+Result<api::HttpResponse> public_api_batch_response(api::HttpResult<api::HttpResponse> transfer,
+                                                    const api::Tracer& trace);
 
 }  // namespace brv::public_api

@@ -36,11 +36,16 @@ Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::
                                                const api::Tracer& trace) {
   const std::uint16_t status = response.status();
   if (status >= 200 && status <= 299) return response;
-
-  const std::optional<std::string> content_type = api::trace_content_type(response.headers());
+  // An error body that cannot be received counts as empty.
   auto read = response.read_body();
-  std::string body = read ? text::to_utf8_lossy(*read) : std::string();
-  trace.response_body(body, content_type);
+  return public_api_status_error(status, response.headers(), read ? std::string_view(*read) : std::string_view(),
+                                 context, trace);
+}
+
+CliError public_api_status_error(std::uint16_t status, const api::HttpHeaders& headers, std::string_view received,
+                                 std::string_view context, const api::Tracer& trace) {
+  const std::string body = text::to_utf8_lossy(received);
+  trace.response_body(body, api::trace_content_type(headers));
 
   ErrorBody parts = read_error_body(body);
   // Whatever the server sent is quoted made safe for a terminal and short.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ inline constexpr std::string_view kUnauthorizedHint =
 // body's `code` and `message`, or the whole body when it has no `message`.
 Result<api::OpenResponse> map_public_api_error(api::OpenResponse response, std::string_view context,
                                                const api::Tracer& trace);
+
+// The error map_public_api_error makes of a status outside 200 to 299 with
+// the error body `body` as received (traced with `trace`).
+CliError public_api_status_error(std::uint16_t status, const api::HttpHeaders& headers, std::string_view body,
+                                 std::string_view context, const api::Tracer& trace);
 
 // Reads the body of a successful response as one JSON value (white space
 // around it allowed). Failures: the network error (unreadable body) or the

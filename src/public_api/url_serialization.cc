@@ -13,7 +13,7 @@ constexpr std::string_view kFragmentSet = " \"<>`";
 bool is_c0_or_space(unsigned char c) { return c <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool url_is_digit(char c) { return c >= '0' && c <= '9'; }
 char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
@@ -86,7 +86,7 @@ std::size_t http_prefix_length(std::string_view text) {
   if (colon == std::string_view::npos || colon == 0 || !is_alpha(text[0])) return 0;
   for (std::size_t i = 1; i < colon; ++i) {
     const char c = text[i];
-    if (!is_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return 0;
+    if (!is_alpha(c) && !url_is_digit(c) && c != '+' && c != '-' && c != '.') return 0;
   }
   const std::string_view scheme = text.substr(0, colon);
   if (!equals_ignoring_case(scheme, "http") && !equals_ignoring_case(scheme, "https")) return 0;

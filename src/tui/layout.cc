@@ -99,9 +99,11 @@ std::vector<Rect> Layout::split(Rect area) const {
     return std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0});
   };
   std::uint64_t asked = ask();
-  // Spacing gives way before the parts do.
-  if (asked > room && spacing > 0) {
-    spacing = space > asked ? std::min<std::uint32_t>(spacing, static_cast<std::uint32_t>(space - asked) / gaps) : 0;
+  // The spacing stays when space is short and the parts give way instead
+  // (a table keeps a blank column between its columns); it shrinks only
+  // where it would leave a part without a single cell.
+  if (asked > room && room < n && spacing > 0) {
+    spacing = space > n ? std::min<std::uint32_t>(spacing, static_cast<std::uint32_t>(space - n) / gaps) : 0;
     room = space - spacing * gaps;
     asked = ask();
   }

@@ -9,7 +9,8 @@
 // shares; without either it stays empty, placed by the flex: after the parts
 // (Start), before them (End) or half on each side (Center). When the space
 // is short, parts give way in this order: Percentage and Ratio first, then
-// Length and Max, and Min last, each group in proportion to its sizes.
+// Length and Max, and Min last, each group in proportion to its sizes; the
+// spacing between parts stays, unless it would leave a part without a cell.
 
 #include <cstdint>
 #include <vector>

@@ -160,6 +160,24 @@ TEST_F(AsCodeNewTest, ConflictsForceAndUnsafePaths) {
   EXPECT_FALSE(fs::exists(work() / "x"));
 }
 
+// A link of the template that leads outside it is passed over silently; the
+// other entries, safe links included, are written.
+TEST_F(AsCodeNewTest, LinksLeavingTheTemplateAreSkipped) {
+  write_file(work() / "secret.txt", "secret");
+  serve(full_template()
+            .symlink("tpl-main/up", "../../secret.txt")
+            .symlink("tpl-main/absolute", "/etc/passwd")
+            .hardlink("tpl-main/hard-out", "../secret.txt")
+            .symlink("tpl-main/nowhere", "missing.txt")
+            .symlink("tpl-main/docs.ts", "src/index.ts"));
+  auto out = run({"brivel-as-code", "new", "p", "--no-git", "--no-install"});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(files_below(work() / "p"),
+            (std::vector<std::string>{"AGENTS.md", "docs.ts", "package.json", "src/index.ts"}));
+  EXPECT_EQ(read_text(work() / "p" / "docs.ts"), "export {};\n");
+  EXPECT_EQ(out.err.find("error:"), std::string::npos) << out.err;
+}
+
 TEST_F(AsCodeNewTest, AFailedInstallAndGit) {
   serve(full_template());
   programs_.add("npm", FakeBehavior().exits(1));

@@ -103,10 +103,10 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   BrvRunOptions all;
   all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"doctor"}, "brv doctor"},
-      {{"debug"}, "brv debug"},
       {{"completions", "bash"}, "brv completions"},
-      {{"workers", "customblocks", "dev"}, "brv workers customblocks dev"},
+      {{"files", "list"}, "brv files list"},
+      {{"workers", "customblocks", "sample", "1f2e3d4c5b6a47988796a5b4c3d2e1f0"}, "brv workers customblocks sample"},
+      {{"workers", "customblocks", "make"}, "brv workers customblocks make"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);

@@ -76,14 +76,14 @@ TEST(JsonPrintProcessTest, ListingInEveryMode) {
   auto table = run_demo({"listing", "table"});
   EXPECT_EQ(table.exit_code, 0);
   EXPECT_EQ(table.out,
-            "ID    FILENAME             STATUS\n"
-            "u-1   report.pdf           uploaded\n"
-            "u-22  [31mred[0m name.txt  pending\n");
+            "ID    FILENAME      STATUS\n"
+            "u-1   report.pdf    uploaded\n"
+            "u-22  red name.txt  pending\n");
   EXPECT_EQ(table.err, "");
 
   auto plain = run_demo({"listing", "plain"});
   EXPECT_EQ(plain.exit_code, 0);
-  EXPECT_EQ(plain.out, "u-1\treport.pdf\tuploaded\nu-22\t[31mred[0m name.txt\tpending\n");
+  EXPECT_EQ(plain.out, "u-1\treport.pdf\tuploaded\nu-22\tred name.txt\tpending\n");
 
   auto json = run_demo({"listing", "json"});
   EXPECT_EQ(json.exit_code, 0);

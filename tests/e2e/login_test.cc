@@ -91,15 +91,15 @@ TEST_F(LoginE2eTest, ServerTextReachesTheTerminalWithoutEscapes) {
                 FakeResponse::json(200, R"({"sessionId":"s","verificationCode":"AB\u001b[2JCD","browserUrl":"https://b/\u001b]0;x\u0007"})"));
   auto out = sandbox_.run({"login", "--no-browser"}, options_);
   ASSERT_EQ(out.exit_code, 0) << out.err;
-  EXPECT_NE(out.out.find("\n  AB[2JCD\n"), std::string::npos) << out.out;
-  EXPECT_NE(out.out.find("\n  https://b/]0;x\n"), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("\n  ABCD\n"), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("\n  https://b/\n"), std::string::npos) << out.out;
   EXPECT_EQ(out.out.find('\x1b'), std::string::npos);
 
   server_.route("POST", kRedeemPath,
                 FakeResponse::json(200, R"({"status":"confirmed","token":"t","spaceId":"w","spaceName":"Evil\u001b[31m\nName"})"));
   auto polled = sandbox_.run({"login", "poll"}, options_);
   ASSERT_EQ(polled.exit_code, 0) << polled.err;
-  EXPECT_EQ(polled.err, "✔ Logged in to workspace Evil[31m Name\n");
+  EXPECT_EQ(polled.err, "✔ Logged in to workspace Evil Name\n");
 }
 
 TEST_F(LoginE2eTest, StartFailureWritesNothing) {

@@ -5,7 +5,10 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "update_e2e.h"
 
@@ -81,7 +84,7 @@ TEST_F(UpdateE2eTest, InstallsTheReleaseOverTheRunningCopy) {
   EXPECT_NE(pty->output().find("Updated brv to v0.24.0"), std::string::npos) << pty->output();
   EXPECT_EQ(run_process({copy.string(), "hello"}).out, "new-brv hello\n");
   EXPECT_EQ(fs::status(copy).permissions(), fs::perms(0755));
-  EXPECT_TRUE(scratch_dirs().empty());
+  EXPECT_TRUE(temp_leftovers().empty());
   // Nothing else is left beside the program.
   EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1);
   EXPECT_NE(read_file(cache_file()).find("\"notifiedVersion\": \"0.24.0\""), std::string::npos);
@@ -143,6 +146,12 @@ TEST_F(UpdateE2eTest, FailedInstallationsLeaveTheCopyAsItWas) {
       {"no program in the archive", [&] { publish("0.24.0", empty_archive); }, 1,
        "Downloaded archive did not contain an brv binary"},
       {"not an archive", [&] { publish("0.24.0", "plain text"); }, 1, "Failed to extract archive"},
+      {"empty program", [&] { publish("0.24.0", release_archive("")); }, 1,
+       "Downloaded brv binary is empty; brv was not updated"},
+      {"program whose --version fails", [&] { publish("0.24.0", release_archive("#!/bin/sh\nexit 3\n")); }, 1,
+       "Downloaded brv binary failed `brv --version` (exit code 3); brv was not updated"},
+      {"program that cannot start", [&] { publish("0.24.0", release_archive("no program at all\n")); }, 1,
+       "Downloaded brv binary could not be started; brv was not updated"},
   };
   const fs::path copy = copy_brv();
   const std::string original = read_file(copy);
@@ -155,9 +164,53 @@ TEST_F(UpdateE2eTest, FailedInstallationsLeaveTheCopyAsItWas) {
     EXPECT_EQ(pty->wait_exit(), c.exit_code) << pty->output();
     EXPECT_NE(pty->output().find("error: " + c.message), std::string::npos) << pty->output();
     EXPECT_TRUE(read_file(copy) == original);
-    EXPECT_TRUE(scratch_dirs().empty());
+    EXPECT_TRUE(temp_leftovers().empty());
     EXPECT_FALSE(fs::exists(cache_file()));
+    // The old program still runs (and so can update itself again), alone.
+    const ProcessResult version = run_process({copy.string(), "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_NE(version.out.find("0.23.35"), std::string::npos) << version.out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1);
   }
+}
+
+// What killed updates left (a staged program beside the installed one, a
+// scratch directory marked as an update's) goes with the next update; files
+// of a running update (locked) and directories of other programs stay.
+TEST_F(UpdateE2eTest, LeftoversOfKilledUpdatesAreRemovedByTheNext) {
+  publish("0.24.0");
+  const fs::path copy = copy_brv();
+  const fs::path dir = copy.parent_path();
+  const auto lock_file = [](const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << path;
+    return fd;
+  };
+  write_file(dir / ".brv-update-Ab12Cd", "half a program");
+  write_file(dir / ".brv-update-Held01", "another update's program");
+  write_file(dir / ".brv-update-notes.txt", "not an update's");
+  const int held_program = lock_file(dir / ".brv-update-Held01");
+  const fs::path tmp = tmp_.path();
+  write_file(tmp / ".tmpStale1" / ".brv-update.lock", "");
+  write_file(tmp / ".tmpStale1" / "brv", "half a program");
+  write_file(tmp / ".tmpOther1" / "data", "another program's");
+  write_file(tmp / ".tmpHeld01" / ".brv-update.lock", "");
+  const int held_scratch = lock_file(tmp / ".tmpHeld01" / ".brv-update.lock");
+
+  auto pty = start_pty(copy, {"update"});
+  ASSERT_TRUE(pty);
+  EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+  EXPECT_EQ(run_process({copy.string(), "x"}).out, "new-brv x\n");
+  EXPECT_FALSE(fs::exists(dir / ".brv-update-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir / ".brv-update-Held01"));
+  EXPECT_TRUE(fs::exists(dir / ".brv-update-notes.txt"));
+  EXPECT_FALSE(fs::exists(tmp / ".tmpStale1"));
+  EXPECT_TRUE(fs::exists(tmp / ".tmpOther1" / "data"));
+  EXPECT_TRUE(fs::exists(tmp / ".tmpHeld01"));
+  EXPECT_EQ(temp_leftovers().size(), 2u);  // the other program's and the held one
+  ::close(held_program);
+  ::close(held_scratch);
 }
 
 TEST_F(UpdateE2eTest, AnUpperCaseChecksumWithTheFileNameIsAccepted) {

@@ -87,11 +87,10 @@ protected:
     return start_pty(program, args, options_);
   }
 
-  // The ".tmp" directories the program made in the temporary directory.
-  std::vector<std::filesystem::path> scratch_dirs() const {
+  // Whatever the program left in the temporary directory.
+  std::vector<std::filesystem::path> temp_leftovers() const {
     std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp_.path()))
-      if (entry.path().filename().string().rfind(".tmp", 0) == 0) found.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(tmp_.path())) found.push_back(entry.path());
     return found;
   }
 

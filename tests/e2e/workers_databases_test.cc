@@ -144,14 +144,51 @@ TEST_F(WorkersDatabasesE2eTest, AttachWithoutATerminalExplainsAndRefuses) {
   EXPECT_EQ(server_.requests_to(kAttachPath).size(), 0u);
 }
 
+// What a terminal shows of `output`: SGR and erase sequences removed, line
+// breaks as single spaces.
+std::string shown_text(const std::string& output) {
+  std::string out;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+      i += 2;
+      while (i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7e)) ++i;
+      continue;
+    }
+    if (output[i] == '\r') continue;
+    out += output[i] == '\n' ? ' ' : output[i];
+  }
+  return out;
+}
+
 TEST_F(WorkersDatabasesE2eTest, AttachDeclinedAtThePromptSendsNothing) {
   auto pty = sandbox_.start_pty({"workers", "databases", "attach", "--worker-id", kWorkerId, "key", kDatabase},
-                                options_);
+                                options_, PtySize{24, 80});
   ASSERT_TRUE(pty);
   ASSERT_TRUE(pty->wait_for("[y/N]")) << pty->output();
   pty->send("n");
   EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
   EXPECT_EQ(server_.requests_to(kAttachPath).size(), 0u);
+  // At 80 columns the whole question is on screen, over two rows.
+  const std::string question =
+      std::string("Attach data source ") + kSource + " to worker " + kWorkerId + " as 'key'? no";
+  EXPECT_NE(shown_text(pty->output()).find(question), std::string::npos) << pty->output();
+  EXPECT_EQ(pty->output().find("\xE2\x80\xA6"), std::string::npos) << pty->output();
+}
+
+// Prompts follow standard error's colour choice.
+TEST_F(WorkersDatabasesE2eTest, PromptsWithoutColoursUnderNoColor) {
+  BrvRunOptions plain = options_;
+  plain.env.push_back({"NO_COLOR", "1"});
+  auto pty = sandbox_.start_pty({"workers", "databases", "detach", "--worker-id", kWorkerId, "key"}, plain);
+  ASSERT_TRUE(pty);
+  ASSERT_TRUE(pty->wait_for("[y/N]")) << pty->output();
+  pty->send("n");
+  EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+  for (const char* style : {"\x1b[1m", "\x1b[2m", "\x1b[32m", "\x1b[0m"}) {
+    EXPECT_EQ(pty->output().find(style), std::string::npos) << pty->output();
+  }
+  EXPECT_NE(shown_text(pty->output()).find("The database and its data stay in place. [y/N] "), std::string::npos)
+      << pty->output();
 }
 
 TEST_F(WorkersDatabasesE2eTest, DetachConfirmedAtThePromptSendsTheRequest) {

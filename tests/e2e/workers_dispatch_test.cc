@@ -64,7 +64,7 @@ TEST_F(WorkersDispatchE2eTest, NewAndCustomBlocksAreNotChecked) {
   options.env.push_back({"BRIVEL_TEMPLATE_RAW_URL", server_.base_url()});
   for (const std::vector<std::string>& argv :
        {std::vector<std::string>{"--env", "prod", "workers", "new", "d"},
-        std::vector<std::string>{"--env", "prod", "workers", "customblocks", "dev"}}) {
+        std::vector<std::string>{"--env", "prod", "workers", "customblocks", "dev", "./nope"}}) {
     auto out = run(argv, options);
     EXPECT_EQ(out.err.find("was created for"), std::string::npos) << out.err;
   }

@@ -41,11 +41,12 @@ protected:
   void add_entry() const { write_file(sandbox_.work() / "src" / "index.ts", "export default {}\n"); }
   std::string logged(const std::string& name) const { return read_file(log_dir() / name); }
 
-  ProcessResult exec_local(std::vector<std::string> extra) const {
+  ProcessResult exec_local(std::vector<std::string> extra, const std::string& stdin_text = "") const {
     std::vector<std::string> argv = {"workers", "exec", "-l"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     BrvRunOptions options = options_;
     options.env.push_back({"INHERITED", "from-parent"});
+    options.stdin_text = stdin_text;
     return run(argv, options);
   }
 };
@@ -93,6 +94,11 @@ TEST_F(WorkersExecLocalE2eTest, EnvFileValuesReachTheChild) {
   auto missing = exec_local({"k", "-d", "{}", "--dotenv", "nope"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err, "error: Failed to read nope\n");
+
+  // A named env file may be a pipe: here standard input.
+  auto piped = exec_local({"k", "-d", "{}", "--dotenv", "/dev/stdin"}, "export FROM_ENV=\"piped\nvalue\"\n");
+  ASSERT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(logged("from_env"), "piped\nvalue");
 }
 
 TEST_F(WorkersExecLocalE2eTest, FailedChildShowsItsErrorOutputOnly) {

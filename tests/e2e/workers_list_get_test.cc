@@ -87,7 +87,7 @@ TEST_F(WorkersListE2eTest, ServerTextCannotEscapeACellOrARow) {
   serve_workers(worker_json(kWorkerId, R"(a\u001b[2J\tb\nc)", R"(x\u0007)"));
   auto out = run({"workers", "list", "--plain"});
   ASSERT_EQ(out.exit_code, 0) << out.err;
-  EXPECT_EQ(out.out, std::string(kWorkerId) + "\ta[2J b c\t2024-05-01T10:00:00Z\t2024-05-02T11:30:00+02:00\tx\n");
+  EXPECT_EQ(out.out, std::string(kWorkerId) + "\ta b c\t2024-05-01T10:00:00Z\t2024-05-02T11:30:00+02:00\tx\n");
 }
 
 TEST_F(WorkersListE2eTest, ErrorStatuses) {

@@ -155,6 +155,31 @@ TEST_F(WorkersNewTest, AFailedLookUpFailsAfterAllHaveEnded) {
   EXPECT_FALSE(fs::exists(work() / "d"));
 }
 
+TEST_F(WorkersNewTest, VerboseTracesTheCatalogueAndEveryRefLookUp) {
+  serve_cookbook();
+  auto catalogue = run({"-v", "workers", "new", "d", "--no-git", "--no-install"});
+  ASSERT_EQ(catalogue.exit_code, 0) << catalogue.err;
+  const std::size_t asked = catalogue.err.find("> GET " + server_.url(kCatalogPath) + "\n");
+  ASSERT_NE(asked, std::string::npos) << catalogue.err;
+  EXPECT_NE(catalogue.err.find("< 200 OK\n", asked), std::string::npos) << catalogue.err;
+  EXPECT_NE(catalogue.err.find("< content-type: application/json\n", asked), std::string::npos) << catalogue.err;
+
+  const std::vector<std::string> probes = {"/o/r/tar.gz/refs/heads/main/x", "/o/r/tar.gz/refs/tags/main/x"};
+  server_.route("HEAD", probes[0], FakeResponse::empty(404));
+  server_.route("HEAD", probes[1], FakeResponse::empty(500));
+  auto tree = run({"-v", "workers", "new", "e", "--template", server_.base_url() + "/o/r/tree/main/x"});
+  EXPECT_EQ(tree.exit_code, 5) << tree.err;
+  for (const std::string& path : probes) {
+    EXPECT_NE(tree.err.find("> HEAD " + server_.url(path) + "\n"), std::string::npos) << path << "\n" << tree.err;
+  }
+  EXPECT_NE(tree.err.find("< 404 Not Found\n"), std::string::npos) << tree.err;
+  EXPECT_NE(tree.err.find("< 500 Internal Server Error\n"), std::string::npos) << tree.err;
+  // The template hosts are public: no credential goes to them.
+  for (const std::string* err : {&catalogue.err, &tree.err}) {
+    EXPECT_EQ(err->find("authorization"), std::string::npos) << *err;
+  }
+}
+
 TEST_F(WorkersNewTest, RefusedValuesSendNothing) {
   struct Case {
     std::string value;

@@ -158,5 +158,44 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   EXPECT_EQ(screen.find("-echo "), std::string::npos) << screen;
 }
 
+// At 120x40 the run table of the detail pane is narrower than its columns
+// ask; they shrink and keep a blank column between every two of them.
+TEST_F(WorkersTuiTmuxTest, TheRunsTableKeepsItsColumnSpacingAt120By40) {
+  const std::string long_run = std::string(R"({"workerId":")") + kWorkerId +
+                               R"(","spaceId":"ws-1","runId":"run_0123456789abcdefghij","name":"nightly-orders-import",)"
+                               R"("actorName":"A person with a rather long name","exitCode":0,)"
+                               R"("startedAt":"2025-01-03T10:02:33Z","endedAt":"2025-01-03T10:09:41Z"})";
+  server_.route("POST", "/api/v3/workersListRunsForWorker", FakeResponse::json(200, "{\"runs\":[" + long_run + "]}"));
+  BrvRunOptions options = options_;
+  Tmux tmux(sandbox_.environment(options), "cd '" + sandbox_.work().string() + "' && " + command());
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
+  tmux.keys({"Right"});
+  tmux.keys({"Right"});
+  ASSERT_TRUE(tmux.wait_for("STARTED")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for("2025-01-03")) << tmux.screen();
+  const std::string screen = tmux.screen();
+  std::string header;
+  std::string row;
+  for (std::size_t start = 0, end; start < screen.size(); start = end + 1) {
+    end = screen.find('\n', start);
+    if (end == std::string::npos) end = screen.size();
+    const std::string line = screen.substr(start, end - start);
+    if (line.find("STARTED") != std::string::npos) header = line;
+    if (line.find("2025-01-03") != std::string::npos) row = line;
+  }
+  ASSERT_FALSE(header.empty()) << screen;
+  for (const char* name : {"NAME", "ACTOR", "EXIT", "STARTED", "ENDED"}) {
+    const std::size_t at = header.find(name);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << screen;
+    // Both rows are on the same columns: the cell before each column is blank.
+    EXPECT_EQ(header.substr(at - 1, 1), " ") << name << "\n" << screen;
+  }
+  EXPECT_EQ(row.find("2025-01-03 10:02025"), std::string::npos) << screen;
+  EXPECT_NE(row.find(" 2025-01-03 10"), std::string::npos) << screen;
+  tmux.keys({"q"});
+  ASSERT_TRUE(tmux.wait_for("EXIT:0")) << tmux.screen();
+}
+
 }  // namespace
 }  // namespace brv::testing::workers_tui_tmux_test

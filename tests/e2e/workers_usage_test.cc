@@ -10,7 +10,7 @@ namespace brv::testing::workers_usage_test {
 namespace {
 
 constexpr const char* kUsagePath = "/api/v3/workersGetUsage";
-constexpr const char* kListPath = "/api/v3/workersListWorkers";
+constexpr const char* kUsageListPath = "/api/v3/workersListWorkers";
 
 std::string usage_json(const std::string& id, const std::string& name, const std::string& credits,
                        std::uint64_t ingress = 0) {
@@ -41,7 +41,7 @@ protected:
       if (i > 0) items += ",";
       items += worker_json(worker_id_of(i), "w" + std::to_string(i));
     }
-    server_.route("POST", kListPath, FakeResponse::json(200, R"({"workers":[)" + items + "]}"));
+    server_.route("POST", kUsageListPath, FakeResponse::json(200, R"({"workers":[)" + items + "]}"));
   }
 };
 

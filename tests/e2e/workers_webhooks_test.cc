@@ -119,6 +119,33 @@ TEST_F(WorkersWebhooksE2eTest, VerboseTraceOfEveryWebhookCapability) {
   EXPECT_NE(out.err.find(expected), std::string::npos) << out.err;
 }
 
+TEST_F(WorkersWebhooksE2eTest, VerboseTracesBothRequestsWithTheTokenRedacted) {
+  server_.route("POST", kCapabilitiesPath, FakeResponse::json(200, capabilities_body(server_.base_url())));
+  server_.route("POST", kGetPath, FakeResponse::json(500, R"({"message":"down"})"));
+  for (const bool unsafe : {false, true}) {
+    std::vector<std::string> args = {"-v", "workers", "webhooks", "list", kWorkerId, "--plain"};
+    if (unsafe) args.insert(args.begin(), "--unsafe-verbose");
+    auto out = run(args);
+    ASSERT_EQ(out.exit_code, 0) << out.err;
+    // Requests go out together: each request's lines stand together, and
+    // its answer follows once it has come back.
+    const std::string token_line = unsafe ? "> authorization: Bearer tok-1\n" : "> authorization: <redacted>\n";
+    for (const char* path : {kCapabilitiesPath, kGetPath}) {
+      const std::string request = std::string("> POST ") + server_.url(path) + "\n" + token_line +
+                                  "> content-type: application/json\n";
+      const std::size_t at = out.err.find(request);
+      ASSERT_NE(at, std::string::npos) << path << "\n" << out.err;
+      EXPECT_EQ(out.err.find(request, at + 1), std::string::npos) << "traced once: " << path;
+    }
+    const std::size_t ok = out.err.find("< 200 OK\n");
+    const std::size_t failed = out.err.find("< 500 Internal Server Error\n");
+    EXPECT_NE(ok, std::string::npos) << out.err;
+    EXPECT_NE(failed, std::string::npos) << out.err;
+    EXPECT_LT(out.err.find("> POST " + server_.url(kGetPath)), std::min(ok, failed)) << out.err;
+    EXPECT_EQ(out.err.find("tok-1") != std::string::npos, unsafe) << out.err;
+  }
+}
+
 TEST_F(WorkersWebhooksE2eTest, EmptyEntriesInEachForm) {
   server_.route("POST", kCapabilitiesPath, FakeResponse::json(200, R"({"capabilities":[{"_tag":"Webhook","key":"x"}]})"));
   EXPECT_EQ(run({"workers", "webhooks", "list", kWorkerId, "--json"}).out, "[]\n");

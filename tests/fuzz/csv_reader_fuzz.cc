@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // empty field, which quoting keeps from being a blank line.
     const std::string again = write_back(whole.records);
     const Outcome reread = read_all(again, 7);
-    if (reread.failed && reread.kind != CsvError::Kind::TooLarge) std::abort();
+    if (reread.failed && reread.kind != CsvError::Kind::TooLarge && reread.kind != CsvError::Kind::TooManyFields) std::abort();
     if (!reread.failed && !(reread.records == whole.records)) std::abort();
   }
   return 0;

@@ -270,10 +270,13 @@ void FakeBrivel::start() {
     if (!answer_.chunks.empty()) {
       auto chunks = std::make_shared<std::vector<std::string>>(std::move(answer_.chunks));
       auto gap = answer_.chunk_delay;
-      res.set_chunked_content_provider(answer_.content_type, [this, chunks, gap](size_t, httplib::DataSink& sink) {
-        for (std::size_t i = 0; i < chunks->size(); ++i) {
+      const std::size_t sent_chunks = chunks->size() + answer_.last_chunk_repeats;
+      res.set_chunked_content_provider(answer_.content_type, [this, chunks, gap, sent_chunks](size_t,
+                                                                                           httplib::DataSink& sink) {
+        for (std::size_t i = 0; i < sent_chunks; ++i) {
           if (i > 0 && !pause(gap)) return false;
-          if (!sink.write((*chunks)[i].data(), (*chunks)[i].size())) return false;
+          const std::string& chunk = (*chunks)[std::min(i, chunks->size() - 1)];
+          if (!sink.write(chunk.data(), chunk.size())) return false;
         }
         sink.done();
         return true;

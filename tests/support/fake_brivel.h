@@ -37,6 +37,8 @@ struct FakeResponse {
   std::chrono::milliseconds delay{0};
   // Wait before each chunk after the first.
   std::chrono::milliseconds chunk_delay{0};
+  // The last chunk is sent this many more times (a long body held once).
+  std::size_t last_chunk_repeats = 0;
 
   static FakeResponse json(int status, std::string body);
   static FakeResponse text(int status, std::string body);

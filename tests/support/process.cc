@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,19 +195,21 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   close_fd(err_fd);
 
   int status = 0;
+  struct rusage usage {};
   for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid, SIGKILL);
       result.timed_out = true;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
       }
       break;
     }
     ::usleep(2000);
   }
   result.exit_code = exit_code_of(status);
+  result.max_rss_bytes = static_cast<long>(usage.ru_maxrss) * 1024L;
   return result;
 }
 

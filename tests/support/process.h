@@ -22,6 +22,7 @@ struct ProcessResult {
   std::string err;        // everything it wrote to standard error
   int exit_code = -1;     // exit status, or 128+N when killed by signal N
   bool timed_out = false; // the child was killed because it ran too long
+  long max_rss_bytes = 0;  // the child's largest resident size
 };
 
 struct ProcessOptions {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace brv::testing {
 
@@ -33,6 +34,17 @@ std::string read_file(const std::filesystem::path& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string read_descriptor(int fd) {
+  std::string out;
+  char buffer[65536];
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+    if (n <= 0) return out;
+    out.append(buffer, static_cast<std::size_t>(n));
+    offset += n;
+  }
 }
 
 }  // namespace brv::testing

@@ -24,5 +24,7 @@ private:
 // Writes `contents` to `path`, creating parent directories.
 void write_file(const std::filesystem::path& path, const std::string& contents);
 std::string read_file(const std::filesystem::path& path);
+// All of the file open as `fd`, from its first byte (its position unchanged).
+std::string read_descriptor(int fd);
 
 }  // namespace brv::testing

@@ -13,8 +13,8 @@ namespace brv::testing {
 namespace {
 
 struct Source {
-  std::string group;
-  std::string path;  // below the tree's root
+  std::string group;  // empty for a header, which no batch lists
+  std::string path;   // below the tree's root
   std::string text;
 };
 
@@ -31,7 +31,7 @@ ProcessResult check_tree(const TempDir& tree, const std::vector<Source>& sources
   std::string groups;
   for (const Source& source : sources) {
     write_file(tree / source.path, source.text);
-    groups += source.group + "\t" + (tree / source.path).string() + "\n";
+    if (!source.group.empty()) groups += source.group + "\t" + (tree / source.path).string() + "\n";
   }
   write_file(tree / "groups.txt", groups);
   const std::string script = std::string(BRV_TESTS_SOURCE_DIR) + "/../scripts/check_unity_names";
@@ -108,6 +108,26 @@ const std::vector<UnityCase> kUnityCases = {
      1,
      {"`brv::api::json` hides the namespace `brv::json` from the other files of the batch",
       "api/one.cc:1: alias"}},
+    {"a namespace named like one a neighbour means",
+     {{"src_api", "api/client.cc", "namespace brv::api { int call() { return 1; } }\n"},
+      {"src_commands", "commands/api_command.cc", "namespace brv::commands::api { int run() { return 0; } }\n"},
+      {"src_commands", "commands/session.cc", "namespace brv::commands {\nint open() { return api::call(); }\n}\n"}},
+     1,
+     {"the namespace `brv::commands::api` hides `brv::api` from the uses of `api::` in other files of the batch",
+      "commands/session.cc:2: use"}},
+    {"a namespace named like one a neighbour's header means",
+     {{"src_api", "api/client.cc", "namespace brv::api { int call() { return 1; } }\n"},
+      {"", "commands/api/api_command.h", "#pragma once\nnamespace brv::commands::api { int run(); }\n"},
+      {"src_commands", "commands/families.cc", "#include \"commands/api/api_command.h\"\n"},
+      {"", "commands/session.h",
+       "#pragma once\n\nnamespace brv::commands {\ninline int open() { return api::call(); }\n}\n"},
+      {"src_commands", "commands/session.cc", "#include \"commands/session.h\"\n"},
+      {"src_commands", "commands/api_run.cc",
+       "#include \"commands/api/api_command.h\"\n#include \"commands/session.h\"\n"
+       "namespace brv::commands { int run_api() { return api::run(); } }\n"}},
+     1,
+     {"the namespace `brv::commands::api` hides `brv::api`", "commands/families.cc:1: opens it",
+      "commands/session.h:4: use"}},
     {"a helper named like a function a neighbour calls",
      {{"src_p", "p/one.cc", "namespace brv::p {\nnamespace {\nusing testing::read_file;\n}\n}\n"},
       {"src_p", "p/two.cc",

@@ -105,101 +105,101 @@ std::string ls_after_help() {
   return text;
 }
 
-cli::Command list_args_augment(cli::Command command) {
-  return std::move(command)
-      .disable_help_flag()
-      .arg(cli::Arg::flag("json").help("Output the live endpoint index as JSON").conflicts_with("plain"))
-      .arg(cli::Arg::flag("plain").help("Output as tab-separated values with no headers").conflicts_with("json"))
-      .arg(cli::Arg::flag("help").short_name('h').help("Print help for `brv api ls`"))
-      .after_long_help(ls_after_help());
-}
-
-cli::ParseResult<ListArgs> list_args_from_matches(const cli::Matches& matches) {
-  return ListArgs{matches.flag("json"), matches.flag("plain"), matches.flag("help")};
+cli::Bindings<ListArgs> ListArgs::command_line() {
+  return {
+      cli::bind(&ListArgs::json,
+                cli::Arg::flag("json").help("Output the live endpoint index as JSON").conflicts_with("plain")),
+      cli::bind(&ListArgs::plain,
+                cli::Arg::flag("plain").help("Output as tab-separated values with no headers").conflicts_with("json")),
+      cli::bind(&ListArgs::help, cli::Arg::flag("help").short_name('h').help("Print help for `brv api ls`")),
+  };
 }
 
 namespace {
 
-cli::ParseResult<ApiCommand> read_ls(const cli::Matches& matches) {
-  BRV_TRY(ListArgs list, list_args_from_matches(matches));
-  return ApiCommand(ApiCommandLs{std::move(list)});
-}
-
 constexpr cli::SubcommandRow<ApiCommand> kApiRows[] = {
-    {"ls", [](cli::Command c) { return list_args_augment(std::move(c).about("List supported public API endpoints")); },
-     &read_ls},
+    {"ls",
+     [](cli::Command c) {
+       return std::move(c).about("List supported public API endpoints").disable_help_flag().after_long_help(
+           ls_after_help());
+     },
+     &cli::read_as<ApiCommand, &cli::read_args<ApiCommandLs>>, &cli::declare_args<ApiCommandLs>},
 };
 constexpr cli::SubcommandTable<ApiCommand> kApiTable{kApiRows};
 
-}  // namespace
-
-cli::Command args_augment(cli::Command command) {
-  using cli::Arg;
-  command.disable_help_flag().arg_required_else_help().subcommand_negates_reqs().after_help(api_after_help());
-  return cli::add_subcommands(std::move(command), kApiTable)
-      .arg(Arg::positional("path")
-               .value_name("PATH")
-               .help("The public Brivel API path to call")
-               .completer(&complete_path))
-      .arg(Arg::positional("inputs")
-               .value_name("INPUT")
-               .multiple()
-               .help("Inline request inputs such as headers, query params, and body fields")
-               .requires_arg("path")
-               .conflicts_with("spec")
-               .conflicts_with("docs"))
-      .arg(Arg::option("data")
-               .short_name('d')
-               .value_name("JSON|@PATH|@-")
-               .help("Use a JSON string, @path, or @- as the request body")
-               .requires_arg("path")
-               .conflicts_with("docs")
-               .conflicts_with("spec"))
-      .arg(Arg::option("method")
-               .short_name('X')
-               .value_name("METHOD")
-               .help("Override the inferred HTTP method")
-               .requires_arg("path"))
-      .arg(Arg::flag("spec")
-               .help("Print a reduced OpenAPI fragment for the selected endpoint")
-               .requires_arg("path")
-               .conflicts_with("docs"))
-      .arg(Arg::flag("docs")
-               .help("Print the full official markdown docs for the selected endpoint")
-               .requires_arg("path")
-               .conflicts_with("spec"))
-      .arg(Arg::option("file")
-               .value_name("PATH")
-               .help("Read the file contents into a multipart `file` form field")
-               .requires_arg("path")
-               .conflicts_with("docs")
-               .conflicts_with("spec"))
-      // Only the option needs PATH: a value from BRIVEL_API_VERSION does not
-      // bring the requirement into force, so `brv api ls` and `--help` work
-      // with the variable set.
-      .arg(Arg::option("brivel_version")
-               .value_name("VERSION")
-               .env("BRIVEL_API_VERSION")
-               .help("Override the Brivel-Version header")
-               .requires_arg("path"))
-      .arg(Arg::flag("help").short_name('h').help("Print help for `brv api` or for a specific endpoint"));
-}
-
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
+// The optional `ls` subcommand, read when it was given.
+cli::ParseResult<Args> read_api_subcommand(Args args, const cli::Matches& matches) {
   if (matches.subcommand() != nullptr) {
     BRV_TRY(args.command, cli::read_subcommand(matches, kApiTable));
   }
-  args.path = matches.get_string("path");
-  args.inputs = matches.get_many<std::string>("inputs");
-  args.data = matches.get_string("data");
-  args.method = matches.get_string("method");
-  args.spec = matches.flag("spec");
-  args.docs = matches.flag("docs");
-  if (auto file = matches.get_string("file")) args.file = std::filesystem::path(*file);
-  args.brivel_version = matches.get_string("brivel_version");
-  args.help = matches.flag("help");
   return args;
 }
+
+}  // namespace
+
+cli::Bindings<ApiCommandLs> ApiCommandLs::command_line() {
+  return {cli::bind(&ApiCommandLs::args, ListArgs::command_line())};
+}
+
+cli::Bindings<Args> Args::command_line() {
+  using cli::Arg;
+  return cli::Bindings<Args>{
+      cli::bind(&Args::path, Arg::positional("path")
+                                 .value_name("PATH")
+                                 .help("The public Brivel API path to call")
+                                 .completer(&complete_path)),
+      cli::bind(&Args::inputs, Arg::positional("inputs")
+                                   .value_name("INPUT")
+                                   .multiple()
+                                   .help("Inline request inputs such as headers, query params, and body fields")
+                                   .requires_arg("path")
+                                   .conflicts_with("spec")
+                                   .conflicts_with("docs")),
+      cli::bind(&Args::data, Arg::option("data")
+                                 .short_name('d')
+                                 .value_name("JSON|@PATH|@-")
+                                 .help("Use a JSON string, @path, or @- as the request body")
+                                 .requires_arg("path")
+                                 .conflicts_with("docs")
+                                 .conflicts_with("spec")),
+      cli::bind(&Args::method, Arg::option("method")
+                                   .short_name('X')
+                                   .value_name("METHOD")
+                                   .help("Override the inferred HTTP method")
+                                   .requires_arg("path")),
+      cli::bind(&Args::spec, Arg::flag("spec")
+                                 .help("Print a reduced OpenAPI fragment for the selected endpoint")
+                                 .requires_arg("path")
+                                 .conflicts_with("docs")),
+      cli::bind(&Args::docs, Arg::flag("docs")
+                                 .help("Print the full official markdown docs for the selected endpoint")
+                                 .requires_arg("path")
+                                 .conflicts_with("spec")),
+      cli::bind(&Args::file, Arg::option("file")
+                                 .value_name("PATH")
+                                 .help("Read the file contents into a multipart `file` form field")
+                                 .requires_arg("path")
+                                 .conflicts_with("docs")
+                                 .conflicts_with("spec")),
+      // Only the option needs PATH: a value from BRIVEL_API_VERSION does not
+      // bring the requirement into force, so `brv api ls` and `--help` work
+      // with the variable set.
+      cli::bind(&Args::brivel_version, Arg::option("brivel_version")
+                                           .value_name("VERSION")
+                                           .env("BRIVEL_API_VERSION")
+                                           .help("Override the Brivel-Version header")
+                                           .requires_arg("path")),
+      cli::bind(&Args::help,
+                Arg::flag("help").short_name('h').help("Print help for `brv api` or for a specific endpoint")),
+  }
+      .then(&read_api_subcommand);
+}
+
+cli::Command args_augment(cli::Command command) {
+  command.disable_help_flag().arg_required_else_help().subcommand_negates_reqs().after_help(api_after_help());
+  return cli::declare_args<Args>(cli::add_subcommands(std::move(command), kApiTable));
+}
+
+cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return cli::read_args<Args>(matches); }
 
 }  // namespace brv::commands::api

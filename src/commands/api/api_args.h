@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
 
@@ -18,12 +19,14 @@ struct ListArgs {
   bool plain = false;
   bool help = false;
   bool operator==(const ListArgs&) const = default;
+  static cli::Bindings<ListArgs> command_line();
 };
 
 // The subcommands of `brv api`.
 struct ApiCommandLs {
   ListArgs args;
   bool operator==(const ApiCommandLs&) const = default;
+  static cli::Bindings<ApiCommandLs> command_line();
 };
 using ApiCommand = std::variant<ApiCommandLs>;
 
@@ -40,6 +43,8 @@ struct Args {
   std::optional<std::string> brivel_version;
   bool help = false;
   bool operator==(const Args&) const = default;
+  // The arguments, then the `ls` subcommand when it was given.
+  static cli::Bindings<Args> command_line();
 };
 
 // The texts printed after the help of `brv api` and of `brv api ls`.
@@ -50,8 +55,5 @@ std::string ls_after_help();
 // node the root created.
 cli::Command args_augment(cli::Command command);
 cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
-
-cli::Command list_args_augment(cli::Command command);
-cli::ParseResult<ListArgs> list_args_from_matches(const cli::Matches& matches);
 
 }  // namespace brv::commands::api

@@ -8,11 +8,11 @@
 #include "api/http_types.h"
 #include "api/trace.h"
 #include "commands/api_session.h"
+#include "commands/shared/command_help.h"
 #include "config/environment.h"
 #include "error/cli_error.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
-#include "output/color_stream.h"
 #include "output/output_mode.h"
 #include "output/server_text.h"
 #include "output/stdout_lock.h"
@@ -39,18 +39,6 @@ Status write_stdout(const Context& ctx, std::string_view bytes, std::string_view
   return {};
 }
 
-// The help's bold-underlined headings keep their escapes only where standard
-// output takes colours, as with every help the parser prints.
-Status print_help_at(const Context& ctx, const std::vector<std::string>& path, std::string_view failure) {
-  std::string text = ctx.long_help(path);
-  if (!output::colors_enabled(ctx.output_env(), output::StdStream::Out)) {
-    std::string plain;
-    output::EscapeStripper().feed(text, plain);
-    text = std::move(plain);
-  }
-  return write_stdout(ctx, text, failure);
-}
-
 // The description, with the stale-copy warning when the download failed.
 Result<nlohmann::json> load_spec(const Context& ctx, const brv::api::HttpClient& client) {
   BRV_TRY(pa::FetchedSpec fetched, pa::fetch_openapi_spec(client, ctx.env(), ctx.clock()));
@@ -69,7 +57,7 @@ Status run_endpoint_help(const Context& ctx, const brv::api::HttpClient& client,
   } else {
     BRV_TRY(operations, pa::resolve_operations_for_path(spec, path));
     if (operations.empty()) {
-      return error::api_error_with_hint(fmt::format("OpenAPI path `{}` has no operations.", path),
+      return error::api_error_with_hint(fmt::format("OpenAPI path `{}` has no operations.", output::sanitize_server_text(path)),
                                         "Run `brv api ls` to inspect available endpoints.");
     }
   }
@@ -203,12 +191,12 @@ Status run(Context& ctx, const Args& args) {
   // overall time limit.
   const brv::api::HttpClient client = ctx.http();
   if (args.help) {
-    if (!args.path) return print_help_at(ctx, {"api"}, "Failed to print `brv api` help");
+    if (!args.path) return shared::print_long_help(ctx, {"api"}, "Failed to print `brv api` help");
     return run_endpoint_help(ctx, client, args);
   }
   if (args.command) {
     const ListArgs& list = std::get<ApiCommandLs>(*args.command).args;
-    if (list.help) return print_help_at(ctx, {"api", "ls"}, "Failed to print `brv api ls` help");
+    if (list.help) return shared::print_long_help(ctx, {"api", "ls"}, "Failed to print `brv api ls` help");
     return run_index(ctx, client, list);
   }
   if (!args.path) {

@@ -17,6 +17,12 @@ struct ArchiveLink {
   bool operator==(const ArchiveLink&) const = default;
 };
 
+// What happens to a link entry whose target is missing, unsafe (above the
+// root, absolute, outside the subdirectory) or cannot be copied safely when
+// the links are made real: the archive is refused, or — for the as-code
+// template — the link is passed over silently and nothing is written for it.
+enum class UnsafeLinks { Refuse, Skip };
+
 // What is left of the caller's limits after the archive's own entries. Every
 // file or directory a link copy makes takes one entry; a file also takes its
 // length in bytes.

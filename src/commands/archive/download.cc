@@ -14,7 +14,7 @@
 namespace brv::commands::archive {
 namespace {
 
-constexpr const char* kNetworkHint = "Check your network connectivity and try again.";
+constexpr const char* kArchiveNetworkHint = "Check your network connectivity and try again.";
 
 // The declared body length, when the header holds a plain decimal number.
 std::optional<std::uint64_t> declared_length(const api::OpenResponse& response) {
@@ -28,13 +28,6 @@ std::optional<std::uint64_t> declared_length(const api::OpenResponse& response) 
     n = n * 10 + digit;
   }
   return n;
-}
-
-error::SourcePtr write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-  if (auto failure = platform::write_all(fd, bytes)) {
-    return error::ErrorSource::make(fmt::format("failed to write {}", path.string()), failure);
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -62,12 +55,13 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
   request.url = std::string(url);
   auto opened = api::exchange(http, std::move(request), api::Tracer{});
   if (!opened) {
-    return CliError::network(fmt::format("Failed to download {}", label), opened.error().source(), kNetworkHint);
+    return CliError::network(fmt::format("Failed to download {}", label), opened.error().source(), kArchiveNetworkHint);
   }
   api::OpenResponse& response = *opened;
   const std::uint16_t status = response.status();
   if (status < 200 || status > 299) {
-    return error::api_error_with_hint(fmt::format("Failed to download {} (HTTP {})", label, status), kNetworkHint);
+    return error::api_error_with_hint(fmt::format("Failed to download {} (HTTP {})", label, status),
+                                      kArchiveNetworkHint);
   }
   if (auto declared = declared_length(response); declared && *declared > limit_bytes) {
     return archive_size_limit_error(limit_bytes, kind);
@@ -85,12 +79,12 @@ Result<TempArchive> download_archive_as(const api::HttpClient& http, std::string
     auto more = response.read_chunk(chunk, idle_limit);
     if (!more) {
       return CliError::network(fmt::format("Failed to read {} download", label), more.error().source(),
-                               kNetworkHint);
+                               kArchiveNetworkHint);
     }
     if (!*more) break;
     received = chunk.size() > UINT64_MAX - received ? UINT64_MAX : received + chunk.size();
     if (received > limit_bytes) return archive_size_limit_error(limit_bytes, kind);
-    if (auto failure = write_all(file.fd(), chunk, file.path())) {
+    if (auto failure = platform::write_all(file.fd(), chunk)) {
       return CliError::io(fmt::format("Failed to write temporary {} archive", label), failure);
     }
   }

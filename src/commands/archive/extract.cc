@@ -196,7 +196,7 @@ Result<std::uint64_t> extract_archive_safely(const SanitizedArchive& archive, co
   canonical = fs::canonical(destination, ec);
   if (ec) return canonicalize_failed(ec);
   ExtractionBudget budget = archive.budget;
-  BRV_TRY_STATUS(apply_archive_links(destination, canonical, archive.links, budget));
+  BRV_TRY_STATUS(apply_archive_links(destination, canonical, archive.links, budget, archive.unsafe_links));
   return archive.entry_count;
 }
 

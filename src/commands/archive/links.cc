@@ -231,7 +231,7 @@ Status copy_link_target(const fs::path& destination, const RelPath& source, cons
 }
 
 Status apply_archive_links(const fs::path& destination, const fs::path& canonical,
-                           const std::vector<ArchiveLink>& links, ExtractionBudget& budget) {
+                           const std::vector<ArchiveLink>& links, ExtractionBudget& budget, UnsafeLinks unsafe_links) {
   if (links.empty()) return {};
   LinkPathSet set;
   for (const ArchiveLink& link : links) set.insert(link.link_path);
@@ -241,7 +241,8 @@ Status apply_archive_links(const fs::path& destination, const fs::path& canonica
     return CliError::io(fmt::format("Failed to inspect {}", destination.string()), failure);
   }
   const ArchiveKind kind = budget.kind;
-  for (const ArchiveLink& link : links) {
+  // The checks that prove a link safe to copy; a failure is the link's refusal.
+  auto check = [&](const ArchiveLink& link) -> Status {
     if (link.link_path.empty()) return unsafe_link_target_error(link, kind);
     const RelPath parent(link.link_path.begin(), link.link_path.end() - 1);
     BRV_TRY_STATUS(ensure_inside_destination(destination, canonical, parent, link, kind));
@@ -253,6 +254,20 @@ Status apply_archive_links(const fs::path& destination, const fs::path& canonica
     BRV_TRY_STATUS(walk_without_links(destination, link.link_path, link.link_path.size() - 1, link, kind));
     for (const RelPath& other : set) {
       if (rel_starts_with(link.target_path, other)) return unsafe_link_target_error(link, kind);
+    }
+    return {};
+  };
+  const bool skip = unsafe_links == UnsafeLinks::Skip;
+  for (const ArchiveLink& link : links) {
+    Status checked = check(link);
+    if (!checked) {
+      if (skip && checked.error().is(CliError::Kind::User)) continue;
+      return checked;
+    }
+    if (skip) {
+      // A target that does not exist (yet) leaves the link out.
+      struct stat st {};
+      if (read_own_metadata(joined(destination, link.target_path, link.target_path.size()), st) == ENOENT) continue;
     }
     BRV_TRY_STATUS(Copier(destination, root.get(), set, link, budget).copy(link.target_path, link.link_path));
   }

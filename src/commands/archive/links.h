@@ -34,9 +34,12 @@ namespace brv::commands::archive {
 using LinkPathSet = std::set<RelPath>;
 
 // `destination` as given and `canonical` its canonical form (links resolved,
-// absolute); the destination exists.
+// absolute); the destination exists. With UnsafeLinks::Skip, a link that
+// would be refused as unsafe, or whose target does not exist, is passed over
+// and nothing is written for it; the other failures stay.
 Status apply_archive_links(const std::filesystem::path& destination, const std::filesystem::path& canonical,
-                           const std::vector<ArchiveLink>& links, ExtractionBudget& budget);
+                           const std::vector<ArchiveLink>& links, ExtractionBudget& budget,
+                           UnsafeLinks unsafe_links = UnsafeLinks::Refuse);
 
 // The nearest existing path among `destination` joined with `path` and its
 // ancestors below the destination must resolve inside `canonical`.

@@ -28,9 +28,9 @@ CliError user_error(std::string message) { return CliError::make(CliError::Kind:
 class Checker {
 public:
   Checker(ArchiveKind kind, const std::optional<std::string>* subdirectory, std::uint64_t max_bytes,
-          std::uint64_t max_entries)
+          std::uint64_t max_entries, UnsafeLinks unsafe_links = UnsafeLinks::Refuse)
       : kind_(kind), label_(kind_label(kind)), subdirectory_(subdirectory), max_bytes_(max_bytes),
-        max_entries_(max_entries) {}
+        max_entries_(max_entries), unsafe_links_(unsafe_links) {}
 
   Result<SanitizedArchive> run(const TempArchive& archive);
 
@@ -56,6 +56,7 @@ private:
   const std::optional<std::string>* subdirectory_;  // null for Source mapping
   std::uint64_t max_bytes_;
   std::uint64_t max_entries_;
+  UnsafeLinks unsafe_links_;
 
   std::unique_ptr<TarFileWriter> writer_;
   std::uint64_t bytes_ = 0;
@@ -65,13 +66,12 @@ private:
 };
 
 Result<SanitizedArchive> Checker::run(const TempArchive& archive) {
-  platform::UniqueFd input(::open(archive.path().c_str(), O_RDONLY | O_CLOEXEC));
-  if (input.get() < 0) {
-    return io(fmt::format("Failed to open temporary {} archive", label_), error::ErrorSource::from_errno(errno));
+  if (auto failure = archive.rewind()) {
+    return io(fmt::format("Failed to open temporary {} archive", label_), failure);
   }
-  GzipSource gzip(input.get(), kDecompressedCap);
+  GzipSource gzip(archive.fd(), kDecompressedCap);
 
-  auto created = TempArchive::create(archive.path().parent_path());
+  auto created = TempArchive::create(archive.directory());
   if (!created) {
     return io(fmt::format("Failed to create sanitized {} archive", label_), created.error().source_ptr());
   }
@@ -120,7 +120,8 @@ Result<SanitizedArchive> Checker::run(const TempArchive& archive) {
                           ExtractionBudget{max_bytes_ - bytes_, max_entries_ - entries_, kind_},
                           std::move(sanitized),
                           entries_,
-                          kind_};
+                          kind_,
+                          unsafe_links_};
   return result;
 }
 
@@ -183,12 +184,14 @@ Status Checker::copy_entry(TarReader& reader, const TarEntry& entry, const Mappe
 }
 
 Status Checker::record_link(const TarEntry& entry, const MappedPath& mapped, const RelPath& path) {
+  const bool skip_unsafe = unsafe_links_ == UnsafeLinks::Skip;
   if (!entry.link_target) {
+    if (skip_unsafe) return {};
     return user_error(fmt::format("{} archive link '{}' has no target.", label_, shown_path(mapped.text)));
   }
   const std::string& target = *entry.link_target;
   // A link cannot take the place of the root.
-  if (target.empty() || path.empty()) return unsafe_link(mapped, target);
+  if (target.empty() || path.empty()) return skip_unsafe ? Status() : unsafe_link(mapped, target);
 
   std::optional<RelPath> resolved;
   if (entry.type == TarEntryType::HardLink) {
@@ -197,7 +200,7 @@ Status Checker::record_link(const TarEntry& entry, const MappedPath& mapped, con
   } else {
     resolved = resolve_symlink_target(path, target);
   }
-  if (!resolved) return unsafe_link(mapped, target);
+  if (!resolved) return skip_unsafe ? Status() : unsafe_link(mapped, target);
   links_.push_back(ArchiveLink{path, std::move(*resolved)});
   return {};
 }
@@ -215,8 +218,8 @@ std::string shown_path(std::string_view path) { return output::sanitize_server_t
 Result<SanitizedArchive> unpack_template_archive(const TempArchive& archive,
                                                  const std::optional<std::string>& subdirectory,
                                                  std::uint64_t max_bytes, std::uint64_t max_entries,
-                                                 ArchiveKind kind) {
-  return Checker(kind, &subdirectory, max_bytes, max_entries).run(archive);
+                                                 ArchiveKind kind, UnsafeLinks unsafe_links) {
+  return Checker(kind, &subdirectory, max_bytes, max_entries, unsafe_links).run(archive);
 }
 
 Result<SanitizedArchive> unpack_source_archive(const TempArchive& archive, std::uint64_t max_bytes,

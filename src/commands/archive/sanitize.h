@@ -58,12 +58,13 @@ struct SanitizedArchive {
   TempArchive sanitized_file;  // complete with its end-of-archive blocks
   std::uint64_t entry_count = 0;
   ArchiveKind kind = ArchiveKind::Source;
+  UnsafeLinks unsafe_links = UnsafeLinks::Refuse;
 };
 
 Result<SanitizedArchive> unpack_template_archive(const TempArchive& archive,
                                                  const std::optional<std::string>& subdirectory,
                                                  std::uint64_t max_bytes, std::uint64_t max_entries,
-                                                 ArchiveKind kind);
+                                                 ArchiveKind kind, UnsafeLinks unsafe_links = UnsafeLinks::Refuse);
 
 Result<SanitizedArchive> unpack_source_archive(const TempArchive& archive, std::uint64_t max_bytes,
                                                std::uint64_t max_entries, ArchiveKind kind);

@@ -1,7 +1,10 @@
 #include "commands/archive/tar_stream.h"
 
 #include <cerrno>
+#include <optional>
 #include <vector>
+
+#include "commands/archive/tar_global_headers.h"
 #include "platform/archive_library.h"
 
 namespace brv::commands::archive {
@@ -30,6 +33,11 @@ struct TarReader::State {
   std::vector<char> buffer;
   struct archive* archive = nullptr;
   bool opened = false;
+  TarGlobalHeaderScanner globals;        // sees the global headers the library hides
+  std::uint64_t entries_shown = 0;       // entries the library has handed out
+  std::optional<TarEntry> held;          // the library's entry, shown after a global header before it
+  bool at_end = false;                   // the library has reached the end
+  bool showing_global = false;           // the current entry is a global header (no data to read)
   error::SourcePtr source_failure;  // the stream's own failure, clearer than the library's
   error::SourcePtr failure;
 };
@@ -45,6 +53,7 @@ la_ssize_t read_callback(struct archive* a, void* client, const void** buffer) {
     libarchive().set_error(a, EIO, "%s", failure->text().c_str());
     return -1;
   }
+  state->globals.feed(std::string_view(state->buffer.data(), n));
   *buffer = state->buffer.data();
   return static_cast<la_ssize_t>(n);
 }
@@ -63,7 +72,53 @@ error::SourcePtr TarReader::failure() const {
   return state_->failure ? state_->failure : error::ErrorSource::make("tar read failed");
 }
 
+namespace {
+
+// A global header shown as an entry of its own, of a type no caller extracts.
+TarEntry global_header_entry(TarGlobalHeader header) {
+  TarEntry entry;
+  entry.path = std::move(header.path);
+  entry.type = TarEntryType::Other;
+  entry.size = header.size;
+  entry.mode = header.mode;
+  entry.mtime = header.mtime;
+  return entry;
+}
+
+}  // namespace
+
 TarReader::Step TarReader::next(TarEntry& entry) {
+  State& s = *state_;
+  s.showing_global = false;
+  // A global header that came before the library's next entry is shown first.
+  auto& globals = s.globals.pending();
+  if (!globals.empty() && (s.at_end || globals.front().entries_before <= s.entries_shown)) {
+    entry = global_header_entry(std::move(globals.front()));
+    globals.pop_front();
+    s.showing_global = true;
+    return Step::Entry;
+  }
+  if (s.held) {
+    entry = std::move(*s.held);
+    s.held.reset();
+    ++s.entries_shown;
+    return Step::Entry;
+  }
+  if (s.at_end) return Step::End;
+  const Step step = next_from_library(entry);
+  if (step == Step::End) {
+    s.at_end = true;
+    return next(entry);  // global headers after the last entry
+  }
+  if (step == Step::Entry && !globals.empty() && globals.front().entries_before <= s.entries_shown) {
+    s.held = std::move(entry);
+    return next(entry);
+  }
+  if (step == Step::Entry) ++s.entries_shown;
+  return step;
+}
+
+TarReader::Step TarReader::next_from_library(TarEntry& entry) {
   State& s = *state_;
   if (!s.opened) {
     s.opened = true;
@@ -127,6 +182,7 @@ TarReader::Step TarReader::next(TarEntry& entry) {
 
 error::SourcePtr TarReader::read_data(const std::function<error::SourcePtr(std::string_view)>& sink) {
   State& s = *state_;
+  if (s.showing_global || s.held) return nullptr;  // a global header's records are the library's
   std::vector<char> buffer(kBufferSize);
   for (;;) {
     const la_ssize_t n = libarchive().read_data(s.archive, buffer.data(), buffer.size());

@@ -22,7 +22,7 @@ enum class TarEntryType : std::uint8_t {
   Directory,
   HardLink,
   SymbolicLink,
-  Other,  // devices, FIFOs, sockets, sparse files
+  Other,  // devices, FIFOs, sockets, sparse files, pax global headers
 };
 
 struct TarEntry {
@@ -47,7 +47,9 @@ public:
   TarReader& operator=(const TarReader&) = delete;
 
   // Moves to the next entry (skipping what is left of the current one's
-  // data) and describes it in `entry`. On Failed, failure() says why.
+  // data) and describes it in `entry`. On Failed, failure() says why. A pax
+  // global header is an entry of type Other, under its own name, in its
+  // place in the stream.
   Step next(TarEntry& entry);
   // Hands the current entry's data to `sink` piece by piece; stops at the
   // first failure of the stream or of the sink and returns it.
@@ -58,6 +60,7 @@ public:
 
 private:
   explicit TarReader(std::unique_ptr<State> state);
+  Step next_from_library(TarEntry& entry);
   std::unique_ptr<State> state_;
 };
 

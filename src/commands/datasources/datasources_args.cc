@@ -1,5 +1,7 @@
 #include "commands/datasources/datasources_args.h"
 
+#include "commands/datasources/ravo_tools.h"
+
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
 #include "commands/ravo/shared_args.h"
@@ -90,15 +92,17 @@ std::string subsets_list_after_help() {
   });
 }
 
-// `--brivel-version`, `--json` and `--plain`, shared by every subcommand.
-cli::Command version_and_output_args(cli::Command command) {
-  return std::move(command)
-      .arg(cli::Arg::option("brivel_version")
-               .value_name("VERSION")
-               .env("BRIVEL_API_VERSION")
-               .help("Override the Brivel-Version header"))
-      .arg(shared::json_arg())
-      .arg(shared::plain_arg());
+// `--brivel-version`, bound to the record's `brivel_version`, then `--json`
+// and `--plain`: the last options of every subcommand.
+template <typename Args>
+cli::Bindings<Args> version_and_output() {
+  return {
+      cli::bind(&Args::brivel_version, cli::Arg::option("brivel_version")
+                                           .value_name("VERSION")
+                                           .env("BRIVEL_API_VERSION")
+                                           .help("Override the Brivel-Version header")),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
 cli::Arg data_source_positional(std::string id, std::string value_name, std::string help) {
@@ -107,21 +111,6 @@ cli::Arg data_source_positional(std::string id, std::string value_name, std::str
       .value_name(std::move(value_name))
       .value_parser(shared::as_value_parser(&ids::parse_database_or_data_source_arg))
       .help(std::move(help));
-}
-
-cli::Command list_subsets_args_augment(cli::Command command) {
-  return version_and_output_args(std::move(command).arg(
-             data_source_positional("data_source_id", "DATA_SOURCE_ID", "Data source ID, or a Brivel link to it")))
-      .after_long_help(subsets_list_after_help());
-}
-
-cli::ParseResult<ListSubsetsArgs> list_subsets_args_from_matches(const cli::Matches& matches) {
-  ListSubsetsArgs args;
-  BRV_TRY(args.data_source_id, cli::get_required<std::string>(matches, "data_source_id"));
-  args.brivel_version = matches.get_string("brivel_version");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
 }
 
 }  // namespace
@@ -161,109 +150,99 @@ std::string query_after_help() {
   });
 }
 
-cli::Command query_args_augment(cli::Command command) {
-  command.arg(data_source_positional("id", "ID_OR_URL", "Data source ID, database ID, or Brivel URL"))
-      .arg(cli::Arg::option("limit")
-               .default_value("25")
-               .value_parser(shared::as_value_parser(&shared::parse_positive_limit))
-               .help("Maximum number of results to return"))
-      .arg(cli::Arg::option("start_cursor").help("Cursor to resume pagination from"));
-  shared::add_sort_and_filter_args(command);
-  return version_and_output_args(std::move(command)).after_long_help(query_after_help());
+cli::Bindings<QueryArgs> QueryArgs::command_line() {
+  return {
+      cli::bind(&QueryArgs::id, data_source_positional("id", "ID_OR_URL", "Data source ID, database ID, or Brivel URL")),
+      cli::bind(&QueryArgs::limit, cli::Arg::option("limit")
+                                       .default_value("25")
+                                       .value_parser(shared::as_value_parser(&shared::parse_positive_limit))
+                                       .help("Maximum number of results to return")),
+      cli::bind(&QueryArgs::start_cursor, cli::Arg::option("start_cursor").help("Cursor to resume pagination from")),
+      shared::sort_and_filter<QueryArgs>(),
+      version_and_output<QueryArgs>(),
+  };
 }
 
-cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches) {
-  QueryArgs args;
-  BRV_TRY(args.id, cli::get_required<std::string>(matches, "id"));
-  BRV_TRY(args.limit, cli::get_required<std::uint64_t>(matches, "limit"));
-  args.start_cursor = matches.get_string("start_cursor");
-  args.sort = matches.get_many<shared::SortSpec>("sort");
-  args.filter = matches.get_string("filter");
-  args.filter_file = shared::get_path(matches, "filter_file");
-  args.brivel_version = matches.get_string("brivel_version");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
+cli::Bindings<ResolveArgs> ResolveArgs::command_line() {
+  return {
+      cli::bind(&ResolveArgs::id, cli::Arg::positional("id").required().value_name("ID").help("Brivel database ID")),
+      version_and_output<ResolveArgs>(),
+  };
 }
 
-cli::Command resolve_args_augment(cli::Command command) {
-  return version_and_output_args(
-             std::move(command).arg(cli::Arg::positional("id").required().value_name("ID").help("Brivel database ID")))
-      .after_long_help(query_after_help());
+cli::Bindings<CreateFromRavoArgs> CreateFromRavoArgs::command_line() {
+  using Args = CreateFromRavoArgs;
+  return {
+      cli::bind(&Args::table_id, cli::Arg::positional("table_id")
+                                     .required()
+                                     .value_name("TABLE_ID")
+                                     .completer(&ravo::complete_ravo_table_ids)
+                                     .help("Ravo table ID")),
+      cli::bind(&Args::parent, cli::Arg::option("parent")
+                                   .required()
+                                   .value_name("PAGE")
+                                   .value_parser(shared::page_value_parser())
+                                   .help("Page to create the database in, as an ID or a Brivel link")),
+      cli::bind(&Args::idempotency_key, cli::Arg::option("idempotency_key")
+                                            .value_name("KEY")
+                                            .help("Reuse this key to retry a call that failed partway")),
+      version_and_output<Args>(),
+  };
 }
 
-cli::ParseResult<ResolveArgs> resolve_args_from_matches(const cli::Matches& matches) {
-  ResolveArgs args;
-  BRV_TRY(args.id, cli::get_required<std::string>(matches, "id"));
-  args.brivel_version = matches.get_string("brivel_version");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
+cli::Bindings<ListSubsetsArgs> ListSubsetsArgs::command_line() {
+  return {
+      cli::bind(&ListSubsetsArgs::data_source_id,
+                data_source_positional("data_source_id", "DATA_SOURCE_ID", "Data source ID, or a Brivel link to it")),
+      version_and_output<ListSubsetsArgs>(),
+  };
 }
 
-cli::Command create_from_ravo_args_augment(cli::Command command) {
-  command.arg(cli::Arg::positional("table_id")
-               .required()
-               .value_name("TABLE_ID")
-               .completer(&ravo::complete_ravo_table_ids)
-               .help("Ravo table ID"))
-      .arg(cli::Arg::option("parent")
-               .required()
-               .value_name("PAGE")
-               .value_parser(shared::page_value_parser())
-               .help("Page to create the database in, as an ID or a Brivel link"))
-      .arg(cli::Arg::option("idempotency_key")
-               .value_name("KEY")
-               .help("Reuse this key to retry a call that failed partway"));
-  return version_and_output_args(std::move(command)).after_long_help(create_from_ravo_after_help());
+cli::Bindings<SubsetsArgs> SubsetsArgs::command_line() {
+  return {cli::bind(&SubsetsArgs::list, ListSubsetsArgs::command_line())};
 }
 
-cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cli::Matches& matches) {
-  CreateFromRavoArgs args;
-  BRV_TRY(args.table_id, cli::get_required<std::string>(matches, "table_id"));
-  BRV_TRY(args.parent, cli::get_required<std::string>(matches, "parent"));
-  args.idempotency_key = matches.get_string("idempotency_key");
-  args.brivel_version = matches.get_string("brivel_version");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
-}
+Status run(Context& ctx, const SubsetsArgs& args) { return run_list_subsets(ctx, args.list); }
 
 namespace {
 
-cli::ParseResult<SubsetsArgs> read_list_subsets(const cli::Matches& matches) {
-  BRV_TRY(ListSubsetsArgs list, list_subsets_args_from_matches(matches));
-  return SubsetsArgs{std::move(list)};
-}
-
+// `subsets` has one subcommand, whose record is the group's.
 constexpr cli::SubcommandRow<SubsetsArgs> kSubsetsRows[] = {
     {"list",
      [](cli::Command c) {
-       return list_subsets_args_augment(std::move(c)).about("List each view's Ravo subset and sync state").alias("ls");
+       return std::move(c)
+           .after_long_help(subsets_list_after_help())
+           .about("List each view's Ravo subset and sync state")
+           .alias("ls");
      },
-     &read_list_subsets},
+     &cli::read_args<SubsetsArgs>, &cli::declare_args<SubsetsArgs>},
 };
 constexpr cli::SubcommandTable<SubsetsArgs> kSubsetsTable{kSubsetsRows};
 
 constexpr cli::SubcommandRow<DatasourcesCommand> kDatasourcesRows[] = {
-    {"query", [](cli::Command c) { return query_args_augment(std::move(c).about("Query pages in a data source")); },
-     cli::read_as<DatasourcesCommand, &query_args_from_matches>},
-    {"resolve",
-     [](cli::Command c) {
-       return resolve_args_augment(std::move(c).about("Resolve a Brivel database ID to its data source IDs"));
-     },
-     cli::read_as<DatasourcesCommand, &resolve_args_from_matches>},
-    {"create-from-ravo",
-     [](cli::Command c) {
-       return create_from_ravo_args_augment(
-           std::move(c)
-               .about(kCreateFromRavoAbout)
-               .long_about(std::string(kCreateFromRavoAbout) +
-                           "\n\nThe database syncs from the table's model view, which is made if it is missing. A "
-                           "table has at most one such database; when it exists, this prints it.")
-               .hide());
-     },
-     cli::read_as<DatasourcesCommand, &create_from_ravo_args_from_matches>},
+    cli::leaf<DatasourcesCommand, QueryArgs>("query",
+                                             [](cli::Command c) {
+                                               return std::move(c)
+                                                   .about("Query pages in a data source")
+                                                   .after_long_help(query_after_help());
+                                             }),
+    cli::leaf<DatasourcesCommand, ResolveArgs>("resolve",
+                                               [](cli::Command c) {
+                                                 return std::move(c)
+                                                     .about("Resolve a Brivel database ID to its data source IDs")
+                                                     .after_long_help(query_after_help());
+                                               }),
+    cli::leaf<DatasourcesCommand, CreateFromRavoArgs>(
+        "create-from-ravo",
+        [](cli::Command c) {
+          return std::move(c)
+              .after_long_help(create_from_ravo_after_help())
+              .about(kCreateFromRavoAbout)
+              .long_about(std::string(kCreateFromRavoAbout) +
+                          "\n\nThe database syncs from the table's model view, which is made if it is missing. A "
+                          "table has at most one such database; when it exists, this prints it.")
+              .hide();
+        }),
     {"subsets",
      [](cli::Command c) {
        return subsets_command_augment(

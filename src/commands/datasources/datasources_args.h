@@ -7,12 +7,15 @@
 #include <variant>
 #include <vector>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 #include "commands/shared/value_parsers.h"
 
 // The command line of `brv datasources`: one argument record per
-// subcommand, its builder and its reader, and the parsed command.
+// subcommand, its bindings, and the parsed command.
 namespace brv::commands::datasources {
 
 inline constexpr std::uint64_t kDefaultQueryLimit = 25;
@@ -26,20 +29,20 @@ struct QueryArgs {
   std::optional<std::string> filter{};                 // raw JSON as typed
   std::optional<std::filesystem::path> filter_file{};  // "-" is standard input
   std::optional<std::string> brivel_version{};         // option, else BRIVEL_API_VERSION
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const QueryArgs&) const = default;
+  static cli::Bindings<QueryArgs> command_line();
 };
 
 // `datasources resolve <ID>`.
 struct ResolveArgs {
   std::string id{};  // as typed; the run sends it as it is
   std::optional<std::string> brivel_version{};
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const ResolveArgs&) const = default;
+  static cli::Bindings<ResolveArgs> command_line();
 };
 
 // `datasources create-from-ravo <TABLE_ID> --parent <PAGE>` (Ravo alpha).
@@ -48,20 +51,20 @@ struct CreateFromRavoArgs {
   std::string parent{};    // page ID, lower-case dashed
   std::optional<std::string> idempotency_key{};
   std::optional<std::string> brivel_version{};
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const CreateFromRavoArgs&) const = default;
+  static cli::Bindings<CreateFromRavoArgs> command_line();
 };
 
 // `datasources subsets list <DATA_SOURCE_ID>`, alias `ls` (Ravo alpha).
 struct ListSubsetsArgs {
   std::string data_source_id{};  // lower-case dashed, also from a link
   std::optional<std::string> brivel_version{};
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const ListSubsetsArgs&) const = default;
+  static cli::Bindings<ListSubsetsArgs> command_line();
 };
 
 // `datasources subsets`: its one subcommand, `list`.
@@ -69,22 +72,21 @@ struct SubsetsArgs {
   ListSubsetsArgs list{};
 
   bool operator==(const SubsetsArgs&) const = default;
+  static cli::Bindings<SubsetsArgs> command_line();
 };
 
 // The parsed `brv datasources` command, one alternative per subcommand.
 using DatasourcesCommand = std::variant<QueryArgs, ResolveArgs, CreateFromRavoArgs, SubsetsArgs>;
 
-// The builders append the subcommand's arguments and its long-help text;
-// the entry's name, about text and visibility are the caller's.
-cli::Command query_args_augment(cli::Command command);
-cli::Command resolve_args_augment(cli::Command command);
-cli::Command create_from_ravo_args_augment(cli::Command command);
-// Adds `list` (alias `ls`) and makes a subcommand required.
-cli::Command subsets_command_augment(cli::Command command);
+// The runs: query_command.h, resolve_command.h and ravo_tools.h.
+Status run(Context& ctx, const QueryArgs& args);
+Status run(Context& ctx, const ResolveArgs& args);
+Status run(Context& ctx, const CreateFromRavoArgs& args);
+Status run(Context& ctx, const SubsetsArgs& args);
 
-cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches);
-cli::ParseResult<ResolveArgs> resolve_args_from_matches(const cli::Matches& matches);
-cli::ParseResult<CreateFromRavoArgs> create_from_ravo_args_from_matches(const cli::Matches& matches);
+// Adds `list` (alias `ls`) below `subsets` and makes a subcommand required;
+// reads it back.
+cli::Command subsets_command_augment(cli::Command command);
 cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches);
 
 // Adds the four subcommands below `datasources` with their about texts and

@@ -117,7 +117,7 @@ nlohmann::json query_request_body(const std::optional<nlohmann::json>& filter, s
   return body;
 }
 
-Status run_query(Context& ctx, const QueryArgs& args) {
+Status run(Context& ctx, const QueryArgs& args) {
   const api::HttpClient client = ctx.http();
   BRV_TRY(PublicApiTarget api, resolve_public_api_target(ctx, args.brivel_version, client));
   BRV_TRY(std::optional<nlohmann::json> filter, read_filter_arg(args.filter, args.filter_file, ctx.stdin_fd()));
@@ -135,7 +135,7 @@ Status run_query(Context& ctx, const QueryArgs& args) {
                            properties, args.id};
   BRV_TRY(QueryPages result, fetch_pages(target, args, filter));
   warn_partial_page_properties(ctx, data_source, api.version, properties.size(), result.pages);
-  return print_pages(ctx, result, ctx.output_mode(args.json, args.plain));
+  return print_pages(ctx, result, ctx.output_mode(args.output));
 }
 
 }  // namespace brv::commands::datasources

@@ -24,6 +24,6 @@ nlohmann::json query_request_body(const std::optional<nlohmann::json>& filter, s
                                   const std::vector<shared::SortSpec>& sorts,
                                   const std::optional<std::string>& start_cursor);
 
-Status run_query(Context& ctx, const QueryArgs& args);
+Status run(Context& ctx, const QueryArgs& args);
 
 }  // namespace brv::commands::datasources

@@ -34,7 +34,7 @@ Result<nlohmann::json> call_public_api_tool(Context& ctx, std::string_view tool,
   return public_api::read_json_response(std::move(response), "Failed to parse the tool result", target.trace);
 }
 
-Status run_create_from_ravo(Context& ctx, const CreateFromRavoArgs& args) {
+Status run(Context& ctx, const CreateFromRavoArgs& args) {
   BRV_TRY_STATUS(require_ravo_experiment(ctx));
   nlohmann::json arguments = {{"parent_page_id", args.parent}, {"table_id", args.table_id}};
   if (args.idempotency_key) arguments["idempotency_key"] = *args.idempotency_key;
@@ -43,7 +43,7 @@ Status run_create_from_ravo(Context& ctx, const CreateFromRavoArgs& args) {
   json::ReadResult<records::CreatedDatabase> database = records::created_database_from_value(answer);
   if (!database) return CliError::json("Failed to parse the created database", database.error().to_source());
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   {
     output::StdoutLock out = ctx.lock_stdout();
     BRV_TRY_STATUS(print_created_database(out, *database, mode));
@@ -61,7 +61,7 @@ Status run_list_subsets(Context& ctx, const ListSubsetsArgs& args) {
   json::ReadResult<records::DataSourceSubsets> subsets = records::data_source_subsets_from_value(answer);
   if (!subsets) return CliError::json("Failed to parse the data source subsets", subsets.error().to_source());
   output::StdoutLock out = ctx.lock_stdout();
-  return print_data_source_subsets(out, *subsets, ctx.output_mode(args.json, args.plain));
+  return print_data_source_subsets(out, *subsets, ctx.output_mode(args.output));
 }
 
 }  // namespace brv::commands::datasources

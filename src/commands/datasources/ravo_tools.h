@@ -27,7 +27,7 @@ Result<nlohmann::json> call_public_api_tool(Context& ctx, std::string_view tool,
 
 // The database that syncs from a Ravo table, made or found; a success line
 // follows the table form.
-Status run_create_from_ravo(Context& ctx, const CreateFromRavoArgs& args);
+Status run(Context& ctx, const CreateFromRavoArgs& args);
 
 // Each view's subset of the table behind a data source, and its sync state.
 Status run_list_subsets(Context& ctx, const ListSubsetsArgs& args);

@@ -34,6 +34,10 @@ public_api::PublicApiRequest get_request(const PublicApiTarget& target, std::str
   return request;
 }
 
+public_api::PublicApiRequest data_source_request(const PublicApiTarget& target, std::string_view data_source_id) {
+  return get_request(target, "/v1/data_sources/" + text::percent_encode_path_segment(data_source_id));
+}
+
 }  // namespace
 
 Result<PublicApiTarget> resolve_public_api_target(Context& ctx, const std::optional<std::string>& version,
@@ -70,8 +74,7 @@ std::vector<std::string> format_data_source_choices(const std::vector<DataSource
 
 Result<api::OpenResponse> fetch_data_source(const api::HttpClient& client, const PublicApiTarget& target,
                                             std::string_view data_source_id) {
-  return public_api::send_public_api_request(
-      client, get_request(target, "/v1/data_sources/" + text::percent_encode_path_segment(data_source_id)));
+  return public_api::send_public_api_request(client, data_source_request(target, data_source_id));
 }
 
 Result<std::vector<DataSourceRef>> list_database_data_sources(Context& ctx, const std::optional<std::string>& version,
@@ -110,23 +113,46 @@ Result<std::string> resolve_database_data_source(Context& ctx, const std::option
                                      "Retry with one of the data source IDs.");
 }
 
+namespace {
+
+// The rest of a resolution once `id` was not found as a data source
+// (`not_found`, that 404): `id` as a database with one data source, whose
+// data source is then fetched. A database road that leads back to `id`
+// gives `not_found`.
+Result<ResolvedDataSource> resolve_through_database(Context& ctx, const std::optional<std::string>& version,
+                                                    const api::HttpClient& client, const PublicApiTarget& target,
+                                                    std::string_view id, CliError not_found) {
+  BRV_TRY(std::string found, resolve_database_data_source(ctx, version, id));
+  if (found == id) return not_found;
+  BRV_TRY(api::OpenResponse response, fetch_data_source(client, target, found));
+  return ResolvedDataSource{std::move(response), std::move(found)};
+}
+
+}  // namespace
+
 Result<ResolvedDataSource> resolve_query_data_source(Context& ctx, const std::optional<std::string>& version,
                                                      const api::HttpClient& client, std::string_view id) {
   BRV_TRY(PublicApiTarget target, resolve_public_api_target(ctx, version, client));
   Result<api::OpenResponse> direct = fetch_data_source(client, target, id);
   if (direct) return ResolvedDataSource{std::move(direct).value(), std::string(id)};
   if (!direct.error().is_not_found()) return std::move(direct).error();
-  CliError first = std::move(direct).error();
-
-  BRV_TRY(std::string found, resolve_database_data_source(ctx, version, id));
-  if (found == id) return first;
-  BRV_TRY(api::OpenResponse response, fetch_data_source(client, target, found));
-  return ResolvedDataSource{std::move(response), std::move(found)};
+  return resolve_through_database(ctx, version, client, target, id, std::move(direct).error());
 }
 
-Result<ResolvedDataSource> resolve_join_target_data_source(Context& ctx, const std::optional<std::string>& version,
-                                                           const api::HttpClient& client, std::string_view id) {
-  return resolve_query_data_source(ctx, version, client, id);
+Result<api::ExchangeBatch::Id> add_data_source_fetch(api::ExchangeBatch& batch, const PublicApiTarget& target,
+                                                     std::string_view data_source_id) {
+  return public_api::add_public_api_request(batch, data_source_request(target, data_source_id));
+}
+
+Result<std::string> join_target_data_source(Context& ctx, const std::optional<std::string>& version,
+                                            const api::HttpClient& client, const PublicApiTarget& target,
+                                            std::string_view id, api::HttpResult<api::HttpResponse> direct) {
+  Result<api::HttpResponse> found = public_api::public_api_batch_response(std::move(direct), target.trace);
+  if (found) return std::string(id);
+  if (!found.error().is_not_found()) return std::move(found).error();
+  BRV_TRY(ResolvedDataSource resolved,
+          resolve_through_database(ctx, version, client, target, id, std::move(found).error()));
+  return std::move(resolved.data_source_id);
 }
 
 }  // namespace brv::commands::datasources

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "api/exchange.h"
 #include "api/http_client.h"
 #include "api/trace.h"
 #include "commands/context.h"
@@ -88,9 +89,15 @@ struct ResolvedDataSource {
 Result<ResolvedDataSource> resolve_query_data_source(Context& ctx, const std::optional<std::string>& version,
                                                      const api::HttpClient& client, std::string_view id);
 
-// The same resolution for a view join's target; the caller runs it beside
-// its own request.
-Result<ResolvedDataSource> resolve_join_target_data_source(Context& ctx, const std::optional<std::string>& version,
-                                                           const api::HttpClient& client, std::string_view id);
+// The same resolution for a view join's target, whose first request goes
+// out in the caller's batch beside its own: add_data_source_fetch adds the
+// GET "/v1/data_sources/<id>" (a request that cannot be built fails here),
+// and join_target_data_source takes what the batch handed back for it. A
+// 404 there takes the database road of resolve_query_data_source, alone.
+Result<api::ExchangeBatch::Id> add_data_source_fetch(api::ExchangeBatch& batch, const PublicApiTarget& target,
+                                                     std::string_view data_source_id);
+Result<std::string> join_target_data_source(Context& ctx, const std::optional<std::string>& version,
+                                            const api::HttpClient& client, const PublicApiTarget& target,
+                                            std::string_view id, api::HttpResult<api::HttpResponse> direct);
 
 }  // namespace brv::commands::datasources

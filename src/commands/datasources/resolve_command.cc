@@ -28,13 +28,13 @@ CliError explain_missing_database(CliError error, std::string_view id) {
       error.status());
 }
 
-Status run_resolve(Context& ctx, const ResolveArgs& args) {
+Status run(Context& ctx, const ResolveArgs& args) {
   const api::HttpClient client = ctx.http();
   Result<std::vector<DataSourceRef>> listed = list_database_data_sources(ctx, args.brivel_version, client, args.id);
   if (!listed) return explain_missing_database(std::move(listed).error(), args.id);
   const std::vector<DataSourceRef>& refs = listed.value();
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   output::StdoutLock out = ctx.lock_stdout();
   if (mode == output::OutputMode::Json) {
     return output::write_json_pretty(out, resolve_output_value(refs, args.id), "Failed to serialize resolve output");

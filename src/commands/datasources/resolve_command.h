@@ -18,6 +18,6 @@ CliError explain_missing_database(CliError error, std::string_view id);
 
 // Lists the database's data sources and prints them in the output mode. A
 // database without data sources is no error.
-Status run_resolve(Context& ctx, const ResolveArgs& args);
+Status run(Context& ctx, const ResolveArgs& args);
 
 }  // namespace brv::commands::datasources

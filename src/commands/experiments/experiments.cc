@@ -22,21 +22,21 @@ Status run(Context& ctx, const Args& args) {
 
 Status enable(const config::Env& env, std::string_view name) {
   BRV_TRY_STATUS(config::check_experiment_name(name));
-  BRV_TRY(config::GlobalConfig file, config::read_config_json(env));
-  std::vector<std::string>& list = file.experiments;
-  if (std::find(list.begin(), list.end(), name) == list.end()) {
+  return config::update_config_json(env, [&](config::GlobalConfig& file) {
+    std::vector<std::string>& list = file.experiments;
+    if (std::find(list.begin(), list.end(), name) != list.end()) return false;
     list.emplace_back(name);
-    BRV_TRY_STATUS(config::write_config_json(env, file));
-  }
-  return {};
+    return true;
+  });
 }
 
 Status disable(const config::Env& env, std::string_view name) {
   BRV_TRY_STATUS(config::check_experiment_name(name));
-  BRV_TRY(config::GlobalConfig file, config::read_config_json(env));
-  std::vector<std::string>& list = file.experiments;
-  list.erase(std::remove(list.begin(), list.end(), name), list.end());
-  return config::write_config_json(env, file);
+  return config::update_config_json(env, [&](config::GlobalConfig& file) {
+    std::vector<std::string>& list = file.experiments;
+    list.erase(std::remove(list.begin(), list.end(), name), list.end());
+    return true;
+  });
 }
 
 }  // namespace brv::commands::experiments

@@ -5,7 +5,9 @@
 
 #include "api/ravo_call.h"
 #include "commands/ravo/column_optimization.h"
+#include "commands/ravo/ravo_caches.h"
 #include "commands/ravo/ravo_confirm.h"
+#include "commands/ravo/ravo_session.h"
 #include "commands/ravo/ravo_table.h"
 #include "ids/id_text.h"
 #include "output/json_print.h"
@@ -125,8 +127,23 @@ Status run_column(Context& ctx, const api::ApiClient& client, const UnoptimizeCo
 
 }  // namespace
 
-Status run_columns(Context& ctx, const api::ApiClient& client, const ColumnsCommand& command) {
-  return std::visit([&](const auto& subcommand) { return run_column(ctx, client, subcommand); }, command);
+Status run(Context& ctx, const CreateColumnArgs& args) {
+  BRV_TRY_STATUS(validate_column_create_args(args));
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
+  BRV_TRY_STATUS(run_column(ctx, session.client, args));
+  // The cache gains the related collection only after a successful create.
+  if (args.related_collection_id) {
+    cache_ravo_related_collection(ctx.env(), session.environment, session.workspace_id, *args.related_collection_id);
+  }
+  return {};
 }
+
+Status run(Context& ctx, const UpdateColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
+
+Status run(Context& ctx, const DeleteColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
+
+Status run(Context& ctx, const OptimizeColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
+
+Status run(Context& ctx, const UnoptimizeColumnArgs& args) { return run_on_ravo_client(ctx, args, &run_column); }
 
 }  // namespace brv::commands::ravo

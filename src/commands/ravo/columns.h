@@ -18,6 +18,4 @@ Status validate_column_create_args(const CreateColumnArgs& args);
 // Run `brv ravo tables get <table>` before retrying."; others pass unchanged.
 CliError add_outcome_hint(CliError error, std::string_view table_id);
 
-Status run_columns(Context& ctx, const brv::api::ApiClient& client, const ColumnsCommand& command);
-
 }  // namespace brv::commands::ravo

@@ -4,6 +4,7 @@
 
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
+#include "commands/shared/output_mode_args.h"
 #include "commands/shared/value_adapters.h"
 #include "ids/id_args.h"
 #include "ids/id_text.h"
@@ -104,19 +105,15 @@ std::string create_after_help() {
 // `<TABLE_ID>`; only `optimize` and `unoptimize` complete it.
 Arg table_id_arg() { return Arg::positional("table_id").required().help("Table ID"); }
 Arg completed_table_id_arg() { return table_id_arg().completer(&complete_ravo_table_ids); }
-Arg column_id_arg() { return Arg::positional("column_id").required().help("Column ID"); }
 
-// The two IDs every subcommand but `create` starts with.
-struct ColumnRef {
-  std::string table_id;
-  std::string column_id;
-};
-
-cli::ParseResult<ColumnRef> read_column_ref(const cli::Matches& matches) {
-  ColumnRef ref;
-  BRV_TRY(ref.table_id, read_text(matches, "table_id"));
-  BRV_TRY(ref.column_id, read_text(matches, "column_id"));
-  return ref;
+// The two IDs every subcommand but `create` starts with, bound to the
+// record's `table_id` and `column_id`.
+template <typename Args>
+cli::Bindings<Args> column_ref(Arg table_id) {
+  return {
+      cli::bind(&Args::table_id, std::move(table_id)),
+      cli::bind(&Args::column_id, Arg::positional("column_id").required().help("Column ID")),
+  };
 }
 
 }  // namespace
@@ -134,152 +131,113 @@ ids::ParsedArg<SelectOption> parse_select_option(std::string_view text) {
   return ids::ParsedArg<SelectOption>(std::move(option));
 }
 
-cli::Command optimize_column_args_augment(cli::Command command) {
-  return output_args_augment(
-             std::move(command)
-                 .arg(completed_table_id_arg())
-                 .arg(column_id_arg())
-                 .arg(Arg::flag("dry_run")
-                          .conflicts_with("wait")
-                          .help("Show required indexes and their current status without changing anything"))
-                 .arg(Arg::flag("wait").help("Wait until all required indexes are ready"))
-                 .arg(Arg::option("timeout")
-                          .default_value(std::to_string(kDefaultOptimizeTimeoutSeconds))
-                          .value_parser(shared::as_value_parser(&parse_positive_u64))
-                          .requires_arg("wait")
-                          .help("Maximum wait in seconds; a timeout does not cancel the background build")))
-      .after_long_help(optimize_after_help());
+cli::Bindings<OptimizeColumnArgs> OptimizeColumnArgs::command_line() {
+  using Args = OptimizeColumnArgs;
+  return {
+      column_ref<Args>(completed_table_id_arg()),
+      cli::bind(&Args::dry_run,
+                Arg::flag("dry_run")
+                    .conflicts_with("wait")
+                    .help("Show required indexes and their current status without changing anything")),
+      cli::bind(&Args::wait, Arg::flag("wait").help("Wait until all required indexes are ready")),
+      cli::bind(&Args::timeout,
+                Arg::option("timeout")
+                    .default_value(std::to_string(kDefaultOptimizeTimeoutSeconds))
+                    .value_parser(shared::as_value_parser(&parse_positive_u64))
+                    .requires_arg("wait")
+                    .help("Maximum wait in seconds; a timeout does not cancel the background build")),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<OptimizeColumnArgs> optimize_column_args_from_matches(const cli::Matches& matches) {
-  OptimizeColumnArgs args;
-  BRV_TRY(ColumnRef ref, read_column_ref(matches));
-  args.table_id = std::move(ref.table_id);
-  args.column_id = std::move(ref.column_id);
-  args.dry_run = matches.flag("dry_run");
-  args.wait = matches.flag("wait");
-  BRV_TRY(args.timeout, cli::get_required<std::uint64_t>(matches, "timeout"));
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<UnoptimizeColumnArgs> UnoptimizeColumnArgs::command_line() {
+  using Args = UnoptimizeColumnArgs;
+  return {
+      column_ref<Args>(completed_table_id_arg()),
+      cli::bind(&Args::yes,
+                Arg::flag("yes").help("Skip confirmation; this removes optimization indexes, not column data")),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
-cli::Command unoptimize_column_args_augment(cli::Command command) {
-  return output_args_augment(
-             std::move(command)
-                 .arg(completed_table_id_arg())
-                 .arg(column_id_arg())
-                 .arg(Arg::flag("yes").help("Skip confirmation; this removes optimization indexes, not column data")))
-      .after_long_help(unoptimize_after_help());
+cli::Bindings<CreateColumnArgs> CreateColumnArgs::command_line() {
+  using Args = CreateColumnArgs;
+  return {
+      cli::bind(&Args::table_id, table_id_arg()),
+      cli::bind(&Args::name, Arg::option("name").required().help("Stable column name")),
+      cli::bind(&Args::title, Arg::option("title").required().help("Human-readable column title")),
+      cli::bind(&Args::column_type, shared::enum_arg<shared::ColumnTypeArg>(
+                                        Arg::option("column_type").long_name("type").required().help("Column type"))),
+      cli::bind(&Args::related_collection_id,
+                Arg::option("related_collection_id")
+                    .value_name("COLLECTION_ID")
+                    .value_parser(shared::as_value_parser(&ids::parse_collection_id_arg))
+                    .completer(&complete_ravo_related_collections)
+                    .help("Required non-nil collection UUID for relation and array-relation columns")),
+      cli::bind(&Args::mutability,
+                shared::enum_arg<shared::ColumnMutabilityArg>(
+                    Arg::option("mutability").default_value("read-only").help("Whether cells in the column can be updated"))),
+      cli::bind(&Args::options,
+                Arg::option("options")
+                    .long_name("option")
+                    .value_name("NAME=TITLE")
+                    .multiple()
+                    .value_parser(shared::as_value_parser(&parse_select_option))
+                    .help("Select option as stable-name=Display title; repeat for multiple options; requires "
+                          "--type select or multi-select")),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<UnoptimizeColumnArgs> unoptimize_column_args_from_matches(const cli::Matches& matches) {
-  UnoptimizeColumnArgs args;
-  BRV_TRY(ColumnRef ref, read_column_ref(matches));
-  args.table_id = std::move(ref.table_id);
-  args.column_id = std::move(ref.column_id);
-  args.yes = matches.flag("yes");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<UpdateColumnArgs> UpdateColumnArgs::command_line() {
+  using Args = UpdateColumnArgs;
+  return {
+      column_ref<Args>(table_id_arg()),
+      cli::bind(&Args::title, Arg::option("title").required().help("New human-readable column title")),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
-cli::Command create_column_args_augment(cli::Command command) {
-  return output_args_augment(
-             std::move(command)
-                 .arg(table_id_arg())
-                 .arg(Arg::option("name").required().help("Stable column name"))
-                 .arg(Arg::option("title").required().help("Human-readable column title"))
-                 .arg(shared::enum_arg<shared::ColumnTypeArg>(
-                     Arg::option("column_type").long_name("type").required().help("Column type")))
-                 .arg(Arg::option("related_collection_id")
-                          .value_name("COLLECTION_ID")
-                          .value_parser(shared::as_value_parser(&ids::parse_collection_id_arg))
-                          .completer(&complete_ravo_related_collections)
-                          .help("Required non-nil collection UUID for relation and array-relation columns"))
-                 .arg(shared::enum_arg<shared::ColumnMutabilityArg>(
-                     Arg::option("mutability")
-                         .default_value("read-only")
-                         .help("Whether cells in the column can be updated")))
-                 .arg(Arg::option("options")
-                          .long_name("option")
-                          .value_name("NAME=TITLE")
-                          .multiple()
-                          .value_parser(shared::as_value_parser(&parse_select_option))
-                          .help("Select option as stable-name=Display title; repeat for multiple options; requires "
-                                "--type select or multi-select")))
-      .after_long_help(create_after_help());
-}
-
-cli::ParseResult<CreateColumnArgs> create_column_args_from_matches(const cli::Matches& matches) {
-  CreateColumnArgs args;
-  BRV_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_TRY(args.name, read_text(matches, "name"));
-  BRV_TRY(args.title, read_text(matches, "title"));
-  BRV_TRY(args.column_type, cli::get_required<shared::ColumnTypeArg>(matches, "column_type"));
-  args.related_collection_id = matches.get_string("related_collection_id");
-  BRV_TRY(args.mutability, cli::get_required<shared::ColumnMutabilityArg>(matches, "mutability"));
-  args.options = matches.get_many<SelectOption>("options");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
-}
-
-cli::Command update_column_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command)
-                                 .arg(table_id_arg())
-                                 .arg(column_id_arg())
-                                 .arg(Arg::option("title").required().help("New human-readable column title")))
-      .after_long_help(ravo_env_section());
-}
-
-cli::ParseResult<UpdateColumnArgs> update_column_args_from_matches(const cli::Matches& matches) {
-  UpdateColumnArgs args;
-  BRV_TRY(ColumnRef ref, read_column_ref(matches));
-  args.table_id = std::move(ref.table_id);
-  args.column_id = std::move(ref.column_id);
-  BRV_TRY(args.title, read_text(matches, "title"));
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
-}
-
-cli::Command delete_column_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command)
-                                 .arg(table_id_arg())
-                                 .arg(column_id_arg())
-                                 .arg(Arg::flag("yes").help("Skip the confirmation prompt")))
-      .after_long_help(deletion_after_help());
-}
-
-cli::ParseResult<DeleteColumnArgs> delete_column_args_from_matches(const cli::Matches& matches) {
-  DeleteColumnArgs args;
-  BRV_TRY(ColumnRef ref, read_column_ref(matches));
-  args.table_id = std::move(ref.table_id);
-  args.column_id = std::move(ref.column_id);
-  args.yes = matches.flag("yes");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<DeleteColumnArgs> DeleteColumnArgs::command_line() {
+  using Args = DeleteColumnArgs;
+  return {
+      column_ref<Args>(table_id_arg()),
+      cli::bind(&Args::yes, Arg::flag("yes").help("Skip the confirmation prompt")),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
 namespace {
 
 constexpr cli::SubcommandRow<ColumnsCommand> kColumnsRows[] = {
-    {"optimize",
-     [](Command c) {
-       return optimize_column_args_augment(std::move(c))
-           .about("Make a column faster for supported filters and sorting");
-     },
-     cli::read_as<ColumnsCommand, &optimize_column_args_from_matches>},
-    {"unoptimize",
-     [](Command c) {
-       return unoptimize_column_args_augment(std::move(c))
-           .about("Remove a column's optimization indexes while preserving its data");
-     },
-     cli::read_as<ColumnsCommand, &unoptimize_column_args_from_matches>},
-    {"create", [](Command c) { return create_column_args_augment(std::move(c)).about("Create a column"); },
-     cli::read_as<ColumnsCommand, &create_column_args_from_matches>},
-    {"update",
-     [](Command c) { return update_column_args_augment(std::move(c)).about("Update a column's display title"); },
-     cli::read_as<ColumnsCommand, &update_column_args_from_matches>},
-    {"delete", [](Command c) { return delete_column_args_augment(std::move(c)).about("Delete a column").alias("rm"); },
-     cli::read_as<ColumnsCommand, &delete_column_args_from_matches>},
+    cli::leaf<ColumnsCommand, OptimizeColumnArgs>("optimize",
+                                                  [](Command c) {
+                                                    return std::move(c)
+                                                        .after_long_help(optimize_after_help())
+                                                        .about("Make a column faster for supported filters and sorting");
+                                                  }),
+    cli::leaf<ColumnsCommand, UnoptimizeColumnArgs>(
+        "unoptimize",
+        [](Command c) {
+          return std::move(c)
+              .after_long_help(unoptimize_after_help())
+              .about("Remove a column's optimization indexes while preserving its data");
+        }),
+    cli::leaf<ColumnsCommand, CreateColumnArgs>(
+        "create", [](Command c) { return std::move(c).after_long_help(create_after_help()).about("Create a column"); }),
+    cli::leaf<ColumnsCommand, UpdateColumnArgs>("update",
+                                                [](Command c) {
+                                                  return std::move(c)
+                                                      .after_long_help(ravo_env_section())
+                                                      .about("Update a column's display title");
+                                                }),
+    cli::leaf<ColumnsCommand, DeleteColumnArgs>("delete",
+                                                [](Command c) {
+                                                  return std::move(c)
+                                                      .after_long_help(deletion_after_help())
+                                                      .about("Delete a column")
+                                                      .alias("rm");
+                                                }),
 };
 constexpr cli::SubcommandTable<ColumnsCommand> kColumnsTable{kColumnsRows};
 

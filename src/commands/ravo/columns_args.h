@@ -7,8 +7,10 @@
 #include <variant>
 #include <vector>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/ravo/shared_args.h"
 #include "commands/shared/enumerations.h"
 #include "ids/parsed_arg.h"
@@ -28,6 +30,7 @@ struct OptimizeColumnArgs {
   OutputArgs output{};
 
   bool operator==(const OptimizeColumnArgs&) const = default;
+  static cli::Bindings<OptimizeColumnArgs> command_line();
 };
 
 // `columns unoptimize`.
@@ -38,6 +41,7 @@ struct UnoptimizeColumnArgs {
   OutputArgs output{};
 
   bool operator==(const UnoptimizeColumnArgs&) const = default;
+  static cli::Bindings<UnoptimizeColumnArgs> command_line();
 };
 
 // One `--option NAME=TITLE` of `columns create`: both parts trimmed, never empty.
@@ -60,6 +64,7 @@ struct CreateColumnArgs {
   OutputArgs output{};
 
   bool operator==(const CreateColumnArgs&) const = default;
+  static cli::Bindings<CreateColumnArgs> command_line();
 };
 
 // `columns update`: a new display title.
@@ -70,6 +75,7 @@ struct UpdateColumnArgs {
   OutputArgs output{};
 
   bool operator==(const UpdateColumnArgs&) const = default;
+  static cli::Bindings<UpdateColumnArgs> command_line();
 };
 
 // `columns delete`, `rm`.
@@ -80,27 +86,26 @@ struct DeleteColumnArgs {
   OutputArgs output{};
 
   bool operator==(const DeleteColumnArgs&) const = default;
+  static cli::Bindings<DeleteColumnArgs> command_line();
 };
 
 // One alternative per subcommand, in definition order.
 using ColumnsCommand =
     std::variant<OptimizeColumnArgs, UnoptimizeColumnArgs, CreateColumnArgs, UpdateColumnArgs, DeleteColumnArgs>;
 
+// Each: its own checks of its input (`create`, columns.h), the sign-in
+// (ravo_session.h), then its calls. A successful `create` with a related
+// collection adds that collection to the related-collection completion cache.
+Status run(Context& ctx, const OptimizeColumnArgs& args);
+Status run(Context& ctx, const UnoptimizeColumnArgs& args);
+Status run(Context& ctx, const CreateColumnArgs& args);
+Status run(Context& ctx, const UpdateColumnArgs& args);
+Status run(Context& ctx, const DeleteColumnArgs& args);
+
 // Adds the five subcommands to the `columns` node; the node's about and
 // required-subcommand settings are the caller's.
 cli::Command columns_command_augment(cli::Command columns);
 cli::ParseResult<ColumnsCommand> columns_command_from_matches(const cli::Matches& matches);
-
-cli::Command optimize_column_args_augment(cli::Command command);
-cli::ParseResult<OptimizeColumnArgs> optimize_column_args_from_matches(const cli::Matches& matches);
-cli::Command unoptimize_column_args_augment(cli::Command command);
-cli::ParseResult<UnoptimizeColumnArgs> unoptimize_column_args_from_matches(const cli::Matches& matches);
-cli::Command create_column_args_augment(cli::Command command);
-cli::ParseResult<CreateColumnArgs> create_column_args_from_matches(const cli::Matches& matches);
-cli::Command update_column_args_augment(cli::Command command);
-cli::ParseResult<UpdateColumnArgs> update_column_args_from_matches(const cli::Matches& matches);
-cli::Command delete_column_args_augment(cli::Command command);
-cli::ParseResult<DeleteColumnArgs> delete_column_args_from_matches(const cli::Matches& matches);
 
 // `--option`: split at the first '='; the name before it and the title after
 // it (further '=' kept), each trimmed of white space. Refused with "select

@@ -7,13 +7,8 @@
 // The entry of every `brv ravo` command.
 namespace brv::commands::ravo {
 
-// In order: the checks the chosen subcommand makes of its input before
-// anything else (a declaration file, a column definition; a failure ends the
-// command before any credential is looked at), the base URL, token and
-// workspace of the run's environment (no workspace given), one internal API
-// client, then the subcommand on that client. `status` runs here. After a
-// successful `columns create` with a related collection, that collection is
-// added to the related-collection completion cache.
+// Runs the chosen leaf (its own checks of its input first, then the
+// sign-in of ravo_session.h, then its calls).
 Status run(Context& ctx, const RavoCommand& command);
 
 }  // namespace brv::commands::ravo

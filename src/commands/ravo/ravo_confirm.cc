@@ -13,7 +13,8 @@ Result<bool> confirm_destructive(const Context& ctx, bool yes, const Confirmatio
                                     " in a non-interactive environment.",
                                 std::string(confirmation.hint));
   }
-  Result<bool> answer = output::confirm(confirmation.question, false, ctx.prompt_terminal(), true);
+  Result<bool> answer =
+      output::confirm(confirmation.question, false, ctx.prompt_terminal(), !confirmation.escape_dismisses);
   if (!answer) return CliError::io("Failed to read confirmation", std::move(answer).error().source_ptr());
   return answer;
 }

@@ -10,8 +10,12 @@ using cli::Command;
 namespace {
 
 constexpr cli::SubcommandRow<RavoCommand> kRavoRows[] = {
-    {"status", [](Command c) { return status_args_augment(std::move(c)).about("Show Ravo workspace storage status"); },
-     cli::read_as<RavoCommand, &status_args_from_matches>},
+    cli::leaf<RavoCommand, StatusArgs>("status",
+                                       [](Command c) {
+                                         return std::move(c)
+                                             .after_long_help(status_after_help())
+                                             .about("Show Ravo workspace storage status");
+                                       }),
     {"tables",
      [](Command c) { return group(tables_command_augment(std::move(c))).about("Inspect Ravo tables and schemas"); },
      cli::read_as<RavoCommand, &tables_command_from_matches>},

@@ -1,4 +1,5 @@
-#include "commands/ravo/rows.h"
+#include "commands/ravo/rows_args.h"
+#include "commands/ravo/ravo_session.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +50,7 @@ Result<records::QueryResponse> page_of(Result<records::QueryResult> answer) {
   return std::get<records::QueryResponse>(std::move(answer).value());
 }
 
-Status run_row_command(Context& ctx, const api::ApiClient& client, const GetRowArgs& args) {
+Status run_row_leaf(Context& ctx, const api::ApiClient& client, const GetRowArgs& args) {
   records::RowQueryRequest request;
   request.query = nlohmann::json{{"rowIds", nlohmann::json::array({args.row_id})}};
   request.limit = 2;
@@ -116,7 +117,7 @@ Result<records::QueryResponse> query_all_pages(const api::ApiClient& client, con
   }
 }
 
-Status run_row_command(Context& ctx, const api::ApiClient& client, const QueryArgs& args) {
+Status run_row_leaf(Context& ctx, const api::ApiClient& client, const QueryArgs& args) {
   if (args.table_id.has_value() == args.view_id.has_value()) {
     std::fputs("rows query needs exactly one of a table ID and a view ID\n", stderr);
     std::abort();
@@ -148,14 +149,16 @@ Status run_row_command(Context& ctx, const api::ApiClient& client, const QueryAr
   return {};
 }
 
-Status run_row_command(Context& ctx, const api::ApiClient& client, const ImportRowsArgs& args) {
+Status run_row_leaf(Context& ctx, const api::ApiClient& client, const ImportRowsArgs& args) {
   return rows_import::run_rows_import(ctx, client, args);
 }
 
 }  // namespace
 
-Status run_rows(Context& ctx, const api::ApiClient& client, const RowsCommand& command) {
-  return std::visit([&](const auto& subcommand) { return run_row_command(ctx, client, subcommand); }, command);
-}
+Status run(Context& ctx, const GetRowArgs& args) { return run_on_ravo_client(ctx, args, &run_row_leaf); }
+
+Status run(Context& ctx, const QueryArgs& args) { return run_on_ravo_client(ctx, args, &run_row_leaf); }
+
+Status run(Context& ctx, const ImportRowsArgs& args) { return run_on_ravo_client(ctx, args, &run_row_leaf); }
 
 }  // namespace brv::commands::ravo

@@ -3,6 +3,7 @@
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
 #include "cli/value.h"
+#include "commands/shared/output_mode_args.h"
 #include "commands/shared/value_adapters.h"
 
 namespace brv::commands::ravo {
@@ -126,146 +127,116 @@ std::string import_after_help() {
 
 }  // namespace
 
-cli::Command get_row_args_augment(cli::Command command) {
-  return output_args_augment(
-             std::move(command)
-                 .arg(Arg::positional("table_id").required().help("Table ID"))
-                 .arg(Arg::positional("row_id").required().help("Stable row ID returned by rows query"))
-                 .arg(Arg::option("view_id").help("Apply a view's projection and computed columns")))
-      .after_long_help(ravo_env_section());
+cli::Bindings<GetRowArgs> GetRowArgs::command_line() {
+  return {
+      cli::bind(&GetRowArgs::table_id, Arg::positional("table_id").required().help("Table ID")),
+      cli::bind(&GetRowArgs::row_id, Arg::positional("row_id").required().help("Stable row ID returned by rows query")),
+      cli::bind(&GetRowArgs::view_id, Arg::option("view_id").help("Apply a view's projection and computed columns")),
+      cli::bind(&GetRowArgs::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<GetRowArgs> get_row_args_from_matches(const cli::Matches& matches) {
-  GetRowArgs args;
-  BRV_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_TRY(args.row_id, read_text(matches, "row_id"));
-  args.view_id = matches.get_string("view_id");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<QueryArgs> QueryArgs::command_line() {
+  return {
+      cli::bind(&QueryArgs::table_id, Arg::positional("table_id")
+                                          .required_unless_present("view_id")
+                                          .conflicts_with("view_id")
+                                          .help("Table ID; omit when using --view-id")),
+      cli::bind(&QueryArgs::view_id, Arg::option("view_id").conflicts_with("table_id").help("View ID")),
+      cli::bind(&QueryArgs::query, Arg::option("query")
+                                       .value_name("JSON")
+                                       .conflicts_with("query_file")
+                                       .conflicts_with("filter_file")
+                                       .conflicts_with("sort_file")
+                                       .help("Structured query JSON containing filters and sorts")),
+      cli::bind(&QueryArgs::query_file, shared::path_arg(Arg::option("query_file")
+                                                             .value_name("PATH")
+                                                             .conflicts_with("query")
+                                                             .conflicts_with("filter_file")
+                                                             .conflicts_with("sort_file")
+                                                             .help("Path to a complete structured query JSON file"))),
+      cli::bind(&QueryArgs::filter_file, shared::path_arg(Arg::option("filter_file")
+                                                              .value_name("PATH")
+                                                              .conflicts_with("query")
+                                                              .conflicts_with("query_file")
+                                                              .help("Path to a filter JSON file"))),
+      cli::bind(&QueryArgs::sort_file, shared::path_arg(Arg::option("sort_file")
+                                                            .value_name("PATH")
+                                                            .conflicts_with("query")
+                                                            .conflicts_with("query_file")
+                                                            .help("Path to a sorts JSON file"))),
+      cli::bind(&QueryArgs::columns, Arg::option("columns")
+                                         .value_name("COLUMN_ID")
+                                         .multiple()
+                                         .help("Column ID to return; repeat for multiple columns")),
+      cli::bind(&QueryArgs::cursor, Arg::option("cursor").conflicts_with("offset").help("Cursor for an unsorted query")),
+      cli::bind(&QueryArgs::offset, Arg::option("offset")
+                                        .value_parser(shared::as_value_parser(&parse_u64))
+                                        .conflicts_with("cursor")
+                                        .help("Offset returned by a sorted query or joined view")),
+      cli::bind(&QueryArgs::limit, Arg::option("limit")
+                                       .value_parser(cli::ranged<std::uint64_t>(1, kMaxQueryLimit))
+                                       .conflicts_with("all")
+                                       .help("Maximum number of rows to return (default 100, maximum 10000)")),
+      cli::bind(&QueryArgs::all,
+                Arg::flag("all").conflicts_with("limit").help("Return every row, up to the 100000-row safety bound")),
+      cli::bind(&QueryArgs::output, shared::output_flags()),
+  };
 }
 
-cli::Command query_args_augment(cli::Command command) {
-  return output_args_augment(
-             std::move(command)
-                 .arg(Arg::positional("table_id")
-                          .required_unless_present("view_id")
-                          .conflicts_with("view_id")
-                          .help("Table ID; omit when using --view-id"))
-                 .arg(Arg::option("view_id").conflicts_with("table_id").help("View ID"))
-                 .arg(Arg::option("query")
-                          .value_name("JSON")
-                          .conflicts_with("query_file")
-                          .conflicts_with("filter_file")
-                          .conflicts_with("sort_file")
-                          .help("Structured query JSON containing filters and sorts"))
-                 .arg(shared::path_arg(Arg::option("query_file")
-                                           .value_name("PATH")
-                                           .conflicts_with("query")
-                                           .conflicts_with("filter_file")
-                                           .conflicts_with("sort_file")
-                                           .help("Path to a complete structured query JSON file")))
-                 .arg(shared::path_arg(Arg::option("filter_file")
-                                           .value_name("PATH")
-                                           .conflicts_with("query")
-                                           .conflicts_with("query_file")
-                                           .help("Path to a filter JSON file")))
-                 .arg(shared::path_arg(Arg::option("sort_file")
-                                           .value_name("PATH")
-                                           .conflicts_with("query")
-                                           .conflicts_with("query_file")
-                                           .help("Path to a sorts JSON file")))
-                 .arg(Arg::option("columns")
-                          .value_name("COLUMN_ID")
-                          .multiple()
-                          .help("Column ID to return; repeat for multiple columns"))
-                 .arg(Arg::option("cursor").conflicts_with("offset").help("Cursor for an unsorted query"))
-                 .arg(Arg::option("offset")
-                          .value_parser(shared::as_value_parser(&parse_u64))
-                          .conflicts_with("cursor")
-                          .help("Offset returned by a sorted query or joined view"))
-                 .arg(Arg::option("limit")
-                          .value_parser(cli::ranged<std::uint64_t>(1, kMaxQueryLimit))
-                          .conflicts_with("all")
-                          .help("Maximum number of rows to return (default 100, maximum 10000)"))
-                 .arg(Arg::flag("all")
-                          .conflicts_with("limit")
-                          .help("Return every row, up to the 100000-row safety bound")))
-      .after_long_help(query_after_help());
-}
-
-cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches) {
-  QueryArgs args;
-  args.table_id = matches.get_string("table_id");
-  args.view_id = matches.get_string("view_id");
-  args.query = matches.get_string("query");
-  args.query_file = shared::get_path(matches, "query_file");
-  args.filter_file = shared::get_path(matches, "filter_file");
-  args.sort_file = shared::get_path(matches, "sort_file");
-  args.columns = matches.get_many<std::string>("columns");
-  args.cursor = matches.get_string("cursor");
-  if (const auto* offset = matches.get_one<std::uint64_t>("offset")) args.offset = *offset;
-  if (const auto* limit = matches.get_one<std::uint64_t>("limit")) args.limit = *limit;
-  args.all = matches.flag("all");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
-}
-
-cli::Command import_rows_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(Arg::positional("table_id")
-               .required()
-               .completer(&complete_ravo_table_ids)
-               .help("Existing destination table ID"))
-      .arg(shared::path_arg(
-          Arg::positional("file").required().completer(&complete_file_paths).help("CSV file to import")))
-      .arg(shared::path_arg(Arg::option("mapping")
-                                .value_name("PATH")
-                                .completer(&complete_file_paths)
-                                .help("JSON file mapping destination column names to CSV headers")))
-      .arg(Arg::option("mappings")
-               .long_name("map")
-               .value_name("DESTINATION=HEADER")
-               .multiple()
-               .help("Map a CSV header to a destination column; repeat as needed"))
-      .arg(Arg::option("date_formats")
-               .long_name("date-format")
-               .value_name("DESTINATION=FORMAT")
-               .multiple()
-               .help("Set a strftime date or timestamp format for a destination column; repeat as needed"))
-      .arg(Arg::flag("ignore_unmapped").help("Ignore CSV columns that cannot be mapped"))
-      .arg(Arg::flag("dry_run").help("Validate the complete file without writing rows"))
-      .arg(shared::enum_arg<shared::InputFormatArg>(
-          Arg::option("input_format").help("Input format (currently csv)")))
-      .after_long_help(import_after_help());
-}
-
-cli::ParseResult<ImportRowsArgs> import_rows_args_from_matches(const cli::Matches& matches) {
-  ImportRowsArgs args;
-  BRV_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_TRY(args.file, read_path(matches, "file"));
-  args.mapping = shared::get_path(matches, "mapping");
-  args.mappings = matches.get_many<std::string>("mappings");
-  args.date_formats = matches.get_many<std::string>("date_formats");
-  args.ignore_unmapped = matches.flag("ignore_unmapped");
-  args.dry_run = matches.flag("dry_run");
-  if (const auto* format = matches.get_one<shared::InputFormatArg>("input_format")) args.input_format = *format;
-  return args;
+cli::Bindings<ImportRowsArgs> ImportRowsArgs::command_line() {
+  using Args = ImportRowsArgs;
+  return {
+      cli::bind(&Args::table_id, Arg::positional("table_id")
+                                     .required()
+                                     .completer(&complete_ravo_table_ids)
+                                     .help("Existing destination table ID")),
+      cli::bind(&Args::file, shared::path_arg(Arg::positional("file").required().completer(&complete_file_paths).help(
+                                 "CSV file to import"))),
+      cli::bind(&Args::mapping, shared::path_arg(Arg::option("mapping")
+                                                     .value_name("PATH")
+                                                     .completer(&complete_file_paths)
+                                                     .help("JSON file mapping destination column names to CSV headers"))),
+      cli::bind(&Args::mappings, Arg::option("mappings")
+                                     .long_name("map")
+                                     .value_name("DESTINATION=HEADER")
+                                     .multiple()
+                                     .help("Map a CSV header to a destination column; repeat as needed")),
+      cli::bind(&Args::date_formats,
+                Arg::option("date_formats")
+                    .long_name("date-format")
+                    .value_name("DESTINATION=FORMAT")
+                    .multiple()
+                    .help("Set a strftime date or timestamp format for a destination column; repeat as needed")),
+      cli::bind(&Args::ignore_unmapped, Arg::flag("ignore_unmapped").help("Ignore CSV columns that cannot be mapped")),
+      cli::bind(&Args::dry_run, Arg::flag("dry_run").help("Validate the complete file without writing rows")),
+      cli::bind(&Args::input_format,
+                shared::enum_arg<shared::InputFormatArg>(Arg::option("input_format").help("Input format (currently csv)"))),
+  };
 }
 
 namespace {
 
 constexpr cli::SubcommandRow<RowsCommand> kRowsCommands[] = {
-    {"get", [](Command c) { return get_row_args_augment(std::move(c)).about("Get one row by its stable ID"); },
-     cli::read_as<RowsCommand, &get_row_args_from_matches>},
-    {"query",
-     [](Command c) { return query_args_augment(std::move(c)).about("Query a table or view using column IDs"); },
-     cli::read_as<RowsCommand, &query_args_from_matches>},
-    {"import",
-     [](Command c) {
-       return import_rows_args_augment(std::move(c))
-           .about("Import CSV rows into an existing table, upserting by its unique key");
-     },
-     cli::read_as<RowsCommand, &import_rows_args_from_matches>},
+    cli::leaf<RowsCommand, GetRowArgs>("get",
+                                       [](Command c) {
+                                         return std::move(c)
+                                             .after_long_help(ravo_env_section())
+                                             .about("Get one row by its stable ID");
+                                       }),
+    cli::leaf<RowsCommand, QueryArgs>("query",
+                                      [](Command c) {
+                                        return std::move(c)
+                                            .after_long_help(query_after_help())
+                                            .about("Query a table or view using column IDs");
+                                      }),
+    cli::leaf<RowsCommand, ImportRowsArgs>("import",
+                                           [](Command c) {
+                                             return std::move(c)
+                                                 .after_long_help(import_after_help())
+                                                 .about("Import CSV rows into an existing table, upserting by its "
+                                                        "unique key");
+                                           }),
 };
 constexpr cli::SubcommandTable<RowsCommand> kRowsCommandTable{kRowsCommands};
 

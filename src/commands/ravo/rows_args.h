@@ -7,8 +7,10 @@
 #include <variant>
 #include <vector>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/ravo/shared_args.h"
 #include "commands/shared/enumerations.h"
 
@@ -23,6 +25,7 @@ struct GetRowArgs {
   OutputArgs output{};
 
   bool operator==(const GetRowArgs&) const = default;
+  static cli::Bindings<GetRowArgs> command_line();
 };
 
 // `rows query`: the rows of a table or of a view. Exactly one of `table_id`
@@ -43,6 +46,7 @@ struct QueryArgs {
   OutputArgs output{};
 
   bool operator==(const QueryArgs&) const = default;
+  static cli::Bindings<QueryArgs> command_line();
 };
 
 // `rows import`: upsert the rows of a CSV file. No output switches.
@@ -57,6 +61,7 @@ struct ImportRowsArgs {
   std::optional<shared::InputFormatArg> input_format{};  // absent: the run infers it from the file name
 
   bool operator==(const ImportRowsArgs&) const = default;
+  static cli::Bindings<ImportRowsArgs> command_line();
 };
 
 // One alternative per subcommand, in definition order.
@@ -67,11 +72,9 @@ using RowsCommand = std::variant<GetRowArgs, QueryArgs, ImportRowsArgs>;
 cli::Command rows_command_augment(cli::Command rows);
 cli::ParseResult<RowsCommand> rows_command_from_matches(const cli::Matches& matches);
 
-cli::Command get_row_args_augment(cli::Command command);
-cli::ParseResult<GetRowArgs> get_row_args_from_matches(const cli::Matches& matches);
-cli::Command query_args_augment(cli::Command command);
-cli::ParseResult<QueryArgs> query_args_from_matches(const cli::Matches& matches);
-cli::Command import_rows_args_augment(cli::Command command);
-cli::ParseResult<ImportRowsArgs> import_rows_args_from_matches(const cli::Matches& matches);
+// Each: the sign-in (ravo_session.h), then its calls.
+Status run(Context& ctx, const GetRowArgs& args);
+Status run(Context& ctx, const QueryArgs& args);
+Status run(Context& ctx, const ImportRowsArgs& args);
 
 }  // namespace brv::commands::ravo

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "commands/shared/output_mode_args.h"
-#include "commands/shared/value_adapters.h"
 #include "commands/shared/value_parsers.h"
 
 namespace brv::commands::ravo {
@@ -26,41 +25,19 @@ ids::ParsedArg<std::uint64_t> read_u64(std::string_view text, std::uint64_t leas
 
 }  // namespace
 
-cli::Command output_args_augment(cli::Command command) {
-  return std::move(command).arg(shared::json_arg()).arg(shared::plain_arg());
+cli::Bindings<TableArgs> TableArgs::command_line() {
+  return {
+      cli::bind(&TableArgs::table_id,
+                cli::Arg::positional("table_id").required().completer(&complete_ravo_table_ids).help("Table ID")),
+      cli::bind(&TableArgs::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<OutputArgs> output_args_from_matches(const cli::Matches& matches) {
-  OutputArgs args;
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
-}
-
-cli::Command table_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command).arg(cli::Arg::positional("table_id")
-                                                         .required()
-                                                         .completer(&complete_ravo_table_ids)
-                                                         .help("Table ID")));
-}
-
-cli::ParseResult<TableArgs> table_args_from_matches(const cli::Matches& matches) {
-  TableArgs args;
-  BRV_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
-}
-
-cli::Command view_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command).arg(cli::Arg::positional("view_id").required().help("View ID")))
-      .after_long_help(ravo_env_section());
-}
-
-cli::ParseResult<ViewArgs> view_args_from_matches(const cli::Matches& matches) {
-  ViewArgs args;
-  BRV_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<ViewArgs> ViewArgs::command_line() {
+  return {
+      cli::bind(&ViewArgs::view_id, cli::Arg::positional("view_id").required().help("View ID")),
+      cli::bind(&ViewArgs::output, shared::output_flags()),
+  };
 }
 
 std::string ravo_env_section() {
@@ -95,16 +72,6 @@ std::vector<cli::Candidate> complete_file_paths(std::string_view /*current*/) { 
 ids::ParsedArg<std::uint64_t> parse_positive_u64(std::string_view text) { return read_u64(text, 1); }
 
 ids::ParsedArg<std::uint64_t> parse_u64(std::string_view text) { return read_u64(text, 0); }
-
-cli::ParseResult<std::string> read_text(const cli::Matches& matches, std::string_view id) {
-  return cli::get_required<std::string>(matches, id);
-}
-
-cli::ParseResult<std::filesystem::path> read_path(const cli::Matches& matches, std::string_view id) {
-  std::optional<std::filesystem::path> path = shared::get_path(matches, id);
-  if (!path) return cli::missing_argument_error(id);
-  return *std::move(path);
-}
 
 cli::Command group(cli::Command command) { return std::move(command).subcommand_required().arg_required_else_help(); }
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,24 +9,21 @@
 #include <vector>
 
 #include "cli/arg.h"
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/epilogue.h"
 #include "cli/matches.h"
 #include "ids/parsed_arg.h"
 #include "commands/shared/env_help_rows.h"
+#include "commands/shared/output_flags.h"
 
 // The argument groups that recur across the `brv ravo` commands, the
 // environment section that ends their long help, the value checks and
-// completion sources they share, and the small reading helpers of the family.
+// completion sources they share.
 namespace brv::commands::ravo {
 
 // `--json` and `--plain`; at most one of them is set.
-struct OutputArgs {
-  bool json = false;
-  bool plain = false;
-
-  bool operator==(const OutputArgs&) const = default;
-};
+using OutputArgs = shared::OutputFlags;
 
 // One table, printed in the chosen mode.
 struct TableArgs {
@@ -35,6 +31,8 @@ struct TableArgs {
   OutputArgs output{};
 
   bool operator==(const TableArgs&) const = default;
+  // `<TABLE_ID>` (with table-ID completion) and the output switches.
+  static cli::Bindings<TableArgs> command_line();
 };
 
 // One view, printed in the chosen mode.
@@ -43,20 +41,9 @@ struct ViewArgs {
   OutputArgs output{};
 
   bool operator==(const ViewArgs&) const = default;
+  // `<VIEW_ID>` and the output switches.
+  static cli::Bindings<ViewArgs> command_line();
 };
-
-// Adds `--json` then `--plain`, each conflicting with the other.
-cli::Command output_args_augment(cli::Command command);
-cli::ParseResult<OutputArgs> output_args_from_matches(const cli::Matches& matches);
-
-// Adds `<TABLE_ID>` (with table-ID completion) and the output switches.
-cli::Command table_args_augment(cli::Command command);
-cli::ParseResult<TableArgs> table_args_from_matches(const cli::Matches& matches);
-
-// Adds `<VIEW_ID>` and the output switches, and sets the command's long-help
-// text to the environment section (a caller may replace it afterwards).
-cli::Command view_args_augment(cli::Command command);
-cli::ParseResult<ViewArgs> view_args_from_matches(const cli::Matches& matches);
 
 // The rows of the "Environment Variables:" sections of the `ravo` commands.
 inline constexpr std::string_view kEnvSectionTitle = "Environment Variables:";
@@ -90,13 +77,6 @@ std::vector<cli::Candidate> complete_file_paths(std::string_view current);
 ids::ParsedArg<std::uint64_t> parse_positive_u64(std::string_view text);
 // `--offset`: any unsigned 64-bit decimal number (an optional leading '+').
 ids::ParsedArg<std::uint64_t> parse_u64(std::string_view text);
-
-// Reading helpers: each fails with the missing-argument reader error naming
-// the id when the matches hold no value. Paths are held by arguments made
-// with shared::path_arg (kept as typed, any bytes); an optional one is read
-// with shared::get_path. A flag is read with Matches::flag.
-cli::ParseResult<std::string> read_text(const cli::Matches& matches, std::string_view id);
-cli::ParseResult<std::filesystem::path> read_path(const cli::Matches& matches, std::string_view id);
 
 using cli::lift;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/ravo_call.h"
+#include "commands/ravo/ravo_session.h"
 #include "output/json_print.h"
 
 namespace brv::commands::ravo {
@@ -34,5 +35,7 @@ Status run_status(Context& ctx, const brv::api::ApiClient& client, const StatusA
   }
   return {};
 }
+
+Status run(Context& ctx, const StatusArgs& args) { return run_on_ravo_client(ctx, args, &run_status); }
 
 }  // namespace brv::commands::ravo

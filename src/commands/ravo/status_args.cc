@@ -1,10 +1,9 @@
 #include "commands/ravo/status_args.h"
 
 #include "cli/epilogue.h"
+#include "commands/shared/output_mode_args.h"
 
 namespace brv::commands::ravo {
-
-namespace {
 
 std::string status_after_help() {
   return cli::join_sections({
@@ -22,19 +21,11 @@ std::string status_after_help() {
   });
 }
 
-}  // namespace
-
-cli::Command status_args_augment(cli::Command command) {
-  return output_args_augment(
-             std::move(command).arg(cli::Arg::flag("check").help("Exit non-zero unless the Ravo status is ready")))
-      .after_long_help(status_after_help());
-}
-
-cli::ParseResult<StatusArgs> status_args_from_matches(const cli::Matches& matches) {
-  StatusArgs args;
-  args.check = matches.flag("check");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<StatusArgs> StatusArgs::command_line() {
+  return {
+      cli::bind(&StatusArgs::check, cli::Arg::flag("check").help("Exit non-zero unless the Ravo status is ready")),
+      cli::bind(&StatusArgs::output, shared::output_flags()),
+  };
 }
 
 }  // namespace brv::commands::ravo

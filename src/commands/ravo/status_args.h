@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/command.h"
-#include "cli/matches.h"
+#include "cli/bind.h"
+#include "commands/context_fwd.h"
 #include "commands/ravo/shared_args.h"
 
 // The arguments of `brv ravo status`.
@@ -12,10 +12,14 @@ struct StatusArgs {
   OutputArgs output{};
 
   bool operator==(const StatusArgs&) const = default;
+  // `--check` and the output switches.
+  static cli::Bindings<StatusArgs> command_line();
 };
 
-// Adds `--check`, the output switches and the long-help text.
-cli::Command status_args_augment(cli::Command command);
-cli::ParseResult<StatusArgs> status_args_from_matches(const cli::Matches& matches);
+// The long-help text of `status`.
+std::string status_after_help();
+
+// Sign-in, then one getStatus call (status.h).
+Status run(Context& ctx, const StatusArgs& args);
 
 }  // namespace brv::commands::ravo

@@ -52,13 +52,4 @@ Result<records::TableDeclaration> read_table_declaration(const std::filesystem::
   return table;
 }
 
-Status prevalidate_table_declaration(const TablesCommand& command) {
-  const std::filesystem::path* file = nullptr;
-  if (const auto* plan = std::get_if<TablePlanArgs>(&command)) file = &plan->file;
-  if (const auto* apply = std::get_if<TableApplyArgs>(&command)) file = &apply->file;
-  if (file == nullptr) return {};
-  BRV_TRY_STATUS(read_table_declaration(*file));
-  return {};
-}
-
 }  // namespace brv::commands::ravo

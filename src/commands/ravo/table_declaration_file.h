@@ -27,8 +27,4 @@ Result<records::TableDeclaration> read_table_declaration(const std::filesystem::
 // array_relation column needs entity_type "collection" and a non-nil UUID.
 Status check_declared_column(records::DesiredColumn& column);
 
-// The check the entry runs before sign-in: reads the declaration of `plan`
-// and `apply`; every other subcommand passes.
-Status prevalidate_table_declaration(const TablesCommand& command);
-
 }  // namespace brv::commands::ravo

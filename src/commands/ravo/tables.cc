@@ -39,9 +39,8 @@ Result<std::vector<records::TableSummary>> list_all_tables(const api::ApiClient&
   }
 }
 
-namespace {
-
-Status run(Context& ctx, const RavoSession& session, const ListTables& command) {
+Status run(Context& ctx, const ListTables& command) {
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(std::vector<records::TableSummary> tables, list_all_tables(session.client));
   cache_ravo_tables(ctx.env(), session.workspace_id, tables);
   const OutputMode mode = ctx.output_mode(command.args.json, command.args.plain);
@@ -53,7 +52,8 @@ Status run(Context& ctx, const RavoSession& session, const ListTables& command) 
   return print_table_list(out, tables, mode);
 }
 
-Status run(Context& ctx, const RavoSession& session, const GetTable& command) {
+Status run(Context& ctx, const GetTable& command) {
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(records::TableSchemaResponse schema, api::ravo_get_table_schema(session.client, command.args.table_id));
   cache_ravo_related_collections(ctx.env(), session.environment, session.workspace_id, schema.columns);
   const OutputMode mode = ctx.output_mode(command.args.output.json, command.args.output.plain);
@@ -61,7 +61,8 @@ Status run(Context& ctx, const RavoSession& session, const GetTable& command) {
   return print_table_schema(out, schema, mode);
 }
 
-Status run(Context& ctx, const RavoSession& session, const TableOptimizations& command) {
+Status run(Context& ctx, const TableOptimizations& command) {
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(records::TableOptimizationContextResponse context,
           api::ravo_call<records::TableOptimizationContextResponse>(
               session.client, records::GetTableOptimizationContextOperation{command.args.table_id},
@@ -71,21 +72,24 @@ Status run(Context& ctx, const RavoSession& session, const TableOptimizations& c
   return print_table_optimization_context(out, context, mode);
 }
 
-Status run(Context& ctx, const RavoSession& session, const TablePlanArgs& args) {
+Status run(Context& ctx, const TablePlanArgs& args) {
   BRV_TRY(records::TableDeclaration declaration, read_table_declaration(args.file));
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(records::TablePlanResponse plan, api::ravo_plan_table(session.client, std::move(declaration.table)));
   const OutputMode mode = ctx.output_mode(args.output.json, args.output.plain);
   output::StdoutLock out = ctx.lock_stdout();
   return print_table_plan(out, plan, mode);
 }
 
-Status run(Context& ctx, const RavoSession& session, const TableApplyArgs& args) {
+Status run(Context& ctx, const TableApplyArgs& args) {
   BRV_TRY(records::TableDeclaration declaration, read_table_declaration(args.file));
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(records::TablePlanResponse plan, api::ravo_plan_table(session.client, declaration.table));
   if (plan.destructive) {
+    // Esc does not end this question; it waits for an answer.
     BRV_TRY(bool go_on, confirm_destructive(ctx, args.yes,
                                             {"Apply destructive Ravo table changes?", "destructive table changes",
-                                             "Review the plan, then use --yes to apply it."}));
+                                             "Review the plan, then use --yes to apply it.", false}));
     if (!go_on) return {};
   }
   records::ApplyTableOperation apply{std::move(declaration.table), std::move(plan.current_fingerprint),
@@ -105,7 +109,8 @@ Status run(Context& ctx, const RavoSession& session, const TableApplyArgs& args)
   return write_text(out, plain_cell(applied.table_id) + "\n");
 }
 
-Status run(Context& ctx, const RavoSession& session, const EnsureModelView& command) {
+Status run(Context& ctx, const EnsureModelView& command) {
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(records::EnsureModelViewResponse view,
           api::ravo_call<records::EnsureModelViewResponse>(session.client,
                                                            records::EnsureModelViewOperation{command.args.table_id},
@@ -113,12 +118,6 @@ Status run(Context& ctx, const RavoSession& session, const EnsureModelView& comm
   const OutputMode mode = ctx.output_mode(command.args.output.json, command.args.output.plain);
   output::StdoutLock out = ctx.lock_stdout();
   return print_model_view(out, view, mode);
-}
-
-}  // namespace
-
-Status run_tables(Context& ctx, const RavoSession& session, const TablesCommand& command) {
-  return std::visit([&](const auto& subcommand) { return run(ctx, session, subcommand); }, command);
 }
 
 }  // namespace brv::commands::ravo

@@ -20,6 +20,4 @@ inline constexpr std::size_t kTableListPageBound = 1000;
 // 1000 pages is an API error; no partial list is ever returned.
 Result<std::vector<records::TableSummary>> list_all_tables(const brv::api::ApiClient& client);
 
-Status run_tables(Context& ctx, const RavoSession& session, const TablesCommand& command);
-
 }  // namespace brv::commands::ravo

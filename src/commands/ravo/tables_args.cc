@@ -2,6 +2,7 @@
 
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
+#include "commands/shared/output_mode_args.h"
 #include "commands/shared/value_adapters.h"
 
 namespace brv::commands::ravo {
@@ -128,83 +129,73 @@ cli::Arg declaration_file_arg() {
       "JSON file containing a desired table declaration"));
 }
 
-// A wrapper alternative around a shared record.
-template <typename Wrapper, auto Reader>
-cli::ParseResult<TablesCommand> read_wrapped(const cli::Matches& matches) {
-  BRV_TRY(auto value, Reader(matches));
-  return TablesCommand(Wrapper{std::move(value)});
-}
-
 }  // namespace
 
-cli::Command table_plan_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command).arg(declaration_file_arg()))
-      .after_long_help(declaration_after_help());
+cli::Bindings<TablePlanArgs> TablePlanArgs::command_line() {
+  return {
+      cli::bind(&TablePlanArgs::file, declaration_file_arg()),
+      cli::bind(&TablePlanArgs::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<TablePlanArgs> table_plan_args_from_matches(const cli::Matches& matches) {
-  TablePlanArgs args;
-  BRV_TRY(args.file, read_path(matches, "file"));
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<TableApplyArgs> TableApplyArgs::command_line() {
+  return {
+      cli::bind(&TableApplyArgs::file, declaration_file_arg()),
+      cli::bind(&TableApplyArgs::yes, cli::Arg::flag("yes").help("Skip confirmation for destructive changes")),
+      cli::bind(&TableApplyArgs::output, shared::output_flags()),
+  };
 }
 
-cli::Command table_apply_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command)
-                                 .arg(declaration_file_arg())
-                                 .arg(cli::Arg::flag("yes").help("Skip confirmation for destructive changes")))
-      .after_long_help(declaration_after_help());
+cli::Bindings<ListTables> ListTables::command_line() { return {cli::bind(&ListTables::args, shared::output_flags())}; }
+cli::Bindings<GetTable> GetTable::command_line() { return {cli::bind(&GetTable::args, TableArgs::command_line())}; }
+cli::Bindings<TableOptimizations> TableOptimizations::command_line() {
+  return {cli::bind(&TableOptimizations::args, TableArgs::command_line())};
 }
-
-cli::ParseResult<TableApplyArgs> table_apply_args_from_matches(const cli::Matches& matches) {
-  TableApplyArgs args;
-  BRV_TRY(args.file, read_path(matches, "file"));
-  args.yes = matches.flag("yes");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<EnsureModelView> EnsureModelView::command_line() {
+  return {cli::bind(&EnsureModelView::args, TableArgs::command_line())};
 }
 
 namespace {
 
 constexpr cli::SubcommandRow<TablesCommand> kTablesRows[] = {
-    {"list",
-     [](Command c) {
-       return output_args_augment(std::move(c))
-           .after_long_help(list_after_help())
-           .about("List all tables in the current workspace")
-           .alias("ls");
-     },
-     &read_wrapped<ListTables, &output_args_from_matches>},
-    {"get",
-     [](Command c) {
-       return table_args_augment(std::move(c)).after_long_help(get_after_help()).about("Get a table and its schema");
-     },
-     &read_wrapped<GetTable, &table_args_from_matches>},
-    {"optimizations",
-     [](Command c) {
-       return table_args_augment(std::move(c))
-           .after_long_help(optimizations_after_help())
-           .about("Show columns, existing indexes, and view usage for a table");
-     },
-     &read_wrapped<TableOptimizations, &table_args_from_matches>},
-    {"plan",
-     [](Command c) {
-       return table_plan_args_augment(std::move(c)).about("Preview creation or changes from a table declaration file");
-     },
-     cli::read_as<TablesCommand, &table_plan_args_from_matches>},
-    {"apply",
-     [](Command c) { return table_apply_args_augment(std::move(c)).about("Apply a reviewed table declaration"); },
-     cli::read_as<TablesCommand, &table_apply_args_from_matches>},
-    {"ensure-model-view",
-     [](Command c) {
-       return table_args_augment(std::move(c))
-           .after_long_help(ravo_env_section())
-           .about(kEnsureModelViewAbout)
-           .long_about(std::string(kEnsureModelViewAbout) +
-                       "\n\nA model view syncs the whole table into a Brivel database. Create that "
-                       "database with `brv datasources create-from-ravo`. Safe to repeat.");
-     },
-     &read_wrapped<EnsureModelView, &table_args_from_matches>},
+    cli::leaf<TablesCommand, ListTables>("list",
+                                         [](Command c) {
+                                           return std::move(c)
+                                               .after_long_help(list_after_help())
+                                               .about("List all tables in the current workspace")
+                                               .alias("ls");
+                                         }),
+    cli::leaf<TablesCommand, GetTable>(
+        "get",
+        [](Command c) { return std::move(c).after_long_help(get_after_help()).about("Get a table and its schema"); }),
+    cli::leaf<TablesCommand, TableOptimizations>("optimizations",
+                                                 [](Command c) {
+                                                   return std::move(c)
+                                                       .after_long_help(optimizations_after_help())
+                                                       .about("Show columns, existing indexes, and view usage for a table");
+                                                 }),
+    cli::leaf<TablesCommand, TablePlanArgs>("plan",
+                                            [](Command c) {
+                                              return std::move(c)
+                                                  .after_long_help(declaration_after_help())
+                                                  .about("Preview creation or changes from a table declaration file");
+                                            }),
+    cli::leaf<TablesCommand, TableApplyArgs>("apply",
+                                             [](Command c) {
+                                               return std::move(c)
+                                                   .after_long_help(declaration_after_help())
+                                                   .about("Apply a reviewed table declaration");
+                                             }),
+    cli::leaf<TablesCommand, EnsureModelView>(
+        "ensure-model-view",
+        [](Command c) {
+          return std::move(c)
+              .after_long_help(ravo_env_section())
+              .about(kEnsureModelViewAbout)
+              .long_about(std::string(kEnsureModelViewAbout) +
+                          "\n\nA model view syncs the whole table into a Brivel database. Create that "
+                          "database with `brv datasources create-from-ravo`. Safe to repeat.");
+        }),
 };
 constexpr cli::SubcommandTable<TablesCommand> kTablesTable{kTablesRows};
 

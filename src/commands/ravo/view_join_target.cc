@@ -1,8 +1,10 @@
 #include "commands/ravo/view_join_target.h"
 
+#include <cstddef>
+#include <optional>
 #include <set>
-#include <thread>
 
+#include "api/exchange.h"
 #include "api/ravo_call.h"
 #include "commands/datasources/resolve.h"
 #include "ids/id_text.h"
@@ -49,21 +51,40 @@ Result<JoinTarget> decide_join_target(std::string_view target_id, const Status& 
 Result<JoinTarget> resolve_view_join_target(Context& ctx, const brv::api::ApiClient& client,
                                             std::string_view target_id,
                                             const std::optional<std::string>& brivel_version) {
-  Status table;
-  {
-    std::jthread lookup([&table, &client, target_id] {
-      Result<records::TableSchemaResponse> schema = brv::api::ravo_get_table_schema(client, target_id);
-      if (!schema) table = std::move(schema).error();
-    });
-    Result<std::string> data_source = [&]() -> Result<std::string> {
-      const brv::api::HttpClient http = ctx.http();
-      BRV_TRY(datasources::ResolvedDataSource resolved,
-              datasources::resolve_join_target_data_source(ctx, brivel_version, http, target_id));
-      return std::move(resolved.data_source_id);
-    }();
-    lookup.join();
-    return decide_join_target(target_id, table, data_source);
+  namespace api = brv::api;
+  const api::HttpClient http = ctx.http();
+  const Result<datasources::PublicApiTarget> public_target =
+      datasources::resolve_public_api_target(ctx, brivel_version, http);
+
+  // The table look-up and the data source's first request go out together.
+  api::ExchangeBatch batch(client.http, client.trace);
+  const Result<std::size_t> table_call =
+      api::add_ravo_call(batch, client, records::GetTableSchemaOperation{std::string(target_id)},
+                         api::ravo_context::kGetTableSchema);
+  std::optional<Result<std::size_t>> source_call;
+  if (public_target) source_call = datasources::add_data_source_fetch(batch, *public_target, target_id);
+  std::optional<api::HttpResult<api::HttpResponse>> table_transfer;
+  std::optional<api::HttpResult<api::HttpResponse>> source_transfer;
+  for (api::ExchangeBatch::Finished& finished : batch.wait_all()) {
+    if (table_call && finished.id == *table_call) table_transfer = std::move(finished.result);
+    if (source_call && *source_call && finished.id == **source_call) source_transfer = std::move(finished.result);
   }
+
+  Status table;
+  if (!table_call) {
+    table = table_call.error();
+  } else {
+    auto schema = api::finish_ravo_call<records::TableSchemaResponse>(client, std::move(*table_transfer),
+                                                                      api::ravo_context::kGetTableSchema);
+    if (!schema) table = std::move(schema).error();
+  }
+  Result<std::string> data_source = [&]() -> Result<std::string> {
+    if (!public_target) return public_target.error();
+    if (!*source_call) return source_call->error();
+    return datasources::join_target_data_source(ctx, brivel_version, http, *public_target, target_id,
+                                                std::move(*source_transfer));
+  }();
+  return decide_join_target(target_id, table, data_source);
 }
 
 records::JoinSourceSpec join_source_spec(const JoinTarget& target, std::string right_key,

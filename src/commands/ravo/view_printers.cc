@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "json/text_writer.h"
 #include "output/json_print.h"
 #include "records/record_fwd.h"
 #include "records/record_writer.h"
@@ -93,6 +94,7 @@ Status print_view_table(output::StdoutLock& out, const records::ViewGetResponse&
   if (!response.query) return {};
   Result<std::string> query = records::to_pretty(*response.query);
   if (!query) return records::serialize_error(std::string(kQueryContext), query.error());
+  if (out.terminal()) json::escape_c1_controls(*query);
   BRV_TRY_STATUS(write_text(out, "\nQuery\n"));
   Status written = write_text(out, *query + "\n");
   if (!written) return records::serialize_error(std::string(kQueryContext), written.error());

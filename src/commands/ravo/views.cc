@@ -4,6 +4,7 @@
 
 #include "api/ravo_call.h"
 #include "commands/ravo/ravo_confirm.h"
+#include "commands/ravo/ravo_session.h"
 #include "commands/ravo/view_join_target.h"
 #include "commands/ravo/view_printers.h"
 
@@ -55,7 +56,8 @@ CliError add_detach_retry_hint(CliError error, std::string_view view_id) {
 
 namespace {
 
-struct Runner {
+// The calls of the views leaves on one signed-in client.
+struct ViewCalls {
   Context& ctx;
   const api::ApiClient& client;
 
@@ -86,14 +88,13 @@ struct Runner {
     return print_view_list(out, list.views, mode);
   }
 
-  Status operator()(const ViewArgs& args) const {
+  Status operator()(const GetView& command) const {
+    const ViewArgs& args = command.args;
     BRV_TRY(records::ViewGetResponse view, api::ravo_get_view(client, args.view_id));
     const OutputMode mode = ctx.output_mode(args.output.json, args.output.plain);
     output::StdoutLock out = ctx.lock_stdout();
     return print_view_definition(out, view, mode);
   }
-
-  Status operator()(const PropertiesCommand& command) const { return std::visit(*this, command); }
 
   Status operator()(const CreateViewPropertyArgs& args) const {
     BRV_TRY_STATUS(validate_view_property_args(args));
@@ -126,29 +127,23 @@ struct Runner {
     return print_view_property_mutation(ctx, *changed, mode, label);
   }
 
-  Status operator()(const JoinsCommand& command) const { return std::visit(JoinsRunner{*this}, command); }
-
-  struct JoinsRunner {
-    const Runner& run;
-
-    Status operator()(const ViewArgs& args) const {
-      BRV_TRY(records::ViewJoinsResponse joins, api::ravo_get_view_joins(run.client, args.view_id));
-      return print_view_joins(run.ctx, joins, run.ctx.output_mode(args.output.json, args.output.plain));
-    }
-    Status operator()(const CreateViewJoinArgs& args) const { return run.put_join(args, nullptr); }
-    Status operator()(const UpdateViewJoinArgs& args) const { return run.put_join(args.join, &args.join_id); }
-    Status operator()(const DeleteViewJoinArgs& args) const {
-      BRV_TRY(bool go_on, run.confirm(args.yes,
-                                      "Delete join " + args.join_id + " and its properties from view " +
-                                          args.view_id + "?",
-                                      "view join deletion"));
-      if (!go_on) return {};
-      const OutputMode mode = run.ctx.output_mode(args.output.json, args.output.plain);
-      BRV_TRY(std::uint64_t generation, run.joins_generation(args.view_id));
-      return run.mutate_join(records::RemoveViewJoinOperation{args.view_id, args.join_id, generation},
-                             api::ravo_context::kRemoveViewJoin, args.view_id, mode, "deleted");
-    }
-  };
+  Status operator()(const ListViewJoins& command) const {
+    const ViewArgs& args = command.args;
+    BRV_TRY(records::ViewJoinsResponse joins, api::ravo_get_view_joins(client, args.view_id));
+    return print_view_joins(ctx, joins, ctx.output_mode(args.output.json, args.output.plain));
+  }
+  Status operator()(const CreateViewJoinArgs& args) const { return put_join(args, nullptr); }
+  Status operator()(const UpdateViewJoinArgs& args) const { return put_join(args.join, &args.join_id); }
+  Status operator()(const DeleteViewJoinArgs& args) const {
+    BRV_TRY(bool go_on, confirm(args.yes,
+                                "Delete join " + args.join_id + " and its properties from view " + args.view_id + "?",
+                                "view join deletion"));
+    if (!go_on) return {};
+    const OutputMode mode = ctx.output_mode(args.output.json, args.output.plain);
+    BRV_TRY(std::uint64_t generation, joins_generation(args.view_id));
+    return mutate_join(records::RemoveViewJoinOperation{args.view_id, args.join_id, generation},
+                       api::ravo_context::kRemoveViewJoin, args.view_id, mode, "deleted");
+  }
 
   // Create, or with `join_id` update: the whole join is sent anew.
   Status put_join(const CreateViewJoinArgs& args, const std::string* join_id) const {
@@ -188,10 +183,26 @@ struct Runner {
   }
 };
 
+// Sign-in, then the leaf's calls.
+template <typename Args>
+Status run_view_leaf(Context& ctx, const Args& args) {
+  BRV_TRY(RavoSession session, open_ravo_session(ctx));
+  return ViewCalls{ctx, session.client}(args);
+}
+
 }  // namespace
 
-Status run_views(Context& ctx, const api::ApiClient& client, const ViewsCommand& command) {
-  return std::visit(Runner{ctx, client}, command);
+Status run(Context& ctx, const ViewListArgs& args) { return run_view_leaf(ctx, args); }
+Status run(Context& ctx, const GetView& command) { return run_view_leaf(ctx, command); }
+Status run(Context& ctx, const CreateViewPropertyArgs& args) {
+  BRV_TRY_STATUS(validate_view_property_args(args));
+  return run_view_leaf(ctx, args);
 }
+Status run(Context& ctx, const DeleteViewPropertyArgs& args) { return run_view_leaf(ctx, args); }
+Status run(Context& ctx, const ListViewJoins& command) { return run_view_leaf(ctx, command); }
+Status run(Context& ctx, const CreateViewJoinArgs& args) { return run_view_leaf(ctx, args); }
+Status run(Context& ctx, const UpdateViewJoinArgs& args) { return run_view_leaf(ctx, args); }
+Status run(Context& ctx, const DeleteViewJoinArgs& args) { return run_view_leaf(ctx, args); }
+Status run(Context& ctx, const DetachViewDataSourceArgs& args) { return run_view_leaf(ctx, args); }
 
 }  // namespace brv::commands::ravo

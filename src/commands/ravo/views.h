@@ -23,6 +23,4 @@ CliError add_view_outcome_hint(CliError error, std::string_view command);
 // The same uncertainty for a detach: the hint names the detach to run again.
 CliError add_detach_retry_hint(CliError error, std::string_view view_id);
 
-Status run_views(Context& ctx, const brv::api::ApiClient& client, const ViewsCommand& command);
-
 }  // namespace brv::commands::ravo

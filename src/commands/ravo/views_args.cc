@@ -2,6 +2,7 @@
 
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
+#include "commands/shared/output_mode_args.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/shared/value_parsers.h"
 #include "ids/id_args.h"
@@ -89,42 +90,51 @@ Arg yes_arg() { return Arg::flag("yes").help("Skip the confirmation prompt"); }
 
 // `properties`: Create, Delete.
 constexpr cli::SubcommandRow<PropertiesCommand> kPropertiesRows[] = {
-    {"create",
-     [](Command c) { return create_view_property_args_augment(std::move(c)).about("Create a custom property"); },
-     cli::read_as<PropertiesCommand, &create_view_property_args_from_matches>},
-    {"delete",
-     [](Command c) {
-       return delete_view_property_args_augment(std::move(c)).about("Delete a custom property").alias("rm");
-     },
-     cli::read_as<PropertiesCommand, &delete_view_property_args_from_matches>},
+    cli::leaf<PropertiesCommand, CreateViewPropertyArgs>("create",
+                                                         [](Command c) {
+                                                           return std::move(c)
+                                                               .after_long_help(ravo_env_section())
+                                                               .about("Create a custom property");
+                                                         }),
+    cli::leaf<PropertiesCommand, DeleteViewPropertyArgs>("delete",
+                                                         [](Command c) {
+                                                           return std::move(c)
+                                                               .after_long_help(deletion_after_help())
+                                                               .about("Delete a custom property")
+                                                               .alias("rm");
+                                                         }),
 };
 constexpr cli::SubcommandTable<PropertiesCommand> kPropertiesTable{kPropertiesRows};
 
 // `joins`: list, create, update, delete in the help listing.
 constexpr cli::SubcommandRow<JoinsCommand> kJoinsRows[] = {
-    {"list",
-     [](Command c) {
-       return view_args_augment(std::move(c)).about("List saved joins and their selected properties").alias("ls");
-     },
-     cli::read_as<JoinsCommand, &view_args_from_matches>},
-    {"create",
-     [](Command c) {
-       return create_view_join_args_augment(std::move(c)).about("Create a join to an Ravo table or Brivel database");
-     },
-     cli::read_as<JoinsCommand, &create_view_join_args_from_matches>},
-    {"update",
-     [](Command c) {
-       return update_view_join_args_augment(std::move(c))
-           .about("Replace a join's target, keys, and properties; keep its source type");
-     },
-     cli::read_as<JoinsCommand, &update_view_join_args_from_matches>},
-    {"delete",
-     [](Command c) {
-       return delete_view_join_args_augment(std::move(c))
-           .about("Delete a view-owned join and its projected properties")
-           .alias("rm");
-     },
-     cli::read_as<JoinsCommand, &delete_view_join_args_from_matches>},
+    cli::leaf<JoinsCommand, ListViewJoins>("list",
+                                           [](Command c) {
+                                             return std::move(c)
+                                                 .after_long_help(ravo_env_section())
+                                                 .about("List saved joins and their selected properties")
+                                                 .alias("ls");
+                                           }),
+    cli::leaf<JoinsCommand, CreateViewJoinArgs>("create",
+                                                [](Command c) {
+                                                  return std::move(c)
+                                                      .after_long_help(target_resolution_after_help())
+                                                      .about("Create a join to an Ravo table or Brivel database");
+                                                }),
+    cli::leaf<JoinsCommand, UpdateViewJoinArgs>(
+        "update",
+        [](Command c) {
+          return std::move(c)
+              .after_long_help(target_resolution_after_help())
+              .about("Replace a join's target, keys, and properties; keep its source type");
+        }),
+    cli::leaf<JoinsCommand, DeleteViewJoinArgs>("delete",
+                                                [](Command c) {
+                                                  return std::move(c)
+                                                      .after_long_help(deletion_after_help())
+                                                      .about("Delete a view-owned join and its projected properties")
+                                                      .alias("rm");
+                                                }),
 };
 constexpr cli::SubcommandTable<JoinsCommand> kJoinsTable{kJoinsRows};
 
@@ -138,158 +148,121 @@ cli::ParseResult<JoinsCommand> joins_command_from_matches(const cli::Matches& ma
 
 }  // namespace
 
-cli::Command view_list_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command).arg(Arg::positional("table_id").required().help("Table ID")))
-      .after_long_help(ravo_env_section());
+cli::Bindings<ViewListArgs> ViewListArgs::command_line() {
+  return {
+      cli::bind(&ViewListArgs::table_id, Arg::positional("table_id").required().help("Table ID")),
+      cli::bind(&ViewListArgs::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<ViewListArgs> view_list_args_from_matches(const cli::Matches& matches) {
-  ViewListArgs args;
-  BRV_TRY(args.table_id, read_text(matches, "table_id"));
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<GetView> GetView::command_line() { return {cli::bind(&GetView::args, ViewArgs::command_line())}; }
+
+cli::Bindings<ListViewJoins> ListViewJoins::command_line() {
+  return {cli::bind(&ListViewJoins::args, ViewArgs::command_line())};
 }
 
-cli::Command create_view_property_args_augment(cli::Command command) {
-  return output_args_augment(
-             std::move(command)
-                 .arg(view_id_arg())
-                 .arg(Arg::option("name").required().value_parser(non_empty_parser()).help(
-                     "Human-readable property name"))
-                 .arg(shared::enum_arg<shared::ColumnTypeArg>(
-                     Arg::option("column_type").long_name("type").required().help("Property type")))
-                 .arg(Arg::option("related_collection_id")
-                          .value_name("COLLECTION_ID")
-                          .value_parser(shared::as_value_parser(&ids::parse_collection_id_arg))
-                          .completer(&complete_ravo_related_collections)
-                          .help("Required non-nil collection UUID for relation and array-relation properties")))
-      .after_long_help(ravo_env_section());
+cli::Bindings<CreateViewPropertyArgs> CreateViewPropertyArgs::command_line() {
+  using Args = CreateViewPropertyArgs;
+  return {
+      cli::bind(&Args::view_id, view_id_arg()),
+      cli::bind(&Args::name, Arg::option("name").required().value_parser(non_empty_parser()).help("Human-readable property name")),
+      cli::bind(&Args::column_type, shared::enum_arg<shared::ColumnTypeArg>(
+                                        Arg::option("column_type").long_name("type").required().help("Property type"))),
+      cli::bind(&Args::related_collection_id,
+                Arg::option("related_collection_id")
+                    .value_name("COLLECTION_ID")
+                    .value_parser(shared::as_value_parser(&ids::parse_collection_id_arg))
+                    .completer(&complete_ravo_related_collections)
+                    .help("Required non-nil collection UUID for relation and array-relation properties")),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<CreateViewPropertyArgs> create_view_property_args_from_matches(const cli::Matches& matches) {
-  CreateViewPropertyArgs args;
-  BRV_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_TRY(args.name, read_text(matches, "name"));
-  BRV_TRY(args.column_type, cli::get_required<shared::ColumnTypeArg>(matches, "column_type"));
-  args.related_collection_id = matches.get_string("related_collection_id");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<DeleteViewPropertyArgs> DeleteViewPropertyArgs::command_line() {
+  using Args = DeleteViewPropertyArgs;
+  return {
+      cli::bind(&Args::view_id, view_id_arg()),
+      cli::bind(&Args::property_id, Arg::positional("property_id").required().help("Custom property ID")),
+      cli::bind(&Args::yes, yes_arg()),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
-cli::Command delete_view_property_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command)
-                                 .arg(view_id_arg())
-                                 .arg(Arg::positional("property_id").required().help("Custom property ID"))
-                                 .arg(yes_arg()))
-      .after_long_help(deletion_after_help());
+cli::Bindings<CreateViewJoinArgs> CreateViewJoinArgs::command_line() {
+  using Args = CreateViewJoinArgs;
+  return {
+      cli::bind(&Args::view_id, view_id_arg()),
+      cli::bind(&Args::target_id, Arg::option("target_id")
+                                      .required()
+                                      .value_parser(shared::as_value_parser(&shared::parse_join_target))
+                                      .help("Ravo table ID, Brivel database ID or URL, or data source ID to join as the right "
+                                "side")),
+      cli::bind(&Args::left_key, Arg::option("left_key").required().value_parser(non_empty_parser()).help("Base-view property ID used as the left join key")),
+      cli::bind(&Args::right_key,
+                Arg::option("right_key").required().value_parser(non_empty_parser()).help("Target column or property ID used as the right join key")),
+      cli::bind(&Args::selected_property_ids,
+                Arg::option("selected_property_ids")
+                    .long_name("property")
+                    .value_name("PROPERTY_ID")
+                    .required()
+                    .multiple()
+                    .value_parser(non_empty_parser())
+                    .help("Target column or property ID to project; repeat for multiple IDs")),
+      cli::bind(&Args::brivel_version,
+                Arg::option("brivel_version")
+                    .value_name("VERSION")
+                    .env("BRIVEL_API_VERSION")
+                    .help("Brivel API version used while resolving database and data source targets")),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<DeleteViewPropertyArgs> delete_view_property_args_from_matches(const cli::Matches& matches) {
-  DeleteViewPropertyArgs args;
-  BRV_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_TRY(args.property_id, read_text(matches, "property_id"));
-  args.yes = matches.flag("yes");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<UpdateViewJoinArgs> UpdateViewJoinArgs::command_line() {
+  return {
+      cli::bind(&UpdateViewJoinArgs::join, CreateViewJoinArgs::command_line()),
+      cli::bind(&UpdateViewJoinArgs::join_id,
+                Arg::positional("join_id").required().help("Join ID from `views joins list`")),
+  };
 }
 
-cli::Command create_view_join_args_augment(cli::Command command) {
-  return output_args_augment(
-             std::move(command)
-                 .arg(view_id_arg())
-                 .arg(Arg::option("target_id")
-                          .required()
-                          .value_parser(shared::as_value_parser(&shared::parse_join_target))
-                          .help("Ravo table ID, Brivel database ID or URL, or data source ID to join as the right "
-                                "side"))
-                 .arg(Arg::option("left_key").required().value_parser(non_empty_parser()).help(
-                     "Base-view property ID used as the left join key"))
-                 .arg(Arg::option("right_key").required().value_parser(non_empty_parser()).help(
-                     "Target column or property ID used as the right join key"))
-                 .arg(Arg::option("selected_property_ids")
-                          .long_name("property")
-                          .value_name("PROPERTY_ID")
-                          .required()
-                          .multiple()
-                          .value_parser(non_empty_parser())
-                          .help("Target column or property ID to project; repeat for multiple IDs"))
-                 .arg(Arg::option("brivel_version")
-                          .value_name("VERSION")
-                          .env("BRIVEL_API_VERSION")
-                          .help("Brivel API version used while resolving database and data source targets")))
-      .after_long_help(target_resolution_after_help());
+cli::Bindings<DeleteViewJoinArgs> DeleteViewJoinArgs::command_line() {
+  using Args = DeleteViewJoinArgs;
+  return {
+      cli::bind(&Args::view_id, view_id_arg()),
+      cli::bind(&Args::join_id, Arg::positional("join_id").required().help("Join ID")),
+      cli::bind(&Args::yes, yes_arg()),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
-cli::ParseResult<CreateViewJoinArgs> create_view_join_args_from_matches(const cli::Matches& matches) {
-  CreateViewJoinArgs args;
-  BRV_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_TRY(args.target_id, read_text(matches, "target_id"));
-  BRV_TRY(args.left_key, read_text(matches, "left_key"));
-  BRV_TRY(args.right_key, read_text(matches, "right_key"));
-  args.selected_property_ids = matches.get_many<std::string>("selected_property_ids");
-  args.brivel_version = matches.get_string("brivel_version");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
-}
-
-cli::Command update_view_join_args_augment(cli::Command command) {
-  return create_view_join_args_augment(std::move(command))
-      .arg(Arg::positional("join_id").required().help("Join ID from `views joins list`"));
-}
-
-cli::ParseResult<UpdateViewJoinArgs> update_view_join_args_from_matches(const cli::Matches& matches) {
-  UpdateViewJoinArgs args;
-  BRV_TRY(args.join, create_view_join_args_from_matches(matches));
-  BRV_TRY(args.join_id, read_text(matches, "join_id"));
-  return args;
-}
-
-cli::Command delete_view_join_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command)
-                                 .arg(view_id_arg())
-                                 .arg(Arg::positional("join_id").required().help("Join ID"))
-                                 .arg(yes_arg()))
-      .after_long_help(deletion_after_help());
-}
-
-cli::ParseResult<DeleteViewJoinArgs> delete_view_join_args_from_matches(const cli::Matches& matches) {
-  DeleteViewJoinArgs args;
-  BRV_TRY(args.view_id, read_text(matches, "view_id"));
-  BRV_TRY(args.join_id, read_text(matches, "join_id"));
-  args.yes = matches.flag("yes");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
-}
-
-cli::Command detach_view_data_source_args_augment(cli::Command command) {
-  return output_args_augment(std::move(command).arg(view_id_arg()).arg(yes_arg()))
-      .after_long_help(detach_after_help());
-}
-
-cli::ParseResult<DetachViewDataSourceArgs> detach_view_data_source_args_from_matches(const cli::Matches& matches) {
-  DetachViewDataSourceArgs args;
-  BRV_TRY(args.view_id, read_text(matches, "view_id"));
-  args.yes = matches.flag("yes");
-  BRV_TRY(args.output, output_args_from_matches(matches));
-  return args;
+cli::Bindings<DetachViewDataSourceArgs> DetachViewDataSourceArgs::command_line() {
+  using Args = DetachViewDataSourceArgs;
+  return {
+      cli::bind(&Args::view_id, view_id_arg()),
+      cli::bind(&Args::yes, yes_arg()),
+      cli::bind(&Args::output, shared::output_flags()),
+  };
 }
 
 namespace {
 
 constexpr cli::SubcommandRow<ViewsCommand> kViewsRows[] = {
-    {"list",
-     [](Command c) {
-       return view_list_args_augment(std::move(c)).about("List the saved views for a table").alias("ls");
-     },
-     cli::read_as<ViewsCommand, &view_list_args_from_matches>},
-    {"get",
-     [](Command c) {
-       return view_args_augment(std::move(c))
-           .about(kGetAbout)
-           .long_about(std::string(kGetAbout) +
-                       "\n\nIncludes related collection IDs in human and plain output and column config in JSON.");
-     },
-     cli::read_as<ViewsCommand, &view_args_from_matches>},
+    cli::leaf<ViewsCommand, ViewListArgs>("list",
+                                          [](Command c) {
+                                            return std::move(c)
+                                                .after_long_help(ravo_env_section())
+                                                .about("List the saved views for a table")
+                                                .alias("ls");
+                                          }),
+    cli::leaf<ViewsCommand, GetView>(
+        "get",
+        [](Command c) {
+          return std::move(c)
+              .after_long_help(ravo_env_section())
+              .about(kGetAbout)
+              .long_about(std::string(kGetAbout) +
+                          "\n\nIncludes related collection IDs in human and plain output and column config in JSON.");
+        }),
     {"properties",
      [](Command c) {
        return group(cli::add_subcommands(std::move(c), kPropertiesTable)).about("Manage custom properties on a view");
@@ -298,13 +271,14 @@ constexpr cli::SubcommandRow<ViewsCommand> kViewsRows[] = {
     {"joins",
      [](Command c) { return group(cli::add_subcommands(std::move(c), kJoinsTable)).about("Manage view-owned joins"); },
      cli::read_as<ViewsCommand, &joins_command_from_matches>},
-    {"detach-data-source",
-     [](Command c) {
-       return detach_view_data_source_args_augment(std::move(c))
-           .about(kDetachAbout)
-           .long_about(std::string(kDetachAbout) + "\n\nThe database's pages stay and become editable in Brivel.");
-     },
-     cli::read_as<ViewsCommand, &detach_view_data_source_args_from_matches>},
+    cli::leaf<ViewsCommand, DetachViewDataSourceArgs>(
+        "detach-data-source",
+        [](Command c) {
+          return std::move(c)
+              .after_long_help(detach_after_help())
+              .about(kDetachAbout)
+              .long_about(std::string(kDetachAbout) + "\n\nThe database's pages stay and become editable in Brivel.");
+        }),
 };
 constexpr cli::SubcommandTable<ViewsCommand> kViewsTable{kViewsRows};
 

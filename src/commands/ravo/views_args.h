@@ -5,8 +5,10 @@
 #include <variant>
 #include <vector>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
 #include "commands/ravo/shared_args.h"
 #include "commands/shared/enumerations.h"
 
@@ -20,6 +22,7 @@ struct ViewListArgs {
   OutputArgs output{};
 
   bool operator==(const ViewListArgs&) const = default;
+  static cli::Bindings<ViewListArgs> command_line();
 };
 
 // `views properties create`.
@@ -31,6 +34,7 @@ struct CreateViewPropertyArgs {
   OutputArgs output{};
 
   bool operator==(const CreateViewPropertyArgs&) const = default;
+  static cli::Bindings<CreateViewPropertyArgs> command_line();
 };
 
 // `views properties delete`, `rm`.
@@ -41,6 +45,7 @@ struct DeleteViewPropertyArgs {
   OutputArgs output{};
 
   bool operator==(const DeleteViewPropertyArgs&) const = default;
+  static cli::Bindings<DeleteViewPropertyArgs> command_line();
 };
 
 // `views joins create`: the join's target, keys and projected properties.
@@ -54,6 +59,7 @@ struct CreateViewJoinArgs {
   OutputArgs output{};
 
   bool operator==(const CreateViewJoinArgs&) const = default;
+  static cli::Bindings<CreateViewJoinArgs> command_line();
 };
 
 // `views joins update`: every field of `create`, then the join to replace.
@@ -62,6 +68,7 @@ struct UpdateViewJoinArgs {
   std::string join_id{};  // as typed
 
   bool operator==(const UpdateViewJoinArgs&) const = default;
+  static cli::Bindings<UpdateViewJoinArgs> command_line();
 };
 
 // `views joins delete`, `rm`.
@@ -72,6 +79,7 @@ struct DeleteViewJoinArgs {
   OutputArgs output{};
 
   bool operator==(const DeleteViewJoinArgs&) const = default;
+  static cli::Bindings<DeleteViewJoinArgs> command_line();
 };
 
 // `views detach-data-source`.
@@ -81,15 +89,29 @@ struct DetachViewDataSourceArgs {
   OutputArgs output{};
 
   bool operator==(const DetachViewDataSourceArgs&) const = default;
+  static cli::Bindings<DetachViewDataSourceArgs> command_line();
+};
+
+// The alternatives whose record is shared with another subcommand carry it
+// in a wrapper named after the subcommand.
+struct GetView {  // `views get`
+  ViewArgs args{};
+  bool operator==(const GetView&) const = default;
+  static cli::Bindings<GetView> command_line();
+};
+struct ListViewJoins {  // `views joins list`, `ls`
+  ViewArgs args{};
+  bool operator==(const ListViewJoins&) const = default;
+  static cli::Bindings<ListViewJoins> command_line();
 };
 
 // `views properties`: Create, Delete.
 using PropertiesCommand = std::variant<CreateViewPropertyArgs, DeleteViewPropertyArgs>;
 // `views joins`: List, Update, Create, Delete.
-using JoinsCommand = std::variant<ViewArgs, UpdateViewJoinArgs, CreateViewJoinArgs, DeleteViewJoinArgs>;
+using JoinsCommand = std::variant<ListViewJoins, UpdateViewJoinArgs, CreateViewJoinArgs, DeleteViewJoinArgs>;
 // `views`: List, Get, Properties, Joins, DetachDataSource.
 using ViewsCommand =
-    std::variant<ViewListArgs, ViewArgs, PropertiesCommand, JoinsCommand, DetachViewDataSourceArgs>;
+    std::variant<ViewListArgs, GetView, PropertiesCommand, JoinsCommand, DetachViewDataSourceArgs>;
 
 // Adds the subcommands to the `views` node (with the `properties` and
 // `joins` groups complete); the node's about and required-subcommand
@@ -97,21 +119,16 @@ using ViewsCommand =
 cli::Command views_command_augment(cli::Command views);
 cli::ParseResult<ViewsCommand> views_command_from_matches(const cli::Matches& matches);
 
-cli::Command view_list_args_augment(cli::Command command);
-cli::ParseResult<ViewListArgs> view_list_args_from_matches(const cli::Matches& matches);
-cli::Command create_view_property_args_augment(cli::Command command);
-cli::ParseResult<CreateViewPropertyArgs> create_view_property_args_from_matches(const cli::Matches& matches);
-cli::Command delete_view_property_args_augment(cli::Command command);
-cli::ParseResult<DeleteViewPropertyArgs> delete_view_property_args_from_matches(const cli::Matches& matches);
-// Adds `<VIEW_ID>`, `--target-id`, `--left-key`, `--right-key`, `--property`,
-// `--brivel-version`, the output switches and the target-resolution text.
-cli::Command create_view_join_args_augment(cli::Command command);
-cli::ParseResult<CreateViewJoinArgs> create_view_join_args_from_matches(const cli::Matches& matches);
-cli::Command update_view_join_args_augment(cli::Command command);
-cli::ParseResult<UpdateViewJoinArgs> update_view_join_args_from_matches(const cli::Matches& matches);
-cli::Command delete_view_join_args_augment(cli::Command command);
-cli::ParseResult<DeleteViewJoinArgs> delete_view_join_args_from_matches(const cli::Matches& matches);
-cli::Command detach_view_data_source_args_augment(cli::Command command);
-cli::ParseResult<DetachViewDataSourceArgs> detach_view_data_source_args_from_matches(const cli::Matches& matches);
+// Each: its own checks of its input (`properties create`, views.h), the
+// sign-in (ravo_session.h), then its calls.
+Status run(Context& ctx, const ViewListArgs& args);
+Status run(Context& ctx, const GetView& command);
+Status run(Context& ctx, const CreateViewPropertyArgs& args);
+Status run(Context& ctx, const DeleteViewPropertyArgs& args);
+Status run(Context& ctx, const ListViewJoins& command);
+Status run(Context& ctx, const CreateViewJoinArgs& args);
+Status run(Context& ctx, const UpdateViewJoinArgs& args);
+Status run(Context& ctx, const DeleteViewJoinArgs& args);
+Status run(Context& ctx, const DetachViewDataSourceArgs& args);
 
 }  // namespace brv::commands::ravo

@@ -3,28 +3,20 @@
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
 #include "commands/shared/output_mode_args.h"
-#include "commands/shared/value_adapters.h"
-#include "ids/id_args.h"
 #include "commands/shared/env_help_rows.h"
+#include "commands/shared/value_adapters.h"
+#include "commands/shared/worker_id_arg.h"
 
 namespace brv::commands::shared {
 
 namespace {
 
-constexpr const char* kWorkerIdHelp = "The ID of the worker (reads from workers.json if omitted)";
+cli::Arg yes_flag() { return cli::Arg::flag("yes").help("Skip confirmation prompt"); }
 
-cli::Arg worker_id_option() {
-  return cli::Arg::option("worker_id").value_parser(as_value_parser(&ids::parse_worker_id_arg)).help(kWorkerIdHelp);
-}
-
-cli::Arg worker_id_positional() {
-  return cli::Arg::positional("worker_id")
-      .value_parser(as_value_parser(&ids::parse_worker_id_arg))
-      .help(kWorkerIdHelp);
-}
-
-std::filesystem::path file_or_default(const cli::Matches& matches) {
-  return get_path(matches, "file").value_or(".env");
+// A file the user names may be a pipe; the default one must be a regular file.
+cli::ParseResult<env::push::Args> note_named_dotenv(env::push::Args args, const cli::Matches& matches) {
+  args.file_named = matches.source("file") == cli::ValueSource::CommandLine;
+  return args;
 }
 
 }  // namespace
@@ -48,7 +40,7 @@ std::string apps_env_long_help() {
       "Environment Variables:",
       {
           env_rows::kApiToken,
-          {"BRIVEL_APPS_CONFIG_FILE", "Path to app.json config file (same as --apps-config-file)"},
+          env_rows::kAppsConfigFile,
           env_rows::kWorkersBaseUrl,
           env_rows::kEnv,
           env_rows::kKeyring,
@@ -57,92 +49,80 @@ std::string apps_env_long_help() {
       28);
 }
 
+cli::Bindings<env::set::Args> env::set::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::vars, cli::Arg::positional("vars").required().multiple().help(
+                                 "Environment variable key-value pairs (KEY=VALUE)")),
+  };
+}
+
+cli::Bindings<env::list::Args> env::list::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_positional()),
+      cli::bind(&Args::output, output_flags()),
+  };
+}
+
+cli::Bindings<env::unset::Args> env::unset::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::key, cli::Arg::positional("key").required().help("The environment variable key to unset")),
+  };
+}
+
+cli::Bindings<env::pull::Args> env::pull::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_positional()),
+      cli::bind(&Args::file, path_arg(cli::Arg::option("file").default_value(".env").help(
+                                 "Path to the .env file to write"))),
+      cli::bind(&Args::no_file, cli::Arg::flag("no_file").conflicts_with("file").help(
+                                    "Print env vars to stdout instead of writing to a file")),
+      cli::bind(&Args::yes, yes_flag()),
+  };
+}
+
+cli::Bindings<env::push::Args> env::push::Args::command_line() {
+  return cli::Bindings<Args>{
+      cli::bind(&Args::worker_id, worker_id_positional()),
+      cli::bind(&Args::file, path_arg(cli::Arg::option("file").default_value(".env").help(
+                                 "Path to the .env file to read"))),
+      cli::bind(&Args::yes, yes_flag()),
+  }
+      .then(&note_named_dotenv);
+}
+
 namespace {
 
-cli::ParseResult<env::set::Args> read_set(const cli::Matches& m) {
-  env::set::Args args;
-  args.worker_id = m.get_string("worker_id");
-  args.vars = m.get_many<std::string>("vars");
-  return args;
-}
-
-cli::ParseResult<env::list::Args> read_list(const cli::Matches& m) {
-  return env::list::Args{m.get_string("worker_id"), m.flag("json"), m.flag("plain")};
-}
-
-cli::ParseResult<env::unset::Args> read_unset(const cli::Matches& m) {
-  env::unset::Args args;
-  args.worker_id = m.get_string("worker_id");
-  BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
-  return args;
-}
-
-cli::ParseResult<env::pull::Args> read_pull(const cli::Matches& m) {
-  return env::pull::Args{m.get_string("worker_id"), file_or_default(m), m.flag("no_file"), m.flag("yes")};
-}
-
-cli::ParseResult<env::push::Args> read_push(const cli::Matches& m) {
-  return env::push::Args{m.get_string("worker_id"), file_or_default(m), m.flag("yes")};
-}
-
 constexpr cli::SubcommandRow<EnvCommand> kEnvRows[] = {
-    {"set",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Set one or more environment variables for a worker")
-           .arg(worker_id_option())
-           .arg(cli::Arg::positional("vars")
-                    .required()
-                    .multiple()
-                    .help("Environment variable key-value pairs (KEY=VALUE)"))
-           .after_long_help(workers_env_long_help());
-     },
-     cli::read_as<EnvCommand, &read_set>},
-    {"list",
-     [](cli::Command c) {
-       return std::move(c)
-           .alias("ls")
-           .about("List environment variables for a worker")
-           .arg(worker_id_positional())
-           .arg(json_arg())
-           .arg(plain_arg())
-           .after_long_help(workers_env_long_help());
-     },
-     cli::read_as<EnvCommand, &read_list>},
-    {"unset",
-     [](cli::Command c) {
-       return std::move(c)
-           .alias("delete")
-           .alias("rm")
-           .about("Unset an environment variable for a worker")
-           .arg(worker_id_option())
-           .arg(cli::Arg::positional("key").required().help("The environment variable key to unset"))
-           .after_long_help(workers_env_long_help());
-     },
-     cli::read_as<EnvCommand, &read_unset>},
-    {"pull",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Pull remote environment variables into a local .env file")
-           .arg(worker_id_positional())
-           .arg(path_arg(cli::Arg::option("file").default_value(".env").help("Path to the .env file to write")))
-           .arg(cli::Arg::flag("no_file")
-                    .conflicts_with("file")
-                    .help("Print env vars to stdout instead of writing to a file"))
-           .arg(cli::Arg::flag("yes").help("Skip confirmation prompt"))
-           .after_long_help(workers_env_long_help());
-     },
-     cli::read_as<EnvCommand, &read_pull>},
-    {"push",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Push local .env file to remote environment variables")
-           .arg(worker_id_positional())
-           .arg(path_arg(cli::Arg::option("file").default_value(".env").help("Path to the .env file to read")))
-           .arg(cli::Arg::flag("yes").help("Skip confirmation prompt"))
-           .after_long_help(workers_env_long_help());
-     },
-     cli::read_as<EnvCommand, &read_push>},
+    cli::leaf<EnvCommand, env::set::Args>("set", [](cli::Command c) {
+      return std::move(c)
+          .about("Set one or more environment variables for a worker")
+          .after_long_help(workers_env_long_help());
+    }),
+    cli::leaf<EnvCommand, env::list::Args>("list", [](cli::Command c) {
+      return std::move(c)
+          .alias("ls")
+          .about("List environment variables for a worker")
+          .after_long_help(workers_env_long_help());
+    }),
+    cli::leaf<EnvCommand, env::unset::Args>("unset", [](cli::Command c) {
+      return std::move(c)
+          .alias("delete")
+          .alias("rm")
+          .about("Unset an environment variable for a worker")
+          .after_long_help(workers_env_long_help());
+    }),
+    cli::leaf<EnvCommand, env::pull::Args>("pull", [](cli::Command c) {
+      return std::move(c)
+          .about("Pull remote environment variables into a local .env file")
+          .after_long_help(workers_env_long_help());
+    }),
+    cli::leaf<EnvCommand, env::push::Args>("push", [](cli::Command c) {
+      return std::move(c)
+          .about("Push local .env file to remote environment variables")
+          .after_long_help(workers_env_long_help());
+    }),
 };
 constexpr cli::SubcommandTable<EnvCommand> kEnvTable{kEnvRows};
 

@@ -6,56 +6,72 @@
 #include <variant>
 #include <vector>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 
 // The env subcommands (`set`, `list`, `unset`, `pull`, `push`) of a worker's
 // remote environment variables, defined once and mounted as `workers env`
-// and as `apps env`.
+// and as `apps env`. Each run declared here is the one of `workers env`
+// (commands/workers/env/env_command.cc): the environment check, then the
+// subcommand against the workers project file. `apps env` will call
+// workers::env::run_env with its own target.
 namespace brv::commands::shared::env {
 
 namespace set {
 struct Args {
-  std::optional<std::string> worker_id;
-  std::vector<std::string> vars;  // at least one, as typed ("KEY=VALUE" is not checked here)
+  std::optional<std::string> worker_id{};
+  std::vector<std::string> vars{};  // at least one, as typed ("KEY=VALUE" is not checked here)
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+Status run(Context& ctx, const Args& args);
 }  // namespace set
 
 namespace list {
 struct Args {
-  std::optional<std::string> worker_id;
-  bool json = false;
-  bool plain = false;
+  std::optional<std::string> worker_id{};
+  OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace unset {
 struct Args {
-  std::optional<std::string> worker_id;
-  std::string key;
+  std::optional<std::string> worker_id{};
+  std::string key{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+Status run(Context& ctx, const Args& args);
 }  // namespace unset
 
 namespace pull {
 struct Args {
-  std::optional<std::string> worker_id;
+  std::optional<std::string> worker_id{};
   std::filesystem::path file = ".env";
   bool no_file = false;
   bool yes = false;
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+Status run(Context& ctx, const Args& args);
 }  // namespace pull
 
 namespace push {
 struct Args {
-  std::optional<std::string> worker_id;
+  std::optional<std::string> worker_id{};
   std::filesystem::path file = ".env";
   bool yes = false;
+  bool file_named = false;  // `file` was given on the command line, not the default
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+Status run(Context& ctx, const Args& args);
 }  // namespace push
 
 }  // namespace brv::commands::shared::env

@@ -16,6 +16,8 @@ inline constexpr cli::EnvRow kApiDocsBaseUrl{"BRIVEL_API_DOCS_BASE_URL",
                                              "Base URL for OpenAPI lookups used to resolve the latest version"};
 inline constexpr cli::EnvRow kApiToken{"BRIVEL_API_TOKEN", "API token for authentication (overrides keychain)"};
 inline constexpr cli::EnvRow kApiTokenOverride{"BRIVEL_API_TOKEN", "Override the token used for authentication"};
+inline constexpr cli::EnvRow kAppsConfigFile{"BRIVEL_APPS_CONFIG_FILE",
+                                             "Path to app.json config file (same as --apps-config-file)"};
 inline constexpr cli::EnvRow kApiVersion{"BRIVEL_API_VERSION",
                                          "Brivel-Version header to send (same as --brivel-version)"};
 inline constexpr cli::EnvRow kWorkersBaseUrl{"BRIVEL_BASE_URL",

@@ -13,6 +13,13 @@ cli::Arg plain_arg(std::string help) {
 
 cli::Arg json_only_arg(std::string help) { return cli::Arg::flag("json").help(std::move(help)); }
 
+cli::Bindings<OutputFlags> output_flags(std::string json_help, std::string plain_help) {
+  return {
+      cli::bind(&OutputFlags::json, json_arg(std::move(json_help))),
+      cli::bind(&OutputFlags::plain, plain_arg(std::move(plain_help))),
+  };
+}
+
 std::string auth_token_long_help() {
   return cli::env_section(
       "Environment Variables:",
@@ -27,26 +34,20 @@ std::string auth_token_long_help() {
       28);
 }
 
-cli::Command auth_token_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(json_arg())
-      .arg(plain_arg("Output as plain text for piping"))
-      .after_long_help(auth_token_long_help());
+cli::Bindings<AuthTokenArgs> AuthTokenArgs::command_line() {
+  return {
+      cli::bind(&AuthTokenArgs::json, json_arg()),
+      cli::bind(&AuthTokenArgs::plain, plain_arg("Output as plain text for piping")),
+  };
 }
 
-cli::ParseResult<AuthTokenArgs> auth_token_args_from_matches(const cli::Matches& matches) {
-  return AuthTokenArgs{matches.flag("json"), matches.flag("plain")};
-}
-
-cli::Command update_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(json_arg())
-      .arg(plain_arg())
-      .arg(cli::Arg::flag("force").help("Force reinstall even if already on the latest version"));
-}
-
-cli::ParseResult<UpdateArgs> update_args_from_matches(const cli::Matches& matches) {
-  return UpdateArgs{matches.flag("json"), matches.flag("plain"), matches.flag("force")};
+cli::Bindings<UpdateArgs> UpdateArgs::command_line() {
+  return {
+      cli::bind(&UpdateArgs::json, json_arg()),
+      cli::bind(&UpdateArgs::plain, plain_arg()),
+      cli::bind(&UpdateArgs::force,
+                cli::Arg::flag("force").help("Force reinstall even if already on the latest version")),
+  };
 }
 
 }  // namespace brv::commands::shared

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "cli/arg.h"
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/shared/output_flags.h"
 
 // The output-mode switches `--json` and `--plain`. Each command that prints a
 // result declares them itself, never as global options; where both are
@@ -22,6 +24,10 @@ cli::Arg plain_arg(std::string help = kPlainHelp);
 // leaves the switch without a help text.
 cli::Arg json_only_arg(std::string help = kJsonHelp);
 
+// `--json` then `--plain` (json_arg, plain_arg) bound to an OutputFlags member:
+//   cli::bind(&Args::output, shared::output_flags())
+cli::Bindings<OutputFlags> output_flags(std::string json_help = kJsonHelp, std::string plain_help = kPlainHelp);
+
 // The long-help text of `auth` and `auth token`: their environment variables.
 std::string auth_token_long_help();
 
@@ -31,11 +37,11 @@ struct AuthTokenArgs {
   bool plain = false;
 
   bool operator==(const AuthTokenArgs&) const = default;
+  // `--json` and `--plain` ("Output as plain text for piping"); the
+  // command's long help is auth_token_long_help().
+  static cli::Bindings<AuthTokenArgs> command_line();
 };
 
-// Adds `--json`, `--plain` ("Output as plain text for piping") and the long-help text.
-cli::Command auth_token_args_augment(cli::Command command);
-cli::ParseResult<AuthTokenArgs> auth_token_args_from_matches(const cli::Matches& matches);
 
 // `update`.
 struct UpdateArgs {
@@ -44,10 +50,8 @@ struct UpdateArgs {
   bool force = false;
 
   bool operator==(const UpdateArgs&) const = default;
+  // `--json`, `--plain` and `--force`.
+  static cli::Bindings<UpdateArgs> command_line();
 };
-
-// Adds `--json`, `--plain` and `--force`.
-cli::Command update_args_augment(cli::Command command);
-cli::ParseResult<UpdateArgs> update_args_from_matches(const cli::Matches& matches);
 
 }  // namespace brv::commands::shared

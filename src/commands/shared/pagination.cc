@@ -19,20 +19,20 @@ ids::ParsedArg<std::uint64_t> parse_page_size(std::string_view text) {
   return ids::ParsedArg<std::uint64_t>(value);
 }
 
-cli::Command pagination_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(cli::Arg::option("page_size")
-               .default_value(std::to_string(kMaxPageSize))
-               .value_parser(as_value_parser(&parse_page_size))
-               .help("Number of results to return per page"))
-      .arg(cli::Arg::option("cursor").help("Cursor to resume pagination from"));
+cli::Bindings<PaginationArgs> pagination() {
+  return {
+      cli::bind(&PaginationArgs::page_size, cli::Arg::option("page_size")
+                                                .default_value(std::to_string(kMaxPageSize))
+                                                .value_parser(as_value_parser(&parse_page_size))
+                                                .help("Number of results to return per page")),
+      cli::bind(&PaginationArgs::cursor, cli::Arg::option("cursor").help("Cursor to resume pagination from")),
+  };
 }
 
+cli::Command pagination_args_augment(cli::Command command) { return pagination().declare(std::move(command)); }
+
 cli::ParseResult<PaginationArgs> pagination_args_from_matches(const cli::Matches& matches) {
-  PaginationArgs args;
-  BRV_TRY(args.page_size, cli::get_required<std::uint64_t>(matches, "page_size"));
-  args.cursor = matches.get_string("cursor");
-  return args;
+  return pagination().read(matches);
 }
 
 }  // namespace brv::commands::shared

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "ids/parsed_arg.h"
@@ -24,11 +25,14 @@ struct PaginationArgs {
 // `--page-size`: an unsigned integer from 1 to 100.
 ids::ParsedArg<std::uint64_t> parse_page_size(std::string_view text);
 
-// Adds `--page-size <PAGE_SIZE>` (default 100) and `--cursor <CURSOR>`, in
-// this order, to the command.
-cli::Command pagination_args_augment(cli::Command command);
+// `--page-size <PAGE_SIZE>` (default 100) and `--cursor <CURSOR>`, in this
+// order, bound to a PaginationArgs member:
+//   cli::bind(&Args::pagination, shared::pagination())
+cli::Bindings<PaginationArgs> pagination();
 
-// Reads the two options of pagination_args_augment.
+// The two options added to a command, and read from its matches, outside a
+// record's bindings.
+cli::Command pagination_args_augment(cli::Command command);
 cli::ParseResult<PaginationArgs> pagination_args_from_matches(const cli::Matches& matches);
 
 }  // namespace brv::commands::shared

@@ -61,16 +61,16 @@ std::string whoami_long_help() {
 namespace {
 
 cli::ParseResult<auth::Args> read_auth_token(const cli::Matches& matches) {
-  BRV_TRY(AuthTokenArgs token, auth_token_args_from_matches(matches));
+  BRV_TRY(AuthTokenArgs token, cli::read_args<AuthTokenArgs>(matches));
   return auth::Args{token};
 }
 
 constexpr cli::SubcommandRow<auth::Args> kAuthRows[] = {
     {"token",
      [](cli::Command c) {
-       return auth_token_args_augment(std::move(c).about("Print the current authentication token"));
+       return std::move(c).after_long_help(auth_token_long_help()).about("Print the current authentication token");
      },
-     &read_auth_token},
+     &read_auth_token, &cli::declare_args<AuthTokenArgs>},
 };
 constexpr cli::SubcommandTable<auth::Args> kAuthTable{kAuthRows};
 
@@ -84,17 +84,29 @@ constexpr cli::SubcommandRow<LoginCommand> kLoginRows[] = {
 constexpr cli::SubcommandTable<LoginCommand> kLoginTable{kLoginRows};
 
 cli::ParseResult<tokens::Args> read_tokens_rotate(const cli::Matches& matches) {
-  BRV_TRY(tokens::rotate::Args rotate, rotate_args_from_matches(matches));
+  BRV_TRY(tokens::rotate::Args rotate, cli::read_args<tokens::rotate::Args>(matches));
   return tokens::Args{std::move(rotate)};
 }
 
 constexpr cli::SubcommandRow<tokens::Args> kTokensRows[] = {
     {"rotate",
      [](cli::Command c) {
-       return rotate_args_augment(std::move(c).about("Exchange an internal connection's API token for a new one"));
+       return std::move(c)
+           .override_usage("brv tokens rotate --client-id <ID> --private-key <PATH> [OPTIONS]")
+           .after_long_help(rotate_long_help())
+           .about("Exchange an internal connection's API token for a new one");
      },
-     &read_tokens_rotate},
+     &read_tokens_rotate, &cli::declare_args<tokens::rotate::Args>},
 };
+
+// The optional `poll` of `login`, read when it was given: without it,
+// `login` signs in.
+cli::ParseResult<LoginArgs> read_login_subcommand(LoginArgs args, const cli::Matches& matches) {
+  if (matches.subcommand() != nullptr) {
+    BRV_TRY(args.command, cli::read_subcommand(matches, kLoginTable));
+  }
+  return args;
+}
 constexpr cli::SubcommandTable<tokens::Args> kTokensTable{kTokensRows};
 
 }  // namespace
@@ -108,22 +120,21 @@ cli::ParseResult<auth::Args> auth_command_from_matches(const cli::Matches& match
   return cli::read_subcommand(matches, kAuthTable);
 }
 
+cli::Bindings<LoginArgs> LoginArgs::command_line() {
+  return cli::Bindings<LoginArgs>{
+      cli::bind(&LoginArgs::no_browser,
+                cli::Arg::flag("no_browser").help("Skip the browser and use the two-step login flow instead")),
+  }
+      .then(&read_login_subcommand);
+}
+
 cli::Command login_args_augment(cli::Command command) {
-  return cli::add_subcommands(
-             std::move(command).arg(
-                 cli::Arg::flag("no_browser").help("Skip the browser and use the two-step login flow instead")),
-             kLoginTable)
+  return cli::add_subcommands(cli::declare_args<LoginArgs>(std::move(command)), kLoginTable)
       .after_long_help(login_long_help());
 }
 
-// The subcommand is optional: without it, `login` signs in.
 cli::ParseResult<LoginArgs> login_args_from_matches(const cli::Matches& matches) {
-  LoginArgs args;
-  args.no_browser = matches.flag("no_browser");
-  if (matches.subcommand() != nullptr) {
-    BRV_TRY(args.command, cli::read_subcommand(matches, kLoginTable));
-  }
-  return args;
+  return cli::read_args<LoginArgs>(matches);
 }
 
 cli::Command tokens_args_augment(cli::Command command) {
@@ -134,66 +145,63 @@ cli::ParseResult<tokens::Args> tokens_command_from_matches(const cli::Matches& m
   return cli::read_subcommand(matches, kTokensTable);
 }
 
-cli::Command rotate_args_augment(cli::Command command) {
-  return std::move(command)
-      .override_usage("brv tokens rotate --client-id <ID> --private-key <PATH> [OPTIONS]")
-      .arg(cli::Arg::option("client_id")
-               .value_name("ID")
-               .env("BRIVEL_CLIENT_ID")
-               .help("The connection's client ID, from the Developer portal"))
-      .arg(path_arg(cli::Arg::option("private_key")
-                        .value_name("PATH")
-                        .env("BRIVEL_PRIVATE_KEY_PATH")
-                        .help("PEM private key whose public key is registered on the connection")))
-      .arg(cli::Arg::option("key_id")
-               .value_name("ID")
-               .env("BRIVEL_KEY_ID")
-               .help("Signing key ID. Without it, Brivel tries each of the connection's keys"))
-      .arg(path_arg(cli::Arg::option("token_file")
-                        .value_name("PATH")
-                        .help("Read the current token from this file and replace it with the new one")
-                        .long_help("Read the current token from this file and replace it with the new one\n\n"
+cli::Bindings<tokens::rotate::Args> tokens::rotate::Args::command_line() {
+  return {
+      cli::bind(&Args::client_id, cli::Arg::option("client_id")
+                                      .value_name("ID")
+                                      .env("BRIVEL_CLIENT_ID")
+                                      .help("The connection's client ID, from the Developer portal")),
+      cli::bind(&Args::private_key,
+                path_arg(cli::Arg::option("private_key")
+                             .value_name("PATH")
+                             .env("BRIVEL_PRIVATE_KEY_PATH")
+                             .help("PEM private key whose public key is registered on the connection"))),
+      cli::bind(&Args::key_id, cli::Arg::option("key_id")
+                                   .value_name("ID")
+                                   .env("BRIVEL_KEY_ID")
+                                   .help("Signing key ID. Without it, Brivel tries each of the connection's keys")),
+      cli::bind(&Args::token_file,
+                path_arg(cli::Arg::option("token_file")
+                             .value_name("PATH")
+                             .help("Read the current token from this file and replace it with the new one")
+                             .long_help("Read the current token from this file and replace it with the new one\n\n"
                                    "Without it, the current token comes from BRIVEL_API_TOKEN and the new one is "
-                                   "printed to stdout.")))
-      .arg(json_arg())
-      .arg(plain_arg("Output as plain text for piping"))
-      .after_long_help(rotate_long_help());
+                                   "printed to stdout."))),
+      cli::bind(&Args::json, json_arg()),
+      cli::bind(&Args::plain, plain_arg("Output as plain text for piping")),
+  };
 }
 
-cli::ParseResult<tokens::rotate::Args> rotate_args_from_matches(const cli::Matches& matches) {
-  tokens::rotate::Args args;
-  args.client_id = matches.get_string("client_id");
-  args.private_key = get_path(matches, "private_key");
-  args.key_id = matches.get_string("key_id");
-  args.token_file = get_path(matches, "token_file");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
+cli::Bindings<LogoutArgs> LogoutArgs::command_line() {
+  return {cli::bind(&LogoutArgs::all_environments,
+                    cli::Arg::flag("all_environments").hide().help("Log out of all environments"))};
 }
 
 cli::Command logout_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(cli::Arg::flag("all_environments").hide().help("Log out of all environments"))
-      .after_long_help(logout_long_help());
+  return cli::declare_args<LogoutArgs>(std::move(command)).after_long_help(logout_long_help());
 }
 
 cli::ParseResult<LogoutArgs> logout_args_from_matches(const cli::Matches& matches) {
-  return LogoutArgs{matches.flag("all_environments")};
+  return cli::read_args<LogoutArgs>(matches);
+}
+
+cli::Bindings<whoami::Args> whoami::Args::command_line() {
+  return {
+      cli::bind(&Args::json, json_arg("Output the raw /v1/users/me response as JSON")),
+      cli::bind(&Args::plain, plain_arg()),
+      cli::bind(&Args::brivel_version, cli::Arg::option("brivel_version")
+                                           .value_name("VERSION")
+                                           .env("BRIVEL_API_VERSION")
+                                           .help("Override the Brivel-Version header")),
+  };
 }
 
 cli::Command whoami_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(json_arg("Output the raw /v1/users/me response as JSON"))
-      .arg(plain_arg())
-      .arg(cli::Arg::option("brivel_version")
-               .value_name("VERSION")
-               .env("BRIVEL_API_VERSION")
-               .help("Override the Brivel-Version header"))
-      .after_long_help(whoami_long_help());
+  return cli::declare_args<whoami::Args>(std::move(command)).after_long_help(whoami_long_help());
 }
 
 cli::ParseResult<whoami::Args> whoami_args_from_matches(const cli::Matches& matches) {
-  return whoami::Args{matches.flag("json"), matches.flag("plain"), matches.get_string("brivel_version")};
+  return cli::read_args<whoami::Args>(matches);
 }
 
 }  // namespace brv::commands::shared

@@ -5,14 +5,17 @@
 #include <string>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
+#include "commands/context_fwd.h"
 #include "cli/matches.h"
 #include "commands/shared/output_mode_args.h"
 
 // The arguments of the sign-in and token commands: `auth`, `login`,
-// `tokens`, `logout` and `whoami`. Each builder takes the command the root
-// created (name and about set) and adds its arguments, subcommands and texts;
-// each reader turns that command's matches into its record.
+// `tokens`, `logout` and `whoami`. Each record declares its arguments with
+// its bindings; each builder takes the command the root created (name and
+// about set) and adds those arguments, its subcommands and texts; each
+// reader turns that command's matches into its record.
 namespace brv::commands::shared {
 
 namespace auth {
@@ -31,6 +34,8 @@ struct LoginArgs {
   bool no_browser = false;
   std::optional<LoginCommand> command;
   bool operator==(const LoginArgs&) const = default;
+  // `--no-browser`, then `poll` when it was given.
+  static cli::Bindings<LoginArgs> command_line();
 };
 
 namespace tokens {
@@ -43,7 +48,11 @@ struct Args {
   bool json = false;
   bool plain = false;
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+
+// commands/tokens/rotate.h.
+Status run(Context& ctx, const Args& args);
 }  // namespace rotate
 
 using TokensCommand = std::variant<rotate::Args>;
@@ -56,6 +65,7 @@ struct Args {
 struct LogoutArgs {
   bool all_environments = false;
   bool operator==(const LogoutArgs&) const = default;
+  static cli::Bindings<LogoutArgs> command_line();
 };
 
 namespace whoami {
@@ -64,6 +74,7 @@ struct Args {
   bool plain = false;
   std::optional<std::string> brivel_version;
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 }  // namespace whoami
 
@@ -75,9 +86,6 @@ cli::ParseResult<LoginArgs> login_args_from_matches(const cli::Matches& matches)
 
 cli::Command tokens_args_augment(cli::Command command);
 cli::ParseResult<tokens::Args> tokens_command_from_matches(const cli::Matches& matches);
-
-cli::Command rotate_args_augment(cli::Command command);
-cli::ParseResult<tokens::rotate::Args> rotate_args_from_matches(const cli::Matches& matches);
 
 cli::Command logout_args_augment(cli::Command command);
 cli::ParseResult<LogoutArgs> logout_args_from_matches(const cli::Matches& matches);

@@ -17,10 +17,4 @@ std::vector<cli::PossibleValue> to_cli_values(std::span<const output::PossibleVa
 
 cli::Arg path_arg(cli::Arg arg) { return std::move(arg).raw(); }
 
-std::optional<std::filesystem::path> get_path(const cli::Matches& matches, std::string_view id) {
-  const cli::OsString* value = matches.get_one<cli::OsString>(id);
-  if (value == nullptr) return std::nullopt;
-  return std::filesystem::path(value->bytes);
-}
-
 }  // namespace brv::commands::shared

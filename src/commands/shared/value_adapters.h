@@ -33,10 +33,8 @@ cli::ValueParser as_value_parser(ids::ParsedArg<T> (*check)(std::string_view)) {
 std::vector<cli::PossibleValue> to_cli_values(std::span<const output::PossibleValue> values);
 
 // An argument holding a file path: any bytes are accepted (paths need not be
-// UTF-8), also from its environment variable.
+// UTF-8), also from its environment variable. Bound to a
+// std::filesystem::path field (cli/bind.h).
 cli::Arg path_arg(cli::Arg arg);
-
-// The value of a path_arg argument, or none when it has none.
-std::optional<std::filesystem::path> get_path(const cli::Matches& matches, std::string_view id);
 
 }  // namespace brv::commands::shared

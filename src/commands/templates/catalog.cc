@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "api/exchange.h"
 #include "commands/templates/template_hosts.h"
 #include "config/dirs.h"
 #include "package_manager/bounded_read.h"
@@ -14,7 +15,7 @@ namespace brv::commands::templates {
 
 namespace {
 
-constexpr char kNetworkHint[] = "Check your network connectivity and try again.";
+constexpr char kCatalogNetworkHint[] = "Check your network connectivity and try again.";
 constexpr char kUseReadyHint[] = "Use a ready Worker ID from brivel-cookbook/catalog.json, such as duckdb-query.";
 // A catalogue of a few hundred recipes is some kilobytes; the cache read
 // refuses anything far beyond that.
@@ -42,18 +43,19 @@ Result<records::CookbookCatalog> resolve_cookbook_template(Context& ctx, std::st
   output::Spinner spinner = ctx.spinner("Resolving cookbook template...");
   api::HttpRequest request;
   request.url = std::string(url);
-  api::HttpResult<api::OpenResponse> opened = ctx.http().open(std::move(request));
+  api::HttpResult<api::OpenResponse> opened = api::exchange(ctx.http(), std::move(request), ctx.tracer());
   if (!opened) {
-    return CliError::network("Failed to download brivel-cookbook catalog", opened.error().source(), kNetworkHint);
+    return CliError::network("Failed to download brivel-cookbook catalog", opened.error().source(),
+                             kCatalogNetworkHint);
   }
   const std::uint16_t status = opened->status();
   if (status < 200 || status > 299) {
     return CliError::api_with_status(fmt::format("Failed to download brivel-cookbook catalog (HTTP {})", status),
-                                     status, kNetworkHint);
+                                     status, kCatalogNetworkHint);
   }
   api::HttpResult<std::string> body = opened->read_body();
   if (!body) {
-    return CliError::network("Failed to read brivel-cookbook catalog", body.error().source(), kNetworkHint);
+    return CliError::network("Failed to read brivel-cookbook catalog", body.error().source(), kCatalogNetworkHint);
   }
   auto catalog = records::read_bytes<records::CookbookCatalog>(*body);
   if (!catalog) {

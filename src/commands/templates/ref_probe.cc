@@ -2,13 +2,13 @@
 
 #include <fmt/core.h>
 
-#include "api/http_batch.h"
+#include "api/exchange.h"
 
 namespace brv::commands::templates {
 
 namespace {
 
-constexpr char kRefNetworkHint[] = "Check your network connectivity and try again.";
+constexpr char kRefProbeNetworkHint[] = "Check your network connectivity and try again.";
 
 struct Probe {
   std::string kind;  // "heads" or "tags"
@@ -18,7 +18,7 @@ struct Probe {
 
 Result<std::optional<RefCandidate>> probe_result(const Probe& probe, const api::HttpResult<api::HttpResponse>& result) {
   if (!result) {
-    return CliError::network("Failed to resolve GitHub template ref", result.error().source(), kRefNetworkHint);
+    return CliError::network("Failed to resolve GitHub template ref", result.error().source(), kRefProbeNetworkHint);
   }
   const std::uint16_t status = result->status;
   if (status == 404) return std::optional<RefCandidate>();
@@ -27,16 +27,17 @@ Result<std::optional<RefCandidate>> probe_result(const Probe& probe, const api::
         RefCandidate{"refs/" + probe.kind + "/" + probe.candidate, probe.depth, probe.kind == "heads"});
   }
   return CliError::api_with_status(fmt::format("Failed to resolve GitHub template ref (HTTP {})", status), status,
-                                   kRefNetworkHint);
+                                   kRefProbeNetworkHint);
 }
 
 }  // namespace
 
-Result<std::optional<RefCandidate>> resolve_tree_ref(const api::HttpClient& client, std::string_view archive_base,
-                                                     std::string_view owner, std::string_view repository,
+Result<std::optional<RefCandidate>> resolve_tree_ref(const api::HttpClient& client, const api::Tracer& trace,
+                                                     std::string_view archive_base, std::string_view owner,
+                                                     std::string_view repository,
                                                      const std::vector<std::string>& components) {
   std::vector<Probe> probes;
-  std::vector<api::HttpRequest> requests;
+  api::ExchangeBatch batch(client, trace);
   std::string candidate = components.empty() ? std::string() : components.front();
   for (std::size_t depth = 2; depth <= components.size(); ++depth) {
     candidate += "/" + components[depth - 1];
@@ -45,15 +46,15 @@ Result<std::optional<RefCandidate>> resolve_tree_ref(const api::HttpClient& clie
       api::HttpRequest request;
       request.method = "HEAD";
       request.url = fmt::format("{}/{}/{}/tar.gz/refs/{}/{}", archive_base, owner, repository, kind, candidate);
-      requests.push_back(std::move(request));
+      batch.add(std::move(request));
     }
   }
-  if (requests.empty()) return std::optional<RefCandidate>();
-  const std::vector<api::HttpResult<api::HttpResponse>> results = api::send_all(client, std::move(requests));
+  // Ids count from 0 in the order of adding, so results line up with probes.
+  const std::vector<api::ExchangeBatch::Finished> results = batch.wait_all();
 
   std::optional<RefCandidate> best;
   for (std::size_t i = 0; i < probes.size(); ++i) {
-    BRV_TRY(std::optional<RefCandidate> found, probe_result(probes[i], results[i]));
+    BRV_TRY(std::optional<RefCandidate> found, probe_result(probes[i], results[i].result));
     // Later probes are deeper, or a tag of the same depth: only a deeper
     // one replaces what was found.
     if (found && (!best || found->depth > best->depth)) best = std::move(found);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/http_client.h"
+#include "api/trace.h"
 #include "error/result.h"
 
 // Which leading part of a repository URL's path names a branch or tag. Ref
@@ -30,12 +31,14 @@ inline constexpr std::chrono::seconds kRefProbeTimeout{5};
 // For every depth d from 2 to components.size(), the first d components
 // joined with "/" are looked up as a branch and then as a tag: HEAD
 // <archive_base>/<owner>/<repository>/tar.gz/refs/<kind>/<candidate>, all
-// sent together. 404 is not found, 2xx found; anything else, or no answer,
-// fails ("Failed to resolve GitHub template ref"), the first failure in
-// look-up order winning once all have ended. Of the found refs the deepest
-// wins, a branch before a tag of the same depth.
-Result<std::optional<RefCandidate>> resolve_tree_ref(const api::HttpClient& client, std::string_view archive_base,
-                                                     std::string_view owner, std::string_view repository,
+// sent together through the exchange step and traced with `trace`. 404 is
+// not found, 2xx found; anything else, or no answer, fails ("Failed to
+// resolve GitHub template ref"), the first failure in look-up order winning
+// once all have ended. Of the found refs the deepest wins, a branch before
+// a tag of the same depth.
+Result<std::optional<RefCandidate>> resolve_tree_ref(const api::HttpClient& client, const api::Tracer& trace,
+                                                     std::string_view archive_base, std::string_view owner,
+                                                     std::string_view repository,
                                                      const std::vector<std::string>& components);
 
 }  // namespace brv::commands::templates

@@ -32,7 +32,7 @@ Result<TemplateSource> url_road(Context& ctx, const TemplateHosts& hosts, const 
   const std::vector<std::string> rest(segments.begin() + 3, segments.end());
   const api::HttpClient client = ctx.http(std::chrono::milliseconds(kRefProbeTimeout));
   BRV_TRY(const std::optional<RefCandidate> found,
-          resolve_tree_ref(client, hosts.archive_base, ref.owner, ref.repository, rest));
+          resolve_tree_ref(client, ctx.tracer(), hosts.archive_base, ref.owner, ref.repository, rest));
   if (!found) return fallback;
 
   ref.ref = found->full_ref;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/run_leaf.h"
 #include "commands/tokens/client_assertion.h"
 #include "commands/tokens/key_loading.h"
 #include "commands/tokens/token_file.h"
@@ -96,8 +97,12 @@ Status run_rotate(Context& ctx, const RotateArgs& args) {
   return print_rotation_result(out, mode, exchanged);
 }
 
-Status run(Context& ctx, const Args& args) {
-  return std::visit([&](const RotateArgs& rotate) { return run_rotate(ctx, rotate); }, args.command);
-}
+Status run(Context& ctx, const Args& args) { return run_leaf(ctx, args.command); }
 
 }  // namespace brv::commands::tokens
+
+namespace brv::commands::shared::tokens::rotate {
+
+Status run(Context& ctx, const Args& args) { return commands::tokens::run_rotate(ctx, args); }
+
+}  // namespace brv::commands::shared::tokens::rotate

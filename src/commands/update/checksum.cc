@@ -1,6 +1,5 @@
 #include "commands/update/checksum.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -31,26 +30,21 @@ CliError computation_failed(error::SourcePtr source) {
 
 }  // namespace
 
-Result<std::string> sha256_file_hex(const std::filesystem::path& path) {
+Result<std::string> sha256_file_hex(int fd) {
   const tls::OpenSsl& ssl = tls::openssl();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return computation_failed(error::ErrorSource::from_errno(errno));
-  std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* p) {
-    ::close(*p);
-    delete p;
-  });
   std::unique_ptr<EVP_MD_CTX, decltype(ssl.EVP_MD_CTX_free)> md(ssl.EVP_MD_CTX_new(), ssl.EVP_MD_CTX_free);
   if (!md || ssl.EVP_DigestInit_ex(md.get(), ssl.EVP_sha256(), nullptr) != 1) {
     return computation_failed(error::ErrorSource::make("SHA-256 could not be started"));
   }
   std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return computation_failed(error::ErrorSource::from_errno(errno));
     }
     if (n == 0) break;
+    offset += n;
     if (ssl.EVP_DigestUpdate(md.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) {
       return computation_failed(error::ErrorSource::make("SHA-256 update failed"));
     }
@@ -69,11 +63,10 @@ Result<std::string> sha256_file_hex(const std::filesystem::path& path) {
   return hex;
 }
 
-Status verify_sha256_checksum(const std::filesystem::path& archive_path, std::string_view archive_name,
-                              std::string_view checksum_text) {
+Status verify_sha256_checksum(int archive, std::string_view archive_name, std::string_view checksum_text) {
   const std::string expected = first_token_lower(checksum_text);
   if (expected.empty()) return CliError::make(CliError::Kind::User, "Invalid checksum file format");
-  BRV_TRY(std::string actual, sha256_file_hex(archive_path));
+  BRV_TRY(std::string actual, sha256_file_hex(archive));
   if (actual != expected) {
     return CliError::make(CliError::Kind::User, "Checksum verification failed for " + std::string(archive_name) +
                                                     " (expected " + expected + ", got " + actual + ")");

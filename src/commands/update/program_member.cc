@@ -1,6 +1,5 @@
 #include "commands/update/program_member.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,11 +24,9 @@ bool same_member(std::string_view stored, std::string_view wanted) {
 
 }  // namespace
 
-Result<bool> extract_program(const std::filesystem::path& archive_path, std::string_view member_path,
-                             const std::filesystem::path& destination) {
-  platform::UniqueFd input(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (input.get() < 0) return extract_failed(error::ErrorSource::from_errno(errno));
-  archive::GzipSource source(input.get(), kProgramLimitBytes + 64 * 1024);
+Result<bool> extract_program(int archive, std::string_view member_path, int destination) {
+  if (::lseek(archive, 0, SEEK_SET) < 0) return extract_failed(error::ErrorSource::from_errno(errno));
+  archive::GzipSource source(archive, kProgramLimitBytes + 64 * 1024);
   std::unique_ptr<archive::TarReader> reader = archive::TarReader::open(source);
   if (!reader) return extract_failed(error::ErrorSource::make("the archive could not be opened"));
 
@@ -49,13 +46,9 @@ Result<bool> extract_program(const std::filesystem::path& archive_path, std::str
     if (entry.size > kProgramLimitBytes) {
       return extract_failed(error::ErrorSource::make("the program is larger than the limit"));
     }
-    platform::UniqueFd output(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
-    if (output.get() < 0) {
-      return CliError::io("Failed to write extracted binary", error::ErrorSource::from_errno(errno));
-    }
     bool write_failed = false;
     error::SourcePtr failure = reader->read_data([&](std::string_view bytes) {
-      error::SourcePtr failed = platform::write_all(output.get(), bytes);
+      error::SourcePtr failed = platform::write_all(destination, bytes);
       write_failed = failed != nullptr;
       return failed;
     });

@@ -1,15 +1,12 @@
 #include "commands/update/release_download.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <functional>
 #include <thread>
 
 #include "api/exchange.h"
 #include "api/reason_phrases.h"
-#include "platform/unique_fd.h"
+#include "platform/anonymous_file.h"
 #include "text/utf8.h"
 
 namespace brv::commands::update {
@@ -55,9 +52,10 @@ Outcome fetch(const api::HttpClient& http, const std::string& url, std::uint64_t
 Result<DownloadedRelease> download_release(const api::HttpClient& http, const ReleaseNames& names,
                                            const std::filesystem::path& directory) {
   DownloadedRelease release;
-  release.archive_path = directory / names.archive_name;
-  platform::UniqueFd file(::open(release.archive_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  const int open_errno = errno;
+  platform::AnonymousFile created = platform::create_anonymous_file(directory);
+  const int open_errno = created.error.code;
+  platform::UniqueFd& file = release.archive;
+  file = std::move(created.fd);
 
   Outcome archive;
   Outcome checksum;

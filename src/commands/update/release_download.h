@@ -7,9 +7,11 @@
 #include "api/http_client.h"
 #include "commands/update/release_host.h"
 #include "error/result.h"
+#include "platform/unique_fd.h"
 
 // The two downloads of an installation, sent together: the release archive,
-// streamed into a file, and its checksum file, read into memory. Neither
+// streamed into a nameless temporary file, and its checksum file, read into
+// memory. Neither
 // carries a token. The archive's failure is reported before the checksum's.
 //
 //   transport error, or status 400..599   network "Failed to download <URL>"          (5)
@@ -23,7 +25,7 @@ inline constexpr std::uint64_t kArchiveLimitBytes = 256ull * 1024 * 1024;
 inline constexpr std::uint64_t kChecksumLimitBytes = 1024ull * 1024;
 
 struct DownloadedRelease {
-  std::filesystem::path archive_path;  // in the caller's directory
+  platform::UniqueFd archive;  // a file with no name on the file system of the caller's directory
   std::uint64_t archive_size = 0;
   std::string checksum_text;
 };

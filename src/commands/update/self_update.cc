@@ -17,7 +17,8 @@
 #include "commands/update/release_download.h"
 #include "commands/update/release_host.h"
 #include "commands/update/replace_binary.h"
-#include "commands/update/scratch_dir.h"
+#include "commands/update/update_leftovers.h"
+#include "platform/anonymous_file.h"
 #include "config/update_cache.h"
 #include "config/version_compare.h"
 #include "output/json_print.h"
@@ -64,22 +65,27 @@ Status install(Context& ctx, const Details& details, std::string_view base_url, 
   std::optional<output::Spinner> spinner;
   if (!ctx.verbose()) spinner.emplace(ctx.spinner("Downloading brv " + names.tag + "..."));
   const api::HttpClient http = ctx.http(std::chrono::duration_cast<std::chrono::milliseconds>(kDownloadTimeout));
-  BRV_TRY(const ScratchDir scratch, ScratchDir::create(temp_parent(ctx.env())));
+  // The archive and the extracted program have no names: nothing of them
+  // is left in the temporary directory, however the installation ends.
+  const std::filesystem::path temp_dir = temp_parent(ctx.env());
+  // Scratch directories that killed updates of earlier versions left go first.
+  remove_stale_scratch_dirs(temp_dir);
 
   details.line("Downloading archive and checksum...");
-  BRV_TRY(const DownloadedRelease release, download_release(http, names, scratch.path()));
+  BRV_TRY(const DownloadedRelease release, download_release(http, names, temp_dir));
   details.line("Downloaded " + std::to_string(release.archive_size) + " bytes");
 
   details.line("Verifying checksum...");
-  BRV_TRY_STATUS(verify_sha256_checksum(release.archive_path, names.archive_name, release.checksum_text));
+  BRV_TRY_STATUS(verify_sha256_checksum(release.archive.get(), names.archive_name, release.checksum_text));
   details.line("Checksum verified");
   details.line("Extracting archive...");
-  const std::filesystem::path new_program = scratch.path() / "brv";
-  BRV_TRY(const bool found, extract_program(release.archive_path, names.member_path, new_program));
+  platform::AnonymousFile new_program = platform::create_anonymous_file(temp_dir);
+  if (!new_program.ok()) return CliError::io("Failed to write extracted binary", new_program.error.source());
+  BRV_TRY(const bool found, extract_program(release.archive.get(), names.member_path, new_program.fd.get()));
   if (!found) return CliError::make(CliError::Kind::User, "Downloaded archive did not contain an brv binary");
 
   details.line("Replacing " + executable.string() + " with new binary");
-  BRV_TRY_STATUS(replace_running_binary(new_program, executable, base_url));
+  BRV_TRY_STATUS(replace_running_binary(new_program.fd.get(), executable, base_url));
   if (spinner) spinner->finish_and_clear();
   ctx.success("Updated brv to " + names.tag);
   return {};

@@ -20,8 +20,4 @@ std::string availability_rows(const records::WorkersAvailabilityResponse& respon
 // availability, membership type.
 std::string availability_line(const records::WorkersAvailabilityResponse& response);
 
-// Credentials, client, one request; then one of the three forms. The values
-// reported are never an error.
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::availability

@@ -5,34 +5,22 @@
 
 namespace brv::commands::workers::capabilities {
 
-namespace list {
-
-cli::Command args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(worker_id_positional())
-      .arg(json_arg())
-      .arg(plain_arg())
-      .after_long_help(standard_env_section());
+cli::Bindings<list::Args> list::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_positional()),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
-
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
-  args.worker_id = matches.get_string("worker_id");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
-}
-
-}  // namespace list
 
 namespace {
 
 constexpr cli::SubcommandRow<CapabilitiesCommand> kCapabilitiesRows[] = {
-    {"list",
-     [](cli::Command c) {
-       return list::args_augment(std::move(c)).about("List capabilities for a worker").alias("ls");
-     },
-     cli::read_as<CapabilitiesCommand, &list::args_from_matches>},
+    cli::leaf<CapabilitiesCommand, list::Args>("list", [](cli::Command c) {
+      return std::move(c)
+          .about("List capabilities for a worker")
+          .alias("ls")
+          .after_long_help(standard_env_section());
+    }),
 };
 constexpr cli::SubcommandTable<CapabilitiesCommand> kCapabilitiesTable{kCapabilitiesRows};
 

@@ -4,8 +4,11 @@
 #include <string>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 
 // The subcommand of `brv workers capabilities`: `list` (alias `ls`).
 namespace brv::commands::workers::capabilities {
@@ -13,13 +16,15 @@ namespace brv::commands::workers::capabilities {
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};  // positional only; dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// Worker ID, credentials, client, one list request; then the capability
+// list alone as pretty JSON, "kind<TAB>key" lines or the table.
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 // One alternative per subcommand: List.

@@ -2,8 +2,6 @@
 
 #include "cli/epilogue.h"
 #include "commands/shared/env_command.h"
-#include "commands/shared/value_adapters.h"
-#include "ids/id_args.h"
 #include "commands/shared/env_help_rows.h"
 
 namespace brv::commands::workers {
@@ -30,21 +28,7 @@ using shared::env_rows::kWorkspaceId;
 using shared::env_rows::kXdgCache;
 constexpr cli::EnvRow kXdgConfig = shared::env_rows::kXdgConfigAuth;
 
-cli::ValueParser worker_id_parser() { return shared::as_value_parser(&ids::parse_worker_id_arg); }
-
 }  // namespace
-
-cli::Arg worker_id_positional(std::string help) {
-  return cli::Arg::positional("worker_id").value_parser(worker_id_parser()).help(std::move(help));
-}
-
-cli::Arg worker_id_option(std::string help) {
-  return cli::Arg::option("worker_id").value_parser(worker_id_parser()).help(std::move(help));
-}
-
-cli::Arg unchecked_worker_id_positional(std::string help) {
-  return cli::Arg::positional("worker_id").help(std::move(help));
-}
 
 cli::Arg yes_arg(std::string help) { return cli::Arg::flag("yes").help(std::move(help)); }
 

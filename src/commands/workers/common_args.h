@@ -8,6 +8,7 @@
 #include "cli/matches.h"
 #include "cli/outcome.h"
 #include "commands/shared/output_mode_args.h"
+#include "commands/shared/worker_id_arg.h"
 
 // Argument pieces that recur across the `brv workers` commands: the worker-ID
 // argument, the output-mode switches, the confirmation switch and the
@@ -15,25 +16,25 @@
 // pieces it has and gives them its own help texts.
 namespace brv::commands::workers {
 
-// Help texts of the worker-ID argument; each command uses the one its help shows.
-inline constexpr const char* kWorkerIdHelp = "The ID of the worker (reads from workers.json if omitted)";
+// Help texts of the worker-ID argument; each command uses the one its help
+// shows (shared::kWorkerIdHelp by default).
+using shared::kWorkerIdHelp;
 inline constexpr const char* kWorkerIdConfiguredFileHelp =
     "The ID of the worker (reads from the configured workers file if omitted)";
 inline constexpr const char* kWorkerIdShortHelp = "Worker ID (reads from workers.json if omitted)";
 inline constexpr const char* kWorkerIdTerseHelp = "Worker ID (reads workers.json if omitted)";
 inline constexpr const char* kWorkerIdOverrideHelp = "Worker ID (overrides workers.json)";
 
-// The worker ID as an optional positional `[WORKER_ID]`. Only the dashed
-// 36-character form is accepted; the value is kept exactly as typed.
-cli::Arg worker_id_positional(std::string help = kWorkerIdHelp);
-// The same check on the option `--worker-id <WORKER_ID>`.
-cli::Arg worker_id_option(std::string help = kWorkerIdHelp);
-// `[WORKER_ID]` taking any text, for the one command that resolves names itself.
-cli::Arg unchecked_worker_id_positional(std::string help = kWorkerIdHelp);
+// The worker ID: `[WORKER_ID]` or `--worker-id <WORKER_ID>` (dashed UUID,
+// kept as typed), or `[WORKER_ID]` taking any text for the one command that
+// resolves names itself.
+using shared::unchecked_worker_id_positional;
+using shared::worker_id_option;
+using shared::worker_id_positional;
 
 // `--json` and `--plain` (each conflicting with the other) come from
-// shared::json_arg / shared::plain_arg; these are the texts that differ from
-// their defaults.
+// shared::output_flags (or shared::json_arg / shared::plain_arg); these are
+// the texts that differ from their defaults.
 inline constexpr const char* kJsonLocalPathHelp = "Output the local path and worker identity as JSON";
 inline constexpr const char* kJsonStartupHelp = "Output startup details as JSON; keep logs on stderr";
 inline constexpr const char* kPlainWithoutHeadersHelp = "Output tab-separated values without headers";
@@ -41,6 +42,8 @@ inline constexpr const char* kPlainTokenHelp = "Output as plain text (just the t
 
 using shared::json_arg;
 using shared::json_only_arg;
+using shared::output_flags;
+using shared::OutputFlags;
 using shared::plain_arg;
 
 // `--yes`: skips the command's confirmation prompt. There is no `-y`.

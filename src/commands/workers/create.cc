@@ -27,6 +27,7 @@ Status refuse_existing_worker(const config::RunContext& run) {
 }  // namespace
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   const config::RunContext& run = ctx.run_context();
   BRV_TRY_STATUS(refuse_existing_worker(run));
   BRV_TRY(std::optional<std::string> workspace_id, pick_workspace_if_ambiguous(ctx));
@@ -50,7 +51,7 @@ Status run(Context& ctx, const Args& args) {
   project.worker_id = response.worker.worker_id;
   BRV_TRY_STATUS(config::write_workers_json(run.project_file, project));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response.worker, "Failed to serialize worker");

@@ -14,13 +14,4 @@ namespace brv::commands::workers::create {
 // to update the existing one."
 extern const char* const kExistingWorkerHint;
 
-// In order, stopping at the first error: a project file that already names
-// a worker refuses (before any prompt or request); the workspace choice;
-// the credentials, signing in on demand; the name (--name, else the
-// prompt); the create request under the spinner "Creating worker..."; the
-// project file rewritten whole with the run's environment, the session's
-// workspace and the new worker's ID; then the worker as pretty JSON, its
-// plain line, or the success line "Worker created".
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::create

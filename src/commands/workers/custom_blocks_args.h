@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "cli/arg.h"
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 #include "commands/shared/value_parsers.h"
 #include "ids/id_reference.h"
 
@@ -23,13 +26,14 @@ struct Args {
   std::string template_{};                 // catalogue template ID as typed; not checked here
   std::optional<std::string> directory{};  // absent: the current directory
   std::optional<std::string> name{};       // absent: the template ID
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// Build and download (custom_block/quickstart.h); no environment check.
+Status run(Context& ctx, const Args& args);
 }  // namespace quickstart
 
 namespace dev {
@@ -41,9 +45,14 @@ struct Args {
   std::vector<std::string> passthrough{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The long-help text: how to read the startup record.
+std::string long_help();
+
+// The dev shell (custom_block/dev.h); no credentials, no environment check.
+Status run(Context& ctx, const Args& args);
 }  // namespace dev
 
 namespace make {
@@ -52,12 +61,17 @@ struct Args {
   std::optional<std::string> key{};
   std::optional<std::string> bindings{};  // a JSON array or "@<path>", as typed; read by the command
   std::optional<std::string> brivel_version{};  // `--brivel-version`, else BRIVEL_API_VERSION
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
+
+// The long-help text: the bindings format, then the environment section.
+std::string long_help();
+
+// Not in this build yet (custom_block/not_built.cc).
+Status run(Context& ctx, const Args& args);
 }  // namespace make
 
 namespace sample {
@@ -77,13 +91,15 @@ struct Args {
   std::optional<std::string> brivel_version{};  // `--brivel-version`, else BRIVEL_API_VERSION
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The long-help text: examples, notes, then the environment section.
+std::string long_help();
+
+// Not in this build yet (custom_block/not_built.cc).
+Status run(Context& ctx, const Args& args);
 }  // namespace sample
-// Reads the record of `make`, taking the page-or-block target as the
-// target check produced it.
-cli::ParseResult<make::Args> read_custom_block_make_args(const cli::Matches& matches);
 
 // One alternative per subcommand: Quickstart, Dev, Make, Sample.
 using CustomBlocksCommand = std::variant<quickstart::Args, dev::Args, make::Args, sample::Args>;

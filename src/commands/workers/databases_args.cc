@@ -15,82 +15,62 @@ cli::Arg database_key_arg() { return cli::Arg::positional("database_key").help(k
 
 cli::ValueParser database_value_parser() { return shared::as_value_parser(&ids::parse_data_source_id_arg); }
 
-cli::ParseResult<attach::Args> read_attach(const cli::Matches& m) {
-  attach::Args args;
-  BRV_TRY(args.database_key, cli::get_required<std::string>(m, "database_key"));
-  BRV_TRY(args.database, cli::get_required<std::string>(m, "database"));
-  args.worker_id = m.get_string("worker_id");
-  args.yes = m.flag("yes");
-  args.json = m.flag("json");
-  args.plain = m.flag("plain");
-  return args;
+}  // namespace
+
+cli::Bindings<attach::Args> attach::Args::command_line() {
+  return {
+      cli::bind(&Args::database_key, database_key_arg().required()),
+      cli::bind(&Args::database, cli::Arg::positional("database")
+                                     .required()
+                                     .value_parser(database_value_parser())
+                                     .help("The Brivel data source ID, or a link to the database")),
+      cli::bind(&Args::worker_id, worker_id_option(kWorkerIdConfiguredFileHelp)),
+      cli::bind(&Args::yes, yes_arg("Attach without confirmation")),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
 
-cli::ParseResult<detach::Args> read_detach(const cli::Matches& m) {
-  detach::Args args;
-  args.database_key = m.get_string("database_key");
-  args.data_source = m.get_string("data_source");
-  args.worker_id = m.get_string("worker_id");
-  args.yes = m.flag("yes");
-  args.json = m.flag("json");
-  args.plain = m.flag("plain");
-  return args;
+cli::Bindings<detach::Args> detach::Args::command_line() {
+  return {
+      cli::bind(&Args::database_key, database_key_arg().required_unless_present("data_source")),
+      cli::bind(&Args::data_source, cli::Arg::option("data_source")
+                                        .value_name("DATABASE")
+                                        .value_parser(database_value_parser())
+                                        .conflicts_with("database_key")
+                                        .help("Detach by the attached Brivel data source ID or database link instead "
+                                              "of a manifest key")),
+      cli::bind(&Args::worker_id, worker_id_option(kWorkerIdConfiguredFileHelp)),
+      cli::bind(&Args::yes, yes_arg("Detach without confirmation")),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
 
-cli::ParseResult<list::Args> read_list(const cli::Matches& m) {
-  list::Args args;
-  args.worker_id = m.get_string("worker_id");
-  args.json = m.flag("json");
-  args.plain = m.flag("plain");
-  return args;
+cli::Bindings<list::Args> list::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_positional(kWorkerIdConfiguredFileHelp)),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
+
+namespace {
 
 constexpr cli::SubcommandRow<DatabasesCommand> kDatabasesRows[] = {
-    {"attach",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Attach an existing Brivel database to a worker database key")
-           .arg(database_key_arg().required())
-           .arg(cli::Arg::positional("database")
-                    .required()
-                    .value_parser(database_value_parser())
-                    .help("The Brivel data source ID, or a link to the database"))
-           .arg(worker_id_option(kWorkerIdConfiguredFileHelp))
-           .arg(yes_arg("Attach without confirmation"))
-           .arg(json_arg())
-           .arg(plain_arg())
-           .after_long_help(standard_env_section());
-     },
-     cli::read_as<DatabasesCommand, &read_attach>},
-    {"detach",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Detach a bound Brivel database from a worker database key")
-           .arg(database_key_arg().required_unless_present("data_source"))
-           .arg(cli::Arg::option("data_source")
-                    .value_name("DATABASE")
-                    .value_parser(database_value_parser())
-                    .conflicts_with("database_key")
-                    .help("Detach by the attached Brivel data source ID or database link instead of a "
-                          "manifest key"))
-           .arg(worker_id_option(kWorkerIdConfiguredFileHelp))
-           .arg(yes_arg("Detach without confirmation"))
-           .arg(json_arg())
-           .arg(plain_arg())
-           .after_long_help(standard_env_section());
-     },
-     cli::read_as<DatabasesCommand, &read_detach>},
-    {"list",
-     [](cli::Command c) {
-       return std::move(c)
-           .alias("ls")
-           .about("List a worker's declared databases and their binding status")
-           .arg(worker_id_positional(kWorkerIdConfiguredFileHelp))
-           .arg(json_arg())
-           .arg(plain_arg())
-           .after_long_help(standard_env_section());
-     },
-     cli::read_as<DatabasesCommand, &read_list>},
+    cli::leaf<DatabasesCommand, attach::Args>("attach", [](cli::Command c) {
+      return std::move(c)
+          .about("Attach an existing Brivel database to a worker database key")
+          .after_long_help(standard_env_section());
+    }),
+    cli::leaf<DatabasesCommand, detach::Args>("detach", [](cli::Command c) {
+      return std::move(c)
+          .about("Detach a bound Brivel database from a worker database key")
+          .after_long_help(standard_env_section());
+    }),
+    cli::leaf<DatabasesCommand, list::Args>("list", [](cli::Command c) {
+      return std::move(c)
+          .alias("ls")
+          .about("List a worker's declared databases and their binding status")
+          .after_long_help(standard_env_section());
+    }),
 };
 constexpr cli::SubcommandTable<DatabasesCommand> kDatabasesTable{kDatabasesRows};
 

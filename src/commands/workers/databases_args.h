@@ -4,8 +4,11 @@
 #include <string>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 
 // The subcommands of `brv workers databases`: `attach`, `detach` and `list`
 // (alias `ls`) of the databases a worker declares and their bindings.
@@ -17,11 +20,13 @@ struct Args {
   std::string database{};                  // data source ID, lower-case dashed (also from a link)
   std::optional<std::string> worker_id{};  // `--worker-id`, dashed UUID as typed
   bool yes = false;
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace attach
 
 namespace detach {
@@ -31,21 +36,25 @@ struct Args {
   std::optional<std::string> data_source{};  // lower-case dashed (also from a link)
   std::optional<std::string> worker_id{};    // `--worker-id`, dashed UUID as typed
   bool yes = false;
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace detach
 
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};  // positional, dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 // One alternative per subcommand: Attach, Detach, List.
 using DatabasesCommand = std::variant<attach::Args, detach::Args, list::Args>;

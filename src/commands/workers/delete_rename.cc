@@ -19,6 +19,7 @@ Result<bool> confirmation_read_error(Result<bool> answer) {
 namespace delete_ {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(config::ApiSession session, resolve_session(ctx));
   if (!args.yes) {
@@ -30,7 +31,7 @@ Status run(Context& ctx, const Args& args) {
   const api::ApiClient client = new_client(ctx, std::move(session));
   BRV_TRY_STATUS(api::delete_worker(client, worker_id));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_pretty(out, nlohmann::json{{"worker_id", worker_id}}, "Failed to serialize response");
@@ -49,11 +50,12 @@ std::string renamed_line(const records::Worker& worker) {
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::RenameWorkerResponse response, api::rename_worker(client, worker_id, args.name));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response.worker, "Failed to serialize worker");

@@ -18,23 +18,12 @@ Result<bool> confirmation_read_error(Result<bool> answer);
 
 namespace delete_ {
 
-// Worker ID, credentials, then (unless --yes) the question "Delete worker
-// <id>?" with the default answer no, which needs an interactive terminal;
-// "no" ends the command successfully without a request. Then the delete
-// request and {"worker_id": …}, the ID alone, or "Worker deleted".
-Status run(Context& ctx, const Args& args);
-
 }  // namespace delete_
 
 namespace rename {
 
 // The plain line of the renamed worker: ID, name, space, created, updated.
 std::string renamed_line(const records::Worker& worker);
-
-// Worker ID, credentials, client, the rename request with the name exactly
-// as given; then the worker the service answered with, as pretty JSON, its
-// plain line or "Worker renamed to '<name>'".
-Status run(Context& ctx, const Args& args);
 
 }  // namespace rename
 

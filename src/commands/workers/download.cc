@@ -8,6 +8,7 @@
 #include "api/endpoint_calls.h"
 #include "commands/archive/download.h"
 #include "commands/archive/sanitize.h"
+#include "commands/workers/prologue.h"
 #include "commands/workers/source_recovery.h"
 #include "config/project_file.h"
 #include "config/session.h"
@@ -42,7 +43,7 @@ std::filesystem::path temp_dir_from(const config::Env& env) {
 }
 
 Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, const RecoveryOptions& options) {
-  if (args.json && !text::is_valid_utf8(args.dir.native())) {
+  if (args.output.json && !text::is_valid_utf8(args.dir.native())) {
     return error::user_error_with_hint("JSON output requires a UTF-8 download path.",
                                        "Choose a UTF-8 path with --dir or omit --json.");
   }
@@ -97,8 +98,9 @@ Status print_download_result(Context& ctx, const DownloadResult& result, bool js
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(const DownloadResult result, download_worker_source(ctx, args));
-  return print_download_result(ctx, result, args.json, args.plain);
+  return print_download_result(ctx, result, args.output.json, args.output.plain);
 }
 
 }  // namespace brv::commands::workers::download

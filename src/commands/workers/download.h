@@ -61,9 +61,6 @@ Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, co
 // download result" when it cannot be written as JSON).
 Status print_download_result(Context& ctx, const DownloadResult& result, bool json, bool plain);
 
-// The command: the recovery, then its result.
-Status run(Context& ctx, const Args& args);
-
 // The system's temporary directory: TMPDIR when set, else /tmp.
 std::filesystem::path temp_dir_from(const config::Env& env);
 

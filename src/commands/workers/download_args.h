@@ -4,22 +4,22 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
-#include "cli/matches.h"
+#include "cli/bind.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 
 // The arguments of `brv workers download`. The destination is taken as typed;
 // checking that it is empty or new is the download's.
 namespace brv::commands::workers::download {
 
 struct Args {
-  std::optional<std::string> worker_id;  // dashed UUID as typed
-  std::filesystem::path dir;
-  bool json = false;
-  bool plain = false;
+  std::optional<std::string> worker_id{};  // dashed UUID as typed
+  std::filesystem::path dir{};
+  shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
-
+// The command: the recovery, then its result.
+Status run(Context& ctx, const Args& args);
 }  // namespace brv::commands::workers::download

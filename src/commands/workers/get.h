@@ -17,8 +17,4 @@ std::string worker_details(const records::Worker& worker);
 // The plain line: ID, name, space, created, updated, updated-by.
 std::string worker_line(const records::Worker& worker);
 
-// Worker ID (before anything else), credentials, client, one get request;
-// then the worker as a pretty JSON object, its plain line or its details.
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::get

@@ -15,11 +15,12 @@ output::Listing workers_listing(const std::vector<records::Worker>& workers) {
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::ListWorkersResponse response, api::list_workers(client));
 
   output::StdoutLock out = ctx.lock_stdout();
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     return output::write_json_record(out, response.workers, "Failed to serialize workers");
   }

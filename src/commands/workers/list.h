@@ -15,9 +15,4 @@ namespace brv::commands::workers::list {
 // UPDATED BY (the last one unpadded), widths by the workers table rule.
 output::Listing workers_listing(const std::vector<records::Worker>& workers);
 
-// Credentials, client, one list request; then the workers as a pretty JSON
-// array, plain lines or the table ("No workers found in this workspace." on
-// standard error when there are none).
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::list

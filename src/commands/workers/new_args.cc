@@ -35,7 +35,9 @@ std::string template_sources_section() {
   return out;
 }
 
-std::string new_long_help() {
+}  // namespace
+
+std::string new_::long_help() {
   const std::string sources = template_sources_section();
   const std::string warning = cli::text_section(
       "Workflow template \u2014 warning for agents:",
@@ -48,45 +50,30 @@ std::string new_long_help() {
   return cli::join_sections({sources, warning});
 }
 
-}  // namespace
-
 // Completion runs in the process that asks for it, so the cache is found
 // through the process environment.
 std::vector<cli::Candidate> complete_worker_template_id(std::string_view current) {
   return templates::complete_worker_template_ids(current, config::ProcessEnv());
 }
 
-namespace new_ {
-
-cli::Command args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(cli::Arg::positional("directory").help("Directory to create the worker project in"))
-      .arg(cli::Arg::flag("force").help("Overwrite conflicting files"))
-      .arg(cli::Arg::flag("git").conflicts_with("no_git").help("Initialize a git repository"))
-      .arg(cli::Arg::flag("no_git").conflicts_with("git").help("Skip git initialization"))
-      .arg(cli::Arg::flag("install").conflicts_with("no_install").help("Install dependencies after initialization"))
-      .arg(cli::Arg::flag("no_install").conflicts_with("install").help("Skip dependency installation"))
-      .arg(cli::Arg::option("template")
-               .value_name("ID_OR_URL")
-               .completer(&complete_worker_template_id)
-               .help("Scaffold from a brivel-cookbook template ID or public GitHub repository"))
-      .arg(cli::Arg::flag("user_is_in_workflows_alpha").help("Confirm workflow alpha access without a prompt"))
-      .after_long_help(new_long_help());
+cli::Bindings<new_::Args> new_::Args::command_line() {
+  return {
+      cli::bind(&Args::directory, cli::Arg::positional("directory").help("Directory to create the worker project in")),
+      cli::bind(&Args::force, cli::Arg::flag("force").help("Overwrite conflicting files")),
+      cli::bind(&Args::git, cli::Arg::flag("git").conflicts_with("no_git").help("Initialize a git repository")),
+      cli::bind(&Args::no_git, cli::Arg::flag("no_git").conflicts_with("git").help("Skip git initialization")),
+      cli::bind(&Args::install, cli::Arg::flag("install").conflicts_with("no_install").help(
+                                    "Install dependencies after initialization")),
+      cli::bind(&Args::no_install,
+                cli::Arg::flag("no_install").conflicts_with("install").help("Skip dependency installation")),
+      cli::bind(&Args::template_,
+                cli::Arg::option("template")
+                    .value_name("ID_OR_URL")
+                    .completer(&complete_worker_template_id)
+                    .help("Scaffold from a brivel-cookbook template ID or public GitHub repository")),
+      cli::bind(&Args::user_is_in_workflows_alpha, cli::Arg::flag("user_is_in_workflows_alpha").help(
+                                                       "Confirm workflow alpha access without a prompt")),
+  };
 }
-
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
-  args.directory = matches.get_string("directory");
-  args.force = matches.flag("force");
-  args.git = matches.flag("git");
-  args.no_git = matches.flag("no_git");
-  args.install = matches.flag("install");
-  args.no_install = matches.flag("no_install");
-  args.template_ = matches.get_string("template");
-  args.user_is_in_workflows_alpha = matches.flag("user_is_in_workflows_alpha");
-  return args;
-}
-
-}  // namespace new_
 
 }  // namespace brv::commands::workers

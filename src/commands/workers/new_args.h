@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "cli/arg.h"
-#include "cli/command.h"
-#include "cli/matches.h"
+#include "cli/bind.h"
+#include "commands/context_fwd.h"
 
 // `brv workers new` (hidden alias `init`): scaffolds a worker project in a
 // directory, optionally from a catalogue template or a public repository.
-// `args_augment` adds the arguments and long-help text; the tree sets the
-// about and the alias.
+// The record declares the arguments; the tree's row sets the about, the
+// alias and the long-help text.
 namespace brv::commands::workers {
 
 // `new` (a keyword in C++).
@@ -29,9 +29,13 @@ struct Args {
   bool user_is_in_workflows_alpha = false;
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The long-help text: the template sources and the workflow-template warning.
+std::string long_help();
+
+Status run(Context& ctx, const Args& args);
 }  // namespace new_
 
 // Completion of `--template`: the ready worker templates of the cached

@@ -4,8 +4,11 @@
 #include <string>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 
 // The subcommands of `brv workers oauth`: `show-redirect-url`, `start` and
 // `token`.
@@ -16,34 +19,41 @@ namespace show_redirect_url {
 struct Args {
   bool operator==(const Args&) const = default;
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// Token-only client; the service's redirect URI, or the callback URL of the
+// web base when the service does not know the endpoint (404). One line.
+Status run(Context& ctx, const Args& args);
 }  // namespace show_redirect_url
 
 namespace start {
 struct Args {
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
   std::string key{};                       // the OAuth capability key
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// Starts the flow; always the redirect notice; then the JSON answer, the
+// authorization URL alone, or (table) the browser opened on it with the
+// visit instructions on standard error.
+Status run(Context& ctx, const Args& args);
 }  // namespace start
 
 namespace token {
 struct Args {
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
   std::string key{};                       // the OAuth capability key
-  bool json = false;
-  bool plain = false;  // just the token, for piping
+  shared::OutputFlags output{};  // plain: just the token, for piping
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The token as pretty JSON, the token alone, or ACCESS TOKEN and EXPIRES AT
+// rows with values from column 15.
+Status run(Context& ctx, const Args& args);
 }  // namespace token
 
 // One alternative per subcommand: ShowRedirectUrl, Start, Token.

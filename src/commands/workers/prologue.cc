@@ -9,11 +9,23 @@
 #include "config/env.h"
 #include "config/environment.h"
 #include "config/project_file.h"
+#include "config/session.h"
 #include "config/workspaces_cache.h"
 #include "output/prompt.h"
 #include "text/utf8.h"
 
 namespace brv::commands::workers {
+
+namespace {
+
+constexpr std::string_view kRedeployCommand = "brv workers deploy";
+
+}  // namespace
+
+Status check_workers_environment(Context& ctx) {
+  const config::RunContext& run = ctx.run_context();
+  return config::check_workers_json_environment(run.environment, run.project_file, kRedeployCommand);
+}
 
 bool is_interactive(const Context& ctx) { return ctx.interactive(); }
 

@@ -8,7 +8,7 @@
 //   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
 //   BRV_TRY(api::ApiClient client, session_client(ctx));
 //   ... requests ...
-//   const output::OutputMode mode = ctx.output_mode(args.json, args.plain);  // after the requests
+//   const output::OutputMode mode = ctx.output_mode(args.output);  // after the requests
 //
 // Every step reads the run's project file and environment from
 // ctx.run_context() and returns its first error unchanged.
@@ -22,6 +22,12 @@
 #include "error/result.h"
 
 namespace brv::commands::workers {
+
+// A project file made for another environment than the run's stops the
+// subcommand before anything else runs; its read and parse errors stop it
+// too. Every subcommand but `new` and `customblocks` starts with it
+// (`availability` only while BRIVEL_WORKSPACE_ID is unset or empty).
+Status check_workers_environment(Context& ctx);
 
 // Standard input and standard error are both terminals: prompts, the
 // browser sign-in, the workspace picker and the terminal UI may run.

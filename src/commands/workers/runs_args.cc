@@ -7,55 +7,34 @@
 
 namespace brv::commands::workers::runs {
 
-namespace list {
-cli::Command args_augment(cli::Command command) {
-  return shared::pagination_args_augment(std::move(command).arg(worker_id_positional()))
-      .arg(json_arg())
-      .arg(plain_arg())
-      .after_long_help(standard_env_section());
+cli::Bindings<list::Args> list::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_positional()),
+      cli::bind(&Args::pagination, shared::pagination()),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
-  args.worker_id = matches.get_string("worker_id");
-  BRV_TRY(args.pagination, shared::pagination_args_from_matches(matches));
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
-}
-}  // namespace list
 
-namespace logs {
-cli::Command args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(worker_id_option())
-      .arg(cli::Arg::positional("run_id")
-               .required()
-               .value_parser(shared::as_value_parser(&ids::parse_run_id_arg))
-               .help("The ID of the run"))
-      .arg(json_arg())
-      .arg(plain_arg())
-      .after_long_help(standard_env_section());
+cli::Bindings<logs::Args> logs::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::run_id, cli::Arg::positional("run_id")
+                                   .required()
+                                   .value_parser(shared::as_value_parser(&ids::parse_run_id_arg))
+                                   .help("The ID of the run")),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
-  args.worker_id = matches.get_string("worker_id");
-  BRV_TRY(args.run_id, cli::get_required<std::string>(matches, "run_id"));
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
-}
-}  // namespace logs
 
 namespace {
 
 constexpr cli::SubcommandRow<RunsCommand> kRunsRows[] = {
-    {"list",
-     [](cli::Command c) {
-       return list::args_augment(std::move(c)).alias("ls").about("List runs for a worker");
-     },
-     cli::read_as<RunsCommand, &list::args_from_matches>},
-    {"logs", [](cli::Command c) { return logs::args_augment(std::move(c)).about("Get logs for a worker run"); },
-     cli::read_as<RunsCommand, &logs::args_from_matches>},
+    cli::leaf<RunsCommand, list::Args>("list", [](cli::Command c) {
+      return std::move(c).alias("ls").about("List runs for a worker").after_long_help(standard_env_section());
+    }),
+    cli::leaf<RunsCommand, logs::Args>("logs", [](cli::Command c) {
+      return std::move(c).about("Get logs for a worker run").after_long_help(standard_env_section());
+    }),
 };
 constexpr cli::SubcommandTable<RunsCommand> kRunsTable{kRunsRows};
 

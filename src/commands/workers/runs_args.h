@@ -4,8 +4,11 @@
 #include <string>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 #include "commands/shared/pagination.h"
 
 // The subcommands of `brv workers runs`: `list` (alias `ls`), a page of a
@@ -14,26 +17,31 @@ namespace brv::commands::workers::runs {
 
 namespace list {
 struct Args {
-  std::optional<std::string> worker_id;  // positional only; dashed UUID as typed
-  shared::PaginationArgs pagination;
-  bool json = false;
-  bool plain = false;
+  std::optional<std::string> worker_id{};  // positional only; dashed UUID as typed
+  shared::PaginationArgs pagination{};
+  shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The environment check, worker ID, credentials (no sign-in), one list
+// request; then the page as JSON, plain lines or a table (failed runs in
+// red), and on standard error the hint to the next page when there is one.
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace logs {
 struct Args {
-  std::optional<std::string> worker_id;  // `--worker-id` only
-  std::string run_id;                    // dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  std::optional<std::string> worker_id{};  // `--worker-id` only
+  std::string run_id{};                    // dashed UUID as typed
+  shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The environment check, the run ID check, worker ID, credentials, one logs
+// request; then the response as JSON, or the log text exactly as received.
+Status run(Context& ctx, const Args& args);
 }  // namespace logs
 
 // One alternative per subcommand, in help order.

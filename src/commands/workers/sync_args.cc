@@ -12,29 +12,13 @@ namespace {
 cli::Arg key_arg(const char* help) { return cli::Arg::positional("key").required().help(help); }
 
 // `pause` and `resume` differ only in the key's help and the record type.
-cli::Command sync_key_args(cli::Command command, const char* key_help) {
-  return std::move(command)
-      .arg(key_arg(key_help))
-      .arg(worker_id_option())
-      .arg(json_arg())
-      .arg(plain_arg())
-      .after_long_help(standard_env_section());
-}
-
 template <typename Args>
-cli::ParseResult<Args> read_sync_key_args(const cli::Matches& matches) {
-  Args args;
-  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
-  args.worker_id = matches.get_string("worker_id");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
-}
-
-std::optional<std::filesystem::path> optional_path(const cli::Matches& matches, std::string_view id) {
-  const std::filesystem::path* value = matches.get_one<std::filesystem::path>(id);
-  if (value == nullptr) return std::nullopt;
-  return *value;
+cli::Bindings<Args> sync_key_bindings(const char* key_help) {
+  return {
+      cli::bind(&Args::key, key_arg(key_help)),
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
 
 }  // namespace
@@ -52,129 +36,81 @@ ids::ParsedArg<std::filesystem::path> parse_dotenv_path(std::string_view text) {
   return ids::ParsedArg<std::filesystem::path>(std::filesystem::path(std::string(text)));
 }
 
-namespace pause {
-cli::Command args_augment(cli::Command command) { return sync_key_args(std::move(command), "The sync key to pause"); }
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_sync_key_args<Args>(matches); }
-}  // namespace pause
+cli::Bindings<pause::Args> pause::Args::command_line() { return sync_key_bindings<Args>("The sync key to pause"); }
 
-namespace resume {
-cli::Command args_augment(cli::Command command) { return sync_key_args(std::move(command), "The sync key to resume"); }
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) { return read_sync_key_args<Args>(matches); }
-}  // namespace resume
+cli::Bindings<resume::Args> resume::Args::command_line() { return sync_key_bindings<Args>("The sync key to resume"); }
 
-namespace trigger {
-
-cli::Command args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(key_arg("The syncable capability key to trigger"))
-      .arg(worker_id_option())
-      .arg(cli::Arg::flag("preview").help(
-          "Preview mode: invoke the capability callback without writing to the target"))
-      .arg(cli::Arg::option("context")
-               .short_name('c')
-               .requires_arg("preview")
-               .help("JSON context (cursor) to resume from a previous preview's nextContext"))
-      .arg(cli::Arg::flag("local").short_name('l').requires_arg("preview").help(
-          "Execute the capability locally using tsx"))
-      .arg(cli::Arg::option("dotenv")
-               .raw()
-               .value_parser(shared::as_value_parser(&parse_dotenv_path))
-               .requires_arg("local")
-               .conflicts_with("no_dotenv")
-               .help("Path to an env file to load (default: .env)"))
-      .arg(cli::Arg::flag("no_dotenv")
-               .requires_arg("local")
-               .conflicts_with("dotenv")
-               .help("Skip loading .env file"))
-      .arg(json_arg())
-      .arg(plain_arg())
-      .after_long_help(standard_env_section());
+cli::Bindings<trigger::Args> trigger::Args::command_line() {
+  return {
+      cli::bind(&Args::key, key_arg("The syncable capability key to trigger")),
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::preview, cli::Arg::flag("preview").help(
+                                    "Preview mode: invoke the capability callback without writing to the target")),
+      cli::bind(&Args::context, cli::Arg::option("context")
+                                    .short_name('c')
+                                    .requires_arg("preview")
+                                    .help("JSON context (cursor) to resume from a previous preview's nextContext")),
+      cli::bind(&Args::local, cli::Arg::flag("local").short_name('l').requires_arg("preview").help(
+                                  "Execute the capability locally using tsx")),
+      cli::bind(&Args::dotenv, cli::Arg::option("dotenv")
+                                   .raw()
+                                   .value_parser(shared::as_value_parser(&parse_dotenv_path))
+                                   .requires_arg("local")
+                                   .conflicts_with("no_dotenv")
+                                   .help("Path to an env file to load (default: .env)")),
+      cli::bind(&Args::no_dotenv, cli::Arg::flag("no_dotenv")
+                                      .requires_arg("local")
+                                      .conflicts_with("dotenv")
+                                      .help("Skip loading .env file")),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
 
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
-  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
-  args.worker_id = matches.get_string("worker_id");
-  args.preview = matches.flag("preview");
-  args.context = matches.get_string("context");
-  args.local = matches.flag("local");
-  args.dotenv = optional_path(matches, "dotenv");
-  args.no_dotenv = matches.flag("no_dotenv");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
+cli::Bindings<status::Args> status::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::capability_key, cli::Arg::positional("capability_key").help(
+                                           "Only show status for this syncable capability key")),
+      cli::bind(&Args::output, output_flags()),
+      cli::bind(&Args::no_watch,
+                cli::Arg::flag("no_watch").help("Disable live-updating watch mode (print once and exit)")),
+      cli::bind(&Args::interval, cli::Arg::option("interval")
+                                     .default_value(std::to_string(kDefaultInterval))
+                                     .value_parser(shared::as_value_parser(&parse_interval))
+                                     .help("Poll interval in seconds (default: 2)")),
+  };
 }
-
-}  // namespace trigger
-
-namespace status {
-
-cli::Command args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(worker_id_option())
-      .arg(cli::Arg::positional("capability_key").help("Only show status for this syncable capability key"))
-      .arg(json_arg())
-      .arg(plain_arg())
-      .arg(cli::Arg::flag("no_watch").help("Disable live-updating watch mode (print once and exit)"))
-      .arg(cli::Arg::option("interval")
-               .default_value(std::to_string(kDefaultInterval))
-               .value_parser(shared::as_value_parser(&parse_interval))
-               .help("Poll interval in seconds (default: 2)"))
-      .after_long_help(standard_env_section());
-}
-
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
-  args.worker_id = matches.get_string("worker_id");
-  args.capability_key = matches.get_string("capability_key");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  args.no_watch = matches.flag("no_watch");
-  BRV_TRY(args.interval, cli::get_required<std::uint64_t>(matches, "interval"));
-  return args;
-}
-
-}  // namespace status
 
 namespace state {
 
+cli::Bindings<get::Args> get::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::key, key_arg("The sync capability key to get state for")),
+      cli::bind(&Args::json, json_only_arg()),
+  };
+}
+
+cli::Bindings<reset::Args> reset::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::key, key_arg("The syncable capability key to reset state for")),
+  };
+}
+
 namespace {
 
-cli::ParseResult<get::Args> read_get(const cli::Matches& m) {
-  get::Args args;
-  args.worker_id = m.get_string("worker_id");
-  BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
-  args.json = m.flag("json");
-  return args;
-}
-
-cli::ParseResult<reset::Args> read_reset(const cli::Matches& m) {
-  reset::Args args;
-  args.worker_id = m.get_string("worker_id");
-  BRV_TRY(args.key, cli::get_required<std::string>(m, "key"));
-  return args;
-}
-
 constexpr cli::SubcommandRow<StateCommand> kStateRows[] = {
-    {"get",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Get sync state, including cursor and stats")
-           .arg(worker_id_option())
-           .arg(key_arg("The sync capability key to get state for"))
-           .arg(json_only_arg())
-           .after_long_help(standard_env_section());
-     },
-     cli::read_as<StateCommand, &read_get>},
-    {"reset",
-     [](cli::Command c) {
-       return std::move(c)
-           .about("Reset syncable state, clearing the cursor and stats")
-           .arg(worker_id_option())
-           .arg(key_arg("The syncable capability key to reset state for"))
-           .after_long_help(standard_env_section());
-     },
-     cli::read_as<StateCommand, &read_reset>},
+    cli::leaf<StateCommand, get::Args>("get", [](cli::Command c) {
+      return std::move(c)
+          .about("Get sync state, including cursor and stats")
+          .after_long_help(standard_env_section());
+    }),
+    cli::leaf<StateCommand, reset::Args>("reset", [](cli::Command c) {
+      return std::move(c)
+          .about("Reset syncable state, clearing the cursor and stats")
+          .after_long_help(standard_env_section());
+    }),
 };
 constexpr cli::SubcommandTable<StateCommand> kStateTable{kStateRows};
 
@@ -190,50 +126,37 @@ cli::ParseResult<StateCommand> state_commands_from_matches(const cli::Matches& m
 
 }  // namespace state
 
-cli::Command dry_run_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(key_arg("The syncable capability key to dry-run"))
-      .arg(worker_id_option())
-      .arg(cli::Arg::option("context")
-               .short_name('c')
-               .help("JSON context (cursor) to resume from a previous dry-run's nextContext"))
-      .after_long_help(standard_env_section());
+cli::Bindings<DryRunArgs> DryRunArgs::command_line() {
+  return {
+      cli::bind(&DryRunArgs::key, key_arg("The syncable capability key to dry-run")),
+      cli::bind(&DryRunArgs::worker_id, worker_id_option()),
+      cli::bind(&DryRunArgs::context,
+                cli::Arg::option("context").short_name('c').help(
+                    "JSON context (cursor) to resume from a previous dry-run's nextContext")),
+  };
 }
 
-cli::ParseResult<DryRunArgs> dry_run_args_from_matches(const cli::Matches& matches) {
-  DryRunArgs args;
-  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
-  args.worker_id = matches.get_string("worker_id");
-  args.context = matches.get_string("context");
-  return args;
-}
-
-cli::Command force_run_args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(worker_id_option())
-      .arg(key_arg("The syncable capability key to force-run"))
-      .after_long_help(standard_env_section());
-}
-
-cli::ParseResult<ForceRunArgs> force_run_args_from_matches(const cli::Matches& matches) {
-  ForceRunArgs args;
-  args.worker_id = matches.get_string("worker_id");
-  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
-  return args;
+cli::Bindings<ForceRunArgs> ForceRunArgs::command_line() {
+  return {
+      cli::bind(&ForceRunArgs::worker_id, worker_id_option()),
+      cli::bind(&ForceRunArgs::key, key_arg("The syncable capability key to force-run")),
+  };
 }
 
 namespace {
 
 constexpr cli::SubcommandRow<SyncCommand> kSyncRows[] = {
-    {"pause", [](cli::Command c) { return pause::args_augment(std::move(c)).about("Pause a sync"); },
-     cli::read_as<SyncCommand, &pause::args_from_matches>},
-    {"resume", [](cli::Command c) { return resume::args_augment(std::move(c)).about("Resume a sync"); },
-     cli::read_as<SyncCommand, &resume::args_from_matches>},
-    {"trigger",
-     [](cli::Command c) {
-       return trigger::args_augment(std::move(c)).about("Trigger a syncable capability to run now, bypassing schedule");
-     },
-     cli::read_as<SyncCommand, &trigger::args_from_matches>},
+    cli::leaf<SyncCommand, pause::Args>("pause", [](cli::Command c) {
+      return std::move(c).about("Pause a sync").after_long_help(standard_env_section());
+    }),
+    cli::leaf<SyncCommand, resume::Args>("resume", [](cli::Command c) {
+      return std::move(c).about("Resume a sync").after_long_help(standard_env_section());
+    }),
+    cli::leaf<SyncCommand, trigger::Args>("trigger", [](cli::Command c) {
+      return std::move(c)
+          .about("Trigger a syncable capability to run now, bypassing schedule")
+          .after_long_help(standard_env_section());
+    }),
     {"state",
      [](cli::Command c) {
        return state::state_commands_augment(std::move(c))
@@ -242,25 +165,23 @@ constexpr cli::SubcommandRow<SyncCommand> kSyncRows[] = {
            .about("Manage syncable capability state");
      },
      cli::read_as<SyncCommand, &state::state_commands_from_matches>},
-    {"status",
-     [](cli::Command c) {
-       return status::args_augment(std::move(c)).about("Show status for a worker's syncable capabilities");
-     },
-     cli::read_as<SyncCommand, &status::args_from_matches>},
-    {"dry-run",
-     [](cli::Command c) {
-       return dry_run_args_augment(std::move(c))
-           .about("Execute a syncable capability without writing to the target")
-           .hide();
-     },
-     cli::read_as<SyncCommand, &dry_run_args_from_matches>},
-    {"force-run",
-     [](cli::Command c) {
-       return force_run_args_augment(std::move(c))
-           .about("Force-run a syncable capability immediately, bypassing the schedule")
-           .hide();
-     },
-     cli::read_as<SyncCommand, &force_run_args_from_matches>},
+    cli::leaf<SyncCommand, status::Args>("status", [](cli::Command c) {
+      return std::move(c)
+          .about("Show status for a worker's syncable capabilities")
+          .after_long_help(standard_env_section());
+    }),
+    cli::leaf<SyncCommand, DryRunArgs>("dry-run", [](cli::Command c) {
+      return std::move(c)
+          .about("Execute a syncable capability without writing to the target")
+          .hide()
+          .after_long_help(standard_env_section());
+    }),
+    cli::leaf<SyncCommand, ForceRunArgs>("force-run", [](cli::Command c) {
+      return std::move(c)
+          .about("Force-run a syncable capability immediately, bypassing the schedule")
+          .hide()
+          .after_long_help(standard_env_section());
+    }),
 };
 constexpr cli::SubcommandTable<SyncCommand> kSyncTable{kSyncRows};
 

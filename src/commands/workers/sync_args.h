@@ -7,8 +7,11 @@
 #include <string_view>
 #include <variant>
 
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 #include "ids/parsed_arg.h"
 
 // The subcommands of `brv workers sync`: `pause`, `resume`, `trigger`, the
@@ -20,26 +23,28 @@ namespace pause {
 struct Args {
   std::string key{};                       // the sync to pause
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+Status run(Context& ctx, const Args& args);
 }  // namespace pause
 
 namespace resume {
 struct Args {
   std::string key{};                       // the sync to resume
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// After the switch, looks up the capability's database link (a second
+// request whose failure only means there is no link).
+Status run(Context& ctx, const Args& args);
 }  // namespace resume
 
 namespace trigger {
@@ -51,13 +56,15 @@ struct Args {
   bool local = false;                      // run locally with tsx; only with `preview`
   std::optional<std::filesystem::path> dotenv{};  // only with `local`; absent: the command loads .env
   bool no_dotenv = false;                         // only with `local`
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// The command: the environment check, then the trigger of sync/trigger.h
+// with the local run of `brv workers exec --local`.
+Status run(Context& ctx, const Args& args);
 }  // namespace trigger
 
 namespace status {
@@ -66,15 +73,18 @@ inline constexpr std::uint64_t kDefaultInterval = 2;
 struct Args {
   std::optional<std::string> worker_id{};       // `--worker-id` only; dashed UUID as typed
   std::optional<std::string> capability_key{};  // only this capability
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
   bool no_watch = false;                      // print once instead of the live view
   std::uint64_t interval = kDefaultInterval;  // seconds between polls; 0 allowed
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// Returns in watch mode only when a later poll fails (its error, after the
+// cursor is shown again); Ctrl+C shows the cursor and ends the process as
+// the signal does.
+Status run(Context& ctx, const Args& args);
 }  // namespace status
 
 namespace state {
@@ -85,7 +95,11 @@ struct Args {
   bool json = false;  // there is no `--plain`
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+
+// JSON on standard output, else the styled state text on standard error.
+Status run(Context& ctx, const Args& args);
 }  // namespace get
 
 namespace reset {
@@ -95,7 +109,12 @@ struct Args {
   std::string key{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
+
+// A response whose `success` is false is the API error "Failed to reset
+// sync state: the platform reported no success.".
+Status run(Context& ctx, const Args& args);
 }  // namespace reset
 
 // One alternative per subcommand: Get, Reset.
@@ -114,9 +133,8 @@ struct DryRunArgs {
   std::optional<std::string> context{};  // JSON cursor text as typed
 
   bool operator==(const DryRunArgs&) const = default;
+  static cli::Bindings<DryRunArgs> command_line();
 };
-cli::Command dry_run_args_augment(cli::Command command);
-cli::ParseResult<DryRunArgs> dry_run_args_from_matches(const cli::Matches& matches);
 
 // Hidden `sync force-run`: `trigger` under its older name.
 struct ForceRunArgs {
@@ -124,9 +142,13 @@ struct ForceRunArgs {
   std::string key{};
 
   bool operator==(const ForceRunArgs&) const = default;
+  static cli::Bindings<ForceRunArgs> command_line();
 };
-cli::Command force_run_args_augment(cli::Command command);
-cli::ParseResult<ForceRunArgs> force_run_args_from_matches(const cli::Matches& matches);
+
+// The hidden spellings run `trigger`: trigger::run(ctx, from_dry_run(args)),
+// and the same of from_force_run (sync/trigger.h).
+Status run(Context& ctx, const DryRunArgs& args);
+Status run(Context& ctx, const ForceRunArgs& args);
 
 // One alternative per subcommand, in definition order:
 // Pause, Resume, Trigger, State, Status, DryRun, ForceRun.

@@ -19,3 +19,12 @@ Status run(Context& ctx) {
 }
 
 }  // namespace brv::commands::workers::tui
+
+namespace brv::commands::workers {
+
+Status run(Context& ctx, const Tui&) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
+  return tui::run(ctx);
+}
+
+}  // namespace brv::commands::workers

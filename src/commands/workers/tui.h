@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/context.h"
+#include "commands/workers/basic_args.h"
 #include "error/result.h"
 
 // `brv workers tui` (hidden alias `ui`): the terminal UI over the workers of

@@ -3,21 +3,24 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
-#include "cli/matches.h"
+#include "cli/bind.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 
 // The arguments of `brv workers usage`: one worker, or every worker with `--all`.
 namespace brv::commands::workers::usage {
 
 struct Args {
-  std::optional<std::string> worker_id;  // dashed UUID as typed; never with `all`
+  std::optional<std::string> worker_id{};  // dashed UUID as typed; never with `all`
   bool all = false;
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
 
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
-
+// Credentials first; then either the one worker's usage, or the workspace's
+// list and the usage of its first kMaxUsageWorkers workers, one request at
+// a time in list order (the first failure ends the command with nothing on
+// standard output). The output form is chosen once every request succeeded.
+Status run(Context& ctx, const Args& args);
 }  // namespace brv::commands::workers::usage

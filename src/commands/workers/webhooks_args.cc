@@ -7,69 +7,44 @@ namespace brv::commands::workers::webhooks {
 
 std::vector<cli::Candidate> complete_webhook_keys(std::string_view /*current*/) { return {}; }
 
-namespace list {
-
-cli::Command args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(unchecked_worker_id_positional())
-      .arg(json_arg())
-      .arg(plain_arg())
-      .after_long_help(webhooks_list_env_section());
+cli::Bindings<list::Args> list::Args::command_line() {
+  return {
+      cli::bind(&Args::worker_id, unchecked_worker_id_positional()),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
 
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
-  args.worker_id = matches.get_string("worker_id");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
+cli::Bindings<verification::Args> verification::Args::command_line() {
+  return {
+      cli::bind(&Args::key, cli::Arg::positional("key").required().completer(&complete_webhook_keys).help(
+                                "The webhook capability key")),
+      cli::bind(&Args::worker_id, worker_id_option()),
+      cli::bind(&Args::output, output_flags()),
+  };
 }
 
-}  // namespace list
-
-namespace verification {
-
-cli::Command args_augment(cli::Command command) {
-  return std::move(command)
-      .arg(cli::Arg::positional("key").required().completer(&complete_webhook_keys).help("The webhook capability key"))
-      .arg(worker_id_option())
-      .arg(json_arg())
-      .arg(plain_arg())
-      .after_long_help(standard_env_section());
+// `enable` and `disable` read the same record; the row picks the alternative.
+cli::Bindings<verification::Enable> verification::Enable::command_line() {
+  return {cli::bind(&Enable::args, Args::command_line())};
 }
 
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches) {
-  Args args;
-  BRV_TRY(args.key, cli::get_required<std::string>(matches, "key"));
-  args.worker_id = matches.get_string("worker_id");
-  args.json = matches.flag("json");
-  args.plain = matches.flag("plain");
-  return args;
+cli::Bindings<verification::Disable> verification::Disable::command_line() {
+  return {cli::bind(&Disable::args, Args::command_line())};
 }
-
-}  // namespace verification
 
 namespace {
 
-// `enable` and `disable` read the same record; the row picks the alternative.
-template <typename Alternative>
-cli::ParseResult<VerificationCommand> read_verification(const cli::Matches& matches) {
-  BRV_TRY(verification::Args args, verification::args_from_matches(matches));
-  return VerificationCommand(Alternative{std::move(args)});
-}
-
 constexpr cli::SubcommandRow<VerificationCommand> kVerificationRows[] = {
-    {"enable",
-     [](cli::Command c) {
-       return verification::args_augment(std::move(c)).about("Run synchronous verification for incoming requests");
-     },
-     &read_verification<verification::Enable>},
-    {"disable",
-     [](cli::Command c) {
-       return verification::args_augment(std::move(c))
-           .about("Skip synchronous verification and deliver POST requests asynchronously");
-     },
-     &read_verification<verification::Disable>},
+    cli::leaf<VerificationCommand, verification::Enable>("enable", [](cli::Command c) {
+      return std::move(c)
+          .about("Run synchronous verification for incoming requests")
+          .after_long_help(standard_env_section());
+    }),
+    cli::leaf<VerificationCommand, verification::Disable>("disable", [](cli::Command c) {
+      return std::move(c)
+          .about("Skip synchronous verification and deliver POST requests asynchronously")
+          .after_long_help(standard_env_section());
+    }),
 };
 constexpr cli::SubcommandTable<VerificationCommand> kVerificationTable{kVerificationRows};
 
@@ -86,11 +61,12 @@ cli::ParseResult<VerificationCommand> verification_commands_from_matches(const c
 namespace {
 
 constexpr cli::SubcommandRow<WebhooksCommand> kWebhooksRows[] = {
-    {"list",
-     [](cli::Command c) {
-       return list::args_augment(std::move(c)).about("List webhook URLs for a worker").alias("ls");
-     },
-     cli::read_as<WebhooksCommand, &list::args_from_matches>},
+    cli::leaf<WebhooksCommand, list::Args>("list", [](cli::Command c) {
+      return std::move(c)
+          .about("List webhook URLs for a worker")
+          .alias("ls")
+          .after_long_help(webhooks_list_env_section());
+    }),
     {"verification",
      [](cli::Command c) {
        return verification_commands_augment(std::move(c))

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "cli/arg.h"
+#include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "commands/context_fwd.h"
+#include "commands/shared/output_flags.h"
 
 // The subcommands of `brv workers webhooks`: `list` (alias `ls`) and the
 // `verification` group with `enable` and `disable`.
@@ -19,13 +22,18 @@ struct Args {
   // Positional only; as typed and unchecked: the command checks it when it
   // resolves the worker.
   std::optional<std::string> worker_id{};
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
+
+// Worker ID, credentials, client; the capability list and the worker asked
+// together; the webhook key cache rewritten; URLs derived from the webhook
+// base URL; then the entries as JSON items, plain lines or a table under
+// "Webhook URLs for <name> (<id>):". Only the capability list's failure
+// ends the command; a failed worker look-up only drops the name.
+Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace verification {
@@ -33,23 +41,28 @@ namespace verification {
 struct Args {
   std::string key{};                       // the webhook capability key
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
-  bool json = false;
-  bool plain = false;
+  shared::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
+  static cli::Bindings<Args> command_line();
 };
-cli::Command args_augment(cli::Command command);
-cli::ParseResult<Args> args_from_matches(const cli::Matches& matches);
 
 // Which of the two was chosen is the alternative, not a field.
 struct Enable {
   Args args{};
   bool operator==(const Enable&) const = default;
+  static cli::Bindings<Enable> command_line();
 };
 struct Disable {
   Args args{};
   bool operator==(const Disable&) const = default;
+  static cli::Bindings<Disable> command_line();
 };
+
+// The commands: the environment check, then the switch of verification.h
+// turning verification on (`enable`) or off (`disable`).
+Status run(Context& ctx, const Enable& command);
+Status run(Context& ctx, const Disable& command);
 }  // namespace verification
 
 // One alternative per subcommand of `verification`: Enable, Disable.

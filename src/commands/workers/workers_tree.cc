@@ -27,18 +27,17 @@ constexpr const char* kAvailabilityLongAbout =
 // no arguments at all its help is printed as a usage error.
 Command group(Command command) { return std::move(command).subcommand_required().arg_required_else_help(); }
 
-// One row per command, in definition order. Each record's builder adds its
-// arguments and long-help text first; the about, aliases and visibility set
-// here come after and replace whatever the builder set.
+// One row per command, in definition order. A leaf's record declares its
+// arguments (cli::leaf); the row sets its about, aliases, visibility and
+// long-help text. A group's builder adds its subcommands.
 constexpr cli::SubcommandRow<WorkersCommand> kWorkersRows[] = {
-    {"availability",
-     [](Command c) {
-       return availability::args_augment(std::move(c))
-           .about("Check workspace Workers availability, creation permission, membership, and custom block "
-                  "availability")
-           .long_about(kAvailabilityLongAbout);
-     },
-     cli::read_as<WorkersCommand, &availability::args_from_matches>},
+    cli::leaf<WorkersCommand, availability::Args>("availability", [](Command c) {
+      return std::move(c)
+          .about("Check workspace Workers availability, creation permission, membership, and custom block "
+                 "availability")
+          .long_about(kAvailabilityLongAbout)
+          .after_long_help(standard_env_section());
+    }),
     {"customblocks",
      [](Command c) {
        return group(custom_block::custom_blocks_commands_augment(std::move(c))).about("Manage custom blocks").hide();
@@ -49,65 +48,67 @@ constexpr cli::SubcommandRow<WorkersCommand> kWorkersRows[] = {
        return group(capabilities::capabilities_commands_augment(std::move(c))).about("Inspect worker capabilities");
      },
      cli::read_as<WorkersCommand, &capabilities::capabilities_commands_from_matches>},
-    {"create", [](Command c) { return create::args_augment(std::move(c)).about("Create a worker without deploying"); },
-     cli::read_as<WorkersCommand, &create::args_from_matches>},
+    cli::leaf<WorkersCommand, create::Args>("create",
+                                            [](Command c) { return std::move(c).about("Create a worker without deploying"); }),
     {"databases",
      [](Command c) {
        return group(databases::databases_commands_augment(std::move(c)))
            .about("Manage database declarations and bindings");
      },
      cli::read_as<WorkersCommand, &databases::databases_commands_from_matches>},
-    {"delete", [](Command c) { return delete_::args_augment(std::move(c)).about("Delete a worker").alias("rm"); },
-     cli::read_as<WorkersCommand, &delete_::args_from_matches>},
-    {"deploy", [](Command c) { return deploy::args_augment(std::move(c)).about("Deploy a worker (create or update)"); },
-     cli::read_as<WorkersCommand, &deploy::args_from_matches>},
-    {"download",
-     [](Command c) {
-       return download::args_augment(std::move(c)).about("Download the latest uploaded source into an empty directory");
-     },
-     cli::read_as<WorkersCommand, &download::args_from_matches>},
-    {"new",
-     [](Command c) {
-       return new_::args_augment(std::move(c)).about("Initialize a new worker project").hidden_alias("init");
-     },
-     cli::read_as<WorkersCommand, &new_::args_from_matches>},
+    cli::leaf<WorkersCommand, delete_::Args>("delete", [](Command c) {
+      return std::move(c).about("Delete a worker").alias("rm").after_long_help(standard_env_section());
+    }),
+    cli::leaf<WorkersCommand, deploy::Args>("deploy",
+                                            [](Command c) { return std::move(c).about("Deploy a worker (create or update)"); }),
+    cli::leaf<WorkersCommand, download::Args>("download", [](Command c) {
+      return std::move(c)
+          .about("Download the latest uploaded source into an empty directory")
+          .after_long_help(standard_env_section());
+    }),
+    cli::leaf<WorkersCommand, new_::Args>("new", [](Command c) {
+      return std::move(c).about("Initialize a new worker project").hidden_alias("init").after_long_help(new_::long_help());
+    }),
     {"env",
      [](Command c) {
        return group(shared::env_commands_augment(std::move(c))).about("Manage worker environment variables");
      },
      cli::read_as<WorkersCommand, &shared::env_commands_from_matches>},
-    {"exec", [](Command c) { return exec::args_augment(std::move(c)).about("Execute a worker capability"); },
-     cli::read_as<WorkersCommand, &exec::args_from_matches>},
-    {"get", [](Command c) { return get::args_augment(std::move(c)).about("Get a worker by ID"); },
-     cli::read_as<WorkersCommand, &get::args_from_matches>},
+    cli::leaf<WorkersCommand, exec::Args>("exec",
+                                          [](Command c) { return std::move(c).about("Execute a worker capability"); }),
+    cli::leaf<WorkersCommand, get::Args>("get", [](Command c) {
+      return std::move(c).about("Get a worker by ID").after_long_help(standard_env_section());
+    }),
     {"oauth",
      [](Command c) {
        return group(oauth::oauth_commands_augment(std::move(c))).about("Manage OAuth connections for a worker");
      },
      cli::read_as<WorkersCommand, &oauth::oauth_commands_from_matches>},
-    {"rename", [](Command c) { return rename::args_augment(std::move(c)).about("Rename a worker"); },
-     cli::read_as<WorkersCommand, &rename::args_from_matches>},
-    {"list",
-     [](Command c) {
-       return list::args_augment(std::move(c)).about("List all workers in the current workspace").alias("ls");
-     },
-     cli::read_as<WorkersCommand, &list::args_from_matches>},
+    cli::leaf<WorkersCommand, rename::Args>("rename", [](Command c) {
+      return std::move(c).about("Rename a worker").after_long_help(standard_env_section());
+    }),
+    cli::leaf<WorkersCommand, list::Args>("list", [](Command c) {
+      return std::move(c)
+          .about("List all workers in the current workspace")
+          .alias("ls")
+          .after_long_help(standard_env_section());
+    }),
     {"runs", [](Command c) { return group(runs::runs_commands_augment(std::move(c))).about("Manage worker runs"); },
      cli::read_as<WorkersCommand, &runs::runs_commands_from_matches>},
     {"sync", [](Command c) { return group(sync::sync_commands_augment(std::move(c))).about("Manage worker syncs"); },
      cli::read_as<WorkersCommand, &sync::sync_commands_from_matches>},
-    {"usage",
-     [](Command c) {
-       return usage::args_augment(std::move(c)).about("Show current-period AI credit usage for a worker");
-     },
-     cli::read_as<WorkersCommand, &usage::args_from_matches>},
+    cli::leaf<WorkersCommand, usage::Args>("usage", [](Command c) {
+      return std::move(c)
+          .about("Show current-period AI credit usage for a worker")
+          .after_long_help(standard_env_section());
+    }),
     {"webhooks",
      [](Command c) {
        return group(webhooks::webhooks_commands_augment(std::move(c))).about("Manage webhook capabilities");
      },
      cli::read_as<WorkersCommand, &webhooks::webhooks_commands_from_matches>},
-    {"tui", [](Command c) { return std::move(c).about("Interactive terminal UI").hidden_alias("ui"); },
-     [](const cli::Matches&) -> cli::ParseResult<WorkersCommand> { return WorkersCommand(Tui{}); }},
+    cli::leaf<WorkersCommand, Tui>("tui",
+                                   [](Command c) { return std::move(c).about("Interactive terminal UI").hidden_alias("ui"); }),
 };
 constexpr cli::SubcommandTable<WorkersCommand> kWorkersTable{kWorkersRows};
 

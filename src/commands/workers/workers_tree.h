@@ -22,11 +22,6 @@
 // The command tree below `brv workers` and the parsed workers command.
 namespace brv::commands::workers {
 
-// `tui` (hidden alias `ui`): takes no arguments.
-struct Tui {
-  bool operator==(const Tui&) const = default;
-};
-
 // The parsed `brv workers` command: one alternative per subcommand, in
 // definition order (the order of the help listing). Groups carry their own
 // enumeration, the other commands their argument record.

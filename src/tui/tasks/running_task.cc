@@ -10,13 +10,16 @@ namespace brv::tui::tasks {
 namespace {
 
 namespace ep = api::endpoints;
+using api::finish_call;
+using api::PendingCall;
+using api::start_call;
 
 template <class... F>
-struct Overloaded : F... {
+struct RunningTaskOverloaded : F... {
   using F::operator()...;
 };
 template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+RunningTaskOverloaded(F...) -> RunningTaskOverloaded<F...>;
 
 // Every runs page asks for this many runs.
 constexpr std::uint64_t kRunsPageSize = 100;
@@ -44,7 +47,7 @@ RunningTuiTask::RunningTuiTask(const api::ApiClient& client, TuiTask task)
       label_(tui_task_label(task_)),
       method_(tui_task_method(task_)) {}
 
-void RunningTuiTask::begin(api::HttpBatch& batch, platform::Clock::SteadyTime now) {
+void RunningTuiTask::begin(api::ExchangeBatch& batch, platform::Clock::SteadyTime now) {
   if (stage_ != Stage::Queued) return;
   start_ = now;
   stage_ = Stage::First;
@@ -52,12 +55,12 @@ void RunningTuiTask::begin(api::HttpBatch& batch, platform::Clock::SteadyTime no
   settle(batch);
 }
 
-std::optional<api::HttpBatch::Id> RunningTuiTask::waiting_for() const {
+std::optional<api::ExchangeBatch::Id> RunningTuiTask::waiting_for() const {
   if (stage_ == Stage::First || stage_ == Stage::Refresh) return call_.id;
   return std::nullopt;
 }
 
-void RunningTuiTask::on_transfer(api::HttpBatch& batch, api::HttpResult<api::HttpResponse> transfer) {
+void RunningTuiTask::on_transfer(api::ExchangeBatch& batch, api::HttpResult<api::HttpResponse> transfer) {
   if (stage_ == Stage::First) {
     take_first(batch, std::move(transfer));
   } else if (stage_ == Stage::Refresh) {
@@ -66,7 +69,7 @@ void RunningTuiTask::on_transfer(api::HttpBatch& batch, api::HttpResult<api::Htt
   settle(batch);
 }
 
-void RunningTuiTask::settle(api::HttpBatch& batch) {
+void RunningTuiTask::settle(api::ExchangeBatch& batch) {
   while (!done() && stage_ != Stage::Queued && !call_.id) {
     if (stage_ == Stage::First) {
       take_first(batch, std::nullopt);
@@ -76,8 +79,8 @@ void RunningTuiTask::settle(api::HttpBatch& batch) {
   }
 }
 
-void RunningTuiTask::send_first(api::HttpBatch& batch) {
-  std::visit(Overloaded{
+void RunningTuiTask::send_first(api::ExchangeBatch& batch) {
+  std::visit(RunningTaskOverloaded{
                  [&](const LoadSyncHealth& t) {
                    call_ = start_call(batch, client_, ep::kGetSyncStatus, records::WorkerIdRequest{t.worker_id});
                  },
@@ -119,14 +122,14 @@ void RunningTuiTask::send_first(api::HttpBatch& batch) {
              task_);
 }
 
-void RunningTuiTask::take_first(api::HttpBatch& batch, Transfer transfer) {
+void RunningTuiTask::take_first(api::ExchangeBatch& batch, Transfer transfer) {
   auto done_with = [&](TuiTaskResult result) {
     result_ = std::move(result);
     stage_ = Stage::Done;
     call_ = PendingCall{};
   };
   std::visit(
-      Overloaded{
+      RunningTaskOverloaded{
           [&](LoadSyncHealth& t) {
             // A failed read is dropped: the worker shows no health word.
             auto read = finish_call<records::GetSyncStatusResponse>(client_, call_, std::move(transfer));
@@ -200,7 +203,7 @@ void RunningTuiTask::take_first(api::HttpBatch& batch, Transfer transfer) {
       task_);
 }
 
-void RunningTuiTask::send_refresh(api::HttpBatch& batch, const std::string& worker_id) {
+void RunningTuiTask::send_refresh(api::ExchangeBatch& batch, const std::string& worker_id) {
   stage_ = Stage::Refresh;
   call_ = start_call(batch, client_, ep::kGetSyncStatus, records::WorkerIdRequest{worker_id});
 }

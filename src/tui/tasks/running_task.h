@@ -1,7 +1,7 @@
 #pragma once
 
 // One background task on its way: a small state machine over the requests
-// of an HttpBatch that ends in exactly one TuiTaskCompletion. Nothing is
+// of an ExchangeBatch that ends in exactly one TuiTaskCompletion. Nothing is
 // sent until the first poll (begin); the loads make one request, Trigger and
 // PauseResume a second one that re-reads the capability's sync status.
 //
@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "api/api_client.h"
-#include "api/http_batch.h"
+#include "api/endpoints.h"
+#include "api/exchange.h"
 #include "platform/clock.h"
-#include "tui/tasks/batch_call.h"
 #include "tui/tasks/task_key.h"
 #include "tui/tasks/task_result.h"
 #include "tui/tasks/tui_task.h"
@@ -37,14 +37,14 @@ public:
 
   // The first poll: keeps `now` as the start and sends the first request. A
   // request that fails before it is sent finishes the task at once.
-  void begin(api::HttpBatch& batch, platform::Clock::SteadyTime now);
+  void begin(api::ExchangeBatch& batch, platform::Clock::SteadyTime now);
 
   // The request the task waits for, if any.
-  std::optional<api::HttpBatch::Id> waiting_for() const;
+  std::optional<api::ExchangeBatch::Id> waiting_for() const;
 
   // The finished transfer of the awaited request. Either the task is done
   // or it has sent its next request.
-  void on_transfer(api::HttpBatch& batch, api::HttpResult<api::HttpResponse> transfer);
+  void on_transfer(api::ExchangeBatch& batch, api::HttpResult<api::HttpResponse> transfer);
 
   // The completion of a done task (once): elapsed time since begin, zero if
   // the clock went backwards.
@@ -53,12 +53,12 @@ public:
 private:
   enum class Stage { Queued, First, Refresh, Done };
 
-  void send_first(api::HttpBatch& batch);
-  void take_first(api::HttpBatch& batch, std::optional<api::HttpResult<api::HttpResponse>> transfer);
-  void send_refresh(api::HttpBatch& batch, const std::string& worker_id);
+  void send_first(api::ExchangeBatch& batch);
+  void take_first(api::ExchangeBatch& batch, std::optional<api::HttpResult<api::HttpResponse>> transfer);
+  void send_refresh(api::ExchangeBatch& batch, const std::string& worker_id);
   void take_refresh(std::optional<api::HttpResult<api::HttpResponse>> transfer);
   // Moves through calls that failed before they were sent.
-  void settle(api::HttpBatch& batch);
+  void settle(api::ExchangeBatch& batch);
 
   const api::ApiClient& client_;
   TuiTask task_;
@@ -68,7 +68,7 @@ private:
 
   Stage stage_ = Stage::Queued;
   platform::Clock::SteadyTime start_{};
-  PendingCall call_;
+  api::PendingCall call_;
   std::optional<TuiTaskResult> result_;
 };
 

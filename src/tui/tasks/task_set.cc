@@ -19,7 +19,7 @@ bool readable(int fd) {
 }  // namespace
 
 TuiTaskSet::TuiTaskSet(const api::ApiClient& client, const platform::Clock& clock)
-    : client_(client), clock_(clock), batch_(client.http) {}
+    : client_(client), clock_(clock), batch_(client.http, client.trace) {}
 
 // The running tasks go first, then the batch with every unfinished transfer.
 TuiTaskSet::~TuiTaskSet() = default;
@@ -63,8 +63,8 @@ void TuiTaskSet::begin_new_tasks() {
   }
 }
 
-void TuiTaskSet::take_transfers(std::vector<api::HttpBatch::Finished> finished) {
-  for (api::HttpBatch::Finished& transfer : finished) {
+void TuiTaskSet::take_transfers(std::vector<api::ExchangeBatch::Finished> finished) {
+  for (api::ExchangeBatch::Finished& transfer : finished) {
     auto it = std::find_if(running_.begin(), running_.end(),
                            [&](const auto& task) { return task->waiting_for() == transfer.id; });
     if (it == running_.end()) continue;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The terminal UI's running background tasks: every request they make
-// travels in one HttpBatch on the loop's thread, moved along only when the
+// travels in one ExchangeBatch on the loop's thread, moved along only when the
 // loop polls. A task whose key is already in flight is held back, so a load
 // on its way is not sent twice; Trigger and PauseResume, which have no key,
 // always start. Dropping the set drops every task and stops its transfers at
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/http_batch.h"
+#include "api/exchange.h"
 #include "platform/clock.h"
 #include "tui/tasks/running_task.h"
 #include "tui/tasks/task_key.h"
@@ -60,12 +60,12 @@ public:
 
 private:
   void begin_new_tasks();
-  void take_transfers(std::vector<api::HttpBatch::Finished> finished);
+  void take_transfers(std::vector<api::ExchangeBatch::Finished> finished);
   std::optional<TuiTaskCompletion> hand_out();
 
   const api::ApiClient& client_;
   const platform::Clock& clock_;
-  api::HttpBatch batch_;
+  api::ExchangeBatch batch_;
   std::vector<std::unique_ptr<RunningTuiTask>> running_;
   std::deque<TuiTaskCompletion> finished_;
   std::unordered_set<TuiTaskKey, TuiTaskKeyHash> in_flight_;

@@ -8,11 +8,11 @@ namespace brv::tui::tasks {
 namespace {
 
 template <class... F>
-struct OverloadSet : F... {
+struct TaskKindOverloaded : F... {
   using F::operator()...;
 };
 template <class... F>
-OverloadSet(F...) -> OverloadSet<F...>;
+TaskKindOverloaded(F...) -> TaskKindOverloaded<F...>;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ std::string_view tui_task_method(TuiTaskKind kind) {
 std::optional<std::string> tui_task_label(const TuiTask& task) {
   using Label = std::optional<std::string>;
   return std::visit(
-      OverloadSet{
+      TaskKindOverloaded{
           [](const LoadSyncHealth&) -> Label { return std::nullopt; },
           [](const LoadCapabilities& t) -> Label { return fmt::format("Load capabilities ({})", t.worker_id); },
           [](const LoadSyncStatus& t) -> Label { return fmt::format("Load sync status ({})", t.worker_id); },

@@ -229,6 +229,21 @@ TEST_F(HttpClientTest, ReadLineHandlesCarriageReturnsAndAFinalLineWithoutNewline
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc", "last"}));
 }
 
+TEST_F(HttpClientTest, ReadLineRefusesALineLongerThanItsCap) {
+  FakeResponse response;
+  response.chunks = {"short\n", std::string(40, 'x'), std::string(40, 'y') + "\nafter\n"};  // 80 bytes
+  server.route("GET", "/t", response);
+  auto opened = client.open(get("/t"));
+  ASSERT_TRUE(opened);
+  std::string line;
+  ASSERT_TRUE(opened->read_line(line, 64));
+  EXPECT_EQ(line, "short");
+  auto failed = opened->read_line(line, 64);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind, HttpErrorKind::Io);
+  EXPECT_EQ(failed.error().message, "a line of the response is longer than 64 bytes");
+}
+
 TEST_F(HttpClientTest, DroppingAnUnreadStreamLeavesTheClientUsable) {
   server.route("GET", "/endless", FakeResponse::lines({"1", "2", "3"}, 5s));
   {
@@ -424,7 +439,10 @@ TEST_F(HttpClientTest, BatchRunsRequestsTogetherAndKeepsTheirOrder) {
   HttpRequest bad = get("/x");
   bad.url = "nonsense";
   auto start = Clock::now();
-  auto results = send_all(client, {get("/a"), get("/b"), bad, get("/c")});
+  HttpBatch batch(client);
+  for (HttpRequest request : {get("/a"), get("/b"), bad, get("/c")}) batch.add(std::move(request));
+  std::vector<HttpResult<HttpResponse>> results;
+  for (HttpBatch::Finished& finished : batch.wait_all()) results.push_back(std::move(finished.result));
   EXPECT_LT(Clock::now() - start, 800ms);
   ASSERT_EQ(results.size(), 4u);
   ASSERT_TRUE(results[0]);

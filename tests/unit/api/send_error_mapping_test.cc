@@ -44,7 +44,7 @@ TEST(RavoReportTest, PathTexts) {
 }
 
 TEST(RavoReportTest, ServiceTextCannotDriveTheTerminal) {
-  EXPECT_EQ(format_query_diagnostics("bad\x1b[2J", "c\nd", {}, std::string("r\x07")), "bad[2J\n  code: c d\n  request ID: r");
+  EXPECT_EQ(format_query_diagnostics("bad\x1b[2J", "c\nd", {}, std::string("r\x07")), "bad\n  code: c d\n  request ID: r");
 }
 
 TEST(RavoReportTest, ClientDataThatIsNotARavoErrorGivesNoReport) {
@@ -81,8 +81,8 @@ TEST(SendErrorMappingTest, BodyTextFallbacks) {
            Case{"null", "ctx: 500 Internal Server Error null"},
            Case{R"({"message":"m","name":null})", R"(ctx: 500 Internal Server Error {"message":"m","name":null})"},
            Case{R"({"message":"m","name":"E"}{"x":1})", R"(ctx: 500 Internal Server Error {"message":"m","name":"E"}{"x":1})"},
-           Case{"esc\x1b[31m red", "ctx: 500 Internal Server Error esc[31m red"},
-           Case{R"({"message":"multi\nline \u001b[1m","name":"E","code":"x"})", "ctx (500 Internal Server Error E): multi line [1m"},
+           Case{"esc\x1b[31m red", "ctx: 500 Internal Server Error esc red"},
+           Case{R"({"message":"multi\nline \u001b[1m","name":"E","code":"x"})", "ctx (500 Internal Server Error E): multi\nline "},
            Case{R"({"message":"m","name":"E","clientData":null})", "ctx (500 Internal Server Error E): m"},
        }) {
     CliError e = map_api_error(500, c.body, "ctx", "https://x.example");

@@ -62,7 +62,7 @@ TEST_F(SignInCallsTest, StartLoginFailures) {
   };
   const std::vector<Case> cases = {
       {FakeResponse::text(403, ""), CliError::Kind::Api, "Login init failed: 403 Forbidden "},
-      {FakeResponse::text(599, " odd\n"), CliError::Kind::Api, "Login init failed: 599 <unknown status code>  odd "},
+      {FakeResponse::text(599, " odd\n"), CliError::Kind::Api, "Login init failed: 599 <unknown status code>  odd\n"},
       {FakeResponse::json(200, R"({"sessionId":"s","verificationCode":"c"})"), CliError::Kind::Network,
        "Failed to parse login init response"},
       {FakeResponse::json(200, "not json"), CliError::Kind::Network, "Failed to parse login init response"},

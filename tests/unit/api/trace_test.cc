@@ -130,7 +130,7 @@ TEST(TraceTest, ResponseBodyRules) {
            Case{"a\n\nb", "text/plain", {"< a", "< ", "< b"}},
            Case{"\xff\xfe", "text/plain", {"< <binary body, 2 bytes>"}},
            Case{"{\"a\":\xff}", json, {"< <binary body, 7 bytes>"}},
-           Case{"red \x1b[31mX\x1b[0m", "text/plain", {"< red [31mX[0m"}},
+           Case{"red \x1b[31mX\x1b[0m", "text/plain", {"< red X"}},
        }) {
     EXPECT_EQ(response_body_trace_lines(c.body, c.type, false), c.lines) << c.body;
   }

@@ -1,11 +1,14 @@
 #include "api/presigned_upload.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "api/api_client.h"
+#include "platform/unique_fd.h"
 #include "support/api_clients.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
@@ -30,15 +33,18 @@ std::string archive_bytes() {
 class UploadTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    archive_ = dir_ / "project.tgz";
-    testing::write_file(archive_, archive_bytes());
+    testing::write_file(dir_ / "project.tgz", archive_bytes());
+    file_ = platform::UniqueFd(::open((dir_ / "project.tgz").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file_.valid());
+    archive_ = file_.get();
   }
 
   // The client that holds the workspace token; the upload uses only its HTTP client.
   ApiClient client_ = testing::api_client("http://127.0.0.1:1", "tok_secret");
   FakeBrivel server_;
   testing::TempDir dir_;
-  std::filesystem::path archive_;
+  platform::UniqueFd file_;
+  int archive_ = -1;
 };
 
 void expect_form(const LoggedRequest& request, const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -67,6 +73,7 @@ void expect_form(const LoggedRequest& request, const std::vector<std::pair<std::
 
 TEST_F(UploadTest, FieldPartsThenTheFileStreamedFromDisk) {
   server_.route("POST", kUploadPath, FakeResponse::empty(204));
+  ASSERT_GT(::lseek(archive_, 100, SEEK_SET), 0);  // the whole file goes, wherever the descriptor stands
   UploadFields fields{{"key", "uploads/wrk_1/source.tar.gz"}, {"Policy", "eyJ9"}, {"x-amz-meta-note", "a b\"c"}};
   Status status = upload_source_archive(client_.http, server_.url(kUploadPath) + "?X-Amz-Signature=abc%2F",
                                         fields, archive_);
@@ -98,15 +105,15 @@ TEST_F(UploadTest, RefusalsCarryTheStatusAndTheBody) {
   const Case cases[] = {
       {"the single word AccessDenied", FakeResponse::text(403, "AccessDenied"),
        "Failed to upload source archive: 403 Forbidden AccessDenied"},
-      {"a storage service's XML error, line breaks shown as spaces", xml,
-       "Failed to upload source archive: 403 Forbidden <?xml version=\"1.0\"?> "
+      {"a storage service's XML error keeps its lines", xml,
+       "Failed to upload source archive: 403 Forbidden <?xml version=\"1.0\"?>\n"
        "<Error><Code>AccessDenied</Code></Error>"},
       {"an empty body leaves the trailing space", FakeResponse::empty(400),
        "Failed to upload source archive: 400 Bad Request "},
       {"a status without a reason phrase", FakeResponse::text(599, "slow down"),
        "Failed to upload source archive: 599 <unknown status code> slow down"},
       {"escape sequences of the body are dropped", FakeResponse::text(500, "bad\x1b[2Jthing"),
-       "Failed to upload source archive: 500 Internal Server Error bad[2Jthing"},
+       "Failed to upload source archive: 500 Internal Server Error badthing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,7 +135,8 @@ TEST_F(UploadTest, NoAnswerAndUnreadableArchiveAreNetworkErrors) {
   EXPECT_EQ(refused.error().message(), "Failed to upload source archive");
   EXPECT_NE(refused.error().source(), nullptr);
 
-  Status missing = upload_source_archive(client_.http, server_.url(kUploadPath), {}, dir_ / "missing.tgz");
+  file_.reset();
+  Status missing = upload_source_archive(client_.http, server_.url(kUploadPath), {}, archive_);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), CliError::Kind::Network);
   EXPECT_EQ(missing.error().message(), "Failed to build upload form");

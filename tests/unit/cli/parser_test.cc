@@ -433,6 +433,30 @@ TEST(ExternalSubcommands, KeepTheRestUnparsed) {
   EXPECT_EQ(result->subcommand()->matches.external_args(), (std::vector<OsString>{{"--help"}, {"x\xff"}}));
 }
 
+TEST(NonEmptyValues, AnEmptyValueIsAMissingValue) {
+  Command cmd = Command("brv")
+                    .arg(Arg::option("template").non_empty())
+                    .arg(Arg::option("name"))
+                    .arg(Arg::option("mode").non_empty().possible_values({"a", "b"}));
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{"brv", "--template", ""},
+                                               std::vector<std::string>{"brv", "--template="}}) {
+    auto refused = parse(cmd, argv, env_of({}));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind(), ErrorKind::MissingValue);
+    EXPECT_EQ(refused.error().text(),
+              value_error("a value is required for '--template <TEMPLATE>' but none was supplied"));
+  }
+  auto listed = parse(cmd, {"brv", "--mode", ""}, env_of({}));
+  ASSERT_FALSE(listed.ok());
+  EXPECT_EQ(listed.error().text(), value_error("a value is required for '--mode <MODE>' but none was supplied",
+                                               "  [possible values: a, b]\n"));
+  // Other options still take the empty text; a non-empty one takes any other.
+  auto parsed = parse(cmd, {"brv", "--name", "", "--template", " "}, env_of({}));
+  ASSERT_TRUE(parsed.ok()) << parsed.error().text();
+  EXPECT_EQ(*parsed->get_one<std::string>("name"), "");
+  EXPECT_EQ(*parsed->get_one<std::string>("template"), " ");
+}
+
 TEST(TreeEdits, FindRevealsAndRewords) {
   Command tree = sample_tree();
   ASSERT_NE(tree.find({"workers", "customblocks", "dev"}), nullptr);

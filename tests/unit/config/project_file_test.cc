@@ -128,5 +128,27 @@ TEST_F(ProjectFileTest, RewriteKeepsModeAndLink) {
             "{\n  \"version\": \"1\",\n  \"environment\": \"stg\",\n  \"workspaceId\": null,\n  \"workerId\": \"wk\"\n}");
 }
 
+// workers.json (and app.json, written the same way) is never written through
+// a link that leaves the project or leads to nothing.
+TEST_F(ProjectFileTest, LinksOutOfTheProjectOrToNothingAreRefused) {
+  put("victim.json", "keep");
+  put("project/placeholder", "");
+  fs::create_symlink("../victim.json", path("project/workers.json"));
+  WorkersLocalConfig config;
+  config.environment = Environment::Prod;
+  Status outside = write_workers_json(at("project/workers.json"), config);
+  ASSERT_FALSE(outside.ok());
+  EXPECT_EQ(outside.error().message(), "Failed to write " + path("project/workers.json").string());
+  ASSERT_TRUE(outside.error().hint());
+  EXPECT_NE(outside.error().hint()->find("is a symbolic link to " + path("victim.json").string()),
+            std::string::npos);
+  EXPECT_EQ(get("victim.json"), "keep");
+
+  fs::create_symlink("missing/app.json", path("project/app.json"));
+  Status dangling = write_workers_json(at("project/app.json"), config);
+  ASSERT_FALSE(dangling.ok());
+  EXPECT_FALSE(fs::exists(path("project/missing")));
+}
+
 }  // namespace
 }  // namespace brv::config

@@ -86,6 +86,26 @@ struct ValueCase {
   const char* compact;
 };
 
+// For a terminal, the C1 controls inside strings become escapes; the
+// document means the same.
+TEST(EscapeC1Controls, WritesC1AsEscapesAndKeepsTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"a\": \"x\xC2\x9B" "31my\"}", "{\"a\": \"x\\u009b31my\"}"},
+      {"\"\xC2\x80\xC2\x9F\xC2\xA0\"", "\"\\u0080\\u009f\xC2\xA0\""},  // NBSP stays
+      {"\"caf\xC3\xA9 \xE2\x80\x85\"", "\"caf\xC3\xA9 \xE2\x80\x85\""},
+      {"\"end \xC2\"", "\"end \xC2\""},
+      {"[1, 2]", "[1, 2]"},
+  };
+  for (const auto& [in, expected] : cases) {
+    std::string document = in;
+    escape_c1_controls(document);
+    EXPECT_EQ(document, expected) << in;
+  }
+  std::string text = to_pretty_text(json("k\xC2\x85v"));
+  escape_c1_controls(text);
+  EXPECT_EQ(json::parse(text), json("k\xC2\x85v"));
+}
+
 TEST(ValueText, PrettyAndCompactForms) {
   json nested = json::array({json::array({1, 2}), json::array(), json::object()});
   json keys = json::object();

@@ -177,9 +177,10 @@ TEST(CliTreeTest, EachTopLevelCommandReadsIntoItsAlternative) {
       {{"api", "ls"}, 0},
       {{"auth", "token"}, 1},
       {{"datasources", "query", "0f8fad5b-d9cb-469f-a165-70867728950e"}, 2},
-      {{"files"}, 3},
-      {{"pages"}, 4},
+      {{"files", "ls"}, 3},
+      {{"pages", "get", "p"}, 4},
       {{"brivel-as-code", "new"}, 5},
+      {{"tools", "ls"}, 6},
       {{"login"}, 7},
       {{"tokens", "rotate"}, 8},
       {{"logout"}, 9},
@@ -190,7 +191,7 @@ TEST(CliTreeTest, EachTopLevelCommandReadsIntoItsAlternative) {
       {{"experiments", "enable", "x"}, 14},
       {{"nuke"}, 15},
       {{"update"}, 16},
-      {{"skills"}, 17},
+      {{"skills", "upload"}, 17},
       {{"apps", "env", "list"}, 18},
       {{"workers", "env", "ls"}, 19},
   };
@@ -228,7 +229,8 @@ TEST(CliTreeTest, CommandsDefinedAtTheRoot) {
   cli::ParseOutcome shell = stop({"completions", "tcsh"});
   EXPECT_EQ(shell.kind(), cli::ErrorKind::InvalidValue);
   EXPECT_NE(shell.text().find("[possible values: bash, elvish, fish, powershell, zsh]"), std::string::npos);
-  for (const char* group : {"experiments", "datasources", "auth", "tokens", "workers", "apps", "tools", "ravo"}) {
+  for (const char* group : {"experiments", "datasources", "auth", "tokens", "workers", "apps", "tools", "ravo", "files",
+                            "pages", "skills", "brivel-as-code"}) {
     SCOPED_TRACE(group);
     cli::ParseOutcome outcome = stop({group});
     EXPECT_EQ(outcome.kind(), cli::ErrorKind::DisplayHelpOnMissingArgumentOrSubcommand);

@@ -78,6 +78,8 @@ TEST(RenderCliErrorTest, EveryVariantColourOnAndOff) {
        kErr + "Failed to store token in keychain\n" + hint_line(kc) + cause_line("locked")},
       {CliError::exit("Run failed", 7, std::string("See the logs")), "error: Run failed\n  hint: See the logs\n",
        kErr + "Run failed\n" + hint_line("See the logs")},
+      // A child's exit code handed on: the child has spoken for itself.
+      {child_exit(3), "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(render(c.error, true, ColorKind::Strip), c.plain_verbose) << c.error.message();
@@ -86,6 +88,13 @@ TEST(RenderCliErrorTest, EveryVariantColourOnAndOff) {
     std::string quiet = render(c.error, false, ColorKind::Strip);
     EXPECT_EQ(quiet, c.plain_verbose.substr(0, c.plain_verbose.find("  caused by:"))) << c.error.message();
   }
+}
+
+TEST(RenderCliErrorTest, AChildExitCarriesItsCode) {
+  EXPECT_EQ(exit_code(child_exit(3)), 3);
+  EXPECT_EQ(exit_code(child_exit(130)), 130);
+  EXPECT_TRUE(is_child_exit(child_exit(3)));
+  EXPECT_FALSE(is_child_exit(CliError::exit("Run failed", 7)));
 }
 
 TEST(RenderCliErrorTest, SourceOnlyForVariantsThatShowIt) {

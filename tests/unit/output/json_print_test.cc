@@ -185,6 +185,20 @@ TEST(JsonPrintTest, ScalarsAndEmptyContainersEndWithOneLineFeed) {
   }
 }
 
+// C1 controls are escaped for a terminal only; a pipe gets the bytes.
+TEST(JsonPrintTest, ATerminalGetsC1ControlsEscaped) {
+  const json value = json::object({{"k", "csi\xC2\x9B" "2J nel\xC2\x85"}});
+  for (const bool terminal : {false, true}) {
+    Capture out;
+    {
+      StdoutLock lock(out.file(), terminal);
+      ASSERT_TRUE(write_json_pretty(lock, value, "ctx"));
+    }
+    EXPECT_EQ(out.text(), terminal ? "{\n  \"k\": \"csi\\u009b2J nel\\u0085\"\n}\n"
+                                   : "{\n  \"k\": \"csi\xC2\x9B" "2J nel\xC2\x85\"\n}\n");
+  }
+}
+
 TEST(JsonPrintTest, RecordListsAndRecordWithoutMembers) {
   Capture out;
   {

@@ -61,11 +61,11 @@ TEST(TableTest, PlainIsTabSeparatedWithoutHeader) {
 }
 
 TEST(TableTest, ServerTextIsSanitizedInEveryForm) {
-  // An escape sequence and a tab inside a cell: the escape byte goes, the tab
-  // becomes a space, so neither colours the terminal nor splits the row.
+  // An escape sequence and a tab inside a cell: the whole sequence goes, the
+  // tab becomes a space, so neither colours the terminal nor splits the row.
   Listing listing{{"ID", "NAME"}, {{"1", "\x1b[31mred\x1b[0m\tname"}, {"2", "ok"}}};
-  EXPECT_EQ(format_table(listing), "ID  NAME\n1   [31mred[0m name\n2   ok\n");
-  EXPECT_EQ(format_plain(listing), "1\t[31mred[0m name\n2\tok\n");
+  EXPECT_EQ(format_table(listing), "ID  NAME\n1   red name\n2   ok\n");
+  EXPECT_EQ(format_plain(listing), "1\tred name\n2\tok\n");
 }
 
 // A stream standing in for standard output: a temp file read back.

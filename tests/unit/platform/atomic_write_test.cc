@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -107,6 +108,57 @@ TEST(AtomicWriteTest, DanglingLinkCreatesTheFileItNames) {
   fs::create_symlink(tmp / "elsewhere" / "abs.json", tmp / "abs-link");
   ASSERT_FALSE(write_file_atomically(tmp / "abs-link", "abs"));
   EXPECT_EQ(read_file(tmp / "elsewhere" / "abs.json"), "abs");
+}
+
+// Project files: a link is written through only when it leads to an
+// existing file inside the directory holding it.
+TEST(AtomicWriteTest, ConfinedLinksStayInsideTheirDirectory) {
+  struct Case {
+    std::string name;
+    std::string link;       // the link's text, from project/
+    bool written;           // the write goes through
+    std::string written_to; // relative to the temp dir, when written
+  };
+  const std::vector<Case> cases = {
+      {"inside", "sub/real.json", true, "project/sub/real.json"},
+      {"inside through ..", "sub/../sub/real.json", true, "project/sub/real.json"},
+      {"outside", "../victim.json", false, ""},
+      {"outside, absolute", "/etc/hostname", false, ""},
+      {"dangling inside", "sub/missing.json", false, ""},
+      {"dangling outside", "../elsewhere/new.json", false, ""},
+      {"to the directory itself", ".", false, ""},
+  };
+  const AtomicWriteOptions confined{.create_mode = 0644, .keep_target_mode = true, .follow_target_link = true,
+                                    .confine_target_link = true};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    fs::create_directories(tmp / "project" / "sub");
+    fs::create_directories(tmp / "elsewhere");
+    write_file(tmp / "project" / "sub" / "real.json", "old");
+    write_file(tmp / "victim.json", "victim");
+    const fs::path link = tmp / "project" / "workers.json";
+    fs::create_symlink(c.link, link);
+    const auto failure = write_file_atomically(link, "new", confined);
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (c.written) {
+      EXPECT_FALSE(failure) << failure->text;
+      EXPECT_EQ(read_file(tmp / c.written_to), "new");
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, ELOOP);
+    EXPECT_EQ(failure->text.rfind(link.string() + " is a symbolic link", 0), 0u) << failure->text;
+    EXPECT_EQ(read_file(tmp / "victim.json"), "victim");
+    EXPECT_EQ(read_file(tmp / "project" / "sub" / "real.json"), "old");
+    EXPECT_FALSE(fs::exists(tmp / "project" / "sub" / "missing.json"));
+    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+    EXPECT_TRUE(temp_files(tmp / "project").empty());
+  }
+  // A plain file is written as usual, and a new one is created.
+  TempDir tmp;
+  ASSERT_FALSE(write_file_atomically(tmp / "plain.json", "made", confined));
+  EXPECT_EQ(read_file(tmp / "plain.json"), "made");
 }
 
 TEST(AtomicWriteTest, ResolveStopsAfterFortyLinks) {

@@ -168,14 +168,34 @@ TEST_F(AuthFileStoreTest, UnreadableFileIsAReadError) {
   EXPECT_EQ(loaded.error().message(), "Failed to read auth.json");
 }
 
-TEST_F(AuthFileStoreTest, WriteIntoMissingDirectoryIsAWriteError) {
-  AuthFileStore store(dir_ / "missing" / "auth.json");
+// The first writers of a directory that does not exist yet take the same
+// lock as later ones: the directory is made (private) before the lock.
+TEST_F(AuthFileStoreTest, FirstEverParallelWritersOfAMissingDirectoryKeepEveryToken) {
+  for (int round = 0; round < 10; ++round) {
+    const fs::path file = dir_ / ("fresh-" + std::to_string(round)) / "config" / "auth.json";
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 6; ++i) {
+      writers.emplace_back([&file, i] {
+        ASSERT_TRUE(AuthFileStore(file).store_token("ws-" + std::to_string(i), "tok"));
+      });
+    }
+    for (auto& writer : writers) writer.join();
+    auto map = read_auth_file(file);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->size(), 6u) << round;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+}
+
+TEST_F(AuthFileStoreTest, ADirectoryThatCannotBeMadeIsAWriteError) {
+  write_file(dir_ / "plain", "a file where a directory should be");
+  AuthFileStore store(dir_ / "plain" / "auth.json");
   auto status = store.store_token("ws", "tok");
   ASSERT_FALSE(status);
   EXPECT_TRUE(status.error().is(CliError::Kind::Io));
   EXPECT_EQ(status.error().message(), "Failed to write auth.json");
-  ASSERT_NE(status.error().source(), nullptr);
-  EXPECT_NE(status.error().source()->text().find("os error 2"), std::string::npos);
 }
 
 TEST_F(AuthFileStoreTest, TextThatIsNotUtf8CannotBeSerialized) {

@@ -1,11 +1,14 @@
 #include "platform/file_read.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -49,6 +52,47 @@ TEST_F(FileReadTest, AnythingButARegularFileIsRefusedAtOnce) {
     EXPECT_EQ(read.error.text, kNotRegularFile) << path;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+// A file the user names may be a pipe or a character device, read to its end
+// under the same cap; a directory is still no file.
+TEST_F(FileReadTest, ANamedFileMayBeAPipeOrACharacterDevice) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The writer comes whenever it likes: opening waits for it, as `cat` would.
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const std::string text = "A=1\n";
+    (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
+  });
+  FileRead piped = read_named_text(fifo, kMaxStateFileBytes);
+  writer.join();
+  ASSERT_TRUE(piped.ok()) << piped.error.text;
+  EXPECT_EQ(piped.content, "A=1\n");
+
+  FileRead empty = read_named_file("/dev/null", 10);
+  ASSERT_TRUE(empty.ok()) << empty.error.text;
+  EXPECT_EQ(empty.content, "");
+
+  FileRead endless = read_named_file("/dev/zero", 1000);
+  EXPECT_EQ(endless.status, FileRead::Status::Failed);
+  EXPECT_EQ(endless.error.text, "file is larger than 1000 bytes");
+
+  fs::create_directory(dir_ / "dir");
+  FileRead directory = read_named_file(dir_ / "dir", 10);
+  EXPECT_EQ(directory.status, FileRead::Status::Failed);
+  EXPECT_EQ(directory.error.code, EISDIR);
+
+  write_file(dir_ / "a.txt", "hello");
+  FileRead regular = read_named_file(dir_ / "a.txt", 5);
+  ASSERT_TRUE(regular.ok()) << regular.error.text;
+  EXPECT_EQ(regular.content, "hello");
+  EXPECT_EQ(read_named_file(dir_ / "a.txt", 4).error.text, "file is larger than 4 bytes");
+  EXPECT_EQ(read_named_file(dir_ / "missing", 4).status, FileRead::Status::Missing);
+  write_file(dir_ / "bad", "a\xff");
+  EXPECT_EQ(read_named_text(dir_ / "bad", 10).error.text, "stream did not contain valid UTF-8");
 }
 
 TEST_F(FileReadTest, AFileOverTheCapIsRefused) {

@@ -105,12 +105,12 @@ TEST(SelectPromptTest, DrawsTitleMarkerOnDefaultAndSummary) {
   EXPECT_GT(out.rfind("\x1b[?25h"), out.find("\x1b[?25l")) << "cursor shown again";
 }
 
-TEST(SelectPromptTest, ControlCharactersInLabelsAreNotDrawn) {
+TEST(SelectPromptTest, EscapeSequencesAndControlCharactersInLabelsAreNotDrawn) {
   std::string out;
   ASSERT_EQ(drive({"select", "T\x07itle", "0", "evil\x1b[2Jname", "ok"}, "ok", {"\r"}, &out), "chosen=0");
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(out.find('\x07'), std::string::npos);
-  EXPECT_NE(out.find("evil[2Jname"), std::string::npos);
+  EXPECT_NE(out.find("evilname"), std::string::npos);  // the whole sequence goes
 }
 
 TEST(SelectPromptTest, LongListScrollsWithinTheTerminal) {
@@ -151,6 +151,48 @@ TEST(ConfirmPromptTest, OtherKeysAreIgnoredAndDefaultIsShown) {
   EXPECT_NE(out.find("Remove?\x1b[0m \x1b[32myes\x1b[0m\r\n"), std::string::npos) << out;
   ASSERT_EQ(drive({"confirm", "Init?", "y"}, "]", {"\r"}, &out), "answer=yes");
   EXPECT_NE(out.find("[Y/n]"), std::string::npos);
+}
+
+// What the terminal shows of `output`: escape sequences removed, line
+// breaks as single spaces.
+std::string visible(const std::string& output) {
+  std::string out;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+      i += 2;
+      while (i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7e)) ++i;
+      continue;
+    }
+    if (output[i] == '\r') continue;
+    out += output[i] == '\n' ? ' ' : output[i];
+  }
+  return out;
+}
+
+// A question wider than the terminal is wrapped at spaces over as many rows
+// as it needs, all of them replaced by the summary; nothing of it is cut.
+TEST(ConfirmPromptTest, ALongQuestionWrapsAndIsNeverCut) {
+  const std::string question =
+      "Attach data source 0193b4a2-1111-7222-8333-444455556666 to worker 7c9e6679-7425-40de-944b-e07fc1f90ae7 "
+      "as 'a_rather_long_database_key'?";
+  PtyChild child(demo({"confirm", question + "\x1b[31m", "n"}), 40, 24);
+  ASSERT_TRUE(child.wait_for("[y/N]")) << child.output();
+  child.send("y");
+  const int status = child.finish();
+  ASSERT_TRUE(WIFEXITED(status)) << child.output();
+  const std::string out = child.output();
+  EXPECT_EQ(out.find("\xE2\x80\xA6"), std::string::npos) << out;  // no ellipsis
+  EXPECT_EQ(out.find("[31m"), std::string::npos) << out;
+  // Five rows at 40 columns (a UUID does not fit beside "worker"): the
+  // summary goes up four of them and erases them first.
+  EXPECT_NE(out.find("\r\x1b[4A\x1b[J"), std::string::npos) << out;
+  // Rows never reach the last column.
+  std::size_t row_start = 0;
+  for (std::size_t at; (at = out.find_first_of("\r\n", row_start)) != std::string::npos; row_start = at + 1) {
+    EXPECT_LT(visible(out.substr(row_start, at - row_start)).size(), 40u) << out.substr(row_start, at - row_start);
+  }
+  EXPECT_NE(visible(out).find(question + " yes"), std::string::npos) << visible(out);
+  EXPECT_EQ(result_line(out), "answer=yes");
 }
 
 TEST(ConfirmPromptTest, RedirectedStandardOutputStillPrompts) {

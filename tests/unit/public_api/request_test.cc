@@ -372,6 +372,57 @@ TEST_F(PublicApiRequestTest, VerboseTracesTheFormContentTypeWithItsBoundary) {
                                     "> brivel-version: 2026-03-11\n> {\n>   \"n\": 1\n> }\n");
 }
 
+TEST_F(PublicApiRequestTest, ABatchedRequestIsTracedAndMappedAsASingleOne) {
+  server_.route("GET", "/v1/gone", FakeResponse::json(404, R"({"code":"not_found","message":"gone"})"));
+  server_.route("GET", "/v1/who", FakeResponse::json(401, R"({"message":"bad token"})"));
+  server_.route("POST", "/v1/made", FakeResponse::json(201, R"({"id":"x"})"));
+  std::vector<PublicApiRequest> requests = {request("GET", "/v1/gone"), request("GET", "/v1/who"),
+                                            request("POST", "/v1/made")};
+  requests.back().body = nlohmann::json{{"name", "n"}, {"token", "hunter2"}};
+  PublicApiRequest refused = request("GET", "/v1/x");
+  refused.base_url = "http://127.0.0.1:1";
+  requests.push_back(refused);
+
+  for (const PublicApiRequest& each : requests) {
+    testing::CapturedFile alone;
+    PublicApiRequest single = each;
+    single.trace = testing::tracer_to(alone.fd());
+    Result<api::OpenResponse> sent = send(single);
+    std::optional<std::string> sent_body;
+    if (sent) sent_body = sent->read_body().value();
+
+    testing::CapturedFile together;
+    PublicApiRequest batched = each;
+    batched.trace = testing::tracer_to(together.fd());
+    api::ExchangeBatch batch(client_, batched.trace);
+    Result<api::ExchangeBatch::Id> added = add_public_api_request(batch, batched);
+    ASSERT_TRUE(added) << added.error().message();
+    std::vector<api::ExchangeBatch::Finished> finished = batch.wait_all();
+    ASSERT_EQ(finished.size(), 1u);
+    Result<api::HttpResponse> mapped = public_api_batch_response(std::move(finished[0].result), batched.trace);
+
+    const std::string what = each.method + " " + each.base_url + each.path;
+    ASSERT_EQ(mapped.ok(), sent.ok()) << what;
+    if (sent) {
+      EXPECT_EQ(mapped->status, sent->status()) << what;
+      EXPECT_EQ(mapped->body, *sent_body) << what;
+    } else {
+      EXPECT_EQ(mapped.error().kind(), sent.error().kind()) << what;
+      EXPECT_EQ(mapped.error().message(), sent.error().message()) << what;
+      EXPECT_EQ(mapped.error().hint(), sent.error().hint()) << what;
+      EXPECT_EQ(mapped.error().status(), sent.error().status()) << what;
+    }
+    EXPECT_EQ(together.contents(), alone.contents()) << what;
+    EXPECT_EQ(together.contents().find("hunter2"), std::string::npos) << together.contents();
+  }
+  // An address that cannot be made fails before the request joins the batch.
+  api::ExchangeBatch batch(client_, api::Tracer());
+  PublicApiRequest unbuilt = request("GET", "/v1/x");
+  unbuilt.base_url = "not a url";
+  EXPECT_FALSE(add_public_api_request(batch, unbuilt));
+  EXPECT_EQ(batch.pending(), 0u);
+}
+
 TEST_F(PublicApiRequestTest, WithoutVerboseNothingIsTraced) {
   auto r = request("GET", "/v1/x");
   EXPECT_FALSE(r.trace.enabled()) << "a request traces only with the run's tracer";

@@ -46,7 +46,7 @@ TEST_F(PublicApiResponseTest, MapsFailureStatusesToMessagesQuotingTheBody) {
       {FakeResponse::json(404, R"( {"message":"no such page","extra":1} )"), ctx + " (404 Not Found): no such page"},
       {FakeResponse::json(409, R"({"code":"c","message":""})"), ctx + " (409 Conflict c): "},
       {FakeResponse::text(502, "<html>\n<body>Bad gateway</body>\n</html>\n"),
-       ctx + ": 502 Bad Gateway <html> <body>Bad gateway</body> </html> "},
+       ctx + ": 502 Bad Gateway <html>\n<body>Bad gateway</body>\n</html>\n"},
       {FakeResponse::empty(500), ctx + ": 500 Internal Server Error"},
       {FakeResponse::empty(599), ctx + ": 599 <unknown status code>"},
       {FakeResponse::json(400, R"({"code":"x","message":5})"), ctx + R"(: 400 Bad Request {"code":"x","message":5})"},

@@ -46,6 +46,11 @@ TEST(Layout, SplitsByConstraints) {
       {"table columns with spacing", {C::min(12), C::length(20), C::length(10)}, 80, Flex::Start, 1, {0, 49, 70},
        {48, 20, 10}},
       {"spacing shrinks when nothing fits", {C::length(1), C::length(1)}, 1, Flex::Start, 5, {0, 1}, {1, 0}},
+      // Short of space, the columns give way and the spacing stays.
+      {"short table columns keep their spacing", {C::length(20), C::min(12), C::length(24), C::length(6)}, 40,
+       Flex::Start, 1, {0, 11, 24, 37}, {10, 12, 12, 3}},
+      {"spacing shrinks only so each part keeps a cell", {C::length(4), C::length(4), C::length(4)}, 4, Flex::Start,
+       2, {0, 2, 3}, {2, 1, 1}},
       {"zero space", {C::min(3), C::length(2)}, 0, Flex::Start, 0, {0, 0}, {0, 0}},
   };
   for (const auto& c : cases) {

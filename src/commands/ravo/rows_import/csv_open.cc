@@ -35,6 +35,10 @@ Result<CsvReader> open_csv_reader(const std::filesystem::path& path, CsvLimits l
 
 Result<std::vector<std::string>> read_csv_headers(const std::filesystem::path& path) {
   BRV_TRY(CsvReader reader, open_csv_reader(path));
+  return read_csv_headers(std::move(reader));
+}
+
+Result<std::vector<std::string>> read_csv_headers(CsvReader reader) {
   CsvRecord header;
   switch (reader.next(header)) {
     case CsvNext::Record:

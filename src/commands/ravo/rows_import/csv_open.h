@@ -20,5 +20,7 @@ Result<CsvReader> open_csv_reader(const std::filesystem::path& path, CsvLimits l
 // again before returning. An empty file has no headers. A header record that
 // cannot be read fails with the API error "Failed to read CSV headers: <error>".
 Result<std::vector<std::string>> read_csv_headers(const std::filesystem::path& path);
+// The same from a reader positioned before the header record.
+Result<std::vector<std::string>> read_csv_headers(CsvReader reader);
 
 }  // namespace brv::commands::ravo::rows_import

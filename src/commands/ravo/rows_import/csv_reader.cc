@@ -14,11 +14,11 @@
 namespace brv::commands::ravo::rows_import {
 namespace {
 
-// The bytes that end a run of unquoted field text.
+// The bytes that end a run of unquoted field text. A double quote is not
+// one: inside an unquoted field it is a character of the field.
 constexpr std::array<bool, 256> kUnquotedStop = [] {
   std::array<bool, 256> stop{};
   stop[static_cast<unsigned char>(',')] = true;
-  stop[static_cast<unsigned char>('"')] = true;
   stop[static_cast<unsigned char>('\n')] = true;
   stop[static_cast<unsigned char>('\r')] = true;
   return stop;
@@ -116,7 +116,7 @@ bool CsvReader::append(CsvRecord& record, const char* data, std::size_t size) {
 
 bool CsvReader::end_field(CsvRecord& record) {
   if (record.size() >= limits_.max_fields) {
-    fail(CsvError::Kind::TooLarge, fmt::format("record has more than {} fields", limits_.max_fields));
+    fail(CsvError::Kind::TooManyFields, fmt::format("record has more than {} fields", limits_.max_fields));
     return false;
   }
   record.end_field();
@@ -159,10 +159,6 @@ CsvNext CsvReader::next(CsvRecord& record) {
       switch (state) {
         case State::RecordStart:
           return CsvNext::End;
-        case State::BlankLineCr:
-        case State::AfterCr:
-          if (state == State::BlankLineCr) ++row_;
-          return fail(CsvError::Kind::BareCarriageReturn, "carriage return outside quotes without a line feed");
         case State::Quoted:
           return fail(CsvError::Kind::UnclosedQuote,
                       fmt::format("quoted field {} is not closed before the end of the file", record.size() + 1));
@@ -176,23 +172,14 @@ CsvNext CsvReader::next(CsvRecord& record) {
     const char* buf = buffer_.get();
     switch (state) {
       case State::RecordStart:
-        if (buf[pos_] == '\n') {
+        // A line end here ends nothing: it is the LF of a CR LF that ended
+        // the last record, or a blank line.
+        if (buf[pos_] == '\n' || buf[pos_] == '\r') {
           ++pos_;
-        } else if (buf[pos_] == '\r') {
-          ++pos_;
-          state = State::BlankLineCr;
         } else {
           ++row_;
           state = State::FieldStart;
         }
-        break;
-      case State::BlankLineCr:
-        if (buf[pos_] != '\n') {
-          ++row_;
-          return fail(CsvError::Kind::BareCarriageReturn, "carriage return outside quotes without a line feed");
-        }
-        ++pos_;
-        state = State::RecordStart;
         break;
       case State::FieldStart:
         if (buf[pos_] == '"') {
@@ -208,13 +195,9 @@ CsvNext CsvReader::next(CsvRecord& record) {
         if (!append(record, buf + start, pos_ - start)) return CsvNext::Error;
         if (pos_ == end_) break;
         const char c = buf[pos_++];
-        if (c == '"') {
-          return fail(CsvError::Kind::QuoteInUnquoted,
-                      fmt::format("double quote inside unquoted field {}", record.size() + 1));
-        }
         if (!end_field(record)) return CsvNext::Error;
-        if (c == '\n') return finish_record(record);
-        state = c == ',' ? State::FieldStart : State::AfterCr;
+        if (c != ',') return finish_record(record);  // LF, CR (LF)
+        state = State::FieldStart;
         break;
       }
       case State::Quoted: {
@@ -241,16 +224,10 @@ CsvNext CsvReader::next(CsvRecord& record) {
                       fmt::format("unexpected character after the closing quote of field {}", record.size() + 1));
         }
         if (!end_field(record)) return CsvNext::Error;
-        if (c == '\n') return finish_record(record);
-        state = c == ',' ? State::FieldStart : State::AfterCr;
+        if (c != ',') return finish_record(record);  // LF, CR (LF)
+        state = State::FieldStart;
         break;
       }
-      case State::AfterCr:
-        if (buf[pos_] != '\n') {
-          return fail(CsvError::Kind::BareCarriageReturn, "carriage return outside quotes without a line feed");
-        }
-        ++pos_;
-        return finish_record(record);
     }
   }
 }

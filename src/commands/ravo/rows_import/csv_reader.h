@@ -2,8 +2,10 @@
 
 // A strict streaming CSV reader. Fields are separated by commas; a field may
 // be quoted with double quotes, inside which commas, line breaks and doubled
-// quotes ("" for one ") are data. Records end at LF or CRLF; blank lines
-// between records are skipped. Fields are taken as they stand (no trimming).
+// quotes ("" for one ") are data; a double quote inside a field that does not
+// start with one is a character of the field. Records end at LF, CR LF or a
+// lone CR; blank lines between records are skipped. Fields are taken as they
+// stand (no trimming).
 // The first record is the header record and every later record must have as
 // many fields; every record must be UTF-8 text. A UTF-8 byte-order mark at
 // the very start is dropped.
@@ -101,11 +103,10 @@ public:
     Io,                // the source failed
     UnequalFields,     // a record's field count differs from the header record's
     InvalidUtf8,       // a field is not UTF-8
-    QuoteInUnquoted,   // a double quote inside a field that does not start with one
     AfterClosingQuote, // something other than a comma or a line end after a closing quote
     UnclosedQuote,     // the input ends inside a quoted field
-    BareCarriageReturn,// a carriage return outside quotes not followed by a line feed
-    TooLarge,          // a record above the size or field-count limit
+    TooLarge,          // a record above the size limit
+    TooManyFields,     // a record above the field-count limit
   };
 
   CsvError(Kind kind, std::uint64_t row, std::string text, error::SourcePtr cause = nullptr)
@@ -148,7 +149,7 @@ public:
   const CsvError& error() const { return *error_; }
 
 private:
-  enum class State { RecordStart, BlankLineCr, FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterCr };
+  enum class State { RecordStart, FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
   bool fill();  // refills an exhausted buffer; false at the end or on failure
   void skip_byte_order_mark();

@@ -57,8 +57,7 @@ private:
 
 // Reads the snapshot again and sends its rows; gives the import total.
 Result<std::uint64_t> write_rows(Context& ctx, const api::ApiClient& client, const std::string& table_id,
-                                 const std::filesystem::path& snapshot, const std::vector<MappedColumn>& columns) {
-  BRV_TRY(CsvReader reader, open_csv_reader(snapshot));
+                                 CsvReader reader, const std::vector<MappedColumn>& columns) {
   CsvRecord record;
   if (reader.next(record) == CsvNext::Error) {
     return CliError::csv("Failed to parse CSV row 1", reader.error().to_source());
@@ -74,10 +73,7 @@ Result<std::uint64_t> write_rows(Context& ctx, const api::ApiClient& client, con
     BRV_TRY(RowOperation operation, build_row_operation(record, columns, position));
     BRV_TRY(std::size_t bytes, operation_bytes(operation));
     if (batch.size() == kMaxBatchOperations || size.with(bytes) > kMaxBatchBodyBytes) {
-      if (batch.empty()) {  // the validation pass refuses such a row; kept for safety
-        return error::api_error(
-            fmt::format("CSV row {} is too large for the 5 MiB Ravo request limit.", csv_row_number(position)));
-      }
+      if (batch.empty()) return row_too_large_error(position);  // the validation pass refuses such a row
       BRV_TRY_STATUS(sender.send(batch));
       batch.clear();
       size.clear();
@@ -98,14 +94,14 @@ Status run_rows_import(Context& ctx, const api::ApiClient& client, const ImportR
   BRV_TRY(records::TableSchemaResponse schema, api::ravo_get_table_schema(client, args.table_id));
   BRV_TRY(ImportMapping mapping, build_import_mapping(args.mapping, args.mappings, args.date_formats));
   BRV_TRY(CsvSnapshot snapshot, snapshot_csv_file(args.file, temp_directory(ctx.env())));
-  BRV_TRY(std::vector<std::string> headers, read_csv_headers(snapshot.path()));
+  BRV_TRY(std::vector<std::string> headers, read_csv_headers(snapshot.reader()));
   BRV_TRY(std::vector<MappedColumn> columns, map_csv_headers(schema, headers, mapping, args.ignore_unmapped));
-  BRV_TRY(std::uint64_t rows, validate_import_rows(args.table_id, snapshot.path(), columns));
+  BRV_TRY(std::uint64_t rows, validate_import_rows(args.table_id, snapshot.reader(), columns));
   if (args.dry_run) {
     ctx.success(fmt::format("Validated {} CSV row(s) for import", rows));
     return {};
   }
-  BRV_TRY(std::uint64_t imported, write_rows(ctx, client, args.table_id, snapshot.path(), columns));
+  BRV_TRY(std::uint64_t imported, write_rows(ctx, client, args.table_id, snapshot.reader(), columns));
   ctx.success(fmt::format("Imported {} row(s) into Ravo", imported));
   return {};
 }

@@ -4,7 +4,6 @@
 // and converted, and nothing is written unless the whole file passes.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,17 +13,24 @@
 
 namespace brv::commands::ravo::rows_import {
 
-// The number of data records of the CSV at `snapshot`. Fails on the first
+// The number of data records `reader` (positioned before the header record)
+// reads. Fails on the first
 // record that cannot be read (the CSV error "Failed to parse CSV row <row>")
 // or converted, on a record whose one-operation batch exceeds the body
 // limit ("CSV row <row> is too large for the 5 MiB Ravo request limit."),
 // on a unique key seen in an earlier record ("CSV row <row> duplicates an
 // earlier unique key.", naming the later row) and on a file without data
 // records ("CSV contains no data rows.").
-Result<std::uint64_t> validate_import_rows(const std::string& table_id, const std::filesystem::path& snapshot,
+Result<std::uint64_t> validate_import_rows(const std::string& table_id, CsvReader reader,
                                            const std::vector<MappedColumn>& columns);
 
-// The CSV error of a record that the reader could not read.
+// The API error "CSV row <row> is too large for the 5 MiB Ravo request
+// limit." of the data record at `index`.
+CliError row_too_large_error(std::uint64_t index);
+
+// The error of a data record that the reader could not read: the CSV error
+// "Failed to parse CSV row <row>", or for a record past the reader's size
+// cap the error of a row too large for a request.
 CliError unreadable_row_error(std::uint64_t index, const CsvReader& reader);
 
 }  // namespace brv::commands::ravo::rows_import

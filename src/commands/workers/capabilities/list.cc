@@ -30,12 +30,13 @@ output::Listing capabilities_listing(const std::vector<records::Capability>& cap
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::ListCapabilitiesResponse response, api::list_capabilities(client, worker_id));
 
   output::StdoutLock out = ctx.lock_stdout();
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     return output::write_json_record(out, response.capabilities, "Failed to serialize capabilities");
   }

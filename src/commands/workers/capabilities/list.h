@@ -16,8 +16,4 @@ namespace brv::commands::workers::capabilities::list {
 // column gap). Cells are padded by characters, in the service's order.
 output::Listing capabilities_listing(const std::vector<records::Capability>& capabilities, bool with_definitions);
 
-// Worker ID, credentials, client, one list request; then the capability
-// list alone as pretty JSON, "kind<TAB>key" lines or the table.
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::capabilities::list

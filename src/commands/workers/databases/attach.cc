@@ -79,10 +79,11 @@ CliError hint_attach_error(CliError error, std::string_view data_source_id) {
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(config::ApiSession session, resolve_session(ctx));
   const std::string base_url = session.base_url;
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   BRV_TRY(std::string data_source_id, datasources::resolve_database_data_source(ctx, std::nullopt, args.database));
   if (!args.yes) {
     BRV_TRY(bool confirmed, confirm_attach(ctx, args.database_key, data_source_id, worker_id));

@@ -3,8 +3,8 @@
 // `brv workers databases`: the databases a worker declares in its manifest
 // and how they are bound to databases of the workspace.
 //
-// Every subcommand resolves the worker ID, then the credentials, before
-// anything else; `attach` and `detach` may resolve a database link to its
+// Every subcommand checks the project file's environment, then resolves the
+// worker ID, then the credentials; `attach` and `detach` may resolve a database link to its
 // data source and ask for confirmation before the client is built.
 
 #include <string>
@@ -18,14 +18,10 @@
 
 namespace brv::commands::workers::databases {
 
-// One of `list`, `attach`, `detach`.
-Status run_databases_command(Context& ctx, const DatabasesCommand& command);
-
 namespace list {
 // KEY (at least 3 wide), TYPE (7, or 8 with an attached one) and DATABASE
 // ("(not attached)" or "<base>/ds/<id>"), byte-padded.
 std::string databases_table(const std::vector<records::DatabaseDeclaration>& databases, std::string_view base_url);
-Status run(Context& ctx, const Args& args);
 }  // namespace list
 
 namespace attach {
@@ -36,7 +32,6 @@ Result<bool> confirm_attach(Context& ctx, std::string_view database_key, std::st
 // An API error without a hint gets one for a 404 (the database is not in
 // this workspace) and for a 409 "modified while attaching" (run again).
 CliError hint_attach_error(CliError error, std::string_view data_source_id);
-Status run(Context& ctx, const Args& args);
 }  // namespace attach
 
 namespace detach {
@@ -45,7 +40,6 @@ Result<bool> confirm_detach(Context& ctx, std::string_view label, std::string_vi
 // A 409 whose message holds "DynamoConditionalCheckError" gets the
 // "binding changed" hint in place of any other.
 CliError hint_detach_error(CliError error);
-Status run(Context& ctx, const Args& args);
 }  // namespace detach
 
 }  // namespace brv::commands::workers::databases

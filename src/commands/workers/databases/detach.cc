@@ -61,6 +61,7 @@ CliError hint_detach_error(CliError error) {
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(config::ApiSession session, resolve_session(ctx));
   const std::string label = args.database_key ? *args.database_key : args.data_source.value_or("");
@@ -80,7 +81,7 @@ Status run(Context& ctx, const Args& args) {
       data_source_id ? api::OptionalText(*data_source_id) : std::nullopt);
   if (!detached) return hint_detach_error(std::move(detached).error());
   DetachedDatabaseResult result{detached->database_key.value_or(label), detached->collection_id, detached->released};
-  return print_result(ctx, ctx.output_mode(args.json, args.plain), result);
+  return print_result(ctx, ctx.output_mode(args.output), result);
 }
 
 }  // namespace brv::commands::workers::databases::detach

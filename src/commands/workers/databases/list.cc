@@ -45,13 +45,14 @@ std::string databases_table(const std::vector<records::DatabaseDeclaration>& dat
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(config::ApiSession session, resolve_session(ctx));
   const std::string base_url = session.base_url;
   const api::ApiClient client = new_client(ctx, std::move(session));
   BRV_TRY(records::ListDatabasesResponse response, api::list_databases(client, worker_id));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response.databases, "Failed to serialize databases");

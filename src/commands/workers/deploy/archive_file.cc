@@ -1,61 +1,36 @@
 #include "commands/workers/deploy/archive_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 #include <system_error>
 
 #include "error/cli_error.h"
+#include "platform/anonymous_file.h"
 
 namespace brv::commands::workers::deploy {
 namespace {
 
-constexpr const char* kCreateFailed = "Failed to create archive file";
-constexpr std::string_view kSuffix = ".tar.gz";
+constexpr const char* kArchiveCreateFailed = "Failed to create archive file";
 
 }  // namespace
 
 Result<ArchiveFile> ArchiveFile::create(const std::filesystem::path& directory) {
-  std::string name = (directory / "brv-archive-XXXXXX").string();
-  name.append(kSuffix);
-  const int fd = ::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);  // exclusive, mode 0600
-  if (fd < 0) return CliError::io(kCreateFailed, error::ErrorSource::from_errno(errno));
-  return ArchiveFile(std::filesystem::path(name), fd);
+  platform::AnonymousFile file = platform::create_anonymous_file(directory);
+  if (!file.ok()) return CliError::io(kArchiveCreateFailed, file.error.source());
+  return ArchiveFile(directory, std::move(file.fd));
 }
 
 Result<ArchiveFile> ArchiveFile::create_temporary() {
   std::error_code ec;
   const std::filesystem::path directory = std::filesystem::temp_directory_path(ec);
-  if (ec) return CliError::io(kCreateFailed, error::ErrorSource::from_errno(ec.value()));
+  if (ec) return CliError::io(kArchiveCreateFailed, error::ErrorSource::from_errno(ec.value()));
   return create(directory);
 }
 
-ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
-  other.path_.clear();
-  other.fd_ = -1;
-}
-
-ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
-  if (this != &other) {
-    remove();
-    path_ = std::move(other.path_);
-    fd_ = other.fd_;
-    other.path_.clear();
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-ArchiveFile::~ArchiveFile() { remove(); }
-
-void ArchiveFile::remove() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!path_.empty()) ::unlink(path_.c_str());
-  path_.clear();
+error::SourcePtr ArchiveFile::rewind() const {
+  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) return error::ErrorSource::from_errno(errno);
+  return nullptr;
 }
 
 }  // namespace brv::commands::workers::deploy

@@ -3,36 +3,36 @@
 #include <filesystem>
 
 #include "error/result.h"
+#include "platform/unique_fd.h"
 
-// A deploy archive on disk: a new private temporary file that is removed
-// when the object goes away, so an archive never outlives its deploy.
+// A deploy archive on disk: a new private temporary file that has no name,
+// reached only through its descriptor, so an archive never outlives its
+// process, however that ends.
 namespace brv::commands::workers::deploy {
 
 class ArchiveFile {
 public:
-  // Creates an empty file "brv-archive-XXXXXX.tar.gz" in `directory`
-  // (random letters, created exclusively, mode 0600). Failure: the I/O
-  // error "Failed to create archive file".
+  // Creates an empty nameless file in `directory` (mode 0600). Failure: the
+  // I/O error "Failed to create archive file".
   static Result<ArchiveFile> create(const std::filesystem::path& directory);
   // The same in the system's temporary directory.
   static Result<ArchiveFile> create_temporary();
 
-  ArchiveFile(ArchiveFile&& other) noexcept;
-  ArchiveFile& operator=(ArchiveFile&& other) noexcept;
-  ArchiveFile(const ArchiveFile&) = delete;
-  ArchiveFile& operator=(const ArchiveFile&) = delete;
-  ~ArchiveFile();
-
-  const std::filesystem::path& path() const { return path_; }
-  // The descriptor the archive is written through, open until the object goes away.
-  int fd() const { return fd_; }
+  // The descriptor the archive is written and read through, open until the
+  // object goes away.
+  int fd() const { return fd_.get(); }
+  // The directory the file was made in (its file system).
+  const std::filesystem::path& directory() const { return directory_; }
+  // Moves the descriptor back to the first byte, for reading what was
+  // written; the system's error on failure.
+  error::SourcePtr rewind() const;
 
 private:
-  ArchiveFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-  void remove();
+  ArchiveFile(std::filesystem::path directory, platform::UniqueFd fd)
+      : directory_(std::move(directory)), fd_(std::move(fd)) {}
 
-  std::filesystem::path path_;
-  int fd_ = -1;
+  std::filesystem::path directory_;
+  platform::UniqueFd fd_;
 };
 
 }  // namespace brv::commands::workers::deploy

@@ -43,8 +43,12 @@ Status follow_build_stream(const ChunkReader& read_chunk, const LineHandler& han
     if (!more) return CliError::network("Failed to read build stream", more.error().source());
     if (!*more) break;
     lines.clear();
-    splitter.feed(chunk, lines);
+    const bool fits = splitter.feed(chunk, lines);
+    // Lines completed before the overlong one are still shown.
     for (const std::string& line : lines) BRV_TRY_STATUS(handle(line));
+    if (!fits) {
+      return CliError::network("Failed to read build stream: " + records::stream_line_too_long_text(), nullptr);
+    }
   }
   return handle(splitter.finish().value_or(std::string()));
 }

@@ -27,7 +27,8 @@ using LineHandler = std::function<Status(std::string_view line)>;
 // Reads the body chunk by chunk and hands every line to `handle` as soon as
 // its line feed has arrived, then the unfinished rest once at the end (also
 // when empty). The first error of the handler ends the reading. A failed
-// read is the network error "Failed to read build stream".
+// read is the network error "Failed to read build stream"; a line longer
+// than the stream cap ends the reading with that error and the reason.
 Status follow_build_stream(const ChunkReader& read_chunk, const LineHandler& handle);
 
 // What a line handler works on for one stream.

@@ -73,7 +73,7 @@ Status upload_artifacts(Context& ctx, const api::ApiClient& client, const Deploy
   }
   {
     output::Spinner spinner = ctx.spinner(artifacts.is_bundle ? "Uploading bundle..." : "Uploading source...");
-    BRV_TRY_STATUS(api::upload_source_archive(client.http, targets.url, targets.fields, artifacts.archive.path()));
+    BRV_TRY_STATUS(api::upload_source_archive(client.http, targets.url, targets.fields, artifacts.archive.fd()));
     spinner.finish_and_clear();
   }
   if (artifacts.manifest && targets.manifest_upload) {

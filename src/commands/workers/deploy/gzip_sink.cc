@@ -11,7 +11,7 @@ namespace brv::commands::workers::deploy {
 
 namespace {
 
-const platform::ZlibLibrary& zlib() { return platform::zlib_library(); }
+const platform::ZlibLibrary& zlib_lib() { return platform::zlib_library(); }
 }  // namespace
 
 struct GzipSink::State {
@@ -36,7 +36,7 @@ error::SourcePtr pump(GzipSink::State& s, int flush) {
   for (;;) {
     s.stream.next_out = s.buffer;
     s.stream.avail_out = sizeof s.buffer;
-    const int rc = zlib().deflate(&s.stream, flush);
+    const int rc = zlib_lib().deflate(&s.stream, flush);
     if (rc == Z_STREAM_ERROR) return zlib_failure(s.stream, rc);
     const std::size_t produced = sizeof s.buffer - s.stream.avail_out;
     if (produced > 0) {
@@ -56,7 +56,7 @@ error::SourcePtr pump(GzipSink::State& s, int flush) {
 Result<std::unique_ptr<GzipSink>> GzipSink::open(ByteSink& out, int level) {
   auto state = std::make_unique<State>(out);
   // windowBits 15 + 16: a gzip header and trailer around the deflate data.
-  const int rc = zlib().deflate_init2(&state->stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  const int rc = zlib_lib().deflate_init2(&state->stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
   if (rc != Z_OK) return CliError::io("Failed to start gzip compression", zlib_failure(state->stream, rc));
   state->started = true;
   return std::unique_ptr<GzipSink>(new GzipSink(std::move(state)));
@@ -65,7 +65,7 @@ Result<std::unique_ptr<GzipSink>> GzipSink::open(ByteSink& out, int level) {
 GzipSink::GzipSink(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 GzipSink::~GzipSink() {
-  if (state_->started) zlib().deflate_end(&state_->stream);
+  if (state_->started) zlib_lib().deflate_end(&state_->stream);
 }
 
 error::SourcePtr GzipSink::write(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "commands/workers/deploy/directory_listing.h"
 #include "commands/workers/deploy/source_exclusion.h"
 #include "error/cli_error.h"
 #include "text/utf8.h"
@@ -17,19 +18,32 @@ namespace {
 
 using DirectoryId = std::pair<dev_t, ino_t>;
 
+// The names in `directory`, in ascending byte order, so that a tree walks in
+// the same order on every file system. The listing is read whole before the
+// walk goes deeper, so no descriptor stays open per level.
+Result<std::vector<std::string>> names_in_byte_order(const fs::path& directory) {
+  DirectoryListing listing = list_directory(directory, ListingOrder::ByteOrder);
+  switch (listing.failure) {
+    case DirectoryListing::Failure::None:
+      break;
+    case DirectoryListing::Failure::Open:
+      return CliError::io("Failed to read directory " + directory.string(), listing.error);
+    case DirectoryListing::Failure::Entry:
+      return CliError::io("Failed to read directory entry", listing.error);
+  }
+  return entry_names(listing);
+}
+
 class Walk {
 public:
   Walk(std::vector<std::string>& entries, bool source_mode) : entries_(entries), source_mode_(source_mode) {}
 
   // Walks `directory`, whose entries are named `prefix` + name ("" at the root).
   Status run(const fs::path& directory, const std::string& prefix) {
-    std::error_code ec;
-    fs::directory_iterator it(directory, ec);
-    if (ec) return CliError::io("Failed to read directory " + directory.string(), error::ErrorSource::from_errno(ec.value()));
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      const fs::path& full = it->path();
-      const std::string name = text::to_utf8_lossy(full.filename().native());
+    BRV_TRY(const std::vector<std::string> names, names_in_byte_order(directory));
+    for (const std::string& native_name : names) {
+      const fs::path full = directory / native_name;
+      const std::string name = text::to_utf8_lossy(native_name);
       std::string listed = prefix + name;
       if (source_mode_ && is_excluded_source_path(listed)) continue;
 
@@ -49,7 +63,6 @@ public:
       }
       entries_.push_back(std::move(listed));
     }
-    if (ec) return CliError::io("Failed to read directory entry", error::ErrorSource::from_errno(ec.value()));
     return {};
   }
 

@@ -10,8 +10,9 @@
 namespace brv::commands::workers::deploy {
 
 // Appends the paths found below `directory`, named relative to `root` with
-// "/" separators and decoded leniently (ill-formed UTF-8 becomes U+FFFD), in
-// the order the file system lists them, depth first. Directories themselves
+// "/" separators and decoded leniently (ill-formed UTF-8 becomes U+FFFD), each
+// directory's names in ascending byte order, depth first, so the same tree
+// gives the same list on any file system. Directories themselves
 // are never appended; a directory named "dist" or "node_modules" or starting
 // with "." is not entered.
 //

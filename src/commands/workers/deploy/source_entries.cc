@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "commands/workers/deploy/directory_listing.h"
 #include "commands/workers/deploy/project_walk.h"
 #include "commands/workers/deploy/source_exclusion.h"
 #include "error/cli_error.h"
@@ -44,20 +45,9 @@ bool directory_at(const fs::path& path) {
 
 // The names in `directory`, sorted in ascending byte order.
 Result<std::vector<std::string>> sorted_children(const fs::path& directory) {
-  const auto failure = [&](const std::error_code& ec) {
-    return CliError::io("Failed to read source directory " + directory.string(), errno_source(ec));
-  };
-  std::error_code ec;
-  fs::directory_iterator it(directory, ec);
-  if (ec) return failure(ec);
-  std::vector<std::string> names;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    names.push_back(it->path().filename().native());
-  }
-  if (ec) return failure(ec);
-  std::sort(names.begin(), names.end());
-  return names;
+  DirectoryListing listing = list_directory(directory, ListingOrder::ByteOrder);
+  if (!listing.ok()) return CliError::io("Failed to read source directory " + directory.string(), listing.error);
+  return entry_names(listing);
 }
 
 Status add_resolved_entry(SourceEntryContext& context, const std::string& path, const fs::path& target,

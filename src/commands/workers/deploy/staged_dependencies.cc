@@ -46,7 +46,7 @@ Status check_link(const fs::path& root, const fs::path& link) {
 }
 
 // A directory being listed: its entries and the next one to look at.
-struct Frame {
+struct StagedFrame {
   std::vector<fs::directory_entry> entries;
   std::size_t next = 0;
 };
@@ -55,11 +55,11 @@ struct Frame {
 
 Result<std::vector<std::string>> list_staged_dependencies(const fs::path& root, const fs::path& start) {
   std::vector<std::string> listed;
-  std::vector<Frame> open;
+  std::vector<StagedFrame> open;
   BRV_TRY(std::vector<fs::directory_entry> top, read_entries(start));
-  open.push_back(Frame{std::move(top)});
+  open.push_back(StagedFrame{std::move(top)});
   while (!open.empty()) {
-    Frame& frame = open.back();
+    StagedFrame& frame = open.back();
     if (frame.next == frame.entries.size()) {
       open.pop_back();
       continue;
@@ -74,7 +74,7 @@ Result<std::vector<std::string>> list_staged_dependencies(const fs::path& root, 
       listed.push_back(path);
     } else if (fs::is_directory(status)) {
       BRV_TRY(std::vector<fs::directory_entry> inner, read_entries(entry.path()));
-      open.push_back(Frame{std::move(inner)});  // `frame` is not used after this
+      open.push_back(StagedFrame{std::move(inner)});  // `frame` is not used after this
     } else {
       listed.push_back(path);
     }

@@ -13,13 +13,13 @@ namespace brv::commands::workers::deploy {
 
 namespace {
 
-const platform::ArchiveLibrary& lib() { return platform::archive_library(); }
+const platform::ArchiveLibrary& archive_lib() { return platform::archive_library(); }
 }  // namespace
 
 struct TarWriter::State {
   explicit State(ByteSink& sink) : out(sink) {}
   ~State() {
-    if (archive) lib().write_free(archive);
+    if (archive) archive_lib().write_free(archive);
   }
 
   ByteSink& out;
@@ -38,7 +38,7 @@ la_ssize_t write_callback(struct archive* a, void* client, const void* buffer, s
   if (state->discard) return static_cast<la_ssize_t>(length);
   if (auto failure = state->out.write({static_cast<const char*>(buffer), length})) {
     if (!state->sink_failure) state->sink_failure = failure;
-    lib().set_error(a, EIO, "%s", failure->text().c_str());
+    archive_lib().set_error(a, EIO, "%s", failure->text().c_str());
     return -1;
   }
   return static_cast<la_ssize_t>(length);
@@ -48,32 +48,32 @@ la_ssize_t write_callback(struct archive* a, void* client, const void* buffer, s
 // library's own text.
 error::SourcePtr failure_of(State& state) {
   if (state.sink_failure) return state.sink_failure;
-  const char* text = lib().error_string(state.archive);
+  const char* text = archive_lib().error_string(state.archive);
   return error::ErrorSource::make(text ? text : "archive write failed");
 }
 
 struct EntryDeleter {
-  void operator()(struct archive_entry* entry) const { lib().entry_free(entry); }
+  void operator()(struct archive_entry* entry) const { archive_lib().entry_free(entry); }
 };
 using Entry = std::unique_ptr<struct archive_entry, EntryDeleter>;
 
 Entry new_entry(std::string_view name) {
-  Entry entry(lib().entry_new());
+  Entry entry(archive_lib().entry_new());
   if (!entry) return entry;
-  lib().entry_set_pathname(entry.get(), std::string(name).c_str());
-  lib().entry_set_uid(entry.get(), 0);
-  lib().entry_set_gid(entry.get(), 0);
+  archive_lib().entry_set_pathname(entry.get(), std::string(name).c_str());
+  archive_lib().entry_set_uid(entry.get(), 0);
+  archive_lib().entry_set_gid(entry.get(), 0);
   return entry;
 }
 
 error::SourcePtr write_header(State& state, const Entry& entry) {
   if (!entry) return error::ErrorSource::from_errno(ENOMEM);
-  if (lib().write_header(state.archive, entry.get()) != ARCHIVE_OK) return failure_of(state);
+  if (archive_lib().write_header(state.archive, entry.get()) != ARCHIVE_OK) return failure_of(state);
   return nullptr;
 }
 
 error::SourcePtr finish_entry(State& state) {
-  if (lib().write_finish_entry(state.archive) != ARCHIVE_OK) return failure_of(state);
+  if (archive_lib().write_finish_entry(state.archive) != ARCHIVE_OK) return failure_of(state);
   return nullptr;
 }
 
@@ -81,13 +81,13 @@ error::SourcePtr finish_entry(State& state) {
 
 Result<std::unique_ptr<TarWriter>> TarWriter::open(ByteSink& out) {
   auto state = std::make_unique<State>(out);
-  state->archive = lib().write_new();
+  state->archive = archive_lib().write_new();
   if (!state->archive) return CliError::io("Failed to start tar archive", error::ErrorSource::from_errno(ENOMEM));
   // No blocking: bytes reach the sink as they are produced, and the stream
   // ends right after its two closing zero blocks.
-  if (lib().write_set_format_gnutar(state->archive) != ARCHIVE_OK ||
-      lib().write_set_bytes_per_block(state->archive, 0) != ARCHIVE_OK ||
-      lib().write_open(state->archive, state.get(), nullptr, write_callback, nullptr) != ARCHIVE_OK) {
+  if (archive_lib().write_set_format_gnutar(state->archive) != ARCHIVE_OK ||
+      archive_lib().write_set_bytes_per_block(state->archive, 0) != ARCHIVE_OK ||
+      archive_lib().write_open(state->archive, state.get(), nullptr, write_callback, nullptr) != ARCHIVE_OK) {
     return CliError::io("Failed to start tar archive", failure_of(*state));
   }
   return std::unique_ptr<TarWriter>(new TarWriter(std::move(state)));
@@ -103,10 +103,10 @@ TarWriter::~TarWriter() {
 error::SourcePtr TarWriter::add_directory(std::string_view name, const TarEntryFacts& facts) {
   Entry entry = new_entry(name);
   if (entry) {
-    lib().entry_set_filetype(entry.get(), AE_IFDIR);
-    lib().entry_set_perm(entry.get(), facts.mode);
-    lib().entry_set_size(entry.get(), 0);
-    lib().entry_set_mtime(entry.get(), facts.mtime, 0);
+    archive_lib().entry_set_filetype(entry.get(), AE_IFDIR);
+    archive_lib().entry_set_perm(entry.get(), facts.mode);
+    archive_lib().entry_set_size(entry.get(), 0);
+    archive_lib().entry_set_mtime(entry.get(), facts.mtime, 0);
   }
   if (auto failure = write_header(*state_, entry)) return failure;
   return finish_entry(*state_);
@@ -115,10 +115,10 @@ error::SourcePtr TarWriter::add_directory(std::string_view name, const TarEntryF
 error::SourcePtr TarWriter::add_file(std::string_view name, const TarEntryFacts& facts, std::uint64_t size, int fd) {
   Entry entry = new_entry(name);
   if (entry) {
-    lib().entry_set_filetype(entry.get(), AE_IFREG);
-    lib().entry_set_perm(entry.get(), facts.mode);
-    lib().entry_set_size(entry.get(), static_cast<la_int64_t>(size));
-    lib().entry_set_mtime(entry.get(), facts.mtime, 0);
+    archive_lib().entry_set_filetype(entry.get(), AE_IFREG);
+    archive_lib().entry_set_perm(entry.get(), facts.mode);
+    archive_lib().entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+    archive_lib().entry_set_mtime(entry.get(), facts.mtime, 0);
   }
   if (auto failure = write_header(*state_, entry)) return failure;
 
@@ -132,7 +132,7 @@ error::SourcePtr TarWriter::add_file(std::string_view name, const TarEntryFacts&
       return error::ErrorSource::from_errno(errno);
     }
     if (n == 0) return error::ErrorSource::make("file changed size while it was being archived");
-    const la_ssize_t written = lib().write_data(state_->archive, buffer, static_cast<std::size_t>(n));
+    const la_ssize_t written = archive_lib().write_data(state_->archive, buffer, static_cast<std::size_t>(n));
     if (written != n) return failure_of(*state_);
     left -= static_cast<std::uint64_t>(n);
   }
@@ -142,10 +142,10 @@ error::SourcePtr TarWriter::add_file(std::string_view name, const TarEntryFacts&
 error::SourcePtr TarWriter::add_symlink(std::string_view name, std::string_view target) {
   Entry entry = new_entry(name);
   if (entry) {
-    lib().entry_set_filetype(entry.get(), AE_IFLNK);
-    lib().entry_set_perm(entry.get(), 0777);
-    lib().entry_set_size(entry.get(), 0);
-    lib().entry_set_symlink(entry.get(), std::string(target).c_str());
+    archive_lib().entry_set_filetype(entry.get(), AE_IFLNK);
+    archive_lib().entry_set_perm(entry.get(), 0777);
+    archive_lib().entry_set_size(entry.get(), 0);
+    archive_lib().entry_set_symlink(entry.get(), std::string(target).c_str());
   }
   if (auto failure = write_header(*state_, entry)) return failure;
   return finish_entry(*state_);
@@ -154,7 +154,7 @@ error::SourcePtr TarWriter::add_symlink(std::string_view name, std::string_view 
 error::SourcePtr TarWriter::finish() {
   if (state_->closed) return nullptr;
   state_->closed = true;
-  if (lib().write_close(state_->archive) != ARCHIVE_OK) return failure_of(*state_);
+  if (archive_lib().write_close(state_->archive) != ARCHIVE_OK) return failure_of(*state_);
   return nullptr;
 }
 

@@ -17,9 +17,12 @@
 namespace brv::commands::workers::env {
 
 // KEY=value as read (key and value trimmed, quotes and escapes resolved).
+// A line written `export KEY=value`, as shells source it, reads as KEY;
+// `exported` keeps the word for when the line is written back.
 struct DotenvEntry {
   std::string key;
   std::string value;
+  bool exported = false;
   bool operator==(const DotenvEntry&) const = default;
 };
 
@@ -43,6 +46,11 @@ struct EnvChangeSet {
 };
 
 // The lines of `text`, split at line feeds (a CR before the LF is dropped).
+// A leading UTF-8 byte-order mark is no part of the text. A double-quoted
+// value that does not close on its own line continues over the following
+// lines up to the line that closes it (nothing but white space after the
+// closing quote); its lines are joined by line feeds, and escapes are read
+// as on one line. Without such a closing line the line reads as it stands.
 std::vector<DotenvLine> parse_dotenv(std::string_view text);
 
 // The map of the entries of `lines`; a later repeated key wins.
@@ -53,8 +61,8 @@ EnvMap env_map_of(const std::vector<DotenvLine>& lines);
 std::string quote_dotenv_value(std::string_view value);
 
 // The new file: the existing lines with pulled values put in (local-only
-// entries and other lines kept), then the pulled keys the file lacks in
-// byte order; LF line ends, one final LF when not empty.
+// entries and other lines kept, an `export` word kept), then the pulled keys
+// the file lacks in byte order; LF line ends, one final LF when not empty.
 std::string render_pulled_env(const std::vector<DotenvLine>& existing, const EnvMap& pulled);
 
 // What a pull changes in the file: pulled keys it lacks, and those whose

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -11,12 +13,14 @@
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
 #include "commands/workers/env/dotenv.h"
+#include "commands/workers/env/dotenv_file.h"
+#include "commands/workers/env/dotenv_key.h"
 #include "commands/workers/env_assignment.h"
+#include "commands/workers/prologue.h"
 #include "platform/atomic_write.h"
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/server_text.h"
-#include "package_manager/bounded_read.h"
 #include "text/utf8.h"
 
 namespace brv::commands::workers::env {
@@ -24,9 +28,6 @@ namespace brv::commands::workers::env {
 namespace {
 
 namespace args = shared::env;
-
-// The largest .env file read.
-constexpr std::size_t kMaxDotenvBytes = 16 * 1024 * 1024;
 
 struct Runner {
   Context& ctx;
@@ -59,34 +60,26 @@ struct Runner {
     print_env_changes(err.stream(), changes);
   }
 
-  Status set(const args::set::Args& a) const;
-  Status list(const args::list::Args& a) const;
-  Status unset(const args::unset::Args& a) const;
-  Status pull(const args::pull::Args& a) const;
-  Status push(const args::push::Args& a) const;
+  Status run(const args::set::Args& a) const;
+  Status run(const args::list::Args& a) const;
+  Status run(const args::unset::Args& a) const;
+  Status run(const args::pull::Args& a) const;
+  Status run(const args::push::Args& a) const;
 };
 
 std::string shown(const std::filesystem::path& path) { return path.string(); }
 
-// The file as UTF-8 text: a regular file within the size limit.
-Result<std::string> read_dotenv(const std::filesystem::path& path) {
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxDotenvBytes);
-  if (!file.ok()) return CliError::io("Failed to read " + shown(path), file.error);
-  if (!text::is_valid_utf8(*file.bytes)) {
-    return CliError::io("Failed to read " + shown(path),
-                        error::ErrorSource::make("stream did not contain valid UTF-8"));
-  }
-  return std::move(*file.bytes);
-}
-
 // Written whole through a temporary file in the same directory: a new file
 // is private to its owner, an existing one keeps its permission bits, and a
-// failed write leaves the old content as it was.
+// failed write leaves the old content as it was. A link is written through
+// only when it leads to a file inside the directory holding it.
 Status write_dotenv(const std::filesystem::path& path, std::string_view text) {
   platform::AtomicWriteOptions options;
   options.create_mode = 0600;
   options.keep_target_mode = true;
+  options.confine_target_link = true;
   if (auto failure = platform::write_file_atomically(path, text, options)) {
+    if (failure->code == ELOOP) return CliError::io_with_hint("Failed to write " + shown(path), failure->text, failure->source());
     return CliError::io("Failed to write " + shown(path), failure->source());
   }
   return {};
@@ -104,12 +97,38 @@ EnvMap map_of(const std::vector<records::PullEnvEntry>& entries) {
   return map;
 }
 
-Status Runner::set(const args::set::Args& a) const {
+// The pulled variables a .env file can hold: a remote name that could not be
+// written as one entry line (it would add lines of its own, or read back as
+// another name) is left out with a warning naming it.
+EnvMap writable_pulled_map(const Context& ctx, const std::vector<records::PullEnvEntry>& entries) {
+  EnvMap map = map_of(entries);
+  for (auto it = map.begin(); it != map.end();) {
+    if (is_dotenv_entry_key(it->first)) {
+      ++it;
+      continue;
+    }
+    ctx.warning("Skipping the variable " + shown_dotenv_key(it->first) +
+                ": its name cannot be written as one line of a .env file");
+    it = map.erase(it);
+  }
+  return map;
+}
+
+// `env set` refuses a name that a later pull could not write back.
+Status check_set_key(const std::string& key) {
+  if (is_dotenv_entry_key(key)) return {};
+  return error::usage_error("Invalid key " + shown_dotenv_key(key) +
+                            ": a variable name must not be empty, hold a line break, NUL or '=', start with '#', "
+                            "'export ' or a byte order mark, or begin or end with white space");
+}
+
+Status Runner::run(const args::set::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(a.vars.size());
   for (const std::string& var : a.vars) {
     BRV_TRY(auto pair, parse_env_assignment(var));
+    BRV_TRY_STATUS(check_set_key(pair.first));
     pairs.push_back(std::move(pair));
   }
   BRV_TRY(api::ApiClient api, client());
@@ -122,12 +141,12 @@ Status Runner::set(const args::set::Args& a) const {
   return {};
 }
 
-Status Runner::list(const args::list::Args& a) const {
+Status Runner::run(const args::list::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY(records::ListSecretsResponse response, api::list_secrets(api, id));
   const std::vector<records::Secret>& secrets = response.secrets;
-  switch (ctx.output_mode(a.json, a.plain)) {
+  switch (ctx.output_mode(a.output)) {
     case output::OutputMode::Json: {
       output::StdoutLock out = ctx.lock_stdout();
       return output::write_json_record(out, secrets, "Failed to serialize environment variables");
@@ -155,13 +174,14 @@ Status Runner::list(const args::list::Args& a) const {
     rows.emplace_back(output::sanitize_server_text(secret.key), output::sanitize_server_text(secret.created_at));
     width = std::max(width, rows.back().first.size());
   }
-  auto padded = [width](const std::string& key) { return key + std::string(width - key.size(), ' '); };
+  // The width counts bytes; a key is padded to that many characters.
+  auto padded = [width](const std::string& key) { return key + std::string(width - text::char_count(key), ' '); };
   std::string text = padded("KEY") + "  CREATED AT\n";
   for (const auto& [key, created_at] : rows) text += padded(key) + "  " + created_at + "\n";
   return ctx.write_stdout(text);
 }
 
-Status Runner::unset(const args::unset::Args& a) const {
+Status Runner::run(const args::unset::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY_STATUS(api::delete_secret(api, id, a.key));
@@ -169,11 +189,11 @@ Status Runner::unset(const args::unset::Args& a) const {
   return {};
 }
 
-Status Runner::pull(const args::pull::Args& a) const {
+Status Runner::run(const args::pull::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY(records::PullEnvResponse response, api::pull_env(api, id));
-  const EnvMap pulled = map_of(response.env);
+  const EnvMap pulled = writable_pulled_map(ctx, response.env);
 
   if (a.no_file) {
     if (!a.yes) {
@@ -194,7 +214,7 @@ Status Runner::pull(const args::pull::Args& a) const {
     return {};
   }
 
-  BRV_TRY(std::string old_text, read_dotenv(path));
+  BRV_TRY(std::string old_text, read_dotenv_file(path, DotenvPath::Found));
   const std::vector<DotenvLine> lines = parse_dotenv(old_text);
   const std::string new_text = render_pulled_env(lines, pulled);
   if (new_text == old_text) {
@@ -212,8 +232,8 @@ Status Runner::pull(const args::pull::Args& a) const {
   return {};
 }
 
-Status Runner::push(const args::push::Args& a) const {
-  BRV_TRY(std::string text, read_dotenv(a.file));
+Status Runner::run(const args::push::Args& a) const {
+  BRV_TRY(std::string text, read_dotenv_file(a.file, a.file_named ? DotenvPath::Named : DotenvPath::Found));
   const EnvMap local = env_map_of(parse_dotenv(text));
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
@@ -236,18 +256,40 @@ Status Runner::push(const args::push::Args& a) const {
 
 }  // namespace
 
+EnvTarget workers_env_target(Context& ctx) { return EnvTarget{ctx.run_context().project_file}; }
+
+Status run_env(Context& ctx, const args::set::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
+Status run_env(Context& ctx, const args::list::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
+Status run_env(Context& ctx, const args::unset::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
+Status run_env(Context& ctx, const args::pull::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
+Status run_env(Context& ctx, const args::push::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
+
 Status run_env_command(Context& ctx, const shared::EnvCommand& command, const EnvTarget& target) {
-  const Runner runner{ctx, target};
-  return std::visit(
-      [&](const auto& a) -> Status {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, args::set::Args>) return runner.set(a);
-        if constexpr (std::is_same_v<A, args::list::Args>) return runner.list(a);
-        if constexpr (std::is_same_v<A, args::unset::Args>) return runner.unset(a);
-        if constexpr (std::is_same_v<A, args::pull::Args>) return runner.pull(a);
-        if constexpr (std::is_same_v<A, args::push::Args>) return runner.push(a);
-      },
-      command);
+  return std::visit([&](const auto& a) { return run_env(ctx, a, target); }, command);
 }
 
 }  // namespace brv::commands::workers::env
+
+namespace brv::commands::shared::env {
+
+namespace {
+
+template <typename Args>
+Status run_under_workers(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(workers::check_workers_environment(ctx));
+  return workers::env::run_env(ctx, args, workers::env::workers_env_target(ctx));
+}
+
+}  // namespace
+
+Status set::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+Status list::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+Status unset::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+Status pull::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+Status push::run(Context& ctx, const Args& args) { return run_under_workers(ctx, args); }
+
+}  // namespace brv::commands::shared::env

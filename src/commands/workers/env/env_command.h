@@ -19,9 +19,20 @@ struct EnvTarget {
   const config::WorkerIdContext* wording = &config::kWorkersWorkerIdContext;
 };
 
-// Runs one env subcommand: results on standard output, every other line on
-// standard error. The file of `pull` is written whole through a temporary
-// file beside it, only after every request and question has succeeded.
+// The target of `workers env`: the run's project file, the workers wording.
+EnvTarget workers_env_target(Context& ctx);
+
+// Runs one env subcommand against `target`: results on standard output,
+// every other line on standard error. The file of `pull` is written whole
+// through a temporary file beside it, only after every request and question
+// has succeeded.
+Status run_env(Context& ctx, const shared::env::set::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::list::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::unset::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::pull::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::push::Args& args, const EnvTarget& target);
+// Whichever `command` holds.
 Status run_env_command(Context& ctx, const shared::EnvCommand& command, const EnvTarget& target);
 
 }  // namespace brv::commands::workers::env
+

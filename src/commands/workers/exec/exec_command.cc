@@ -1,4 +1,8 @@
-#include "commands/workers/exec/exec_command.h"
+// `brv workers exec KEY`: runs one capability of a worker on the platform
+// (its result, or with --stream its log lines as they come) or, with
+// --local, in the project on this machine.
+
+#include "commands/workers/exec_args.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +16,7 @@
 namespace brv::commands::workers::exec {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   if (args.local) {
     BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
     return exec_capability_locally(ctx, args.key, input, args.dotenv, args.no_dotenv);

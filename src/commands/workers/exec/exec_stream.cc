@@ -3,13 +3,16 @@
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ids/id_text.h"
+#include "json/text_writer.h"
 #include "json/value_writer.h"
 #include "output/server_text.h"
 #include "output/style.h"
+#include "records/workers/stream_framing.h"
 #include "records/workers/stream_line.h"
 #include "text/utf8.h"
 
@@ -30,13 +33,19 @@ void handle_exec_stream_line(const Context& ctx, std::string_view line, output::
       [&](const auto& entry) {
         using Entry = std::decay_t<decltype(entry)>;
         if constexpr (std::is_same_v<Entry, records::ExecStreamResult>) {
-          (void)ctx.write_stdout(json::to_pretty_text(entry.result) + "\n");
+          std::string text = json::to_pretty_text(entry.result);
+          if (ctx.stdout_is_terminal()) json::escape_c1_controls(text);
+          (void)ctx.write_stdout(text + "\n");
         } else if constexpr (std::is_same_v<Entry, records::ExecStreamError>) {
           const std::string message = output::sanitize_server_text(entry.error);
           (void)err.write_pieces({output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
         } else {
           const std::string_view prefix = entry.event.stream == "stderr" ? "[worker:err]" : "[worker]";
-          (void)err.write_pieces({output::style::kDim, prefix, output::style::kReset, " ", entry.event.data, "\n"});
+          // The worker's output is data, shown unchanged unless a terminal
+          // would act on its escape sequences.
+          const std::string data = ctx.stderr_is_terminal() ? output::sanitize_server_text_multiline(entry.event.data)
+                                                            : entry.event.data;
+          (void)err.write_pieces({output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
         }
       },
       *parsed);
@@ -45,17 +54,28 @@ void handle_exec_stream_line(const Context& ctx, std::string_view line, output::
 Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
   output::StyledStream err = ctx.stderr_stream();
   records::ExecOutcome outcome;
-  std::string bytes;
-  for (;;) {
-    api::HttpResult<bool> more = response.read_line(bytes);
-    if (!more) return CliError::network(std::string(kReadFailed), more.error().source());
-    if (!*more) break;
+  records::LineSplitter splitter;
+  std::string chunk;
+  std::vector<std::string> lines;
+  const auto handle = [&](const std::string& bytes) {
     // A line feed never falls inside a UTF-8 sequence, so decoding each line
     // on its own reads the body as one text.
     const std::string text = text::to_utf8_lossy(bytes);
     const std::string_view trimmed = ids::trim_white_space(text);
     if (!trimmed.empty()) handle_exec_stream_line(ctx, trimmed, err, outcome);
+  };
+  for (;;) {
+    api::HttpResult<bool> more = response.read_chunk(chunk);
+    if (!more) return CliError::network(std::string(kReadFailed), more.error().source());
+    if (!*more) break;
+    lines.clear();
+    const bool fits = splitter.feed(chunk, lines);
+    for (const std::string& line : lines) handle(line);
+    if (!fits) {
+      return CliError::network(std::string(kReadFailed) + ": " + records::stream_line_too_long_text(), nullptr);
+    }
   }
+  if (auto rest = splitter.finish()) handle(*rest);
   switch (outcome.end()) {
     case records::StreamEnd::Error:
       return error::api_error_with_hint("Run failed.", std::string(kRunFailedHint));

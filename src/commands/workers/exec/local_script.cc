@@ -3,23 +3,10 @@
 #include <system_error>
 
 #include "commands/workers/env/dotenv.h"
-#include "error/error_source.h"
+#include "commands/workers/env/dotenv_file.h"
 #include "json/text_writer.h"
-#include "package_manager/bounded_read.h"
-#include "text/utf8.h"
 
 namespace brv::commands::workers::exec {
-
-namespace {
-
-// An env file larger than this is refused rather than read.
-constexpr std::size_t kMaxDotenvBytes = 16 * 1024 * 1024;
-
-CliError read_failure(const std::filesystem::path& path, error::SourcePtr source) {
-  return CliError::io("Failed to read " + path.string(), std::move(source));
-}
-
-}  // namespace
 
 std::string build_local_exec_script(std::string_view entry_path, std::string_view key_literal,
                                     std::string_view input_json) {
@@ -42,13 +29,9 @@ Result<EnvPairs> load_dotenv(const std::optional<std::filesystem::path>& dotenv,
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
     if (status.type() == std::filesystem::file_type::not_found) return EnvPairs();
   }
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxDotenvBytes);
-  if (!file.ok()) return read_failure(path, file.error);
-  if (!text::is_valid_utf8(*file.bytes)) {
-    return read_failure(path, error::ErrorSource::make("stream did not contain valid UTF-8"));
-  }
+  BRV_TRY(const std::string text, env::read_dotenv_file(path, dotenv ? env::DotenvPath::Named : env::DotenvPath::Found));
   EnvPairs pairs;
-  for (env::DotenvLine& line : env::parse_dotenv(*file.bytes)) {
+  for (env::DotenvLine& line : env::parse_dotenv(text)) {
     if (auto* entry = std::get_if<env::DotenvEntry>(&line)) {
       pairs.emplace_back(std::move(entry->key), std::move(entry->value));
     }

@@ -1,5 +1,9 @@
-#include "commands/workers/new/new_command.h"
+// `brv workers new`: the workflow-alpha confirmation, the template
+// resolution, then the scaffold. No sign-in, no project file, no API call.
 
+#include "commands/workers/new_args.h"
+
+#include "commands/context.h"
 #include "commands/templates/scaffold.h"
 #include "commands/templates/worker_template.h"
 

@@ -1,7 +1,5 @@
 #include "commands/workers/oauth/oauth_command.h"
 
-#include <variant>
-
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
@@ -28,13 +26,10 @@ std::string redirect_moved_warning() {
       config::kFormerWebDomain, config::kCurrentWebDomain);
 }
 
-Status run_oauth_command(Context& ctx, const OauthCommand& command) {
-  return std::visit([&ctx](const auto& args) { return run(ctx, args); }, command);
-}
-
 namespace show_redirect_url {
 
 Status run(Context& ctx, const Args&) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(api::ApiClient client, token_only_client(ctx));
   std::string url;
   Result<records::GetOauthRedirectUriResponse> answer = api::get_oauth_redirect_uri(client);
@@ -53,12 +48,13 @@ Status run(Context& ctx, const Args&) {
 namespace start {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::StartOauthResponse response, api::start_oauth(client, worker_id, args.key));
   ctx.warning(redirect_moved_warning());
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response, "Failed to serialize OAuth response");
@@ -80,11 +76,12 @@ Status run(Context& ctx, const Args& args) {
 namespace token {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::GetOauthTokenResponse response, api::get_oauth_token(client, worker_id, args.key));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response, "Failed to serialize OAuth token response");

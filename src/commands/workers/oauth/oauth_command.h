@@ -17,26 +17,4 @@ std::string oauth_callback_url(std::string_view base_url);
 // The notice printed after every successful start.
 std::string redirect_moved_warning();
 
-// One of the three subcommands.
-Status run_oauth_command(Context& ctx, const OauthCommand& command);
-
-namespace show_redirect_url {
-// Token-only client; the service's redirect URI, or the callback URL of the
-// web base when the service does not know the endpoint (404). One line.
-Status run(Context& ctx, const Args& args);
-}  // namespace show_redirect_url
-
-namespace start {
-// Starts the flow; always the redirect notice; then the JSON answer, the
-// authorization URL alone, or (table) the browser opened on it with the
-// visit instructions on standard error.
-Status run(Context& ctx, const Args& args);
-}  // namespace start
-
-namespace token {
-// The token as pretty JSON, the token alone, or ACCESS TOKEN and EXPIRES AT
-// rows with values from column 15.
-Status run(Context& ctx, const Args& args);
-}  // namespace token
-
 }  // namespace brv::commands::workers::oauth

@@ -1,4 +1,7 @@
-#include "commands/workers/runs/runs_command.h"
+// `brv workers runs list` and `brv workers runs logs`: one page of a
+// worker's runs, and the log text of one run. Each makes one request.
+
+#include "commands/workers/runs_args.h"
 
 #include <fmt/format.h>
 
@@ -12,14 +15,15 @@
 
 namespace brv::commands::workers::runs {
 
-Status run_list(Context& ctx, const list::Args& args) {
+Status list::run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   std::optional<std::string_view> cursor;
   if (args.pagination.cursor) cursor = *args.pagination.cursor;
   BRV_TRY(records::ListRunsResponse response, api::list_runs(client, worker_id, args.pagination.page_size, cursor));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response, "Failed to serialize runs");
@@ -42,29 +46,22 @@ Status run_list(Context& ctx, const list::Args& args) {
   return {};
 }
 
-Status run_logs(Context& ctx, const logs::Args& args) {
+Status logs::run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY_STATUS(ids::check_run_id_arg(args.run_id));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::GetRunLogsResponse response, api::get_run_logs(client, worker_id, args.run_id));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response, "Failed to serialize run logs");
   }
+  // The log is data: written byte for byte into a pipe or a file, but made
+  // safe first when a terminal would act on its escape sequences.
+  if (ctx.stdout_is_terminal()) return ctx.write_stdout(output::sanitize_server_text_multiline(response.logs));
   return ctx.write_stdout(response.logs);
-}
-
-Status run(Context& ctx, const RunsCommand& command) {
-  return std::visit([&ctx](const auto& args) -> Status {
-    using A = std::decay_t<decltype(args)>;
-    if constexpr (std::is_same_v<A, list::Args>) {
-      return run_list(ctx, args);
-    } else {
-      return run_logs(ctx, args);
-    }
-  }, command);
 }
 
 }  // namespace brv::commands::workers::runs

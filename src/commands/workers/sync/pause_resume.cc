@@ -1,4 +1,7 @@
-#include "commands/workers/sync/pause_resume.h"
+// `brv workers sync pause` and `resume`: switch a sync capability's
+// disabled flag so its schedule stops or starts again.
+
+#include "commands/workers/sync_args.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -35,9 +38,10 @@ Result<Switched> switch_disabled(Context& ctx, const std::optional<std::string>&
 namespace pause {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY_STATUS(switch_disabled(ctx, args.worker_id, args.key, true));
 
-  switch (ctx.output_mode(args.json, args.plain)) {
+  switch (ctx.output_mode(args.output)) {
     case output::OutputMode::Json: {
       output::StdoutLock out = ctx.lock_stdout();
       return output::write_json_pretty(out, nlohmann::json{{"key", args.key}, {"paused", true}}, kSerializeFailed);
@@ -56,11 +60,12 @@ Status run(Context& ctx, const Args& args) {
 namespace resume {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(Switched opened, switch_disabled(ctx, args.worker_id, args.key, false));
   const std::optional<std::string> link =
       find_sync_database_link(opened.client, opened.client.base_url, opened.worker_id, args.key);
 
-  switch (ctx.output_mode(args.json, args.plain)) {
+  switch (ctx.output_mode(args.output)) {
     case output::OutputMode::Json: {
       const nlohmann::json result{
           {"databaseLink", link ? nlohmann::json(*link) : nlohmann::json(nullptr)},

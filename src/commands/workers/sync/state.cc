@@ -7,6 +7,7 @@
 #include "commands/workers/prologue.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
+#include "json/text_writer.h"
 #include "json/value_writer.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
@@ -25,9 +26,11 @@ using output::format_time_ago;
 std::string bold(std::string_view text) { return fmt::format("{}{}{}", style::kBold, text, style::kReset); }
 std::string dim(std::string_view text) { return fmt::format("{}{}{}", style::kDim, text, style::kReset); }
 
-// The pretty JSON of the cursor, one dim line each, indented by four.
+// The pretty JSON of the cursor, one dim line each, indented by four; C1
+// controls escaped like the other control characters.
 void append_state_lines(std::string& out, const nlohmann::json& state) {
-  const std::string text = json::to_pretty_text(state);
+  std::string text = json::to_pretty_text(state);
+  json::escape_c1_controls(text);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -96,6 +99,7 @@ std::string render_sync_state_text(const records::SyncStateGetResponse& response
 namespace get {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::SyncStateGetResponse response, api::get_sync_state(client, worker_id, args.key));
@@ -120,6 +124,7 @@ Status run(Context& ctx, const Args& args) {
 namespace reset {
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(records::SyncStateResetResponse response, api::reset_sync_state(client, worker_id, args.key));

@@ -12,17 +12,6 @@
 // statistics of a syncable capability, shown or cleared.
 namespace brv::commands::workers::sync::state {
 
-namespace get {
-// JSON on standard output, else the styled state text on standard error.
-Status run(Context& ctx, const Args& args);
-}  // namespace get
-
-namespace reset {
-// A response whose `success` is false is the API error "Failed to reset
-// sync state: the platform reported no success.".
-Status run(Context& ctx, const Args& args);
-}  // namespace reset
-
 // The state text of `state get` for a non-empty task list: the database
 // line (when `link_text` is not empty: the link as shown), then one block
 // per task, with the style sequences as they stand.

@@ -1,4 +1,8 @@
-#include "commands/workers/sync/status.h"
+// `brv workers sync status`: the health of a worker's syncable capabilities
+// as JSON, tab-separated lines, or the styled text on standard error, once
+// or redrawn in place until interrupted (watch mode).
+
+#include "commands/workers/sync_args.h"
 
 #include <algorithm>
 #include <chrono>
@@ -56,11 +60,12 @@ Status watch(Context& ctx, const api::ApiClient& client, std::string_view worker
 }  // namespace
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY(std::vector<SyncStatusRow> rows, fetch_sync_status_rows(client, worker_id, key_filter(args)));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();
     return write_sync_status_json(out, rows);

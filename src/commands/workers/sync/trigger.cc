@@ -4,10 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "api/endpoint_calls.h"
+#include "commands/workers/exec/local_exec.h"
 #include "commands/workers/prologue.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "json/read_value.h"
+#include "json/text_writer.h"
 #include "json/value_writer.h"
 #include "output/json_print.h"
 #include "output/pager.h"
@@ -21,13 +23,17 @@ namespace {
 
 constexpr std::string_view kFormatFailed = "Failed to format response";
 
-// The paged text: each object as pretty JSON, one blank line between them.
+// The paged text: each object as pretty JSON, one blank line between them,
+// C1 controls escaped (the pager shows it on a terminal).
 std::string objects_text(const std::vector<records::SyncDryRunObject>& objects) {
   std::string text;
   for (const records::SyncDryRunObject& object : objects) {
     if (!text.empty()) text += "\n";
     Result<std::string> pretty = records::to_pretty(object);
-    if (pretty) text += *pretty;
+    if (pretty) {
+      json::escape_c1_controls(*pretty);
+      text += *pretty;
+    }
     text += "\n";
   }
   return text;
@@ -113,7 +119,7 @@ Status run(Context& ctx, const Args& args, const LocalRun& local_run) {
 
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, session_client(ctx));
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
 
   if (args.preview) {
     BRV_TRY(nlohmann::json context, parse_context(args.context));
@@ -128,4 +134,21 @@ Status run(Context& ctx, const Args& args, const LocalRun& local_run) {
   return show_force_run(ctx, args, link, mode);
 }
 
+Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
+  const LocalRun local_run = [&ctx](const std::string& key, const nlohmann::json& input,
+                                    const std::optional<std::filesystem::path>& dotenv, bool no_dotenv) -> Status {
+    return exec::exec_capability_locally(ctx, key, input, dotenv, no_dotenv);
+  };
+  return run(ctx, args, local_run);
+}
+
 }  // namespace brv::commands::workers::sync::trigger
+
+namespace brv::commands::workers::sync {
+
+Status run(Context& ctx, const DryRunArgs& args) { return trigger::run(ctx, trigger::from_dry_run(args)); }
+
+Status run(Context& ctx, const ForceRunArgs& args) { return trigger::run(ctx, trigger::from_force_run(args)); }
+
+}  // namespace brv::commands::workers::sync

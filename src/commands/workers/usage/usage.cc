@@ -113,6 +113,7 @@ std::string usage_line(const records::GetWorkerUsageResponse& usage) {
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(api::ApiClient client, session_client(ctx));
   std::vector<records::GetWorkerUsageResponse> usages;
   if (args.all) {
@@ -123,7 +124,7 @@ Status run(Context& ctx, const Args& args) {
     usages.push_back(std::move(usage));
   }
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   constexpr std::string_view kSerializeFailed = "Failed to serialize worker usage";
   if (mode == output::OutputMode::Json) {
     output::StdoutLock out = ctx.lock_stdout();

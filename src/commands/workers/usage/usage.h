@@ -33,10 +33,4 @@ std::string usage_details(const records::GetWorkerUsageResponse& usage);
 // ID, name, space, credits, executions, days, tab-separated.
 std::string usage_line(const records::GetWorkerUsageResponse& usage);
 
-// Credentials first; then either the one worker's usage, or the workspace's
-// list and the usage of its first kMaxUsageWorkers workers, one request at
-// a time in list order (the first failure ends the command with nothing on
-// standard output). The output form is chosen once every request succeeded.
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::usage

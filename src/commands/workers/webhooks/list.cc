@@ -84,6 +84,7 @@ std::string webhook_debug_lines(const std::vector<records::Capability>& capabili
 }
 
 Status run(Context& ctx, const Args& args) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(config::ApiSession session, resolve_session(ctx));
   const std::string workspace_id = session.workspace_id;
@@ -105,7 +106,7 @@ Status run(Context& ctx, const Args& args) {
         response.capabilities, [&ctx](const std::string& url) { return ctx.url_text(url, true); }));
   }
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) return print_json(ctx, entries, worker_id, worker_name, workspace_id);
   if (mode == output::OutputMode::Plain) {
     std::string text;

@@ -29,11 +29,4 @@ std::vector<WebhookEntry> webhook_entries(const std::vector<records::Capability>
 std::string webhook_debug_lines(const std::vector<records::Capability>& capabilities,
                                 const std::function<std::string(const std::string&)>& url_text);
 
-// Worker ID, credentials, client; the capability list and the worker asked
-// together; the webhook key cache rewritten; URLs derived from the webhook
-// base URL; then the entries as JSON items, plain lines or a table under
-// "Webhook URLs for <name> (<id>):". Only the capability list's failure
-// ends the command; a failed worker look-up only drops the name.
-Status run(Context& ctx, const Args& args);
-
 }  // namespace brv::commands::workers::webhooks::list

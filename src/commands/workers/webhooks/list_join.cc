@@ -3,27 +3,25 @@
 #include <optional>
 
 #include "api/endpoint_catalogue.h"
-#include "api/http_batch.h"
-#include "tui/tasks/batch_call.h"
+#include "api/exchange.h"
 
 namespace brv::commands::workers::webhooks {
 
 WebhooksListResults join_webhooks_list_requests(const api::ApiClient& client, std::string_view worker_id) {
   namespace ep = api::endpoints;
-  namespace tasks = brv::tui::tasks;
-  api::HttpBatch batch(client.http);
+  api::ExchangeBatch batch(client.http, client.trace);
   const records::WorkerIdRequest body{std::string(worker_id)};
-  const tasks::PendingCall list_call = tasks::start_call(batch, client, ep::kListCapabilities, body);
-  const tasks::PendingCall worker_call = tasks::start_call(batch, client, ep::kGetWorker, body);
+  const api::PendingCall list_call = api::start_call(batch, client, ep::kListCapabilities, body);
+  const api::PendingCall worker_call = api::start_call(batch, client, ep::kGetWorker, body);
 
   std::optional<api::HttpResult<api::HttpResponse>> list_transfer;
   std::optional<api::HttpResult<api::HttpResponse>> worker_transfer;
-  for (api::HttpBatch::Finished& finished : batch.wait_all()) {
+  for (api::ExchangeBatch::Finished& finished : batch.wait_all()) {
     if (finished.id == list_call.id) list_transfer = std::move(finished.result);
     if (finished.id == worker_call.id) worker_transfer = std::move(finished.result);
   }
-  return {tasks::finish_call<records::ListCapabilitiesResponse>(client, list_call, std::move(list_transfer)),
-          tasks::finish_call<records::GetWorkerResponse>(client, worker_call, std::move(worker_transfer))};
+  return {api::finish_call<records::ListCapabilitiesResponse>(client, list_call, std::move(list_transfer)),
+          api::finish_call<records::GetWorkerResponse>(client, worker_call, std::move(worker_transfer))};
 }
 
 }  // namespace brv::commands::workers::webhooks

@@ -35,7 +35,17 @@ Status run(Context& ctx, const Args& args, bool enabled) {
   BRV_TRY(api::ApiClient client, session_client(ctx));
   BRV_TRY_STATUS(api::set_webhook_sync_verification(client, worker_id, args.key, enabled));
   completions::cache_webhook_keys(ctx.env(), ctx.run_context().environment, worker_id, args.key);
-  return print_webhook_verification_result(ctx, ctx.output_mode(args.json, args.plain), args.key, enabled);
+  return print_webhook_verification_result(ctx, ctx.output_mode(args.output), args.key, enabled);
+}
+
+Status run(Context& ctx, const Enable& command) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
+  return run(ctx, command.args, true);
+}
+
+Status run(Context& ctx, const Disable& command) {
+  BRV_TRY_STATUS(check_workers_environment(ctx));
+  return run(ctx, command.args, false);
 }
 
 }  // namespace brv::commands::workers::webhooks::verification

@@ -42,9 +42,9 @@ TEST(ApiCommandTest, IndexForms) {
   };
   EXPECT_EQ(format_endpoint_table(index),
             "METHOD  PATH             SUMMARY\n"
-            "DELETE  /v1/x            Remove[31m it\n"
+            "DELETE  /v1/x            Remove it\n"
             "GET     /v1/a/long/path  \n");
-  EXPECT_EQ(format_endpoint_plain(index), "DELETE\t/v1/x\tRemove[31m it\nGET\t/v1/a/long/path\t\n");
+  EXPECT_EQ(format_endpoint_plain(index), "DELETE\t/v1/x\tRemove it\nGET\t/v1/a/long/path\t\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -52,14 +53,15 @@ TEST_F(DownloadTest, ExactlyTheLimitWithoutALengthPassesAndNoTokenIsSent) {
   server_.route("/a.tar.gz", StreamedBody{200, "", kDownloadLimitBytes, std::nullopt, std::nullopt});
   auto file = download("/a.tar.gz");
   ASSERT_TRUE(file) << file.error().message();
-  EXPECT_EQ(fs::file_size(file->path()), kDownloadLimitBytes);
-  EXPECT_EQ(file->path().parent_path(), temp_.path());
   struct stat st {};
-  ASSERT_EQ(::stat(file->path().c_str(), &st), 0);
+  ASSERT_EQ(::fstat(file->fd(), &st), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kDownloadLimitBytes);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  std::ifstream in(file->path(), std::ios::binary);
-  in.seekg(12345);
-  EXPECT_EQ(in.get(), brv::testing::pattern_byte(12345));
+  EXPECT_EQ(file->directory(), temp_.path());
+  EXPECT_EQ(files_in(temp_.path()), 0u);  // nameless from the start
+  char byte = 0;
+  ASSERT_EQ(::pread(file->fd(), &byte, 1, 12345), 1);
+  EXPECT_EQ(static_cast<unsigned char>(byte), static_cast<unsigned char>(brv::testing::pattern_byte(12345)));
   EXPECT_EQ(progress_.started, std::vector<std::string>{"Downloading Source..."});
   EXPECT_EQ(progress_.finished, std::vector<std::string>{"Source downloaded"});
 
@@ -116,7 +118,7 @@ TEST_F(DownloadTest, EmptyBodyAndRoundedDownLimit) {
   server_.route("/empty", StreamedBody{200, "", 0, std::nullopt, std::nullopt});
   auto file = download("/empty");
   ASSERT_TRUE(file);
-  EXPECT_EQ(fs::file_size(file->path()), 0u);
+  EXPECT_EQ(brv::testing::read_descriptor(file->fd()), "");
   EXPECT_EQ(archive_size_limit_error(1572864, ArchiveKind::Source).message(),
             "Source archive exceeds the 1 MiB download limit.");
 }

@@ -26,6 +26,23 @@ std::size_t files_below(const fs::path& dir) {
   return n;
 }
 
+// A pax global header as `git archive` writes it first: a 'g' header and its records.
+RawTar& pax_global_header(RawTar& tar, const std::string& name = "pax_global_header") {
+  return tar.raw(brv::testing::tar_header(RawTarEntry{name, 'g', "", "", 0644, 0, 26, false, ""}, 26))
+      .raw(std::string("22 comment=0123456789ab\n\0\0\0\0\0\0", 26) + std::string(512 - 26, '\0'));
+}
+
+std::string with_global_header_first() {
+  RawTar tar;
+  return pax_global_header(tar).file("package.json", "{}").bytes();
+}
+
+std::string with_global_header_between() {
+  RawTar tar;
+  tar.file("package.json", "{}");
+  return pax_global_header(tar, "later/globals").file("index.js", "x").bytes();
+}
+
 TEST(SanitizeTest, HostileArchivesAreRefusedWithTheirMessages) {
   struct Case {
     const char* what;
@@ -59,9 +76,14 @@ TEST(SanitizeTest, HostileArchivesAreRefusedWithTheirMessages) {
       {"fifo", false, RawTar().fifo("pipe").bytes(), "Unsupported entry type in Source archive: pipe"},
       {"device", false, RawTar().char_device("dev/null").bytes(),
        "Unsupported entry type in Source archive: dev/null"},
+      // A pax global header is an entry type a source archive never holds.
+      {"pax global header first", false, with_global_header_first(),
+       "Unsupported entry type in Source archive: pax_global_header"},
+      {"pax global header between entries", false, with_global_header_between(),
+       "Unsupported entry type in Source archive: later/globals"},
       {"not UTF-8", false, RawTar().file("\xff/x", "x").bytes(), "Source path is not valid UTF-8: \xEF\xBF\xBD/x"},
       {"control characters in a shown path", false, RawTar().file("a/../../\x1b[31mred", "x").bytes(),
-       "Unsafe path in Source archive: a/../../[31mred"},
+       "Unsafe path in Source archive: a/../../red"},
       {"declared sizes over the limit", false,
        RawTar().entry(RawTarEntry{"big", '0', "", "", 0644, 0, kExtractLimitBytes + 1, false, ""}).bytes(false),
        "Source contents exceed the 512 MiB extraction limit."},
@@ -169,8 +191,7 @@ TEST(SanitizeTest, BrokenGzipStreams) {
 TEST(SanitizeTest, TemplateMappingNamesAndLinks) {
   TempDir dir;
   RawTar tar;
-  tar.raw(brv::testing::tar_header(RawTarEntry{"pax_global_header", 'g', "", "", 0644, 0, 26, false, ""}, 26))
-      .raw(std::string("22 comment=0123456789ab\n\0\0\0\0\0\0", 26) + std::string(512 - 26, '\0'))
+  pax_global_header(tar)  // mapped to an empty path: skipped
       .dir("repo-main/")
       .file("repo-main/README.md", "readme")
       .dir("repo-main/apps/templates/x/")
@@ -188,6 +209,14 @@ TEST(SanitizeTest, TemplateMappingNamesAndLinks) {
   EXPECT_EQ(result->budget.remaining_bytes, kExtractLimitBytes - 6);
   EXPECT_EQ(result->budget.remaining_entries, kExtractLimitEntries - 4);
   EXPECT_EQ(result->budget.kind, ArchiveKind::Template);
+
+  // Without a subdirectory the global header maps to an empty path too.
+  RawTar whole;
+  pax_global_header(whole).dir("repo-main/").file("repo-main/package.json", "{}");
+  auto unpacked = check_template(dir.path(), gzip(whole.bytes()));
+  ASSERT_TRUE(unpacked) << unpacked.error().message();
+  EXPECT_EQ(unpacked->top_level_names, std::vector<std::string>{"package.json"});
+  EXPECT_EQ(unpacked->entry_count, 1u);
 
   // Without a subdirectory, an absolute entry loses its root.
   auto absolute = check_template(dir.path(), gzip(RawTar().file("/etc/passwd", "x").bytes()));

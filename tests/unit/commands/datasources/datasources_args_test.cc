@@ -21,13 +21,7 @@ constexpr const char* kPageId = "40e104cd-477e-81be-9aae-f5322cd1cb74";
 
 cli::Command datasources_root() {
   return cli::Command("brv").subcommand(
-      cli::Command("datasources")
-          .subcommand_required()
-          .arg_required_else_help()
-          .subcommand(query_args_augment(cli::Command("query")))
-          .subcommand(resolve_args_augment(cli::Command("resolve")))
-          .subcommand(create_from_ravo_args_augment(cli::Command("create-from-ravo")))
-          .subcommand(subsets_command_augment(cli::Command("subsets"))));
+      datasources_command_augment(cli::Command("datasources").subcommand_required().arg_required_else_help()));
 }
 
 // `brv datasources …`
@@ -53,15 +47,15 @@ TEST(DatasourcesArgsTest, ReadsEachSubcommand) {
   full.start_cursor = "c1";
   full.filter = "{\"a\":1}";
   full.brivel_version = "2026-12-01";
-  full.json = true;
+  full.output.json = true;
   QueryArgs from_file = query();
   from_file.filter_file = "-";
-  from_file.plain = true;
+  from_file.output.plain = true;
   from_file.brivel_version = "from-env";
   QueryArgs link = query();
 
-  CreateFromRavoArgs create{"t1", kPageId, "k", std::nullopt, false, true};
-  CreateFromRavoArgs create_link{"t1", kId, std::nullopt, "v", true, false};
+  CreateFromRavoArgs create{"t1", kPageId, "k", std::nullopt, {false, true}};
+  CreateFromRavoArgs create_link{"t1", kId, std::nullopt, "v", {true, false}};
 
   const std::vector<Case> cases = {
       {{"query", kId}, query()},
@@ -73,15 +67,15 @@ TEST(DatasourcesArgsTest, ReadsEachSubcommand) {
        {{"BRIVEL_API_VERSION", "from-env"}}},
       {{"query", kId, "--filter-file", "-", "--plain"}, from_file, {{"BRIVEL_API_VERSION", "from-env"}}},
       {{"query", std::string("https://www.brivel.com/Tasks-") + kCompactId + "?v=1"}, link},
-      {{"resolve", "https://x/y"}, ResolveArgs{"https://x/y", std::nullopt, false, false}},
-      {{"resolve", "db", "--json"}, ResolveArgs{"db", "env-v", true, false}, {{"BRIVEL_API_VERSION", "env-v"}}},
+      {{"resolve", "https://x/y"}, ResolveArgs{"https://x/y", std::nullopt, {false, false}}},
+      {{"resolve", "db", "--json"}, ResolveArgs{"db", "env-v", {true, false}}, {{"BRIVEL_API_VERSION", "env-v"}}},
       {{"create-from-ravo", "t1", "--parent", kPageId, "--idempotency-key", "k", "--plain"}, create},
       {{"create-from-ravo", "t1", "--parent",
         std::string("https://www.brivel.com/Acceptance-") + "40e104cd477e81be9aaef5322cd1cb74?p=" + kCompactId,
         "--brivel-version", "v", "--json"},
        create_link},
-      {{"subsets", "list", kCompactId}, SubsetsArgs{{kId, std::nullopt, false, false}}},
-      {{"subsets", "ls", kId, "--plain"}, SubsetsArgs{{kId, std::nullopt, false, true}}},
+      {{"subsets", "list", kCompactId}, SubsetsArgs{{kId, std::nullopt, {false, false}}}},
+      {{"subsets", "ls", kId, "--plain"}, SubsetsArgs{{kId, std::nullopt, {false, true}}}},
   };
   datasources_line().expect_reads(&datasources_command_from_matches, cases);
 }

@@ -1,4 +1,4 @@
-#include "commands/ravo/rows.h"
+#include "commands/ravo/rows_args.h"
 
 #include <gtest/gtest.h>
 

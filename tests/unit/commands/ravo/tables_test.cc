@@ -294,7 +294,7 @@ TEST(RavoTablePrinters, CellsPadByCharactersAndTheLastColumnToo) {
   std::string text;
   for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
   std::fclose(file);
-  EXPECT_EQ(text, "A   B \n\xC3\xA9   x \nab  yy\na b\tx  \nID\n");
+  EXPECT_EQ(text, "A   B \n\xC3\xA9   x \nab  yy\na b\tx \nID\n");
 }
 
 }  // namespace

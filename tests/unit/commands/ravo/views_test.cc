@@ -104,7 +104,7 @@ TEST_F(RavoViewsTest, ListAnswerThatIsNotJsonIsAParseError) {
 TEST_F(RavoViewsTest, GetPrintsTheThreeLayouts) {
   answer({kGetView});
   TestContext table({.stdout_tty = true});
-  ASSERT_TRUE(run(table, views(ViewArgs{"v1", {}})).ok());
+  ASSERT_TRUE(run(table, views(GetView{{"v1", {}}})).ok());
   const std::string out = table.out();
   EXPECT_EQ(out.rfind("ID                 v1\nTable ID           t1\nName               all rows\n"
                       "Title              (untitled)\nRole               custom\nGeneration         7\n"
@@ -118,14 +118,14 @@ TEST_F(RavoViewsTest, GetPrintsTheThreeLayouts) {
   EXPECT_GT(query, out.find("COLUMN ID"));
 
   TestContext plain;
-  ASSERT_TRUE(run(plain, views(ViewArgs{"v1", {false, true}})).ok());
+  ASSERT_TRUE(run(plain, views(GetView{{"v1", {false, true}}})).ok());
   EXPECT_EQ(plain.out(),
             "view\tv1\tt1\tall rows\t\tcustom\t7\tquery,sql\n"
             "column\tc1\tOwner\t\trelation\tbase\tread_write\tcoll9\n"
             "query\t{\"filter\":null,\"sorts\":[{\"columnId\":\"c1\",\"direction\":\"asc\"}]}\n");
 
   TestContext json;
-  ASSERT_TRUE(run(json, views(ViewArgs{"v1", {true, false}})).ok());
+  ASSERT_TRUE(run(json, views(GetView{{"v1", {true, false}}})).ok());
   const std::string j = json.out();
   EXPECT_LT(j.find("\"view\""), j.find("\"query\""));
   EXPECT_LT(j.find("\"query\""), j.find("\"columns\""));
@@ -219,10 +219,10 @@ TEST_F(RavoViewsTest, JoinsListPrintsRowsOrTheEmptyMessage) {
                             R"(,"joins":[{"id":"j1","leftColumnId":"lk","joinType":"left","source":{"type":"collection","collectionId":"ds","rightPropertyId":"rk"},"columns":[{"id":"x","columnId":"a"},{"id":"y"},{"id":"z","propertyId":"b"}]}]})";
   answer({joins, kJoins});
   TestContext plain;
-  ASSERT_TRUE(run(plain, views(JoinsCommand(ViewArgs{"v1", {false, true}}))).ok());
+  ASSERT_TRUE(run(plain, views(JoinsCommand(ListViewJoins{{"v1", {false, true}}}))).ok());
   EXPECT_EQ(plain.out(), "j1\tcollection\tds\tlk\trk\ta,b\n");
   TestContext empty({.stdout_tty = true});
-  ASSERT_TRUE(run(empty, views(JoinsCommand(ViewArgs{"v1", {}}))).ok());
+  ASSERT_TRUE(run(empty, views(JoinsCommand(ListViewJoins{{"v1", {}}}))).ok());
   EXPECT_EQ(empty.out(), "");
   EXPECT_EQ(empty.err(), "No saved joins found for this view.\n");
 }

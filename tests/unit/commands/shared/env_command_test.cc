@@ -45,7 +45,8 @@ TEST(EnvCommandArgsTest, ReadsEachSubcommand) {
       {"pull no file", {"pull", "--no-file"}, env::pull::Args{std::nullopt, ".env", true, false}},
       {"pull file yes", {"pull", kLowerId, "--file", "x.env", "--yes"}, env::pull::Args{kLowerId, "x.env", false, true}},
       {"push", {"push"}, env::push::Args{std::nullopt, ".env", false}},
-      {"push file", {"push", "--file", "prod.env", "--yes"}, env::push::Args{std::nullopt, "prod.env", true}},
+      {"push file", {"push", "--file", "prod.env", "--yes"}, env::push::Args{std::nullopt, "prod.env", true, true}},
+      {"push names the default", {"push", "--file", ".env"}, env::push::Args{std::nullopt, ".env", false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

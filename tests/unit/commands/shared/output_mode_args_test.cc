@@ -9,8 +9,8 @@ namespace {
 
 cli::Command tree() {
   return cli::Command("brv")
-      .subcommand(cli::Command("auth").subcommand(auth_token_args_augment(cli::Command("token"))))
-      .subcommand(update_args_augment(cli::Command("update")))
+      .subcommand(cli::Command("auth").subcommand(cli::declare_args<AuthTokenArgs>(cli::Command("token"))))
+      .subcommand(cli::declare_args<UpdateArgs>(cli::Command("update")))
       .subcommand(cli::Command("get").arg(json_only_arg()).arg(cli::Arg::flag("plain")));
 }
 
@@ -30,11 +30,11 @@ TEST(OutputModeArgsTest, ReadersAndPlacement) {
   cli::Command root = tree();
   auto update = testing::CommandLine(root).parse({"update", "--force", "--json"});
   ASSERT_TRUE(update.ok()) << testing::stop_text(update);
-  EXPECT_EQ(*update_args_from_matches(testing::matches_at(*update, {"update"})), (UpdateArgs{true, false, true}));
+  EXPECT_EQ(*cli::read_args<UpdateArgs>(testing::matches_at(*update, {"update"})), (UpdateArgs{true, false, true}));
 
   auto none = testing::CommandLine(root).parse({"auth", "token"});
   ASSERT_TRUE(none.ok());
-  EXPECT_EQ(*auth_token_args_from_matches(testing::matches_at(*none, {"auth", "token"})), (AuthTokenArgs{}));
+  EXPECT_EQ(*cli::read_args<AuthTokenArgs>(testing::matches_at(*none, {"auth", "token"})), (AuthTokenArgs{}));
 
   // The switches belong to the leaf, not to its parent, and take no value.
   auto on_parent = testing::CommandLine(root).parse({"auth", "--json", "token"});

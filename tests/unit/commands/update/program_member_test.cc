@@ -1,7 +1,9 @@
 #include "commands/update/program_member.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include "platform/unique_fd.h"
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
 
@@ -14,12 +16,18 @@ using testing::TempDir;
 
 constexpr const char* kMember = "brv-x/brv";
 
+// Extracts into the file "out", which exists only when the member was found.
 Result<bool> extract(const TempDir& tmp, const std::string& archive_bytes) {
   testing::write_file(tmp / "a.tar.gz", archive_bytes);
-  return extract_program(tmp / "a.tar.gz", kMember, tmp / "out");
+  platform::UniqueFd archive(::open((tmp / "a.tar.gz").c_str(), O_RDONLY | O_CLOEXEC));
+  ::lseek(archive.get(), 0, SEEK_END);  // read from the start whatever the position
+  platform::UniqueFd out(::open((tmp / "out").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  Result<bool> found = extract_program(archive.get(), kMember, out.get());
+  if (!found || !*found) std::filesystem::remove(tmp / "out");
+  return found;
 }
 
-TEST(ExtractProgramTest, WritesOnlyTheMemberAsAPrivateExecutable) {
+TEST(ExtractProgramTest, WritesOnlyTheMember) {
   TempDir tmp;
   auto found = extract(tmp, testing::gzip(RawTar()
                                               .file("../escape", "x")
@@ -29,7 +37,6 @@ TEST(ExtractProgramTest, WritesOnlyTheMemberAsAPrivateExecutable) {
   ASSERT_TRUE(found.ok()) << found.error().message();
   EXPECT_TRUE(*found);
   EXPECT_EQ(testing::read_file(tmp / "out"), "program");
-  EXPECT_EQ(fs::status(tmp / "out").permissions(), fs::perms(0700));
   EXPECT_FALSE(fs::exists(tmp.path().parent_path() / "escape"));
   EXPECT_FALSE(fs::exists(tmp / "brv-x"));
 }

@@ -114,7 +114,7 @@ TEST(WhoamiTableTest, WorkspaceLineWithOnlyOneOfNameAndId) {
 }
 
 TEST(WhoamiTableTest, ServerTextCannotDriveTheTerminal) {
-  EXPECT_EQ(table(json::parse(R"({"id":"u1","name":"Ad\ta\u001b[31m\u0007"})")), "Name         Ad a[31m\nID           u1\n");
+  EXPECT_EQ(table(json::parse(R"({"id":"u1","name":"Ad\ta\u001b[31m\u0007"})")), "Name         Ad a\nID           u1\n");
 }
 
 TEST(WhoamiPlainTest, NineTabSeparatedFieldsWithControlCharactersReplaced) {

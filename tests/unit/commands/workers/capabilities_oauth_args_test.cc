@@ -19,8 +19,8 @@ TEST(CapabilitiesArgsTest, ReadsList) {
   const std::vector<Case> cases = {
       {"no id", {"capabilities", "list"}, {}},
       {"ls upper id kept", {"capabilities", "ls", kUpperWorkerId, "--plain"},
-       {.worker_id = kUpperWorkerId, .plain = true}},
-      {"json", {"capabilities", "list", "--json", kLowerWorkerId}, {.worker_id = kLowerWorkerId, .json = true}},
+       {.worker_id = kUpperWorkerId, .output = {.plain = true}}},
+      {"json", {"capabilities", "list", "--json", kLowerWorkerId}, {.worker_id = kLowerWorkerId, .output = {.json = true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,8 +56,8 @@ TEST(OauthArgsTest, ReadsEachSubcommand) {
        oauth::start::Args{.worker_id = kUpperWorkerId, .key = "gh"}},
       {"start id before key", {"oauth", "start", "--worker-id", kUpperWorkerId, "gh"},
        oauth::start::Args{.worker_id = kUpperWorkerId, .key = "gh"}},
-      {"token plain", {"oauth", "token", "gh", "--plain"}, oauth::token::Args{.key = "gh", .plain = true}},
-      {"token json", {"oauth", "token", "--json", "gh"}, oauth::token::Args{.key = "gh", .json = true}},
+      {"token plain", {"oauth", "token", "gh", "--plain"}, oauth::token::Args{.key = "gh", .output = {.plain = true}}},
+      {"token json", {"oauth", "token", "--json", "gh"}, oauth::token::Args{.key = "gh", .output = {.json = true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

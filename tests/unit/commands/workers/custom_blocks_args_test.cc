@@ -33,7 +33,7 @@ TEST(QuickstartArgsTest, ReadsTheRecord) {
   EXPECT_EQ(read_ok<cb::quickstart::Args>({"quickstart", "no-such-template"}),
             (cb::quickstart::Args{.template_ = "no-such-template"}));
   EXPECT_EQ(read_ok<cb::quickstart::Args>({"quickstart", "kanban", "out dir", "--name", "My Board", "--json"}),
-            (cb::quickstart::Args{.template_ = "kanban", .directory = "out dir", .name = "My Board", .json = true}));
+            (cb::quickstart::Args{.template_ = "kanban", .directory = "out dir", .name = "My Board", .output = {.json = true}}));
 }
 
 TEST(QuickstartArgsTest, UsageErrors) {
@@ -126,7 +126,7 @@ TEST(MakeArgsTest, ReadsTheRecord) {
 
   EXPECT_EQ(read_ok<cb::make::Args>({"make", "--bindings", "[]"}).bindings, "[]");
   EXPECT_EQ(read_ok<cb::make::Args>({"make", "--bindings", "@/no/such/file.json", "--plain"}),
-            (cb::make::Args{.bindings = "@/no/such/file.json", .plain = true}));
+            (cb::make::Args{.bindings = "@/no/such/file.json", .output = {.plain = true}}));
 }
 
 TEST(MakeArgsTest, VersionFallsBackToTheEnvironment) {
@@ -280,14 +280,14 @@ TEST(CustomBlocksArgsTest, MakeReaderFallbacks) {
   cli::Matches m;
   for (const char* id : {"target", "key", "bindings", "brivel_version", "json", "plain"}) m.define(id);
   // Nothing is required: absent options stay empty and absent flags read as not given.
-  auto empty = cb::read_custom_block_make_args(m);
+  auto empty = cli::read_args<cb::make::Args>(m);
   ASSERT_TRUE(empty.ok()) << empty.error().message();
   EXPECT_FALSE(empty->target.has_value());
-  EXPECT_FALSE(empty->json);
+  EXPECT_FALSE(empty->output.json);
   m.entry("plain").values.emplace_back(true);
-  auto plain = cb::read_custom_block_make_args(m);
+  auto plain = cli::read_args<cb::make::Args>(m);
   ASSERT_TRUE(plain.ok());
-  EXPECT_TRUE(plain->plain);
+  EXPECT_TRUE(plain->output.plain);
 }
 
 }  // namespace

@@ -44,15 +44,15 @@ TEST(DatabasesArgsTest, ReadsEachSubcommand) {
             .database = kCanonical,
             .worker_id = kUpperWorkerId,
             .yes = true,
-            .json = true}},
+            .output = {.json = true}}},
       {"detach by key", {"detach", "tasks"}, databases::detach::Args{.database_key = "tasks"}},
       {"detach by data source link", {"detach", "--data-source", link, "--yes", "--plain"},
-       databases::detach::Args{.data_source = kCanonical, .yes = true, .plain = true}},
+       databases::detach::Args{.data_source = kCanonical, .yes = true, .output = {.plain = true}}},
       {"detach with worker", {"detach", "tasks", "--worker-id", kLowerWorkerId},
        databases::detach::Args{.database_key = "tasks", .worker_id = kLowerWorkerId}},
       {"list", {"list"}, databases::list::Args{}},
       {"ls with id", {"ls", kUpperWorkerId, "--json"},
-       databases::list::Args{.worker_id = kUpperWorkerId, .json = true}},
+       databases::list::Args{.worker_id = kUpperWorkerId, .output = {.json = true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -29,7 +29,7 @@ TEST(NewArgsTest, ReadsTheRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = testing::workers_line().read_subcommand(&new_::args_from_matches, c.words);
+    auto result = testing::workers_line().read_subcommand(&cli::read_args<new_::Args>, c.words);
     ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(*result, c.expected);
   }

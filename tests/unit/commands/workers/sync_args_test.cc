@@ -28,9 +28,9 @@ TEST(SyncArgsTest, ReadsEachSubcommand) {
   };
   const std::vector<Case> cases = {
       {"pause", {"pause", "k"}, sync::pause::Args{.key = "k"}},
-      {"pause json", {"pause", "k", "--json"}, sync::pause::Args{.key = "k", .json = true}},
+      {"pause json", {"pause", "k", "--json"}, sync::pause::Args{.key = "k", .output = {.json = true}}},
       {"resume with id", {"resume", "--worker-id", kUpperWorkerId, "k", "--plain"},
-       sync::resume::Args{.key = "k", .worker_id = kUpperWorkerId, .plain = true}},
+       sync::resume::Args{.key = "k", .worker_id = kUpperWorkerId, .output = {.plain = true}}},
       {"empty key", {"pause", ""}, sync::pause::Args{.key = ""}},
       {"trigger", {"trigger", "k"}, sync::trigger::Args{.key = "k"}},
       {"trigger preview local no-dotenv", {"trigger", "k", "--preview", "--local", "--no-dotenv"},
@@ -182,7 +182,7 @@ TEST(SyncArgsTest, ReaderFallbacksNameTheMissingId) {
   for (const char* id : {"key", "worker_id", "preview", "context", "local", "dotenv", "no_dotenv", "json", "plain"}) {
     trigger.define(id);
   }
-  auto missing_key = sync::trigger::args_from_matches(trigger);
+  auto missing_key = cli::read_args<sync::trigger::Args>(trigger);
   ASSERT_FALSE(missing_key.ok());
   EXPECT_EQ(missing_key.error().message(), "the following required argument was not provided: key");
 
@@ -190,16 +190,16 @@ TEST(SyncArgsTest, ReaderFallbacksNameTheMissingId) {
   trigger.entry("preview").values.emplace_back(true);
   trigger.entry("local").values.emplace_back(false);
   // A flag without a value reads as not given.
-  auto unset_flags = sync::trigger::args_from_matches(trigger);
+  auto unset_flags = cli::read_args<sync::trigger::Args>(trigger);
   ASSERT_TRUE(unset_flags.ok()) << unset_flags.error().message();
   EXPECT_TRUE(unset_flags->preview);
   EXPECT_FALSE(unset_flags->no_dotenv);
-  EXPECT_FALSE(unset_flags->json);
+  EXPECT_FALSE(unset_flags->output.json);
 
   cli::Matches status;
   for (const char* id : {"worker_id", "capability_key", "json", "plain", "no_watch", "interval"}) status.define(id);
   for (const char* id : {"json", "plain", "no_watch"}) status.entry(id).values.emplace_back(false);
-  auto missing_interval = sync::status::args_from_matches(status);
+  auto missing_interval = cli::read_args<sync::status::Args>(status);
   ASSERT_FALSE(missing_interval.ok());
   EXPECT_EQ(missing_interval.error().message(), "the following required argument was not provided: interval");
 

@@ -23,11 +23,11 @@ TEST(WebhooksArgsTest, ReadsEachSubcommand) {
   const std::vector<Case> cases = {
       {"list", {"webhooks", "list"}, webhooks::list::Args{}},
       {"ls with a name, unchecked", {"webhooks", "ls", "my-worker", "--json"},
-       webhooks::list::Args{.worker_id = "my-worker", .json = true}},
+       webhooks::list::Args{.worker_id = "my-worker", .output = {.json = true}}},
       {"enable", {"webhooks", "verification", "enable", "hook"},
        VerificationCommand(verification::Enable{{.key = "hook"}})},
       {"disable with id", {"webhooks", "verification", "disable", "--worker-id", kUpperWorkerId, "hook", "--plain"},
-       VerificationCommand(verification::Disable{{.key = "hook", .worker_id = kUpperWorkerId, .plain = true}})},
+       VerificationCommand(verification::Disable{{.key = "hook", .worker_id = kUpperWorkerId, .output = {.plain = true}}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

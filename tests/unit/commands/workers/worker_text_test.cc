@@ -51,7 +51,7 @@ TEST(WorkerTextTest, ListPlainLines) {
 TEST(WorkerTextTest, GetDetailsAndLine) {
   EXPECT_EQ(get::worker_details(worker("id-1", "alpha\x1b[31m")),
             "ID           id-1\n"
-            "Name         alpha[31m\n"
+            "Name         alpha\n"
             "Space ID     ws-1\n"
             "Created at   2024-05-01T10:00:00Z\n"
             "Updated at   2024-05-02T11:30:00Z\n"

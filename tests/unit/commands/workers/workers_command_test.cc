@@ -35,16 +35,20 @@ protected:
     return t;
   }
 
-  Status run(TestContext& t, const WorkersCommand& command) {
-    return run_workers_command(t.ctx(), command, [&] {
-      ++not_built_calls_;
-      return CliError::message("not built");
-    });
+  Status run(TestContext& t, const WorkersCommand& command) { return run_workers_command(t.ctx(), command); }
+
+  // The project file made for "dev" while the run targets prod.
+  std::unique_ptr<TestContext> mismatched() {
+    testing::write_file(dir_.path() / "workers.json", R"({"version":"1","environment":"dev"})");
+    return context(false, config::Environment::Prod);
+  }
+
+  static bool refused_for_environment(const Status& status) {
+    return !status && status.error().message().find("was created for the \"dev\" environment") != std::string::npos;
   }
 
   FakeBrivel server_;
   TempDir dir_;
-  int not_built_calls_ = 0;
 };
 
 TEST_F(WorkersCommandTest, EmptyListTableGoesToStandardErrorOnly) {
@@ -67,33 +71,46 @@ TEST_F(WorkersCommandTest, ListTableOnATerminal) {
   EXPECT_EQ(t->err(), "");
 }
 
-TEST_F(WorkersCommandTest, UnbuiltSubcommandsEndInTheFallbackAfterTheCheck) {
+TEST_F(WorkersCommandTest, UnbuiltSubcommandsNameThemselves) {
   auto t = context(false);
-  auto status = run(*t, custom_block::CustomBlocksCommand{});
+  auto status = run(*t, custom_block::CustomBlocksCommand{custom_block::sample::Args{}});
   ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().message(), "not built");
-  EXPECT_EQ(not_built_calls_, 1);
+  EXPECT_EQ(status.error().message(), "`brv` is not built yet");
+  EXPECT_EQ(server_.request_count(), 0u);
+}
 
-  // The project file's environment is checked before a subcommand runs.
-  testing::write_file(dir_.path() / "workers.json", R"({"version":"1","environment":"dev"})");
-  auto checked = context(false, config::Environment::Prod);
-  auto refused = run(*checked, Tui{});
-  ASSERT_FALSE(refused);
+TEST_F(WorkersCommandTest, TheEnvironmentCheckComesFirst) {
+  // The TUI's own terminal check comes after the project file's environment.
+  auto t = mismatched();
+  auto refused = run(*t, Tui{});
+  EXPECT_TRUE(refused_for_environment(refused));
   EXPECT_EQ(refused.error().kind(), CliError::Kind::User);
-  EXPECT_NE(refused.error().message(), "The TUI requires an interactive terminal.");
-  EXPECT_EQ(not_built_calls_, 1);
+  EXPECT_TRUE(refused_for_environment(run(*t, list::Args{})));
+  EXPECT_TRUE(refused_for_environment(run(*t, runs::RunsCommand(runs::logs::Args{.run_id = "not a run id"}))));
+  EXPECT_TRUE(refused_for_environment(run(*t, shared::EnvCommand(shared::env::list::Args{}))));
+  EXPECT_TRUE(refused_for_environment(
+      run(*t, sync::SyncCommand(sync::ForceRunArgs{.worker_id = std::nullopt, .key = "k"}))));
+  EXPECT_TRUE(refused_for_environment(run(
+      *t, webhooks::WebhooksCommand(webhooks::VerificationCommand(webhooks::verification::Disable{{.key = "k"}})))));
+  EXPECT_EQ(server_.request_count(), 0u);
 }
 
 TEST_F(WorkersCommandTest, EnvironmentCheckExemptions) {
-  testing::write_file(dir_.path() / "workers.json", R"({"version":"1","environment":"dev"})");
-  auto t = context(false, config::Environment::Prod);
-  EXPECT_TRUE(check_workers_environment(t->ctx(), new_::Args{}));
-  EXPECT_TRUE(check_workers_environment(t->ctx(), custom_block::CustomBlocksCommand{}));
-  EXPECT_TRUE(check_workers_environment(t->ctx(), availability::Args{}));
-  EXPECT_FALSE(check_workers_environment(t->ctx(), list::Args{}));
+  auto t = mismatched();
+  EXPECT_EQ(run(*t, custom_block::CustomBlocksCommand{custom_block::make::Args{}}).error().message(),
+            "`brv` is not built yet");
+  // `new` scaffolds anywhere; here it stops at its own question.
+  Status scaffold = run(*t, new_::Args{.directory = (dir_.path() / "w").string(), .template_ = "workflow"});
+  EXPECT_FALSE(refused_for_environment(scaffold));
+
+  // Availability may be asked for another workspace than the project's.
+  server_.route("POST", "/api/v3/workersGetAvailability",
+                FakeResponse::json(200, R"({"workersAvailability":"enabled","canCreateWorker":true,)"
+                                        R"("customBlocksAvailability":"enabled","membershipType":"member"})"));
+  EXPECT_TRUE(run(*t, availability::Args{}));
   t->env().set("BRIVEL_WORKSPACE_ID", "");
-  EXPECT_FALSE(check_workers_environment(t->ctx(), availability::Args{}));
-  EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_TRUE(refused_for_environment(run(*t, availability::Args{})));
+  EXPECT_EQ(server_.request_count(), 1u);
 }
 
 }  // namespace

@@ -177,11 +177,48 @@ TEST(StreamFraming, ChunksSplitAnywhere) {
   for (std::size_t size = 1; size <= body.size(); ++size) {
     LineSplitter splitter;
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at < body.size(); at += size) splitter.feed(std::string_view(body).substr(at, size), lines);
+    for (std::size_t at = 0; at < body.size(); at += size) {
+      ASSERT_TRUE(splitter.feed(std::string_view(body).substr(at, size), lines));
+    }
     if (auto rest = splitter.finish()) lines.push_back(*rest);
     EXPECT_EQ(lines, (std::vector<std::string>{"{\"_tag\":\"log\"}\r", "", "{\"a\":\"\xc3\xa9\"}", "last"})) << size;
     EXPECT_FALSE(splitter.finish().has_value());
   }
+}
+
+// A line may be as long as the cap, counted without its line feed, however
+// it arrives; one byte more ends the reading, and the splitter lets go of
+// what it held.
+TEST(StreamFraming, LinesAreCapped) {
+  struct Case {
+    std::string body;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"12345678\n", true},
+      {"12345678", true},  // the unended last line too
+      {"1234\n12345678\n1\n", true},
+      {"123456789\n", false},
+      {"123456789", false},
+      {"ok\n123456789", false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t size = 1; size <= c.body.size(); ++size) {
+      LineSplitter splitter(8);
+      std::vector<std::string> lines;
+      bool fits = true;
+      for (std::size_t at = 0; at < c.body.size() && fits; at += size) {
+        fits = splitter.feed(std::string_view(c.body).substr(at, size), lines);
+      }
+      EXPECT_EQ(fits, c.fits) << c.body << " in pieces of " << size;
+      for (const std::string& line : lines) EXPECT_LE(line.size(), 8u);
+      if (!fits) EXPECT_FALSE(splitter.finish().has_value());
+    }
+  }
+  EXPECT_EQ(kMaxStreamLineBytes, 16u * 1024 * 1024);
+  EXPECT_EQ(stream_line_too_long_text(), "a line of the stream is longer than 16 MiB");
+  // A whole body in memory has no cap.
+  EXPECT_EQ(stream_lines(std::string(kMaxStreamLineBytes + 1, 'x')).size(), 1u);
 }
 
 TEST(StreamFraming, BlankLines) {

@@ -149,8 +149,8 @@ TEST(ActivityLogPopup, ServerTextCannotSteerTheTerminal) {
   const Drawn drawn = draw(104, 30, log, 0);
   const auto rows = inside(drawn.buffer, Rect{3, 3, 98, 24});
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[1].rfind("\u25b8 \u2717 GET   Load runs (w[2J)   ", 0), 0u);
-  EXPECT_EQ(rows[2], "      bad thing]0;x");
+  EXPECT_EQ(rows[1].rfind("\u25b8 \u2717 GET   Load runs (w)   ", 0), 0u);
+  EXPECT_EQ(rows[2], "      bad thing");
 }
 
 TEST(ActivityLogPopup, Empty) {

@@ -181,7 +181,7 @@ TEST_F(RunLogsTest, ScrollsHeaderAndLogsTogether) {
 
 TEST_F(RunLogsTest, ControlCharactersAreNotShown) {
   screen().logs = "a\tb\x1b[31mred\x07";
-  EXPECT_EQ(log_rows(), std::vector<std::string>{"a b[31mred"});
+  EXPECT_EQ(log_rows(), std::vector<std::string>{"a bred"});
 }
 
 TEST_F(RunLogsTest, ANewLogTextIsShown) {

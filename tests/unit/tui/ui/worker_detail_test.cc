@@ -236,6 +236,31 @@ TEST(WorkerDetailTest, RunsTabFilter) {
   EXPECT_EQ(buffer.at(1, 13).fg, Color::Cyan);
 }
 
+// However narrow the pane, the run table keeps one blank column between
+// every two columns: the columns shrink, the spacing stays.
+TEST(WorkerDetailTest, RunsTableKeepsItsColumnSpacing) {
+  app::WorkerDetail d = loaded_detail();
+  records::Run long_run = run(std::string(30, 'i'), std::string(30, 'n'), 0, std::string(30, 'a'));
+  long_run.started_at = "2025-01-03T10:02:33Z";
+  long_run.ended_at = "2025-01-03T10:09:41Z";
+  d.runs = app::Loaded<records::Run>{{long_run}};
+  for (std::uint16_t width : {std::uint16_t{83}, std::uint16_t{100}, std::uint16_t{120}}) {
+    SCOPED_TRACE(width);
+    const Buffer buffer = draw(d, app::DetailTab::Runs, width, 14);
+    const std::string header = buffer.row_text(2);
+    const std::string row = buffer.row_text(3);
+    ASSERT_EQ(column_of(buffer, 2, "RUN ID"), 0);
+    for (const char* name : {"NAME", "ACTOR", "EXIT", "STARTED", "ENDED"}) {
+      const int x = column_of(buffer, 2, name);
+      ASSERT_GT(x, 0) << name;
+      EXPECT_EQ(header[static_cast<std::size_t>(x - 1)], ' ') << name;
+      EXPECT_EQ(row[static_cast<std::size_t>(x - 1)], ' ') << name << ": " << row;
+      EXPECT_NE(row[static_cast<std::size_t>(x)], ' ') << name << ": " << row;
+    }
+    EXPECT_EQ(row.find("2025-01-03 10:02025"), std::string::npos) << row;
+  }
+}
+
 TEST(WorkerDetailTest, EnvTab) {
   app::WorkerDetail d = loaded_detail();
   Buffer buffer = draw(d, app::DetailTab::Env, 70, 12);

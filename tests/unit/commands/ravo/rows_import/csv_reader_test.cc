@@ -75,6 +75,15 @@ std::vector<Case> cases() {
       {"multi-byte text", "név,город\n\"ü,ß\",日本\n", {{"név", "город"}, {"ü,ß", "日本"}}, ""},
       {"empty input", "", {}, ""},
       {"header only", "a,b\n", {{"a", "b"}}, ""},
+      // A double quote inside a field that does not start with one is a character of it.
+      {"quote inside an unquoted field", "a,b\n1,5\" screen\n", {{"a", "b"}, {"1", "5\" screen"}}, ""},
+      {"quotes inside and at the end of unquoted fields", "a,b\n37.8\"N,x\"\"y\"\n",
+       {{"a", "b"}, {"37.8\"N", "x\"\"y\""}}, ""},
+      // A lone carriage return ends a record as LF and CR LF do.
+      {"bare CR line ends", "a,b\r1,2\r3,\"4\"\r", {{"a", "b"}, {"1", "2"}, {"3", "4"}}, ""},
+      {"mixed line ends", "a\r\n1\r2\n3", {{"a"}, {"1"}, {"2"}, {"3"}}, ""},
+      {"blank lines of bare CRs skipped", "a\r\r1\r\r\n\r2", {{"a"}, {"1"}, {"2"}}, ""},
+      {"bare CR inside quotes is data", "a\n\"x\ry\"\r", {{"a"}, {"x\ry"}}, ""},
 
       {"more fields than the header", "a,b\n1,2\n1,2,3\n", {{"a", "b"}, {"1", "2"}},
        "row 3: found record with 3 fields, but the header record has 2 fields"},
@@ -87,15 +96,10 @@ std::vector<Case> cases() {
       {"invalid UTF-8 in the header", "a,\xFF\n", {}, "row 1: field 2 is not valid UTF-8"},
       {"sequence split by a separator", "a,b\n\xE6,\x97\xA5\n", {{"a", "b"}}, "row 2: field 1 is not valid UTF-8"},
       {"truncated sequence at the end", "a\n\xE6\x97", {{"a"}}, "row 2: field 1 is not valid UTF-8"},
-      {"quote inside an unquoted field", "a,b\n1,x\"y\n", {{"a", "b"}}, "row 2: double quote inside unquoted field 2"},
       {"text after a closing quote", "a,b\n\"1\"x,2\n", {{"a", "b"}},
        "row 2: unexpected character after the closing quote of field 1"},
       {"unclosed quote", "a,b\n1,\"2\n3,4\n", {{"a", "b"}},
        "row 2: quoted field 2 is not closed before the end of the file"},
-      {"bare carriage return", "a,b\n1,2\r3,4\n", {{"a", "b"}},
-       "row 2: carriage return outside quotes without a line feed"},
-      {"bare carriage return on a blank line", "a\n\r1\n", {{"a"}},
-       "row 2: carriage return outside quotes without a line feed"},
   };
 }
 

@@ -161,6 +161,11 @@ TEST_F(RavoRowsImportTest, ValidationStopsBeforeAnyWrite) {
       {"id,name\n", "CSV contains no data rows.", CliError::Kind::Api},
       {"id,name\n1," + std::string(6'000'000, 'y') + "\n", "CSV row 2 is too large for the 5 MiB Ravo request limit.",
        CliError::Kind::Api},
+      // Past the reader's own 16 MiB cap the row is as much too large.
+      {"id,name\n1," + std::string(17 * 1024 * 1024, 'y') + "\n",
+       "CSV row 2 is too large for the 5 MiB Ravo request limit.", CliError::Kind::Api},
+      // Mended reading: a double quote inside an unquoted field and bare CR line ends.
+      {"id,name\r1,5\" screen\r1,b\r", "CSV row 3 duplicates an earlier unique key.", CliError::Kind::Api},
   };
   serve();
   for (const Case& c : cases) {
@@ -254,6 +259,35 @@ TEST_F(RavoRowsImportTest, ChangingTheFileDuringTheImportChangesNothingSent) {
   EXPECT_EQ(operations_in(sent[1]), 500u);
   EXPECT_EQ(sent[1].find("changed"), std::string::npos);
   EXPECT_EQ(t.err(), "✔ Imported 1500 row(s) into Ravo\n");
+}
+
+// The snapshot has no name even while the import runs, so an interruption
+// at any moment leaves nothing in the temporary directory.
+TEST_F(RavoRowsImportTest, TheSnapshotIsNamelessWhileTheImportRuns) {
+  std::atomic<bool> named_while_running{false};
+  on_apply_ = [this, &named_while_running](std::size_t) {
+    if (snapshots_left()) named_while_running = true;
+  };
+  serve();
+  TestContext t;
+  ASSERT_TRUE(import(t, args_for(csv_of(1500))).ok());
+  EXPECT_EQ(applied_bodies().size(), 2u);
+  EXPECT_FALSE(named_while_running);
+}
+
+// What common CSV readers read imports as they read it: a double quote
+// inside an unquoted field is a character of it, and a lone CR ends a record.
+TEST_F(RavoRowsImportTest, QuotesInUnquotedFieldsAndBareCrLineEndsImport) {
+  serve();
+  TestContext t;
+  ASSERT_TRUE(import(t, args_for("id,name\r1,5\" screen\r2,37.8\"N\r")).ok()) << t.err();
+  const auto sent = applied_bodies();
+  ASSERT_EQ(sent.size(), 1u);
+  const nlohmann::json operations = nlohmann::json::parse(sent[0])["operation"]["operations"];
+  ASSERT_EQ(operations.size(), 2u);
+  EXPECT_EQ(operations[0]["values"]["name"], "5\" screen");
+  EXPECT_EQ(operations[1]["values"]["name"], "37.8\"N");
+  EXPECT_EQ(t.err(), "✔ Imported 2 row(s) into Ravo\n");
 }
 
 TEST_F(RavoRowsImportTest, AMissingFileIsAnIoError) {

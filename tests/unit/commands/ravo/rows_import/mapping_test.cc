@@ -158,7 +158,8 @@ TEST(CheckImportInputFormat, NeedsACsvExtensionOrTheOption) {
   const std::vector<Case> cases = {
       {"rows.csv", false, true},    {"dir/rows.CSV", false, true}, {"rows.Csv", false, true},
       {"a.b.csv", false, true},     {"rows.txt", false, false},    {"rows", false, false},
-      {"rows.csvx", false, false},  {".csv", false, false},        {"rows.", false, false},
+      {"rows.csvx", false, false},  {".csv", false, true},         {"rows.", false, false},
+      {"dir.csv/rows", false, false}, {"t1 .csv", false, true},     {"rows.c\xC5\x9Bv", false, false},
       {"rows.txt", true, true},     {"rows", true, true},
   };
   for (const Case& c : cases) {

@@ -79,6 +79,24 @@ TEST(FollowBuildStreamTest, AFailedReadIsANetworkError) {
   EXPECT_EQ(error::exit_code(status.error()), 5);
 }
 
+// A build log that never ends its line stops at the cap, after showing the
+// lines before it; the reading does not go on.
+TEST(FollowBuildStreamTest, AnEndlessLineEndsTheReadingAtTheCap) {
+  Chunks chunks{{"first\n"}};
+  const std::string mebibyte(1024 * 1024, 'x');
+  for (int i = 0; i < 40; ++i) chunks.pieces.push_back(mebibyte);
+  std::vector<std::string> seen;
+  Status status = follow_build_stream(chunks.reader(), [&](std::string_view line) {
+    seen.emplace_back(line.substr(0, 16));
+    return Status();
+  });
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().message(), "Failed to read build stream: a line of the stream is longer than 16 MiB");
+  EXPECT_EQ(error::exit_code(status.error()), 5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(chunks.reads, 18u);  // "first", then 16 MiB that fit and the one that does not
+}
+
 class WorkerLineTest : public ::testing::Test {
 protected:
   Status handle(std::string_view line) { return handle_worker_build_stream_line(line, state_); }
@@ -96,7 +114,7 @@ TEST_F(WorkerLineTest, LogEventsAreShownOneTrimmedLinePerLine) {
       {R"({"_tag":"log","event":{"stream":"stderr","data":"a\r\n\r\n  b  \r\n"}})", "[build:err] a\n[build:err] b\n"},
       {R"({"_tag":"log","event":{"stream":"stdout","data":"one\ntwo"}})", "[build:out] one\n[build:out] two\n"},
       {R"({"_tag":"log","event":{"stream":"STDERR","data":"x\n"}})", "[build:out] x\n"},
-      {R"({"_tag":"log","event":{"stream":"stdout","data":"\u001b[31mred\u001b[0m"}})", "[build:out] [31mred[0m\n"},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"\u001b[31mred\u001b[0m"}})", "[build:out] red\n"},
       {"not json", ""},
       {R"({"_tag":"progress","value":1})", ""},
       {"  \t\r", ""},

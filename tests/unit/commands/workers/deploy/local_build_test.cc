@@ -109,7 +109,7 @@ protected:
     if (!artifacts) return {};
     EXPECT_TRUE(artifacts->is_bundle);
     if (manifest) *manifest = artifacts->manifest;
-    return test::read_tar_gz(read_file(artifacts->archive.path()));
+    return test::read_tar_gz(brv::testing::read_descriptor(artifacts->archive.fd()));
   }
 
   CliError build_error() {
@@ -188,7 +188,7 @@ TEST_F(LocalBuildTest, TemporaryFilesAreGoneOnceTheArtifactsAre) {
   {
     auto artifacts = build();
     ASSERT_TRUE(artifacts) << artifacts.error().message();
-    EXPECT_EQ(entries_in(tmp()).size(), 1u);  // the bundle itself, until the deploy is done with it
+    EXPECT_EQ(entries_in(tmp()).size(), 0u);  // the bundle has no name, only a descriptor
   }
   expect_tmpdir_empty();
 }
@@ -455,7 +455,7 @@ TEST_F(LocalBuildTest, WithoutLocalBuildTheSourceArchiveIsReturned) {
   ASSERT_TRUE(artifacts) << artifacts.error().message();
   EXPECT_FALSE(artifacts->is_bundle);
   EXPECT_FALSE(artifacts->manifest.has_value());
-  EXPECT_EQ(test::sorted(test::names_of(test::read_tar_gz(read_file(artifacts->archive.path())))),
+  EXPECT_EQ(test::sorted(test::names_of(test::read_tar_gz(brv::testing::read_descriptor(artifacts->archive.fd())))),
             test::sorted({"package.json", "index.js"}));
   EXPECT_EQ(spinners_, std::vector<std::string>{"Packing source..."});
   EXPECT_TRUE(fakes_.calls("npm").empty());

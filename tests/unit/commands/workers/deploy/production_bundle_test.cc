@@ -233,11 +233,12 @@ TEST(ProductionBundleTest, PackedIntoAPrivateTemporaryFile) {
   p.files({"dist/index.js", "package.json"});
   auto file = pack_production_bundle(p.dir(), p.dir(), false);
   ASSERT_TRUE(file) << file.error().message();
-  EXPECT_EQ(test::names_of(test::read_tar_gz(brv::testing::read_file(file->path()))),
+  EXPECT_EQ(test::names_of(test::read_tar_gz(brv::testing::read_descriptor(file->fd()))),
             (std::vector<std::string>{"index.js", "package.json"}));
-  const fs::path path = file->path();
-  { ArchiveFile gone = std::move(*file); }
-  EXPECT_FALSE(fs::exists(path));
+  struct stat st {};
+  ASSERT_EQ(::fstat(file->fd(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 0u);  // no name anywhere
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(RelativeLinkTargetTest, Cases) {

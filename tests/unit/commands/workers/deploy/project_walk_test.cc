@@ -99,6 +99,22 @@ TEST(ProjectWalkTest, Failures) {
   EXPECT_TRUE(walk_project_files(p.dir(), p.dir(), entries, true));
 }
 
+TEST(ProjectWalkTest, EveryDirectoryIsWalkedInByteOrderOfItsNames) {
+  // Created in reverse order, which is the listing order of some file systems.
+  const std::vector<std::string> tree = {"package.json", "index.js",    ".envrc", ".npmrc", "dist", "my-workers.json",
+                                         "node_modules_cache/x.js", "src/b.js", "src/B.js", "src/a/z.js", "src/a.js",
+                                         "src/\xc3\xa9.js"};
+  Project p;
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) p.file(*it);
+  const std::vector<std::string> in_byte_order = {".envrc", ".npmrc", "dist", "index.js", "my-workers.json",
+                                                  "node_modules_cache/x.js", "package.json", "src/B.js",
+                                                  "src/a/z.js", "src/a.js", "src/b.js", "src/\xc3\xa9.js"};
+  auto walked = walk_source_files(p.dir());
+  ASSERT_TRUE(walked);
+  EXPECT_EQ(*walked, in_byte_order);
+  EXPECT_EQ(walk(p.dir(), p.dir(), false), in_byte_order);
+}
+
 TEST(ProjectWalkTest, NamesAreDecodedLeniently) {
   Project p;
   p.file("caf\xc3\xa9.js");

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <optional>
+
+#include "commands/workers/deploy/project_walk.h"
 #include "deploy_test_util.h"
 
 namespace brv::commands::workers::deploy {
@@ -140,32 +145,63 @@ private:
   std::optional<std::string> old_;
 };
 
-TEST(SourceArchiveTest, ArchiveFileIsPrivateAndRemovedWithItsOwner) {
+// The archive of the walked tree `paths`, created in the given order under
+// the temporary directory in force, every file and directory dated alike.
+std::string walked_archive(const std::vector<std::string>& paths) {
+  Project p;
+  for (const std::string& path : paths) p.file(path, "content of " + path);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(p.dir())) set_mtime(entry.path(), 1700000000);
+  auto walked = walk_source_files(p.dir());
+  EXPECT_TRUE(walked);
+  if (!walked) return {};
+  StringSink sink;
+  Status status = write_source_archive(p.dir(), *walked, sink);
+  EXPECT_TRUE(status) << (status ? "" : status.error().message());
+  return sink.take();
+}
+
+TEST(SourceArchiveTest, TheSameTreeGivesTheSameBytesOnAnyFileSystem) {
+  std::vector<std::string> tree = {"package.json", "index.js", ".envrc", ".npmrc", "dist", "my-workers.json",
+                                   "node_modules_cache/x.js", "src/lib/b.js", "src/lib/a.js", "src/main.js"};
+  const std::string on_disk = walked_archive(tree);
+  std::reverse(tree.begin(), tree.end());
+  // tmpfs lists a directory in another order than the disk's file system.
+  std::optional<TempDirOverride> in_memory;
+  if (::access("/dev/shm", W_OK) == 0) in_memory.emplace("/dev/shm");
+  const std::string elsewhere = walked_archive(tree);
+  ASSERT_FALSE(on_disk.empty());
+  EXPECT_EQ(test::names_of(read_tar_gz(on_disk)),
+            (std::vector<std::string>{".envrc", ".npmrc", "dist", "index.js", "my-workers.json",
+                                      "node_modules_cache/x.js", "package.json", "src/lib/a.js", "src/lib/b.js",
+                                      "src/main.js"}));
+  EXPECT_TRUE(on_disk == elsewhere) << "the archives differ";
+}
+
+// The archive has no name from the start: nothing is left in the temporary
+// directory while it is written, used or after it, whatever ends the process.
+TEST(SourceArchiveTest, ArchiveFileIsPrivateAndNamelessInTheTemporaryDirectory) {
   Project p;
   p.file("package.json", "{}");
   const fs::path temp = p.outside("tmp");
   fs::create_directories(temp);
   TempDirOverride override_tmp(temp);
-  fs::path path;
   {
     auto file = build_source_archive(p.dir(), {"package.json"});
     ASSERT_TRUE(file) << file.error().message();
-    path = file->path();
-    EXPECT_EQ(path.parent_path(), temp);
-    EXPECT_TRUE(path.filename().string().starts_with("brv-archive-"));
-    EXPECT_TRUE(path.filename().string().ends_with(".tar.gz"));
+    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_EQ(file->directory(), temp);
     struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    ASSERT_EQ(::fstat(file->fd(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const auto entries = read_tar_gz(brv::testing::read_file(path));
+    EXPECT_EQ(st.st_nlink, 0u);
+    const auto entries = read_tar_gz(brv::testing::read_descriptor(file->fd()));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].content, "{}");
 
     ArchiveFile moved = std::move(*file);
-    EXPECT_EQ(moved.path(), path);
-    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(read_tar_gz(brv::testing::read_descriptor(moved.fd())).size(), 1u);
   }
-  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::is_empty(temp));
 
   // A failed archive leaves nothing behind.
   auto failed = build_source_archive(p.dir(), {"package.json", "missing.js"});

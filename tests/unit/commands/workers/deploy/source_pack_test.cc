@@ -66,7 +66,7 @@ TEST(SourcePackTest, WorkerUnderGitPacksListedFilesIntoTheArchive) {
   p.git({"add", "package.json", "src/index.js"});
   auto archive = pack_project_source(p.dir(), worker());
   ASSERT_TRUE(archive) << archive.error().message();
-  const auto entries = test::read_tar_gz(brv::testing::read_file(archive->path()));
+  const auto entries = test::read_tar_gz(brv::testing::read_descriptor(archive->fd()));
   EXPECT_EQ(sorted(test::names_of(entries)), sorted({"package.json", "src/index.js", "my-workers.json", ".envrc",
                                                      ".gitignore", ".github/workflows/ci.yml"}));
   for (const auto& e : entries) {
@@ -175,7 +175,7 @@ TEST(SourcePackTest, PackSourceTakesTheCurrentDirectory) {
   ASSERT_TRUE(artifacts) << artifacts.error().message();
   EXPECT_FALSE(artifacts->is_bundle);
   EXPECT_FALSE(artifacts->manifest.has_value());
-  EXPECT_EQ(sorted(test::names_of(test::read_tar_gz(brv::testing::read_file(artifacts->archive.path())))),
+  EXPECT_EQ(sorted(test::names_of(test::read_tar_gz(brv::testing::read_descriptor(artifacts->archive.fd())))),
             sorted({"package.json", "index.js"}));
   ASSERT_FALSE(app_archive);
   EXPECT_EQ(app_archive.error().message(), "Could not find `APP.md` in App deploy source files.");

@@ -12,6 +12,8 @@ namespace brv::commands::workers::env {
 namespace {
 
 DotenvLine E(std::string key, std::string value) { return DotenvEntry{std::move(key), std::move(value)}; }
+// An entry written with the word export before its key.
+DotenvLine X(std::string key, std::string value) { return DotenvEntry{std::move(key), std::move(value), true}; }
 DotenvLine V(std::string text) { return DotenvVerbatim{std::move(text)}; }
 
 struct ParseCase {
@@ -31,7 +33,30 @@ TEST(ParseDotenv, Table) {
       {"NBSP and ideographic space trimmed", "\xc2\xa0" "A=1\xc2\xa0\n" "B=\xe3\x80\x80x\n",
        {E("A", "1"), E("B", "x")}},
       {"further equals signs belong to the value", "A=b=c", {E("A", "b=c")}},
-      {"export stays part of the key", "export K=v", {E("export K", "v")}},
+      // The word export and the white space after it are no part of the key.
+      {"export before the key", "export K=v", {X("K", "v")}},
+      {"export with tabs and spaces", "  export\t  K = \"v w\"", {X("K", "v w")}},
+      {"a key named export", "export=1\nexport =2\nexported=3", {E("export", "1"), E("export", "2"), E("exported", "3")}},
+      {"export and spaces only", "export  =1", {E("export", "1")}},
+      // A leading byte-order mark is no part of the first key.
+      {"byte-order mark", "\xEF\xBB\xBF" "A=1\nB=2\n", {E("A", "1"), E("B", "2")}},
+      {"byte-order mark before a comment", "\xEF\xBB\xBF# c\nA=1", {V("# c"), E("A", "1")}},
+      {"byte-order mark elsewhere stays", "A=\xEF\xBB\xBF" "1", {E("A", "\xEF\xBB\xBF" "1")}},
+      // A double-quoted value that does not close on its line goes on to the line that closes it.
+      {"three-line value", "KEY=\"-----BEGIN KEY-----\nMIIB\n-----END KEY-----\"\nB=2\n",
+       {E("KEY", "-----BEGIN KEY-----\nMIIB\n-----END KEY-----"), E("B", "2")}},
+      {"CRLF inside a value", "K=\"a\r\nb\"\r\n", {E("K", "a\nb")}},
+      {"escapes over lines", "K=\"a\\tb \\\"q\\\" x\nc\\n\\\\\"  \n", {E("K", "a\tb \"q\" x\nc\n\\")}},
+      {"blank and comment-like lines belong to the value", "K=\"\n\n# not a comment\n\"", {E("K", "\n\n# not a comment\n")}},
+      {"escaped quote does not close", "K=\"a\nb\\\"\nc\"\nD=1", {E("K", "a\nb\"\nc"), E("D", "1")}},
+      {"exported multi-line value", "export K=\"a\nb\"", {X("K", "a\nb")}},
+      {"opening quote with text before the end of the line is no opening", "K=\"a\" b\nc\"",
+       {E("K", "\"a\" b"), V("c\"")}},
+      {"text after the closing quote: read as lines", "K=\"a\nb\" c\nD=1",
+       {E("K", "\"a"), V("b\" c"), E("D", "1")}},
+      {"never closed: read as lines", "K=\"a\nB=2\n", {E("K", "\"a"), E("B", "2")}},
+      {"the next entry's quotes do not close it", "K=\"a\nB=\"2\"\n", {E("K", "\"a"), E("B", "2")}},
+      {"single quotes stay on one line", "K='a\nb'", {E("K", "'a"), V("b'")}},
       {"single quotes literal", "A='x\\ny'", {E("A", "x\\ny")}},
       {"double quotes escapes", "A=\"x\\ny\\tz\\r\\\"q\\\\\\q\"", {E("A", "x\ny\tz\r\"q\\q")}},
       {"backslash before closing quote stays", "A=\"x\\\"", {E("A", "x\\")}},
@@ -46,6 +71,17 @@ TEST(ParseDotenv, Table) {
   for (const auto& c : cases) {
     EXPECT_EQ(parse_dotenv(c.text), c.lines) << c.name;
   }
+}
+
+// Each unclosed opening looks ahead once: a file of them reads in one pass.
+TEST(ParseDotenv, ManyUnclosedOpeningsReadAsTheyStand) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "K=\"x\n";
+  text += "LAST=\"a\" b\n";
+  const std::vector<DotenvLine> lines = parse_dotenv(text);
+  ASSERT_EQ(lines.size(), 200001u);
+  EXPECT_EQ(lines.front(), E("K", "\"x"));
+  EXPECT_EQ(lines.back(), E("LAST", "\"a\" b"));
 }
 
 TEST(QuoteDotenvValue, Table) {
@@ -112,7 +148,10 @@ TEST(RenderPulledEnv, Table) {
       {"duplicate key written twice, last one compared", "A=x\nA=1\n", {{"A", "1"}}, "A=1\nA=1\n", {}},
       {"duplicate key, last one differs", "A=1\nA=x\n", {{"A", "1"}}, "A=1\nA=1\n", {{}, {"A"}}},
       {"bare note becomes quoted", "A=v # note\n", {}, "A=\"v # note\"\n", {}},
-      {"export key", "export K=v\n", {{"K", "w"}}, "export K=v\nK=w\n", {{"K"}, {}}},
+      {"export key keeps its word", "export K=v\nexport  L=x\n", {{"K", "w"}}, "export K=w\nexport L=x\n",
+       {{}, {"K"}}},
+      {"byte-order mark dropped", "\xEF\xBB\xBF" "A=1\n", {{"A", "1"}}, "A=1\n", {}},
+      {"multi-line value written with escapes", "K=\"a\nb\"\n", {{"K", "a\nb"}}, "K=\"a\\nb\"\n", {}},
       {"single blank line renders empty", "\n", {}, "", {}},
   };
   for (const auto& c : cases) {
@@ -150,7 +189,7 @@ TEST(PrintEnvChanges, AddedThenChanged) {
   EXPECT_EQ(printed(output::ColorKind::Strip, {}), "");
   EXPECT_EQ(printed(output::ColorKind::PassThrough, changes),
             "  \x1b[32m+ A\x1b[0m\n  \x1b[32m+ B\x1b[0m\n  \x1b[33m~ C\x1b[0m\n");
-  EXPECT_EQ(printed(output::ColorKind::Strip, {{"K\x1b[31m"}, {}}), "  + K[31m\n");
+  EXPECT_EQ(printed(output::ColorKind::Strip, {{"K\x1b[31m"}, {}}), "  + K\n");
 }
 
 }  // namespace

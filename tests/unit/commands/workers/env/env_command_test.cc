@@ -96,10 +96,51 @@ TEST_F(EnvCommandTest, SetSendsEveryPairInOrder) {
   EXPECT_NE(t->err().find("\u2714 Set 2 environment variables\n"), std::string::npos) << t->err();
 
   auto one = context();
-  ASSERT_TRUE(run(*one, a::set::Args{kWorker, {" K = v "}}));
+  ASSERT_TRUE(run(*one, a::set::Args{kWorker, {"K= v "}}));
   EXPECT_EQ(server_.requests_to(kUpsert)[1].body,
-            std::string(R"({"workerId":")") + kWorker + R"(","secrets":[{"key":" K ","value":" v "}]})");
-  EXPECT_NE(one->err().find("Set environment variable ' K '"), std::string::npos) << one->err();
+            std::string(R"({"workerId":")") + kWorker + R"(","secrets":[{"key":"K","value":" v "}]})");
+  EXPECT_NE(one->err().find("Set environment variable 'K'"), std::string::npos) << one->err();
+}
+
+// A name that a later pull could not write as one .env line is a usage
+// error, and nothing is sent.
+TEST_F(EnvCommandTest, SetRefusesNamesAPullCouldNotWriteBack) {
+  for (const std::string& key : {std::string("X\nY"), std::string("#F"), std::string(" H "), std::string("H "),
+                                std::string("export X"), std::string("A\rB"), std::string("N\0UL", 4)}) {
+    auto t = context();
+    Status status = run(*t, a::set::Args{kWorker, {"A=1", key + "=v"}});
+    ASSERT_FALSE(status) << key;
+    EXPECT_EQ(exit_code(status.error()), 2) << key;
+    EXPECT_EQ(status.error().message().rfind("Invalid key \"", 0), 0u) << status.error().message();
+    EXPECT_EQ(status.error().message().find('\n'), std::string::npos) << status.error().message();
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// A remote name that cannot be one entry line is left out of the file, with
+// a warning naming it; the other variables are written as usual.
+TEST_F(EnvCommandTest, PullSkipsNamesThatCannotBeOneLine) {
+  server_.route("POST", kPull,
+                FakeResponse::json(200, R"({"env":[{"key":"HARMLESS\nNODE_OPTIONS","value":"--require evil.js"},)"
+                                        R"({"key":"B=C","value":"1"},{"key":"#F","value":"2"},)"
+                                        R"({"key":" H ","value":"3"},{"key":"","value":"4"},)"
+                                        R"({"key":"\u001b[2JX","value":"5"},{"key":"GOOD","value":"ok"}]})"));
+  const auto path = dir_ / ".env";
+  auto t = context();
+  ASSERT_TRUE(run(*t, a::pull::Args{kWorker, path, false, true}));
+  EXPECT_EQ(testing::read_file(path), "\x1b[2JX=5\nGOOD=ok\n");
+  for (const char* shown : {"\"HARMLESS\\nNODE_OPTIONS\"", "\"B=C\"", "\"#F\"", "\" H \"", "\"\""}) {
+    EXPECT_NE(t->err().find(std::string("warning: Skipping the variable ") + shown +
+                            ": its name cannot be written as one line of a .env file\n"),
+              std::string::npos)
+        << shown << "\n" << t->err();
+  }
+  EXPECT_EQ(t->err().find('\x1b'), std::string::npos) << t->err();
+
+  // The printed form leaves them out too.
+  auto printed = context();
+  ASSERT_TRUE(run(*printed, a::pull::Args{kWorker, ".env", true, true}));
+  EXPECT_EQ(printed->out(), "\x1b[2JX=5\nGOOD=ok\n");
 }
 
 TEST_F(EnvCommandTest, SetRefusesAnInvalidArgumentBeforeAnyRequest) {
@@ -135,6 +176,20 @@ TEST_F(EnvCommandTest, ListInEachOutputMode) {
   EXPECT_EQ(json->out(),
             "[\n  {\n    \"key\": \"A\",\n    \"createdAt\": \"2026-01-01\"\n  },\n"
             "  {\n    \"key\": \"LONGER_KEY\",\n    \"createdAt\": \"2026-02-02\"\n  }\n]\n");
+}
+
+// The key column is as wide as the longest key in bytes; each key is padded
+// to that many characters, so a multi-byte key gets more room.
+TEST_F(EnvCommandTest, ListPadsKeysByCharactersToTheWidthInBytes) {
+  server_.route("POST", kList,
+                FakeResponse::json(200, R"({"secrets":[{"key":"A","createdAt":"t1"},)"
+                                        R"({"key":"LONG_KEY_\u017e","createdAt":"t2"}]})"));
+  auto table = context({.stdout_tty = true});
+  ASSERT_TRUE(run(*table, a::list::Args{kWorker, false, false}));
+  EXPECT_EQ(table->out(),
+            "KEY          CREATED AT\n"
+            "A            t1\n"
+            "LONG_KEY_\xC5\xBE   t2\n");
 }
 
 TEST_F(EnvCommandTest, ListShortKeysAndEmptyLists) {
@@ -248,6 +303,51 @@ TEST_F(EnvCommandTest, PullIntoAMissingDirectoryFails) {
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().message(), "Failed to write " + path.string());
   EXPECT_EQ(exit_code(status.error()), 1);
+}
+
+// The file is written through a link only while the link stays inside the
+// directory holding it; a link out of it, or to nothing, is refused and
+// named, and nothing outside changes or appears.
+TEST_F(EnvCommandTest, PullWritesThroughLinksOnlyInsideTheProject) {
+  serve_pull({{"A", "pulled"}});
+  const auto project = dir_ / "project";
+  std::filesystem::create_directories(project / "config");
+  const auto victim = dir_ / "victim";
+  testing::write_file(victim, "KEEP=me\n");
+  const auto path = project / ".env";
+
+  std::filesystem::create_symlink("../victim", path);
+  auto outside = context();
+  Status refused = run(*outside, a::pull::Args{kWorker, path, false, true});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "Failed to write " + path.string());
+  ASSERT_TRUE(refused.error().hint());
+  EXPECT_NE(refused.error().hint()->find(path.string() + " is a symbolic link to " + victim.string()),
+            std::string::npos)
+      << *refused.error().hint();
+  EXPECT_EQ(testing::read_file(victim), "KEEP=me\n");
+
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("../nowhere/.env", path);
+  auto dangling = context();
+  Status nothing = run(*dangling, a::pull::Args{kWorker, path, false, true});
+  ASSERT_FALSE(nothing);
+  ASSERT_TRUE(nothing.error().hint());
+  EXPECT_NE(nothing.error().hint()->find(path.string() + " is a symbolic link that leads to no file"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+  std::filesystem::create_directories(dir_ / "nowhere");
+  auto dangling_dir = context();
+  ASSERT_FALSE(run(*dangling_dir, a::pull::Args{kWorker, path, false, true}));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere" / ".env"));
+
+  std::filesystem::remove(path);
+  testing::write_file(project / "config" / "shared.env", "A=old\n");
+  std::filesystem::create_symlink("config/shared.env", path);
+  auto inside = context();
+  ASSERT_TRUE(run(*inside, a::pull::Args{kWorker, path, false, true}));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(testing::read_file(project / "config" / "shared.env"), "A=pulled\n");
 }
 
 TEST_F(EnvCommandTest, PullAnswerThatDoesNotParse) {

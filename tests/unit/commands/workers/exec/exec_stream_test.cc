@@ -26,7 +26,7 @@ TEST(ExecStreamLineTest, ShowsEachKindWithoutColourOffATerminal) {
                            R"({"_tag":"result","result":{"b":1,"a":[true]}})",
                            R"({"_tag":"error","error":"boom\u001b[2J"})"}),
             records::StreamEnd::Error);
-  EXPECT_EQ(t.err(), "[worker] one\ntwo\n[worker:err] bad\n[worker] caps\n[worker] \nerror: boom[2J\n");
+  EXPECT_EQ(t.err(), "[worker] one\ntwo\n[worker:err] bad\n[worker] caps\n[worker] \nerror: boom\n");
   EXPECT_EQ(t.out(), "{\n  \"a\": [\n    true\n  ],\n  \"b\": 1\n}\n");
 }
 

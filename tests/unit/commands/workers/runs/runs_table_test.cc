@@ -48,7 +48,7 @@ TEST(RunsTableTest, WideExitCodeWidensItsColumn) {
 
 TEST(RunsTableTest, PlainLinesAreTabSeparatedAndSanitized) {
   EXPECT_EQ(runs_plain({make_run("r\x1b[31m", 3, "A\tB", std::nullopt)}),
-            "r[31m\tsync\tA B\t3\t2024-01-01T00:00:00Z\t-\n");
+            "r\tsync\tA B\t3\t2024-01-01T00:00:00Z\t-\n");
 }
 
 }  // namespace

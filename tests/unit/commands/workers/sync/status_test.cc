@@ -1,4 +1,4 @@
-#include "commands/workers/sync/status.h"
+#include "commands/workers/sync_args.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ protected:
 TEST_F(SyncStatusTest, JsonTagsEachRowAndWritesEveryOptionalMember) {
   answer(ai_task_json() + "," + sync_task_json());
   Args a = args();
-  a.json = true;
+  a.output.json = true;
   ASSERT_TRUE(run(t_.ctx(), a));
   const std::string out = t_.out();
   const std::string stats_nulls =
@@ -103,11 +103,11 @@ TEST_F(SyncStatusTest, JsonAndPlainNeverFailOnAnUnmatchedKey) {
   answer(sync_task_json());
   Args a = args();
   a.capability_key = "nope";
-  a.json = true;
+  a.output.json = true;
   ASSERT_TRUE(run(t_.ctx(), a));
   EXPECT_EQ(t_.out(), "[]\n");
-  a.json = false;
-  a.plain = true;
+  a.output.json = false;
+  a.output.plain = true;
   ASSERT_TRUE(run(t_.ctx(), a));
   EXPECT_EQ(t_.out(), "[]\n");
   EXPECT_EQ(t_.err(), "");
@@ -116,7 +116,7 @@ TEST_F(SyncStatusTest, JsonAndPlainNeverFailOnAnUnmatchedKey) {
 TEST_F(SyncStatusTest, PlainHasElevenFieldsPerRow) {
   answer(sync_task_json() + "," + ai_task_json());
   Args a = args();
-  a.plain = true;
+  a.output.plain = true;
   ASSERT_TRUE(run(t_.ctx(), a));
   EXPECT_EQ(t_.out(),
             "k\thealthy\tfalse\terror\thealthy\t\tcol-1\t7\t2\t0\t1700000090000\n"
@@ -131,10 +131,10 @@ TEST_F(SyncStatusTest, ServerTextIsMadeSafeInPlainAndText) {
          R"("checks":[{"slug":"s","status":"ok","description":"d\u001b]0;t\u0007"}],"disabled":true,)"
          R"("schedule":{"type":"continuous"},"stats":)" + stats_json() + R"(,"aiConnectorId":"ai\u001b[2J"})");
   Args a = args();
-  a.plain = true;
+  a.output.plain = true;
   ASSERT_TRUE(run(t_.ctx(), a));
-  EXPECT_EQ(t_.out(), "k[31m x\tweird\tfalse\t\t\t\tai[2J\t7\t2\t0\t\n");
-  a.plain = false;
+  EXPECT_EQ(t_.out(), "k x\tweird\tfalse\t\t\t\tai\t7\t2\t0\t\n");
+  a.output.plain = false;
   a.no_watch = true;
   TestContext table({.stdout_tty = true});
   table.env().set("BRIVEL_API_TOKEN", "tok");
@@ -142,11 +142,11 @@ TEST_F(SyncStatusTest, ServerTextIsMadeSafeInPlainAndText) {
   table.env().set("BRIVEL_BASE_URL", server_.base_url());
   ASSERT_TRUE(run(table.ctx(), a));
   EXPECT_EQ(table.err(),
-            "\x1b[1mk[31m x  WEIRD\x1b[0m\n"
-            "  AI connector ID: \x1b[2mai[2J\x1b[0m\n"
+            "\x1b[1mk x  WEIRD\x1b[0m\n"
+            "  AI connector ID: \x1b[2mai\x1b[0m\n"
             "  Schedule:        continuous\n"
             "  \x1b[1mHealth\x1b[0m\n"
-            "    s              \x1b[2md]0;t\x1b[0m\n"
+            "    s              \x1b[2md\x1b[0m\n"
             "  \x1b[1mStats\x1b[0m\n"
             "    Last succeeded:  \x1b[2mnever\x1b[0m\n"
             "    Last completed:  \x1b[2mnever\x1b[0m\n"

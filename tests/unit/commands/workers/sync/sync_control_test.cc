@@ -4,9 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/workers/sync/pause_resume.h"
+#include "commands/workers/sync_args.h"
 #include "commands/workers/sync/state.h"
-#include "commands/workers/sync/sync_command.h"
 #include "commands/workers/sync/trigger.h"
 #include "error/cli_error.h"
 #include "support/fake_brivel.h"
@@ -205,7 +204,7 @@ TEST_F(SyncControlTableTest, ForceRunOutputs) {
   EXPECT_EQ(t_.err(), "✔ Triggered capability 'k'\ndatabase: " + link() + "\n");
 
   trigger::Args json = trigger_args();
-  json.json = true;
+  json.output.json = true;
   json.context = "not json either";  // ignored without a preview
   server_.route("POST", kStatusPath, FakeResponse::json(500, "{}"));
   ASSERT_TRUE(trigger::run(t_.ctx(), json, kNoLocalRun));
@@ -241,10 +240,10 @@ TEST_F(SyncControlTest, PreviewBodiesAndPlainAndJson) {
   trigger::Args a = trigger_args(true);
   ASSERT_TRUE(trigger::run(t_.ctx(), a, kNoLocalRun));
   a.context = R"( {"b":1} )";
-  a.json = true;
+  a.output.json = true;
   ASSERT_TRUE(trigger::run(t_.ctx(), a, kNoLocalRun));
   a.context = "null";
-  a.json = false;
+  a.output.json = false;
   ASSERT_TRUE(trigger::run(t_.ctx(), a, kNoLocalRun));
 
   const auto sent = server_.requests_to(kRunPath);
@@ -290,7 +289,7 @@ TEST_F(SyncControlTest, LocalRunChecksOnlyTheContextAndNeedsNoWorker) {
   EXPECT_EQ(status.error().message(), "Invalid JSON in --context");
 
   a.context = R"({"a":1})";
-  a.json = true;
+  a.output.json = true;
   nlohmann::json seen;
   bool no_dotenv = false;
   const trigger::LocalRun record = [&](const std::string& key, const nlohmann::json& input,
@@ -314,7 +313,7 @@ TEST_F(SyncControlTest, HiddenSpellingsMapOntoTrigger) {
             (trigger::Args{"k", kWorker, false, std::nullopt, false, std::nullopt, false, false, false}));
 
   server_.route("POST", kForceRunPath, FakeResponse::json(200, R"({"success":true})"));
-  ASSERT_TRUE(run_sync_command(t_.ctx(), SyncCommand{ForceRunArgs{kWorker, "k"}}));
+  ASSERT_TRUE(run(t_.ctx(), ForceRunArgs{kWorker, "k"}));
   EXPECT_EQ(t_.out(), "k\n");
 }
 

@@ -1,0 +1,40 @@
+#include "commands/pages/parent_target.h"
+
+#include <algorithm>
+
+#include "ids/id_text.h"
+#include "text/ascii.h"
+
+namespace brv::commands::pages {
+
+namespace {
+
+constexpr std::string_view kParentForms = "Use one of: `page:<id>`, `database:<id>`, `data-source:<id>`.";
+
+ids::ParsedArg<ParentTarget> refuse_parent(std::string_view what) {
+  return ids::refuse_arg<ParentTarget>(std::string(what) + " " + std::string(kParentForms));
+}
+
+}  // namespace
+
+ids::ParsedArg<ParentTarget> parse_parent_target(std::string_view value) {
+  const std::size_t colon = value.find(':');
+  if (colon == std::string_view::npos) return refuse_parent("Invalid parent.");
+  const std::string_view id = ids::trim_white_space(value.substr(colon + 1));
+  if (id.empty()) return refuse_parent("Parent id cannot be empty.");
+  std::string kind = text::ascii_lower(ids::trim_white_space(value.substr(0, colon)));
+  std::replace(kind.begin(), kind.end(), '_', '-');
+  ParentTarget target{.kind = ParentKind::Page, .id = std::string(id)};
+  if (kind == "page") {
+    target.kind = ParentKind::Page;
+  } else if (kind == "database") {
+    target.kind = ParentKind::Database;
+  } else if (kind == "data-source") {
+    target.kind = ParentKind::DataSource;
+  } else {
+    return refuse_parent("Unsupported parent kind.");
+  }
+  return target;
+}
+
+}  // namespace brv::commands::pages

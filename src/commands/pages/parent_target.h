@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ids/parsed_arg.h"
+
+// Where `brv pages create --parent <PARENT>` puts the new page.
+namespace brv::commands::pages {
+
+enum class ParentKind { Page, Database, DataSource };
+
+struct ParentTarget {
+  ParentKind kind = ParentKind::Page;
+  std::string id{};  // trimmed of white space, otherwise as typed
+
+  bool operator==(const ParentTarget&) const = default;
+};
+
+// `<kind>:<id>`: split at the first colon (later colons belong to the ID);
+// both sides trimmed of Unicode white space; the ID must not be empty
+// (checked before the kind); the kind's ASCII letters lowered and `_` read
+// as `-`, then exactly "page", "database" or "data-source".
+ids::ParsedArg<ParentTarget> parse_parent_target(std::string_view value);
+
+}  // namespace brv::commands::pages

@@ -1,0 +1,53 @@
+// `brv apps` run in-process: every leaf, the env commands included, answers
+// that it is not built yet, naming itself.
+#include "commands/apps/apps_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error/cli_error.h"
+#include "support/test_context.h"
+
+namespace brv::commands::apps {
+namespace {
+
+namespace runs = workflows::runs;
+
+TEST(AppsCommandTest, EveryLeafIsNotBuiltYet) {
+  const std::vector<AppsCommand> leaves = {
+      new_::Args{},
+      link::Args{},
+      deploy::Args{},
+      setup::Args{},
+      shared::EnvCommand(shared::env::set::Args{}),
+      shared::EnvCommand(shared::env::list::Args{}),
+      shared::EnvCommand(shared::env::unset::Args{}),
+      shared::EnvCommand(shared::env::pull::Args{}),
+      shared::EnvCommand(shared::env::push::Args{}),
+      workflows::WorkflowsCommand(workflows::list::Args{}),
+      workflows::WorkflowsCommand(workflows::get::Args{}),
+      workflows::WorkflowsCommand(workflows::Pause{}),
+      workflows::WorkflowsCommand(workflows::Resume{}),
+      workflows::WorkflowsCommand(workflows::trigger::Args{}),
+      workflows::WorkflowsCommand(runs::RunsCommand(runs::list::Args{})),
+      workflows::WorkflowsCommand(runs::RunsCommand(runs::get::Args{})),
+      workflows::WorkflowsCommand(runs::RunsCommand(runs::logs::Args{})),
+      workflows::WorkflowsCommand(runs::RunsCommand(runs::attempts::Args{})),
+      workflows::WorkflowsCommand(runs::RunsCommand(runs::cancel::Args{})),
+  };
+  for (const AppsCommand& leaf : leaves) {
+    testing::TestContext t({.command_path = "brv apps some leaf"});
+    Status status = run_apps_command(t.ctx(), leaf);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().kind(), CliError::Kind::Message);
+    EXPECT_EQ(status.error().message(), "`brv apps some leaf` is not built yet");
+    EXPECT_EQ(error::exit_code(status.error()), 1);
+    EXPECT_EQ(t.out(), "");
+    EXPECT_EQ(t.err(), "");
+  }
+}
+
+}  // namespace
+}  // namespace brv::commands::apps
