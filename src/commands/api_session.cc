@@ -1,5 +1,6 @@
 #include "commands/api_session.h"
 
+#include "config/environment.h"
 #include "config/session.h"
 
 namespace brv::commands {
@@ -14,6 +15,13 @@ Result<brv::api::ApiClient> api_client_for(Context& ctx, const std::optional<std
 Result<std::string> api_token_for(Context& ctx) {
   const config::RunContext& run = ctx.run_context();
   return config::resolve_api_token(ctx.env(), ctx.credentials(), run.environment, run.project_file);
+}
+
+Result<brv::api::ApiClient> token_client_for(Context& ctx) {
+  BRV_TRY(std::string token, api_token_for(ctx));
+  std::string base_url = config::web_base_url(ctx.env(), ctx.run_context().environment);
+  return brv::api::new_api_client(config::ApiSession{std::move(token), std::move(base_url), std::string()},
+                                  ctx.http(), ctx.tracer());
 }
 
 }  // namespace brv::commands

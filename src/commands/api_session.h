@@ -23,4 +23,10 @@ Result<brv::api::ApiClient> api_client_for(Context& ctx,
 // saved token of the workspace the run resolves (config::resolve_api_token).
 Result<std::string> api_token_for(Context& ctx);
 
+// The internal API client from the token alone (api_token_for: no
+// workspace needs to resolve when BRIVEL_API_TOKEN is set) and the
+// environment's web base URL; sending without a time limit and tracing with
+// the context's tracer.
+Result<brv::api::ApiClient> token_client_for(Context& ctx);
+
 }  // namespace brv::commands

@@ -14,6 +14,7 @@
 
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 
 namespace brv::testing::hostile_files_test {
@@ -26,6 +27,12 @@ constexpr const char* kSpec = R"({
   "components": {"parameters": {"brivelVersion": {"schema": {"enum": ["2026-03-11"]}}}},
   "paths": {"/v1/pages": {"post": {"summary": "Create a page"}, "get": {"summary": "List pages"}}}
 })";
+
+// The resident size a refused input may cost brv at most: a runaway read
+// of /dev/zero or of amplified items passes it within the time allowed.
+// Under AddressSanitizer the run-time alone takes some 350 MB (shadow memory
+// and the quarantine of freed blocks).
+constexpr long kMaxChildRssBytes = (kUnderAddressSanitizer ? 1024L : 200L) * 1024 * 1024;
 
 // The largest resident size of any child this process has waited for, in bytes.
 long max_child_rss_bytes() {
@@ -55,7 +62,7 @@ protected:
     EXPECT_FALSE(out.timed_out);
     EXPECT_EQ(out.exit_code, code) << out.err;
     EXPECT_NE(out.err.find(needle), std::string::npos) << out.err;
-    EXPECT_LT(max_child_rss_bytes(), 200L * 1024 * 1024);
+    EXPECT_LT(max_child_rss_bytes(), kMaxChildRssBytes);
   }
 
   FakeBrivel server_;

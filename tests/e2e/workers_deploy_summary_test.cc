@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/workers_deploy_e2e.h"
+#include "support/golden.h"
 
 namespace brv::testing {
 namespace {
@@ -15,50 +16,38 @@ std::string without_cr(std::string text) {
   return out;
 }
 
+// `text` with every `from` replaced by `to`.
+std::string with_replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 const char* const kCapabilities =
     R"({"capabilities":[)"
     R"({"_tag":"sync","key":"issues"},)"
-    R"({"_tag":"webhook","key":"orders-hook","webhookUrls":["https://hooks.test/orders"]},)"
+    R"({"_tag":"webhook","key":"orders-hook","webhookUrls":["https://hooks.test/1","https://hooks.test/2"]},)"
     R"({"_tag":"custom_block","key":"board-block","config":{"manifest":{"slashCommand":"board"}}}]})";
 
 class WorkersDeploySummaryTest : public WorkersDeployE2eTest {};
 
 TEST_F(WorkersDeploySummaryTest, ATerminalWithoutColoursShowsTheBlockByteForByte) {
   fetch_answers(kCapabilities);
-  server_.route("POST", kSyncStatusPath, FakeResponse::json(200, sync_status_json("issues", "c-7")));
+  server_.route("POST", kSyncStatusPath, FakeResponse::json(200, sync_status_json("issues", "c-1")));
   BrvRunOptions options = options_;
   options.env.push_back({"NO_COLOR", "1"});
   auto pty = sandbox_.start_pty({"workers", "deploy", "--name", "n"}, options);
   ASSERT_TRUE(pty);
   ASSERT_EQ(pty->wait_exit(), 0) << pty->output();
-  const std::string base = server_.base_url();
-  const std::string expected = "\u2714 Worker created\n"
-                               "  \u2192 " + base + "/developers/workers/" + kWorkerId + "\n"
-                               "\n"
-                               "  Syncs:\n"
-                               "    + issues\n"
-                               "\n"
-                               "  Webhooks:\n"
-                               "    + orders-hook\n"
-                               "\n"
-                               "  Databases:\n"
-                               "    + " + base + "/ds/c-7\n"
-                               "        Used by sync: issues\n"
-                               "\n"
-                               "  Custom blocks:\n"
-                               "    + board-block  /board\n"
-                               "\n"
-                               "  To check sync status, run: brv workers sync status\n"
-                               "\n"
-                               "  To add a custom block to Brivel, use /custom or the slash command above.\n"
-                               "\n"
-                               "  Webhook URLs:\n"
-                               "    \u2192 https://hooks.test/orders  (orders-hook)\n"
-                               "\n"
-                               "  To list webhook URLs later, run: brv workers webhooks list\n";
+  // The block the unit test of the summary shows for the same worker, with
+  // the service's address and the worker's ID in its place.
   const std::string shown = without_cr(pty->output());
-  ASSERT_GE(shown.size(), expected.size()) << shown;
-  EXPECT_EQ(shown.substr(shown.size() - expected.size()), expected) << shown;
+  const std::size_t summary = shown.rfind("\u2714 Worker created\n");
+  ASSERT_NE(summary, std::string::npos) << shown;
+  const std::string block = with_replaced(with_replaced(shown.substr(summary), server_.base_url(), "https://app.test"),
+                                          kWorkerId, "w-1");
+  test::expect_matches_golden("golden/workers/deploy_summary_created.golden", block, "the summary of a new worker");
 }
 
 TEST_F(WorkersDeploySummaryTest, ARedeployDimsKeptItemsAndListsRemovedOnesPlainly) {
@@ -88,7 +77,7 @@ TEST_F(WorkersDeploySummaryTest, JsonOnAPipe) {
             std::string::npos)
       << out.out;
   EXPECT_NE(out.out.find("\"webhook_urls\": [\n    {\n      \"key\": \"orders-hook\",\n      \"url\": "
-                         "\"https://hooks.test/orders\"\n    }\n  ],\n  \"database_links\": []\n}\n"),
+                         "\"https://hooks.test/1\"\n    }\n  ],\n  \"database_links\": []\n}\n"),
             std::string::npos)
       << out.out;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/fake_programs.h"
+#include "support/sanitizer.h"
 #include "workers_e2e.h"
 
 namespace brv::testing {
@@ -126,8 +127,8 @@ TEST_F(WorkersTuiE2eTest, ARequestOnItsWayDoesNotHoldUpQuitting) {
   server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(5s));
   auto pty = start_in_shell();
   ASSERT_TRUE(pty);
+  ASSERT_TRUE(pty->wait_for(kEnter)) << pty->output();
   ASSERT_TRUE(server_.wait_for_requests(1, 10s));
-  pty->read_available(200ms);
   const auto sent = std::chrono::steady_clock::now();
   pty->send("q");
   ASSERT_TRUE(pty->wait_for("EXIT:", 3s));
@@ -137,15 +138,17 @@ TEST_F(WorkersTuiE2eTest, ARequestOnItsWayDoesNotHoldUpQuitting) {
 }
 
 TEST_F(WorkersTuiE2eTest, SignalsAndACrashGiveTheTerminalBack) {
+  // A sanitizer build's own fault handler would end brv with exit code 1.
+  BrvRunOptions options = options_;
+  options.env.push_back({"ASAN_OPTIONS", without_sanitizer_fault_handling(current_environment()["ASAN_OPTIONS"])});
   for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
     SCOPED_TRACE(sig);
-    auto pty = start_in_shell();
+    auto pty = start_in_shell({}, "", options);
     ASSERT_TRUE(pty);
     const pid_t pid = brv_pid(*pty);
     ASSERT_GT(pid, 0) << pty->output();
     ASSERT_TRUE(pty->wait_for(kEnter)) << pty->output();
     ASSERT_TRUE(server_.wait_for_requests(1, 10s));
-    pty->read_available(200ms);
     ASSERT_EQ(::kill(pid, sig), 0);
     EXPECT_EQ(exit_code(*pty), 128 + sig) << pty->output();
     expect_restored(*pty);
@@ -181,7 +184,6 @@ TEST_F(WorkersTuiE2eTest, TheVerboseTraceIsWrittenAfterTheTerminalIsRestored) {
   ASSERT_TRUE(pty);
   ASSERT_TRUE(pty->wait_for(kEnter)) << pty->output();
   ASSERT_TRUE(server_.wait_for_requests(1, 10s));
-  pty->read_available(300ms);
   pty->send("q");
   EXPECT_EQ(exit_code(*pty), 0) << pty->output();
   const std::string out = pty->output();

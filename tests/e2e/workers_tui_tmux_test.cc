@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -48,6 +49,18 @@ public:
     return false;
   }
 
+  // Waits until every row (the parts of one line, in order) shows on the
+  // screen at once; false after `timeout`.
+  bool wait_for_rows(const std::vector<std::vector<std::string>>& rows, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string shown = screen();
+      if (std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return shows_row(shown, row); })) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
   bool wait_until_gone(const std::string& text, std::chrono::milliseconds timeout = 10s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
@@ -58,6 +71,27 @@ public:
   }
 
 private:
+  static bool shows_row(const std::string& shown, const std::vector<std::string>& parts) {
+    for (std::size_t start = 0; start < shown.size();) {
+      std::size_t end = shown.find('\n', start);
+      if (end == std::string::npos) end = shown.size();
+      const std::string line = shown.substr(start, end - start);
+      std::size_t at = 0;
+      bool all = true;
+      for (const std::string& part : parts) {
+        at = line.find(part, at);
+        if (at == std::string::npos) {
+          all = false;
+          break;
+        }
+        at += part.size();
+      }
+      if (all) return true;
+      start = end + 1;
+    }
+    return false;
+  }
+
   ProcessResult tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"tmux", "-L", socket_});
     return run_process(args, env_);
@@ -110,8 +144,8 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   ASSERT_TRUE(tmux.wait_for("gamma")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("alpha"), std::string::npos);
   EXPECT_NE(tmux.screen().find("beta"), std::string::npos);
-  ASSERT_TRUE(tmux.wait_for("HEALTHY")) << tmux.screen();
-  std::this_thread::sleep_for(600ms);  // the other health reads are in too
+  // Every worker's health read is answered and shown.
+  ASSERT_TRUE(tmux.wait_for_rows({{"alpha", "HEALTHY"}, {"beta", "HEALTHY"}, {"gamma", "HEALTHY"}})) << tmux.screen();
   EXPECT_EQ(server_.requests_to(kListWorkers).size(), 1u);
   // One health read per worker; the selected first worker's detail reads
   // its sync status once more.
@@ -131,12 +165,12 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   }
   ASSERT_EQ(requests_for(kListCapabilitiesPath, kOtherWorkerId), 1u);
   // Its own sync status read (after the health read) is slower; wait for
-  // it to be sent, then for its answer to be in.
+  // it to be sent, then for its answer to show in the detail.
   const auto status_sent = std::chrono::steady_clock::now() + 10s;
   while (requests_for(kSyncStatusPath, kOtherWorkerId) < 2 && std::chrono::steady_clock::now() < status_sent) {
     std::this_thread::sleep_for(50ms);
   }
-  std::this_thread::sleep_for(1200ms);
+  ASSERT_TRUE(tmux.wait_for_rows({{"\u256d beta "}, {"orders", "SYNC", "HEALTHY"}})) << tmux.screen();
   tmux.keys({"Enter"});
   tmux.keys({"t"});
   ASSERT_TRUE(tmux.wait_for("Trigger sync \"orders\"?")) << tmux.screen();
@@ -145,7 +179,7 @@ TEST_F(WorkersTuiTmuxTest, BrowsesTheWorkersTriggersASyncAndQuits) {
   while (server_.requests_to(kForceRun).empty() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(50ms);
   }
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(tmux.wait_for("Syncable capability triggered")) << tmux.screen();
   ASSERT_EQ(server_.requests_to(kForceRun).size(), 1u);
   EXPECT_NE(server_.requests_to(kForceRun)[0].body.find(kOtherWorkerId), std::string::npos);
 

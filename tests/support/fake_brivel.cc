@@ -159,6 +159,7 @@ struct FakeBrivel::Impl {
   std::vector<Route> routes;
   FakeResponse fallback = FakeResponse::json(404, R"({"message":"no route","name":"NotFound"})");
   std::vector<LoggedRequest> log;
+  std::size_t responses_written = 0;
   std::vector<std::vector<std::string>> alpn;
   std::function<void(const LoggedRequest&)> observer;
   FakeTlsOptions tls;
@@ -246,6 +247,14 @@ void FakeBrivel::start() {
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   server.set_keep_alive_max_count(100000);
   server.set_tcp_nodelay(true);
+  // The library calls its logger once a response is written whole.
+  server.set_logger([impl = impl_.get()](const httplib::Request&, const httplib::Response&) {
+    {
+      std::lock_guard<std::mutex> lock(impl->mutex);
+      ++impl->responses_written;
+    }
+    impl->changed.notify_all();
+  });
 
   auto serve = [this](const httplib::Request& req, httplib::Response& res, std::string body,
                       std::vector<LoggedPart> parts) {
@@ -413,9 +422,15 @@ bool FakeBrivel::wait_for_requests(std::size_t count, std::chrono::milliseconds 
   return impl_->changed.wait_for(lock, timeout, [&] { return impl_->log.size() >= count; });
 }
 
+bool FakeBrivel::wait_for_responses(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->responses_written >= count; });
+}
+
 void FakeBrivel::clear_log() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->log.clear();
+  impl_->responses_written = 0;
   impl_->alpn.clear();
 }
 

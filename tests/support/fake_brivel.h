@@ -131,6 +131,10 @@ public:
   std::size_t request_count() const;
   // Waits until at least `count` requests have been logged.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
+  // Waits until at least `count` responses have been written whole (since
+  // the start or the last clear_log): their bytes are then on the client's
+  // side of the connection.
+  bool wait_for_responses(std::size_t count, std::chrono::milliseconds timeout) const;
   void clear_log();
 
   // HTTPS: the ALPN protocol lists offered by clients, one per handshake.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,6 +70,21 @@ private:
   std::string pending_;
   std::string error_;
 };
+
+// Runs `body` in a forked copy of this process and returns the child's exit
+// code, `body`'s result (128+N when signal N killed it). The child leaves
+// through _exit, so nothing of the test's own state is torn down twice.
+int run_in_child(const std::function<int()>& body);
+
+// The exit code of a child of run_unprivileged that could not give up
+// root's privileges.
+inline constexpr int kPrivilegesKept = 125;
+
+// As run_in_child, with the child running as the unprivileged user nobody
+// (user and group 65534, no supplementary groups) when this process runs as
+// root, so that file permissions bind it as they bind an ordinary user; a
+// process that is not root runs `body` as it is.
+int run_unprivileged(const std::function<int()>& body);
 
 // The exit code of a waitpid() status: the exit status, or 128+N when
 // killed by signal N (-1 for anything else).

@@ -95,9 +95,7 @@ Result<std::string> require_worker_name(Context& ctx) {
 }
 
 Result<api::ApiClient> token_only_client(Context& ctx) {
-  BRV_TRY(std::string token, api_token_for(ctx));
-  std::string base_url = config::web_base_url(ctx.env(), ctx.run_context().environment);
-  return new_client(ctx, config::ApiSession{std::move(token), std::move(base_url), std::string()});
+  return token_client_for(ctx);
 }
 
 }  // namespace brv::commands::workers

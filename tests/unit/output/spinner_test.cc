@@ -1,5 +1,6 @@
 #include "output/spinner.h"
 
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,11 @@ TEST(SpinnerTest, DrawsFramesAndFinalLine) {
   {
     auto spinner = start_spinner("Extracting template files...", terminal_env(), file.fd());
     EXPECT_TRUE(spinner.is_drawn());
-    std::this_thread::sleep_for(200ms);
+    // The next frame follows on its own.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (file.contents().find("\x1b[32m⠙") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
     spinner.finish_with_message("Template files extracted");
   }
   std::string out = file.contents();

@@ -12,12 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace brv::platform::atomic_write_test {
 namespace {
 namespace fs = std::filesystem;
 using brv::testing::read_file;
+using brv::testing::run_in_child;
+using brv::testing::run_unprivileged;
 using brv::testing::TempDir;
 using brv::testing::write_file;
 
@@ -34,15 +37,6 @@ mode_t mode_of(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0);
   return st.st_mode & 07777;
-}
-
-// Runs `body` in a forked child and returns its exit status (or 128+signal).
-int run_in_child(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(AtomicWriteTest, CreatesPrivateFileWithoutLeftovers) {
@@ -197,9 +191,8 @@ TEST(AtomicWriteTest, UnwritableDirectoryLeavesNothingBehind) {
   write_file(tmp / "ro" / "config.json", "old");
   ::chmod((tmp / "ro" / "config.json").c_str(), 0644);
   ::chmod((tmp / "ro").c_str(), 0555);
-  int status = run_in_child([&] {
-    // Root writes anywhere: drop to an unprivileged user first.
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+  // Root writes anywhere: the write runs as an unprivileged user.
+  int status = run_unprivileged([&] {
     auto err = write_file_atomically(tmp / "ro" / "config.json", "new");
     if (!err) return 11;
     if (err->code != EACCES) return 12;

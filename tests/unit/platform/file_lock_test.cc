@@ -1,10 +1,13 @@
 #include "platform/file_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -17,8 +20,23 @@ using brv::testing::write_file;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Whether the kernel's lock table (/proc/locks) shows a request for a
+// flock on the inode `inode` that waits for another's lock: a line
+// "N: -> FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF". (The
+// device is left out: some file systems report another one in stat.)
+bool flock_waits_on(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  const std::string target = ":" + std::to_string(inode) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(target) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST(FileLockTest, ASecondLockOfTheDirectoryWaitsForTheFirst) {
   TempDir dir;
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
   std::atomic<bool> second_held{false};
   std::thread waiter;
   {
@@ -29,7 +47,11 @@ TEST(FileLockTest, ASecondLockOfTheDirectoryWaitsForTheFirst) {
       ASSERT_TRUE(second);
       second_held = true;
     });
-    std::this_thread::sleep_for(200ms);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!flock_waits_on(st.st_ino) && !second_held && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(flock_waits_on(st.st_ino)) << "the second lock is not waiting";
     EXPECT_FALSE(second_held);
   }
   waiter.join();

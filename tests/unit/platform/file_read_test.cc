@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace brv::platform {
@@ -111,13 +113,26 @@ TEST_F(FileReadTest, TextMustBeUtf8) {
   EXPECT_TRUE(read_file(dir_ / "bad", 10).ok());
 }
 
+// Root reads any file, so the reads run as an unprivileged user; the
+// readable file shows that only the file's own mode keeps it out.
 TEST_F(FileReadTest, AnUnreadableFileGivesTheSystemError) {
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);
+  write_file(dir_ / "open", "x");
   write_file(dir_ / "locked", "x");
-  ::chmod((dir_ / "locked").c_str(), 0);
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  FileRead read = read_file(dir_ / "locked", 10);
-  EXPECT_EQ(read.status, FileRead::Status::Failed);
-  EXPECT_NE(read.error.text.find("os error 13"), std::string::npos) << read.error.text;
+  ASSERT_EQ(::chmod((dir_ / "open").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod((dir_ / "locked").c_str(), 0), 0);
+  const int status = brv::testing::run_unprivileged([this] {
+    if (!read_file(dir_ / "open", 10).ok()) return 10;
+    FileRead read = read_file(dir_ / "locked", 10);
+    if (read.status != FileRead::Status::Failed) return 11;
+    if (read.error.text.find("os error 13") == std::string::npos) {
+      std::fprintf(stderr, "unexpected error: %s\n", read.error.text.c_str());
+      return 12;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "10: the readable file failed, 11: the unreadable one was read, 12: another error, "
+                       << brv::testing::kPrivilegesKept << ": root's privileges kept";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // `brv doctor` in-process against a loopback release host, internal API and
 // public API, with a memory credential store and a fake clock.
 #include "commands/doctor/doctor.h"
+#include "commands/doctor/doctor_check.h"
 
 #include <gtest/gtest.h>
 
+#include "commands/doctor/doctor_check.h"
 #include "config/global_config.h"
 #include "config/pending_login.h"
 #include "config/workspaces_cache.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-// The ravo tree for the tests of its argument records, and the environment
-// section that ends its long help.
+// The ravo tree for the tests of its argument records.
 
 #include <string>
 
@@ -29,17 +28,5 @@ inline const CommandLine& ravo_line() {
 inline constexpr auto kReadRavo = &commands::ravo::ravo_command_from_matches;
 
 using RavoReadCase = ReadCase<commands::ravo::RavoCommand>;
-
-// The environment section that ends every ravo long help, byte for byte.
-inline const std::string kRavoEnvSection =
-    "\x1b[1;4mEnvironment Variables:\x1b[0m\n"
-    "  BRIVEL_API_TOKEN            API token for authentication (overrides keychain)\n"
-    "  BRIVEL_BASE_URL             Base URL for Ravo requests (default varies by --env)\n"
-    "  BRIVEL_CLI_EXPERIMENTS      Experiments to enable; set to ravo to enable this alpha (overrides user config)\n"
-    "  BRIVEL_ENV                  Environment to target: local, dev, stg, prod (same as --env)\n"
-    "  BRIVEL_KEYRING              Set to 0 to store auth in ~/.config/brivel/auth.json (owner-only) instead of the "
-    "OS keychain\n"
-    "  BRIVEL_WORKERS_CONFIG_FILE  Path to workers.json config file (same as --workers-config-file)\n"
-    "  BRIVEL_WORKSPACE_ID         Workspace ID to operate on (overrides config default)";
 
 }  // namespace brv::testing

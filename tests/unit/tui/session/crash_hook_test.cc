@@ -42,6 +42,9 @@ Crashed crash_in_ui(const std::function<void()>& crash) {
   if (child == 0) {
     rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
+    // A program starts with the default dispositions; the handlers this
+    // test process may have of its own (a sanitizer's) are not under test.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, SIG_DFL);
     ::dup2(slave, STDERR_FILENO);
     Result<TuiTerminal> screen = enter_tui_terminal(slave, slave);
     if (!screen || !screen->terminal.draw([](Frame&) {})) ::_exit(90);

@@ -112,9 +112,8 @@ TEST_F(TerminalEventsTest, AFinishedTaskComesBeforeAKey) {
   EXPECT_FALSE(events.start(tasks::LoadWorkers{})) << "the same load is in flight";
   ASSERT_TRUE(events.start(tasks::LoadCapabilities{"wrk_1"}));
   ASSERT_TRUE(is<tasks::TuiTaskCompletion>(events.next()));
-  // The second answer is in by now, and so is a key.
-  ASSERT_TRUE(server_.wait_for_requests(2, 2s));
-  std::this_thread::sleep_for(300ms);
+  // The second answer is in, and so is a key.
+  ASSERT_TRUE(server_.wait_for_responses(2, 10s));
   type("a");
   ASSERT_TRUE(is<tasks::TuiTaskCompletion>(events.next()));
   EXPECT_EQ(events.running(), 0u);

@@ -4,12 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/golden.h"
 #include "support/test_context.h"
 
 namespace brv::commands::workers::deploy {
 namespace {
 
 using records::Capability;
+
+constexpr const char* kCreatedSummaryGolden = "golden/workers/deploy_summary_created.golden";
 
 Capability cap(std::string tag, std::string key) {
   Capability c;
@@ -48,31 +51,8 @@ TEST(DeploySummaryTextTest, ANewWorkerShowsEveryItemAddedWithItsHints) {
   s.current_capabilities = {cap("sync", "issues"), webhook("orders-hook", {"https://hooks.test/1", "https://hooks.test/2"}),
                             block("board-block", "board")};
   s.current_database_links = {{"issues", "https://app.test/ds/c-1"}};
-  EXPECT_EQ(text_of(s),
-            "\u2714 Worker created\n"
-            "  \u2192 https://app.test/developers/workers/w-1\n"
-            "\n"
-            "  Syncs:\n"
-            "    + issues\n"
-            "\n"
-            "  Webhooks:\n"
-            "    + orders-hook\n"
-            "\n"
-            "  Databases:\n"
-            "    + https://app.test/ds/c-1\n"
-            "        Used by sync: issues\n"
-            "\n"
-            "  Custom blocks:\n"
-            "    + board-block  /board\n"
-            "\n"
-            "  To check sync status, run: brv workers sync status\n"
-            "\n"
-            "  To add a custom block to Brivel, use /custom or the slash command above.\n"
-            "\n"
-            "  Webhook URLs:\n"
-            "    \u2192 https://hooks.test/1  (orders-hook)\n"
-            "\n"
-            "  To list webhook URLs later, run: brv workers webhooks list\n");
+  // The end-to-end test of a deploy shows the same block on a terminal.
+  test::expect_matches_golden(kCreatedSummaryGolden, text_of(s), "the summary of a new worker");
 }
 
 TEST(DeploySummaryTextTest, ARedeployDimsUnchangedItemsAndMarksRemovedOnes) {
