@@ -212,7 +212,9 @@ TEST(StreamFraming, LinesAreCapped) {
       }
       EXPECT_EQ(fits, c.fits) << c.body << " in pieces of " << size;
       for (const std::string& line : lines) EXPECT_LE(line.size(), 8u);
-      if (!fits) EXPECT_FALSE(splitter.finish().has_value());
+      if (!fits) {
+        EXPECT_FALSE(splitter.finish().has_value());
+      }
     }
   }
   EXPECT_EQ(kMaxStreamLineBytes, 16u * 1024 * 1024);
