@@ -64,6 +64,36 @@ private:
   bool renamed_ = false;
 };
 
+// A new temporary file ".tmpXXXXXX" in `dir`, created exclusively.
+std::optional<SystemError> open_temp_file(const fs::path& dir, mode_t mode, int& fd, fs::path& temp_path) {
+  for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
+    temp_path = dir / (".tmp" + random_suffix());
+    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return std::nullopt;
+    if (errno != EEXIST) return system_error(errno);
+  }
+  return SystemError{EEXIST, "too many temporary files exist"};
+}
+
+// All of `bytes` into the temporary file, then flushed to disk.
+std::optional<SystemError> write_and_sync(const TempFile& temp, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(temp.fd(), p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SystemError err = system_error(errno);
+      err.text += " at path " + temp.path().string();
+      return err;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(temp.fd()) != 0) return system_error(errno);
+  return std::nullopt;
+}
+
 // The link at `target` resolved, when it stays inside the directory holding
 // it and leads to an existing file; else the refusal naming the link.
 std::optional<SystemError> confined_link_target(const fs::path& target, fs::path& resolved) {
@@ -128,36 +158,30 @@ std::optional<SystemError> write_file_atomically(const fs::path& target, std::st
 
   int fd = -1;
   fs::path temp_path;
-  for (int attempt = 0;; ++attempt) {
-    if (attempt == kMaxTempNames) {
-      return SystemError{EEXIST, "too many temporary files exist"};
-    }
-    temp_path = dir / (".tmp" + random_suffix());
-    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) break;
-    if (errno != EEXIST) return system_error(errno);
-  }
+  if (auto failed = open_temp_file(dir, mode, fd, temp_path)) return failed;
   TempFile temp(fd, temp_path);
 
   if (exact_mode && ::fchmod(temp.fd(), mode) != 0) return system_error(errno);
-
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(temp.fd(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SystemError err = system_error(errno);
-      err.text += " at path " + temp.path().string();
-      return err;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-
-  if (::fsync(temp.fd()) != 0) return system_error(errno);
+  if (auto failed = write_and_sync(temp, bytes)) return failed;
   if (::rename(temp.path().c_str(), resolved.c_str()) != 0) return system_error(errno);
   temp.mark_renamed();
+  return std::nullopt;
+}
+
+std::optional<CreateFailure> create_file_whole(const fs::path& target, std::string_view bytes, mode_t create_mode) {
+  using Step = CreateFailure::Step;
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  // Something already there is refused before anything is written beside it.
+  struct stat existing {};
+  if (::lstat(target.c_str(), &existing) == 0) return CreateFailure{Step::Create, system_error(EEXIST)};
+
+  int fd = -1;
+  fs::path temp_path;
+  if (auto failed = open_temp_file(dir, create_mode, fd, temp_path)) return CreateFailure{Step::Create, *failed};
+  TempFile temp(fd, temp_path);  // removed on every path: the target is a second link
+  if (auto failed = write_and_sync(temp, bytes)) return CreateFailure{Step::Write, *failed};
+  if (::link(temp.path().c_str(), target.c_str()) != 0) return CreateFailure{Step::Create, system_error(errno)};
   return std::nullopt;
 }
 

@@ -43,4 +43,16 @@ std::filesystem::path resolve_write_target(const std::filesystem::path& target);
                                                                std::string_view bytes,
                                                                const AtomicWriteOptions& options = {});
 
+// Creates `target` holding `bytes`, never touching an existing file: the
+// bytes go into a temporary file beside it (flushed to disk), which is then
+// hard-linked to `target` and removed. The link fails when anything is at
+// `target` (a dangling link included), so creation stays exclusive while
+// the file appears whole or not at all. The failure says which step failed.
+struct CreateFailure {
+  enum class Step { Create, Write } step = Step::Create;
+  SystemError error;
+};
+[[nodiscard]] std::optional<CreateFailure> create_file_whole(const std::filesystem::path& target,
+                                                             std::string_view bytes, mode_t create_mode = 0666);
+
 }  // namespace brv::platform

@@ -115,12 +115,8 @@ TEST(AppsCliE2eTest, LeavesAreNotBuiltYet) {
   const std::vector<Case> cases = {
       {{"apps", "workflows", "trigger", "k", "--wait"}, "brv apps workflows trigger"},
       {{"apps", "init", "x"}, "brv apps new"},
-      {{"apps", "link", "00000000-0000-0000-0000-000000000000"}, "brv apps link"},
       {{"apps", "deploy", "--name", ""}, "brv apps deploy"},
-      {{"apps", "setup"}, "brv apps setup"},
-      {{"apps", "env", "pull"}, "brv apps env pull"},
       {{"apps", "workflows", "ls"}, "brv apps workflows list"},
-      {{"apps", "workflows", "resume", "k"}, "brv apps workflows resume"},
       {{"apps", "workflows", "runs", "ls"}, "brv apps workflows runs list"},
       {{"apps", "workflows", "runs", "cancel", "0A1B2C3D-0000-4000-8000-00000000ABCD", "--yes"},
        "brv apps workflows runs cancel"},

@@ -134,9 +134,13 @@ TEST(DispatchE2eTest, AppsRefuseTheWorkersOverride) {
   BrvRunOptions empty = apps;
   empty.env.push_back({"BRIVEL_WORKERS_CONFIG_FILE", ""});
   ProcessResult runs = sandbox.run({"apps", "env", "list"}, empty);
-  EXPECT_EQ(runs.exit_code, 1);
-  EXPECT_EQ(runs.err, "error: `brv apps env list` is not built yet\n");
-  EXPECT_EQ(sandbox.run({"--apps-config-file", "a.json", "apps", "env", "list"}, apps).exit_code, 1);
+  // Past the refusal: no app project file names a worker.
+  EXPECT_EQ(runs.exit_code, 5);
+  EXPECT_EQ(runs.err.rfind("error: No worker ID found. Provide a worker ID or run from a directory with app.json.", 0),
+            0u) << runs.err;
+  ProcessResult named = sandbox.run({"--apps-config-file", "a.json", "apps", "env", "list"}, apps);
+  EXPECT_EQ(named.exit_code, 5);
+  EXPECT_NE(named.err.find("a.json"), std::string::npos) << named.err;
 }
 
 TEST(DispatchE2eTest, ExitCarryingErrorEndsWithItsCode) {

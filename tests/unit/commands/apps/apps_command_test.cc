@@ -1,5 +1,5 @@
-// `brv apps` run in-process: every leaf, the env commands included, answers
-// that it is not built yet, naming itself.
+// `brv apps` run in-process: every leaf not in this build answers that it
+// is not built yet, naming itself.
 #include "commands/apps/apps_command.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +15,12 @@ namespace {
 
 namespace runs = workflows::runs;
 
-TEST(AppsCommandTest, EveryLeafIsNotBuiltYet) {
+TEST(AppsCommandTest, LeavesOutsideThisBuildAreNotBuiltYet) {
   const std::vector<AppsCommand> leaves = {
       new_::Args{},
-      link::Args{},
       deploy::Args{},
-      setup::Args{},
-      shared::EnvCommand(shared::env::set::Args{}),
-      shared::EnvCommand(shared::env::list::Args{}),
-      shared::EnvCommand(shared::env::unset::Args{}),
-      shared::EnvCommand(shared::env::pull::Args{}),
-      shared::EnvCommand(shared::env::push::Args{}),
       workflows::WorkflowsCommand(workflows::list::Args{}),
       workflows::WorkflowsCommand(workflows::get::Args{}),
-      workflows::WorkflowsCommand(workflows::Pause{}),
-      workflows::WorkflowsCommand(workflows::Resume{}),
       workflows::WorkflowsCommand(workflows::trigger::Args{}),
       workflows::WorkflowsCommand(runs::RunsCommand(runs::list::Args{})),
       workflows::WorkflowsCommand(runs::RunsCommand(runs::get::Args{})),
