@@ -29,8 +29,8 @@ extern char** environ;
 
 namespace {
 
-using brv::commands::ravo::rows_import::CsvNext;
-using brv::commands::ravo::rows_import::CsvRecord;
+using brv::csv::CsvNext;
+using brv::csv::CsvRecord;
 
 constexpr long kMaxPeakKilobytes = 32 * 1024;
 

@@ -16,7 +16,7 @@
 //     std::optional<std::string> worker_id{};  // optional positional
 //     std::uint64_t count = 3;                 // value-parsed option with a default
 //     bool quiet = false;                      // flag, refused beside --json
-//     shared::OutputFlags output{};            // --json / --plain: one member, one binding
+//     output::OutputFlags output{};            // --json / --plain: one member, one binding
 //
 //     bool operator==(const Args&) const = default;
 //     static cli::Bindings<Args> command_line();

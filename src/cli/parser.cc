@@ -158,12 +158,12 @@ private:
       }
       if (arg.value_parser()) {
         ValueResult result = arg.value_parser()(checked);
-        if (auto* invalid = std::get_if<Invalid>(&result)) {
+        if (!result) {
           return error(ErrorKind::ValueValidation, "invalid value '" + to_display(text) + "' for '" + arg.display() +
-                                                       "': " + invalid->message,
+                                                       "': " + result.error().message,
                        "", false);
         }
-        value = std::move(std::get<std::any>(result));
+        value = std::move(result).value();
       } else if (arg.is_raw()) {
         value = OsString{std::string(checked)};
       } else {

@@ -4,7 +4,7 @@
 
 namespace brv::cli {
 
-std::variant<std::int64_t, Invalid> parse_decimal(std::string_view text) {
+Expected<std::int64_t, Invalid> parse_decimal(std::string_view text) {
   if (text.empty()) return Invalid{"cannot parse integer from empty string"};
   bool negative = false;
   size_t i = 0;

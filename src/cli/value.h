@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "error/expected.h"
 
 namespace brv::cli {
 
@@ -23,7 +24,7 @@ struct Invalid {
 };
 
 // What a value parser returns: the typed value, or the reason for refusing it.
-using ValueResult = std::variant<std::any, Invalid>;
+using ValueResult = Expected<std::any, Invalid>;
 
 // A check of the program's own that turns one value text (bytes, already
 // checked to be UTF-8 unless the argument is raw) into a typed value.
@@ -31,7 +32,7 @@ using ValueParser = std::function<ValueResult(std::string_view text)>;
 
 // Reads a decimal integer (optional sign) the way the range parser does;
 // on failure returns the reason ("invalid digit found in string", ...).
-std::variant<std::int64_t, Invalid> parse_decimal(std::string_view text);
+Expected<std::int64_t, Invalid> parse_decimal(std::string_view text);
 
 // The integer range check: a whole number from `lo` to `hi` inclusive,
 // stored as T. Refusals read "invalid digit found in string" or
@@ -39,9 +40,9 @@ std::variant<std::int64_t, Invalid> parse_decimal(std::string_view text);
 template <typename T>
 ValueParser ranged(std::int64_t lo, std::int64_t hi) {
   return [lo, hi](std::string_view text) -> ValueResult {
-    auto parsed = parse_decimal(text);
-    if (auto* invalid = std::get_if<Invalid>(&parsed)) return *invalid;
-    std::int64_t n = std::get<std::int64_t>(parsed);
+    Expected<std::int64_t, Invalid> parsed = parse_decimal(text);
+    if (!parsed) return parsed.error();
+    const std::int64_t n = *parsed;
     if (n < lo || n > hi) {
       return Invalid{std::to_string(n) + " is not in " + std::to_string(lo) + "..=" + std::to_string(hi)};
     }

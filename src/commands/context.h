@@ -31,7 +31,7 @@
 
 #include "api/http_client.h"
 #include "api/trace.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 #include "config/credentials.h"
 #include "config/env.h"
 #include "config/run_context.h"
@@ -142,7 +142,7 @@ public:
   const output::OutputEnv& output_env() const { return output_env_; }
   // --json wins, then --plain, else Table on a terminal and Plain elsewhere.
   output::OutputMode output_mode(bool json, bool plain) const;
-  output::OutputMode output_mode(const shared::OutputFlags& flags) const {
+  output::OutputMode output_mode(const output::OutputFlags& flags) const {
     return output_mode(flags.json, flags.plain);
   }
   // $BROWSER for opening pages.

@@ -30,5 +30,10 @@ std::optional<std::string> env_var_non_empty(const Env& env, std::string_view na
   return value;
 }
 
+std::filesystem::path temp_directory(const Env& env) {
+  std::optional<std::string> dir = env.raw("TMPDIR");
+  if (dir && !dir->empty()) return *dir;
+  return "/tmp";
+}
 
 }  // namespace brv::config

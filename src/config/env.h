@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,5 +45,8 @@ std::optional<std::string> env_var_unicode(const Env& env, std::string_view name
 // none otherwise. This is what "set" means for most variables.
 std::optional<std::string> env_var_non_empty(const Env& env, std::string_view name);
 
+// The directory for temporary files: TMPDIR when set and not empty (its
+// bytes as they are), else /tmp. The one place the program reads it.
+std::filesystem::path temp_directory(const Env& env);
 
 }  // namespace brv::config

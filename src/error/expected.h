@@ -12,7 +12,9 @@
 // propagate the error of any of them.
 
 #include <cassert>
+#include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -23,6 +25,9 @@ class [[nodiscard]] Expected {
 public:
   Expected(T value) : data_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit on purpose
   Expected(E error) : data_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit on purpose
+  // An error type that is a pointer (an error source) must not turn a
+  // returned nullptr, once "no failure", into a failure.
+  Expected(std::nullptr_t) requires(!std::is_constructible_v<T, std::nullptr_t>) = delete;
 
   bool ok() const { return data_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -50,6 +55,7 @@ class [[nodiscard]] Expected<void, E> {
 public:
   Expected() = default;
   Expected(E error) : error_(std::move(error)) {}  // NOLINT: implicit on purpose
+  Expected(std::nullptr_t) = delete;  // see above: success is `{}`
 
   bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }

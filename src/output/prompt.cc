@@ -8,6 +8,7 @@
 #include "output/stderr_lock.h"
 #include "platform/keys.h"
 #include "platform/raw_mode.h"
+#include "platform/unique_fd.h"
 #include "text/utf8.h"
 
 namespace brv::output {
@@ -121,12 +122,7 @@ public:
 
   Status write(std::string_view bytes) {
     std::lock_guard<std::mutex> lock(stderr_mutex());
-    while (!bytes.empty()) {
-      ssize_t n = ::write(terminal_.output_fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return prompt_failed(ErrorSource::from_errno(errno));
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (auto failure = platform::write_all(terminal_.output_fd, bytes)) return prompt_failed(failure);
     return {};
   }
 

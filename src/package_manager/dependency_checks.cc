@@ -11,8 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "json/read_value.h"
-#include "package_manager/bounded_read.h"
 #include "package_manager/fs_helpers.h"
+#include "package_manager/package_json.h"
+#include "platform/file_read.h"
 
 namespace brv::package_manager {
 namespace {
@@ -139,9 +140,9 @@ Status check_self_contained_dependencies(const fs::path& project_dir, const Pack
     pending.pop_back();
     if (!read.insert(dir).second) continue;
 
-    FileBytes file = read_regular_file(dir / "package.json", kMaxPackageJsonBytes);
-    if (!file.ok()) return error::write_output_error(file.error);
-    auto document = json::parse_value(*file.bytes, json::Input::Bytes);
+    platform::FileRead file = platform::read_file(dir / "package.json", kMaxPackageJsonBytes);
+    if (!file.ok()) return error::write_output_error(file.failure());
+    auto document = json::parse_value(file.content, json::Input::Bytes);
     if (!document) return CliError::json("Failed to read installed package.json", document.error().to_source());
 
     for (std::string_view field : kFollowedFields) {

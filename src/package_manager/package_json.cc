@@ -3,14 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "json/read_value.h"
-#include "package_manager/bounded_read.h"
+#include "platform/file_read.h"
 
 namespace brv::package_manager {
 
 std::optional<std::string> read_package_manager_field(const std::filesystem::path& dir) {
-  FileBytes file = read_regular_file(dir / "package.json", kMaxPackageJsonBytes);
+  platform::FileRead file = platform::read_file(dir / "package.json", kMaxPackageJsonBytes);
   if (!file.ok()) return std::nullopt;
-  auto document = json::parse_value(*file.bytes, json::Input::Bytes);
+  auto document = json::parse_value(file.content, json::Input::Bytes);
   if (!document || !document->is_object()) return std::nullopt;
   auto member = document->find("packageManager");
   if (member == document->end() || !member->is_string()) return std::nullopt;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace brv::package_manager {
+
+// The largest package.json the program reads.
+inline constexpr std::size_t kMaxPackageJsonBytes = 16 * 1024 * 1024;
 
 // The "packageManager" member of `dir`/package.json when it is a string.
 // Absent when the file is missing, not a regular file, too large, not JSON,

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/unique_fd.h"
+
 namespace brv::platform {
 namespace fs = std::filesystem;
 
@@ -77,18 +79,10 @@ std::optional<SystemError> open_temp_file(const fs::path& dir, mode_t mode, int&
 
 // All of `bytes` into the temporary file, then flushed to disk.
 std::optional<SystemError> write_and_sync(const TempFile& temp, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(temp.fd(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SystemError err = system_error(errno);
-      err.text += " at path " + temp.path().string();
-      return err;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (const int code = write_all_or_errno(temp.fd(), bytes)) {
+    SystemError err = system_error(code);
+    err.text += " at path " + temp.path().string();
+    return err;
   }
   if (::fsync(temp.fd()) != 0) return system_error(errno);
   return std::nullopt;

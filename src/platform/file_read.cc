@@ -51,6 +51,18 @@ FileRead checked_utf8(FileRead out) {
 
 }  // namespace
 
+error::SourcePtr FileRead::failure() const {
+  switch (status) {
+    case Status::Ok:
+      return nullptr;
+    case Status::Missing:
+      return SystemError::from_errno(ENOENT).source();
+    case Status::Failed:
+      break;
+  }
+  return error.source();
+}
+
 std::string too_large_text(std::size_t max_bytes) { return fmt::format("file is larger than {} bytes", max_bytes); }
 
 namespace {

@@ -26,6 +26,9 @@ struct FileRead {
   SystemError error;    // Failed: why
 
   bool ok() const { return status == Status::Ok; }
+  // Why there are no bytes: the error, or for a missing file the system's
+  // own text of ENOENT. Null when the read succeeded.
+  error::SourcePtr failure() const;
 };
 
 // The errors of a refused file, as their source texts show them.

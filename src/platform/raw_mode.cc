@@ -10,6 +10,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/unique_fd.h"
+
 namespace brv::platform {
 namespace {
 
@@ -28,22 +30,7 @@ int g_armed = 0;
 bool g_installed[kSignalCount];
 struct sigaction g_previous[kSignalCount];
 
-// Writes all of `text`; 0 on success, else the errno of the failed write.
-// Async-signal-safe.
-int write_all_signal_safe(int fd, const char* text) {
-  std::size_t len = std::strlen(text);
-  while (len > 0) {
-    ssize_t n = ::write(fd, text, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    text += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-void write_ignoring_errors(int fd, const char* text) { (void)write_all_signal_safe(fd, text); }
+void write_ignoring_errors(int fd, const char* text) { (void)write_all_or_errno(fd, text); }
 
 }  // namespace
 
@@ -188,7 +175,7 @@ Status HiddenCursorGuard::show() {
   int expected = fd;
   Status status;
   if (g_cursor_fd.compare_exchange_strong(expected, -1)) {
-    if (int err = write_all_signal_safe(fd, kShowCursor); err != 0) {
+    if (int err = write_all_or_errno(fd, kShowCursor); err != 0) {
       status = CliError::io("Failed to show the cursor", error::ErrorSource::from_errno(err));
     }
   }
@@ -203,7 +190,7 @@ Result<AlternateScreenGuard> AlternateScreenGuard::enter(int fd) {
                         error::ErrorSource::make("the alternate screen is already in use"));
   }
   arm();
-  if (int err = write_all_signal_safe(fd, kEnterAlternateScreen); err != 0) {
+  if (int err = write_all_or_errno(fd, kEnterAlternateScreen); err != 0) {
     g_alternate_fd.store(-1);
     disarm();
     return CliError::io("Failed to enter the alternate screen", error::ErrorSource::from_errno(err));
@@ -217,7 +204,7 @@ Status AlternateScreenGuard::leave() {
   int expected = fd;
   Status status;
   if (g_alternate_fd.compare_exchange_strong(expected, -1)) {
-    if (int err = write_all_signal_safe(fd, kLeaveAlternateScreen); err != 0) {
+    if (int err = write_all_or_errno(fd, kLeaveAlternateScreen); err != 0) {
       status = CliError::io("Failed to leave the alternate screen", error::ErrorSource::from_errno(err));
     }
   }

@@ -12,16 +12,20 @@ int UniqueFd::close() {
   return result;
 }
 
-error::SourcePtr write_all(int fd, std::string_view bytes) {
+int write_all_or_errno(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error::ErrorSource::from_errno(errno);
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return nullptr;
+  return 0;
+}
+
+error::SourcePtr write_all(int fd, std::string_view bytes) {
+  const int code = write_all_or_errno(fd, bytes);
+  return code == 0 ? nullptr : error::ErrorSource::from_errno(code);
 }
 
 }  // namespace brv::platform

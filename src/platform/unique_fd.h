@@ -41,8 +41,12 @@ private:
   int fd_ = -1;
 };
 
-// Writes all of `bytes` to `fd`, retrying short writes and interruptions;
-// the operating system's error otherwise.
+// Writes all of `bytes` to `fd`, retrying short writes and interruptions:
+// the one whole-write loop. 0, or the errno of the write that failed (EIO
+// for one that took nothing). Async-signal-safe.
+int write_all_or_errno(int fd, std::string_view bytes);
+
+// The same, with the operating system's error as a source.
 error::SourcePtr write_all(int fd, std::string_view bytes);
 
 }  // namespace brv::platform

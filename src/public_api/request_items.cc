@@ -103,7 +103,7 @@ std::optional<PathSegment> parse_path_segment(std::string_view text, std::size_t
   return std::nullopt;
 }
 
-std::string unexpected(std::string_view item) { return fmt::format("unexpected input: {}", item); }
+ItemRefusal unexpected(std::string_view item) { return {fmt::format("unexpected input: {}", item)}; }
 
 // A body path within the limits of this module, or the message saying which
 // limit it passes.
@@ -111,11 +111,12 @@ ItemResult<BodyPath> checked_body_path(std::string_view text, std::string_view i
   std::optional<BodyPath> path = parse_body_path(text);
   if (!path) return unexpected(item);
   if (path->size() > kMaxBodyPathSegments) {
-    return fmt::format("body path in {} is nested too deeply (at most {} levels)", item, kMaxBodyPathSegments);
+    return ItemRefusal{
+        fmt::format("body path in {} is nested too deeply (at most {} levels)", item, kMaxBodyPathSegments)};
   }
   for (const PathSegment& segment : *path) {
     if (const auto* index = std::get_if<PathIndex>(&segment); index && index->index > kMaxBodyArrayIndex) {
-      return fmt::format("array index in {} is too large (at most {})", item, kMaxBodyArrayIndex);
+      return ItemRefusal{fmt::format("array index in {} is too large (at most {})", item, kMaxBodyArrayIndex)};
     }
   }
   return std::move(*path);
@@ -150,15 +151,15 @@ std::optional<BodyPath> parse_body_path(std::string_view text) {
 ItemResult<RequestItem> parse_request_item(std::string_view item) {
   if (const std::size_t at = item.find(":="); at != std::string_view::npos) {
     ItemResult<BodyPath> path = checked_body_path(item.substr(0, at), item);
-    if (auto* failure = std::get_if<std::string>(&path)) return std::move(*failure);
+    if (!path) return std::move(path).error();
     json::ReadResult<nlohmann::json> value = json::parse_value(item.substr(at + 2), json::Input::Text);
-    if (!value) return fmt::format("invalid JSON value in {}: {}", item, value.error().text());
-    return BodyItem{std::get<BodyPath>(std::move(path)), std::move(value).value()};
+    if (!value) return ItemRefusal{fmt::format("invalid JSON value in {}: {}", item, value.error().text())};
+    return RequestItem{BodyItem{std::move(path).value(), std::move(value).value()}};
   }
   if (const std::size_t at = item.find("=="); at != std::string_view::npos) {
     const std::string_view name = item.substr(0, at);
     if (name.empty() || name.find('=') != std::string_view::npos) return unexpected(item);
-    return QueryItem{std::string(name), std::string(item.substr(at + 2))};
+    return RequestItem{QueryItem{std::string(name), std::string(item.substr(at + 2))}};
   }
   if (const std::size_t at = item.find(':'); at != std::string_view::npos) {
     const std::string_view name = item.substr(0, at);
@@ -166,12 +167,12 @@ ItemResult<RequestItem> parse_request_item(std::string_view item) {
     for (char c : name) {
       if (!is_header_name_char(c)) return unexpected(item);
     }
-    return HeaderItem{std::string(name), std::string(item.substr(at + 1))};
+    return RequestItem{HeaderItem{std::string(name), std::string(item.substr(at + 1))}};
   }
   if (const std::size_t at = item.find('='); at != std::string_view::npos) {
     ItemResult<BodyPath> path = checked_body_path(item.substr(0, at), item);
-    if (auto* failure = std::get_if<std::string>(&path)) return std::move(*failure);
-    return BodyItem{std::get<BodyPath>(std::move(path)), nlohmann::json(std::string(item.substr(at + 1)))};
+    if (!path) return std::move(path).error();
+    return RequestItem{BodyItem{std::move(path).value(), nlohmann::json(std::string(item.substr(at + 1)))}};
   }
   return unexpected(item);
 }
@@ -226,15 +227,17 @@ ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& ite
   PaddingBudget padding;
   for (const std::string& text : items) {
     ItemResult<RequestItem> parsed = parse_request_item(text);
-    if (auto* failure = std::get_if<std::string>(&parsed)) return std::move(*failure);
-    RequestItem& item = std::get<RequestItem>(parsed);
+    if (!parsed) return std::move(parsed).error();
+    RequestItem& item = *parsed;
     if (auto* header = std::get_if<HeaderItem>(&item)) {
       inputs.headers.emplace_back(std::move(header->name), std::move(header->value));
     } else if (auto* query = std::get_if<QueryItem>(&item)) {
       inputs.query.emplace_back(std::move(query->name), std::move(query->value));
     } else {
       auto& body = std::get<BodyItem>(item);
-      if (auto failure = insert_body_field(inputs.body, body.path, std::move(body.value), padding)) return std::move(*failure);
+      if (auto failure = insert_body_field(inputs.body, body.path, std::move(body.value), padding)) {
+        return ItemRefusal{std::move(*failure)};
+      }
     }
   }
   return inputs;
@@ -242,11 +245,11 @@ ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& ite
 
 Result<InlineInputs> parse_api_inputs(const std::vector<std::string>& items) {
   ItemResult<InlineInputs> inputs = parse_inline_inputs(items);
-  if (auto* failure = std::get_if<std::string>(&inputs)) {
-    return error::api_error_with_hint(fmt::format("Failed to parse inline request input: {}", *failure),
+  if (!inputs) {
+    return error::api_error_with_hint(fmt::format("Failed to parse inline request input: {}", inputs.error().message),
                                       "Use `Header:Value`, `name==value`, `path=value`, or `path:=json`.");
   }
-  return std::get<InlineInputs>(std::move(inputs));
+  return std::move(inputs).value();
 }
 
 }  // namespace brv::public_api

@@ -66,10 +66,14 @@ struct InlineInputs {
   std::optional<nlohmann::json> body;  // an object or an array when present
 };
 
-// A failure of this module is a message text; only parse_api_inputs makes it
-// a CliError.
+// Why an item was refused: a message text; only parse_api_inputs makes it a
+// CliError.
+struct ItemRefusal {
+  std::string message;
+};
+
 template <typename T>
-using ItemResult = std::variant<T, std::string>;
+using ItemResult = Expected<T, ItemRefusal>;
 
 // One item, by the first separator that applies: ":=", "==", ":", "=".
 ItemResult<RequestItem> parse_request_item(std::string_view item);

@@ -8,26 +8,10 @@
 
 #include "output/stderr_lock.h"
 #include "platform/tty.h"
+#include "platform/unique_fd.h"
 #include "tui/ansi.h"
 
 namespace brv::tui {
-namespace {
-
-int write_all(int fd, const std::string& bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-}  // namespace
 
 Terminal::Terminal(int fd, TerminalOptions options, Rect area)
     : fd_(fd), options_(options), area_(area), buffers_{Buffer(area), Buffer(area)} {}
@@ -59,7 +43,7 @@ Status Terminal::write(const std::string& bytes, bool hide_cursor) {
     if (fd_ == STDERR_FILENO) lock = std::unique_lock<std::mutex>(output::stderr_mutex());
     // Hidden before the frame's cells appear, not after.
     if (hide_cursor && !cursor_) cursor_ = std::make_unique<platform::HiddenCursorGuard>(fd_);
-    err = write_all(fd_, bytes);
+    err = platform::write_all_or_errno(fd_, bytes);
   }
   if (err != 0) {
     redraw_all_ = true;

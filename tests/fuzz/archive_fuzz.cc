@@ -20,13 +20,13 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/archive/extract.h"
-#include "commands/archive/sanitize.h"
+#include "archive/extract.h"
+#include "archive/sanitize.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace brv::commands::archive;
+using namespace brv::archive;
 
 std::string gzip(const std::uint8_t* data, std::size_t size) {
   z_stream z{};
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string bytes = (flags & 8) ? std::string(reinterpret_cast<const char*>(data), size) : gzip(data, size);
   {
-    auto file = TempArchive::create(work);
+    auto file = ArchiveFile::create(work);
     must(static_cast<bool>(file), "cannot create the input file");
     must(::write(file->fd(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "short write");
 

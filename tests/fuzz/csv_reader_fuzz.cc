@@ -11,17 +11,17 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/ravo/rows_import/csv_reader.h"
+#include "csv/csv_reader.h"
 #include "text/utf8.h"
 
 namespace {
 
-using brv::commands::ravo::rows_import::CsvError;
-using brv::commands::ravo::rows_import::CsvLimits;
-using brv::commands::ravo::rows_import::CsvNext;
-using brv::commands::ravo::rows_import::CsvReader;
-using brv::commands::ravo::rows_import::CsvRecord;
-using brv::commands::ravo::rows_import::TextSource;
+using brv::csv::CsvError;
+using brv::csv::CsvLimits;
+using brv::csv::CsvNext;
+using brv::csv::CsvReader;
+using brv::csv::CsvRecord;
+using brv::platform::TextSource;
 
 struct Outcome {
   std::vector<std::vector<std::string>> records;

@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "commands/workers/env/dotenv.h"
-#include "commands/workers/env/dotenv_key.h"
+#include "commands/shared/env/dotenv.h"
+#include "commands/shared/env/dotenv_key.h"
 
 namespace {
 
-namespace env = brv::commands::workers::env;
+namespace env = brv::commands::shared::env;
 
 [[noreturn]] void fail(const char* what, std::string_view text) {
   std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(text.size()), text.data());

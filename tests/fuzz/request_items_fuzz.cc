@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)parse_body_path(item);
   }
   auto inputs = parse_inline_inputs(items);
-  if (const auto* read = std::get_if<InlineInputs>(&inputs); read && read->body) {
+  if (const InlineInputs* read = inputs ? &*inputs : nullptr; read && read->body) {
     // The body never holds more padding than the cap allows.
     if (brv::json::to_compact_text(*read->body).size() > 64 * 1024 * 1024) std::abort();
   }

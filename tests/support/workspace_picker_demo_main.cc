@@ -4,11 +4,11 @@
 // exits with 1.
 #include <cstdio>
 
-#include "commands/workspace_picker/workspace_picker.h"
+#include "commands/shared/workspace_picker.h"
 
 int main() {
   brv::config::ProcessEnv env;
-  auto id = brv::commands::workspace_picker::select_workspace_id(env, brv::config::Environment::Prod, std::nullopt);
+  auto id = brv::commands::shared::select_workspace_id(env, brv::config::Environment::Prod, std::nullopt);
   if (!id) {
     const auto& e = id.error();
     std::printf("error=%s|cause=%s|exit=%d\n", e.message().c_str(),

@@ -4,7 +4,7 @@
 
 #include "commands/apps/app_prologue.h"
 #include "commands/context.h"
-#include "commands/workers/env/env_command.h"
+#include "commands/shared/env/env_command.h"
 
 namespace brv::commands::apps {
 
@@ -16,8 +16,8 @@ Status run_apps_env(Context& ctx, const shared::EnvCommand& command) {
   std::optional<std::string>& worker_id = std::visit([](auto& args) -> auto& { return args.worker_id; }, resolved);
   BRV_TRY(std::string id, resolve_app_worker_id(ctx, worker_id));
   worker_id = std::move(id);
-  const workers::env::EnvTarget target{ctx.run_context().project_file, &config::kAppsWorkerIdContext};
-  return workers::env::run_env_command(ctx, resolved, target);
+  const shared::env::EnvTarget target{ctx.run_context().project_file, &config::kAppsWorkerIdContext};
+  return shared::env::run_env_command(ctx, resolved, target);
 }
 
 }  // namespace brv::commands::apps

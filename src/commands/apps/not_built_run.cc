@@ -1,5 +1,6 @@
 #include "commands/apps/not_built_run.h"
 
+#include "commands/context.h"
 #include "commands/not_built.h"
 
 namespace brv::commands::apps {

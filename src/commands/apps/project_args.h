@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The arguments of the apps project commands: `apps new`, `apps link`,
 // `apps deploy` and `apps setup`, each with its run. ID values are kept
@@ -55,7 +55,7 @@ struct Args {
   std::optional<std::string> name{};  // required by the logic to create, refused to update
   std::optional<std::string> description{};
   bool no_git = false;  // walk the file system instead of asking git
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -67,7 +67,7 @@ Status run(Context& ctx, const Args& args);
 namespace setup {
 struct Args {
   std::optional<std::string> worker_id{};  // dashed UUID
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

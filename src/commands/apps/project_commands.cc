@@ -9,8 +9,8 @@
 #include "commands/apps/app_prologue.h"
 #include "commands/apps/not_built_run.h"
 #include "commands/context.h"
-#include "commands/workers/prologue.h"
-#include "commands/workspace_picker/workspace_picker.h"
+#include "commands/shared/workers_prologue.h"
+#include "commands/shared/workspace_picker.h"
 #include "config/project_file.h"
 #include "output/json_print.h"
 #include "platform/atomic_write.h"
@@ -25,7 +25,7 @@ Status link::run(Context& ctx, const Args& args) {
   const config::RunContext& run = ctx.run_context();
   const std::filesystem::path path = run.project_file.value_or("app.json");
   const std::string path_text = path.string();
-  BRV_TRY(std::string workspace_id, workspace_picker::select_workspace_id(ctx.env(), run.environment,
+  BRV_TRY(std::string workspace_id, shared::select_workspace_id(ctx.env(), run.environment,
                                                                           args.workspace_id, ctx.prompt_terminal()));
   config::WorkersLocalConfig record;
   record.environment = run.environment;
@@ -48,7 +48,7 @@ Status deploy::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
 Status setup::run(Context& ctx, const Args& args) {
   BRV_TRY_STATUS(check_app_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_app_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, workers::session_client(ctx));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY_STATUS(api::install_app_resources(client, worker_id));
 
   switch (ctx.output_mode(args.output)) {

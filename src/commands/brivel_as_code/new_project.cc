@@ -2,12 +2,12 @@
 
 #include <fmt/core.h>
 
-#include "commands/archive/download.h"
-#include "commands/archive/extract.h"
-#include "commands/templates/next_steps.h"
-#include "commands/templates/project_directory.h"
-#include "commands/templates/scaffold.h"
-#include "commands/templates/template_hosts.h"
+#include "archive/download.h"
+#include "archive/extract.h"
+#include "commands/shared/new_project/next_steps.h"
+#include "commands/shared/new_project/project_directory.h"
+#include "commands/shared/new_project/scaffold.h"
+#include "templates/template_hosts.h"
 #include "package_manager/command.h"
 #include "package_manager/detection.h"
 #include "package_manager/on_path.h"
@@ -36,14 +36,14 @@ private:
 };
 
 void remove_template_license(Context& ctx, const std::filesystem::path& path) {
-  if (!templates::path_exists(path)) return;
+  if (!shared::new_project::path_exists(path)) return;
   std::error_code ec;
   std::filesystem::remove(path, ec);
   if (ec) ctx.warning(fmt::format("Failed to remove {}: {}", path.string(), ec.message()));
 }
 
 Status require_template_file(const std::filesystem::path& path, std::string_view name) {
-  if (templates::path_exists(path)) return {};
+  if (shared::new_project::path_exists(path)) return {};
   return CliError::make(CliError::Kind::User, fmt::format("Template is missing {}", name));
 }
 
@@ -56,9 +56,9 @@ std::string as_code_template_url(const config::Env& env) {
 }
 
 Result<pm::PackageManagerKind> setup_as_code_project(Context& ctx, const archive::SanitizedArchive& archive,
-                                                     const std::filesystem::path& target, templates::GitAction git,
+                                                     const std::filesystem::path& target, shared::new_project::GitAction git,
                                                      bool install) {
-  BRV_TRY_STATUS(templates::create_target_directory(target));
+  BRV_TRY_STATUS(shared::new_project::create_target_directory(target));
   {
     output::Spinner spinner = ctx.spinner("Extracting template files...");
     BRV_TRY_STATUS(archive::extract_archive_safely(archive, target));
@@ -67,7 +67,7 @@ Result<pm::PackageManagerKind> setup_as_code_project(Context& ctx, const archive
   remove_template_license(ctx, target / "LICENSE.md");
   BRV_TRY_STATUS(require_template_file(target / "package.json", "package.json"));
   BRV_TRY_STATUS(require_template_file(target / "AGENTS.md", "AGENTS.md"));
-  BRV_TRY_STATUS(templates::run_git_action(ctx, git, target));
+  BRV_TRY_STATUS(shared::new_project::run_git_action(ctx, git, target));
 
   BRV_TRY(const std::optional<pm::PackageManagerDetection> detected,
           pm::detect_package_manager(target, pm::Strictness::Strict));
@@ -88,14 +88,14 @@ Result<pm::PackageManagerKind> setup_as_code_project(Context& ctx, const archive
 }
 
 Status create_as_code_project(Context& ctx, const new_::Args& args) {
-  BRV_TRY(const templates::ProjectDirectory target, templates::resolve_project_directory(ctx, args.directory));
+  BRV_TRY(const shared::new_project::ProjectDirectory target, shared::new_project::resolve_project_directory(ctx, args.directory));
 
   std::optional<archive::SanitizedArchive> checked;
   {
     DownloadProgress progress(ctx);
-    BRV_TRY(const archive::TempArchive downloaded,
+    BRV_TRY(const archive::ArchiveFile downloaded,
             archive::download_archive_as(ctx.http(), as_code_template_url(ctx.env()), archive::kDownloadLimitBytes,
-                                         archive::ArchiveKind::Template, "template", templates::temp_dir(ctx.env()),
+                                         archive::ArchiveKind::Template, "template", config::temp_directory(ctx.env()),
                                          progress));
     BRV_TRY(archive::SanitizedArchive sanitized,
             // A link that leaves the template is passed over; the rest is kept.
@@ -106,22 +106,22 @@ Status create_as_code_project(Context& ctx, const new_::Args& args) {
   }
 
   const std::vector<std::string> conflicts =
-      templates::find_conflicting_files(target.path, checked->top_level_names);
-  BRV_TRY(const bool proceed, templates::confirm_overwrite(ctx, conflicts, args.force, target.interactive));
+      shared::new_project::find_conflicting_files(target.path, checked->top_level_names);
+  BRV_TRY(const bool proceed, shared::new_project::confirm_overwrite(ctx, conflicts, args.force, target.interactive));
   if (!proceed) return {};
-  BRV_TRY(const templates::GitAction git,
-          templates::decide_git_action(ctx, target.path, args.git, args.no_git, target.interactive));
+  BRV_TRY(const shared::new_project::GitAction git,
+          shared::new_project::decide_git_action(ctx, target.path, args.git, args.no_git, target.interactive));
   BRV_TRY(const bool install,
-          templates::decide_install(ctx, args.install, args.no_install, target.interactive, true));
+          shared::new_project::decide_install(ctx, args.install, args.no_install, target.interactive, true));
 
-  const bool existed = templates::path_exists(target.path);
+  const bool existed = shared::new_project::path_exists(target.path);
   Result<pm::PackageManagerKind> kind = setup_as_code_project(ctx, *checked, target.path, git, install);
   if (!kind) {
-    if (!existed) templates::remove_if_empty(target.path);
+    if (!existed) shared::new_project::remove_if_empty(target.path);
     return std::move(kind).error();
   }
   ctx.success("Brivel-as-Code project created");
-  templates::print_steps(ctx, templates::project_steps(target.display, install, pm::program_name(*kind),
+  shared::new_project::print_steps(ctx, shared::new_project::project_steps(target.display, install, pm::program_name(*kind),
                                                        {"brv login", "brv brivel-as-code apply ."}));
   return {};
 }

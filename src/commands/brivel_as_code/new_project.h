@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/archive/sanitize.h"
+#include "archive/sanitize.h"
 #include "commands/brivel_as_code/new_args.h"
 #include "commands/context.h"
-#include "commands/templates/git_repo.h"
+#include "commands/shared/new_project/git_repo.h"
 #include "config/env.h"
 #include "error/result.h"
 #include "package_manager/kind.h"
@@ -34,7 +34,7 @@ std::string as_code_template_url(const config::Env& env);
 Result<package_manager::PackageManagerKind> setup_as_code_project(Context& ctx,
                                                                   const archive::SanitizedArchive& archive,
                                                                   const std::filesystem::path& target,
-                                                                  templates::GitAction git, bool install);
+                                                                  shared::new_project::GitAction git, bool install);
 
 Status create_as_code_project(Context& ctx, const new_::Args& args);
 

@@ -6,7 +6,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv brivel-as-code apply`, `list` and the `state`
 // subcommands. State names are any text here; the as-code logic checks
@@ -27,7 +27,7 @@ struct ApplyArgs {
 // `list` and `state list`.
 struct StateListArgs {
   bool all_workspaces = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const StateListArgs&) const = default;
   static cli::Bindings<StateListArgs> command_line();
@@ -35,7 +35,7 @@ struct StateListArgs {
 
 struct StateShowArgs {
   std::string name{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const StateShowArgs&) const = default;
   static cli::Bindings<StateShowArgs> command_line();

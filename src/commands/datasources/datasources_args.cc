@@ -4,7 +4,7 @@
 
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
-#include "commands/ravo/shared_args.h"
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/env_help_rows.h"
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/page_arg.h"
@@ -31,7 +31,7 @@ std::string ravo_alpha_env_section() {
           rows::kApiDocsBaseUrl,
           rows::kApiTokenOverride,
           rows::kApiVersion,
-          ravo::kExperimentsRow,
+          shared::env_rows::kExperimentsRavo,
           rows::kEnv,
           rows::kHomeCacheAndConfig,
           rows::kXdgCache,
@@ -176,7 +176,7 @@ cli::Bindings<CreateFromRavoArgs> CreateFromRavoArgs::command_line() {
       cli::bind(&Args::table_id, cli::Arg::positional("table_id")
                                      .required()
                                      .value_name("TABLE_ID")
-                                     .completer(&ravo::complete_ravo_table_ids)
+                                     .completer(&shared::complete_ravo_table_ids)
                                      .help("Ravo table ID")),
       cli::bind(&Args::parent, cli::Arg::option("parent")
                                    .required()

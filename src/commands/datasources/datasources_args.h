@@ -11,7 +11,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 #include "commands/shared/value_parsers.h"
 
 // The command line of `brv datasources`: one argument record per
@@ -29,7 +29,7 @@ struct QueryArgs {
   std::optional<std::string> filter{};                 // raw JSON as typed
   std::optional<std::filesystem::path> filter_file{};  // "-" is standard input
   std::optional<std::string> brivel_version{};         // option, else BRIVEL_API_VERSION
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const QueryArgs&) const = default;
   static cli::Bindings<QueryArgs> command_line();
@@ -39,7 +39,7 @@ struct QueryArgs {
 struct ResolveArgs {
   std::string id{};  // as typed; the run sends it as it is
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const ResolveArgs&) const = default;
   static cli::Bindings<ResolveArgs> command_line();
@@ -51,7 +51,7 @@ struct CreateFromRavoArgs {
   std::string parent{};    // page ID, lower-case dashed
   std::optional<std::string> idempotency_key{};
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const CreateFromRavoArgs&) const = default;
   static cli::Bindings<CreateFromRavoArgs> command_line();
@@ -61,7 +61,7 @@ struct CreateFromRavoArgs {
 struct ListSubsetsArgs {
   std::string data_source_id{};  // lower-case dashed, also from a link
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const ListSubsetsArgs&) const = default;
   static cli::Bindings<ListSubsetsArgs> command_line();

@@ -8,7 +8,7 @@
 
 #include "commands/datasources/page_rendering.h"
 #include "commands/datasources/query_inputs.h"
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "error/cli_error.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
@@ -30,7 +30,7 @@ struct QueryPages {
 // What one query request needs besides its body.
 struct QueryTarget {
   const api::HttpClient& client;
-  const PublicApiTarget& api;
+  const shared::PublicApiTarget& api;
   std::string path;
   const public_api::QueryPairs& properties;
   const std::string& id;  // as the user named the target, for hints
@@ -119,10 +119,10 @@ nlohmann::json query_request_body(const std::optional<nlohmann::json>& filter, s
 
 Status run(Context& ctx, const QueryArgs& args) {
   const api::HttpClient client = ctx.http();
-  BRV_TRY(PublicApiTarget api, resolve_public_api_target(ctx, args.brivel_version, client));
+  BRV_TRY(shared::PublicApiTarget api, shared::resolve_public_api_target(ctx, args.brivel_version, client));
   BRV_TRY(std::optional<nlohmann::json> filter, read_filter_arg(args.filter, args.filter_file, ctx.stdin_fd()));
 
-  Result<ResolvedDataSource> resolved = resolve_query_data_source(ctx, api.version, client, args.id);
+  Result<shared::ResolvedDataSource> resolved = shared::resolve_query_data_source(ctx, api.version, client, args.id);
   if (!resolved) return hint_data_source_query_error(std::move(resolved).error(), args.id);
   BRV_TRY(nlohmann::json data_source,
           public_api::read_json_response(std::move(resolved.value().response),

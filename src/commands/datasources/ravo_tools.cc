@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "commands/datasources/subset_report.h"
 #include "config/experiments.h"
 #include "error/cli_error.h"
@@ -21,7 +21,7 @@ Status require_ravo_experiment(const Context& ctx) {
 Result<nlohmann::json> call_public_api_tool(Context& ctx, std::string_view tool, const nlohmann::json& arguments,
                                             const std::optional<std::string>& version) {
   const api::HttpClient client = ctx.http();
-  BRV_TRY(PublicApiTarget target, resolve_public_api_target(ctx, version, client));
+  BRV_TRY(shared::PublicApiTarget target, shared::resolve_public_api_target(ctx, version, client));
   public_api::PublicApiRequest request;
   request.method = "POST";
   request.path = "/v1/tools/" + std::string(tool);

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "output/table.h"
@@ -11,9 +11,9 @@
 namespace brv::commands::datasources {
 namespace {
 
-nlohmann::json resolve_output_value(const std::vector<DataSourceRef>& refs, std::string_view database_id) {
+nlohmann::json resolve_output_value(const std::vector<shared::DataSourceRef>& refs, std::string_view database_id) {
   nlohmann::json sources = nlohmann::json::array();
-  for (const DataSourceRef& ref : refs) sources.push_back({{"id", ref.id}, {"name", ref.name}});
+  for (const shared::DataSourceRef& ref : refs) sources.push_back({{"id", ref.id}, {"name", ref.name}});
   return {{"data_sources", std::move(sources)}, {"database_id", std::string(database_id)}};
 }
 
@@ -30,9 +30,9 @@ CliError explain_missing_database(CliError error, std::string_view id) {
 
 Status run(Context& ctx, const ResolveArgs& args) {
   const api::HttpClient client = ctx.http();
-  Result<std::vector<DataSourceRef>> listed = list_database_data_sources(ctx, args.brivel_version, client, args.id);
+  Result<std::vector<shared::DataSourceRef>> listed = shared::list_database_data_sources(ctx, args.brivel_version, client, args.id);
   if (!listed) return explain_missing_database(std::move(listed).error(), args.id);
-  const std::vector<DataSourceRef>& refs = listed.value();
+  const std::vector<shared::DataSourceRef>& refs = listed.value();
 
   const output::OutputMode mode = ctx.output_mode(args.output);
   output::StdoutLock out = ctx.lock_stdout();
@@ -41,7 +41,7 @@ Status run(Context& ctx, const ResolveArgs& args) {
   }
 
   output::Listing listing{{"DATA SOURCE ID", "NAME"}, {}, output::CellPadding::Characters};
-  for (const DataSourceRef& ref : refs) listing.rows.push_back({ref.id, ref.name});
+  for (const shared::DataSourceRef& ref : refs) listing.rows.push_back({ref.id, ref.name});
   output::ColorStream err = ctx.stderr_stream().stream();
   BRV_TRY_STATUS(output::print_listing(out, err, mode, listing, fmt::format("Database {} has no data sources.", args.id)));
 

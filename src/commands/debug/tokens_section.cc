@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "commands/whoami/token_structure.h"
+#include "commands/shared/token_structure.h"
 #include "output/server_text.h"
 
 namespace brv::commands::debug {
@@ -15,7 +15,7 @@ std::vector<DebugTokenRow> debug_token_rows(const config::WorkspacesCache& cache
       DebugTokenRow row{environment, "N/A", "N/A", workspace.name};
       auto saved = tokens.load_token(id);
       if (saved && *saved) {
-        whoami::TokenStructure parts = whoami::token_structure(**saved);
+        shared::TokenStructure parts = shared::token_structure(**saved);
         row.token_id = std::move(parts.token_id);
         row.space_id = std::move(parts.space_id);
       }

@@ -8,8 +8,8 @@
 #include "commands/doctor/report.h"
 #include "commands/doctor/setup_checks.h"
 #include "commands/doctor/token_checks.h"
-#include "commands/update/latest_version.h"
-#include "commands/update/release_host.h"
+#include "commands/shared/latest_version.h"
+#include "commands/shared/release_host.h"
 #include "config/dirs.h"
 
 namespace brv::commands::doctor {
@@ -35,8 +35,8 @@ Status run(Context& ctx, const Args& /*args*/) {
   std::vector<DoctorCheck> results;
   SetupFindings findings;
 
-  results.push_back(cli_version_check(update::fetch_latest_version(ctx, update::release_base_url(env)),
-                                      update::kCurrentVersion));
+  results.push_back(cli_version_check(shared::fetch_latest_version(ctx, shared::release_base_url(env)),
+                                      shared::kCurrentVersion));
   {
     auto dir = config::config_dir(env);
     auto global = config::read_config_json(env);

@@ -1,7 +1,7 @@
 #include "commands/doctor/token_checks.h"
 
 #include "commands/doctor/workspace_label.h"
-#include "commands/whoami/token_structure.h"
+#include "commands/shared/token_structure.h"
 #include "output/server_text.h"
 
 namespace brv::commands::doctor {
@@ -39,7 +39,7 @@ std::optional<DoctorCheck> token_structure_check(config::Environment environment
                                                  std::string_view workspace_id,
                                                  const std::optional<config::WorkspacesCache>& cache) {
   if (environment != config::Environment::Dev && environment != config::Environment::Stg) return std::nullopt;
-  const whoami::TokenStructure parts = whoami::token_structure(token);
+  const shared::TokenStructure parts = shared::token_structure(token);
   if (parts.token_id == "N/A") {
     return warning_check(kTokenStructureCheck, "token has malformed structure", std::string(kReloginHint));
   }

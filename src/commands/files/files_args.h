@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv files create`, `get` and `list` (alias `ls`).
 // Every value is kept as typed.
@@ -15,7 +15,7 @@ struct CreateArgs {
   std::optional<std::string> filename{};      // name of an upload read from standard input
   std::optional<std::string> content_type{};  // MIME type of the upload
   std::optional<std::string> external_url{};  // present: the upload is made from this URL, stdin is not read
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   std::optional<std::string> brivel_version{};  // `--brivel-version`, else BRIVEL_API_VERSION
 
   bool operator==(const CreateArgs&) const = default;
@@ -24,7 +24,7 @@ struct CreateArgs {
 
 struct GetArgs {
   std::string upload_id{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   std::optional<std::string> brivel_version{};
 
   bool operator==(const GetArgs&) const = default;
@@ -32,7 +32,7 @@ struct GetArgs {
 };
 
 struct ListArgs {
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   std::optional<std::string> brivel_version{};
 
   bool operator==(const ListArgs&) const = default;

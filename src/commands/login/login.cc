@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "api/sign_in_calls.h"
-#include "commands/login/sign_in_steps.h"
-#include "commands/workspace_picker/workspace_picker.h"
+#include "commands/shared/sign_in_steps.h"
+#include "commands/shared/workspace_picker.h"
 #include "config/pending_login.h"
 #include "config/session.h"
 #include "config/workspaces_cache.h"
@@ -55,23 +55,23 @@ Status run(Context& ctx, const Args& args) {
 Status choose_login_workspace(Context& ctx, const output::PromptTerminal& terminal) {
   const config::RunContext& context = ctx.run_context();
   BRV_TRY(auto entries, config::list_cached_workspaces(ctx.env(), context.environment));
-  if (entries.empty()) return browser_login(ctx);
+  if (entries.empty()) return shared::browser_login(ctx);
 
   std::vector<std::string> items;
   items.reserve(entries.size() + 1);
-  const bool duplicates = has_duplicate_workspace_names(entries);
+  const bool duplicates = shared::has_duplicate_workspace_names(entries);
   for (const auto& entry : entries) items.push_back(duplicates ? entry.name + " (" + entry.id + ")" : entry.name);
   items.emplace_back(kLogInToNewWorkspace);
   const std::size_t default_index =
-      workspace_picker::default_workspace_index(ctx.env(), context.environment, entries);
+      shared::default_workspace_index(ctx.env(), context.environment, entries);
 
   BRV_TRY(std::size_t chosen, output::select("Select a workspace", items, default_index, terminal));
-  if (chosen >= entries.size()) return browser_login(ctx);
+  if (chosen >= entries.size()) return shared::browser_login(ctx);
 
-  BRV_TRY(bool switched, report_default_workspace(ctx, entries[chosen]));
+  BRV_TRY(bool switched, shared::report_default_workspace(ctx, entries[chosen]));
   if (switched) return {};
   ctx.warning("Token not found for this workspace. Starting browser login...");
-  return browser_login(ctx);
+  return shared::browser_login(ctx);
 }
 
 Status start_two_step_login(Context& ctx) {
@@ -117,10 +117,10 @@ Status run_login_poll(Context& ctx) {
 
   // The redeemed token is saved before the pending login goes: a failed
   // save leaves the pending login for the retry the hint suggests.
-  BRV_TRY_STATUS(save_login_credentials(ctx, confirmed->space_id, confirmed->space_name, confirmed->token));
+  BRV_TRY_STATUS(shared::save_login_credentials(ctx, confirmed->space_id, confirmed->space_name, confirmed->token));
   BRV_TRY_STATUS(config::delete_pending_login(ctx.env()));
   ctx.success("Logged in to workspace " + output::sanitize_server_text(confirmed->space_name));
-  warn_after_new_default(ctx, confirmed->space_id);
+  shared::warn_after_new_default(ctx, confirmed->space_id);
   return {};
 }
 

@@ -6,7 +6,7 @@
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
 #include "commands/pages/parent_target.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv pages trash`, `get`, `create` and `edit`
 // (hidden alias `update`). Page IDs are kept as typed: the pages logic
@@ -35,7 +35,7 @@ struct CreateArgs {
   std::optional<ParentTarget> parent{};
   std::optional<std::string> content{};  // Markdown; absent: standard input or the editor
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const CreateArgs&) const = default;
   static cli::Bindings<CreateArgs> command_line();
@@ -47,7 +47,7 @@ struct UpdateArgs {
   std::optional<std::string> content{};
   bool allow_deleting_content = false;
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const UpdateArgs&) const = default;
   static cli::Bindings<UpdateArgs> command_line();

@@ -5,6 +5,7 @@
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
 #include "commands/shared/output_mode_args.h"
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/value_adapters.h"
 #include "ids/id_args.h"
 #include "ids/id_text.h"
@@ -104,7 +105,7 @@ std::string create_after_help() {
 
 // `<TABLE_ID>`; only `optimize` and `unoptimize` complete it.
 Arg table_id_arg() { return Arg::positional("table_id").required().help("Table ID"); }
-Arg completed_table_id_arg() { return table_id_arg().completer(&complete_ravo_table_ids); }
+Arg completed_table_id_arg() { return table_id_arg().completer(&shared::complete_ravo_table_ids); }
 
 // The two IDs every subcommand but `create` starts with, bound to the
 // record's `table_id` and `column_id`.
@@ -172,7 +173,7 @@ cli::Bindings<CreateColumnArgs> CreateColumnArgs::command_line() {
                 Arg::option("related_collection_id")
                     .value_name("COLLECTION_ID")
                     .value_parser(shared::as_value_parser(&ids::parse_collection_id_arg))
-                    .completer(&complete_ravo_related_collections)
+                    .completer(&shared::complete_ravo_related_collections)
                     .help("Required non-nil collection UUID for relation and array-relation columns")),
       cli::bind(&Args::mutability,
                 shared::enum_arg<shared::ColumnMutabilityArg>(

@@ -8,7 +8,7 @@
 #include "api/ravo_report.h"
 #include "ids/id_text.h"
 #include "json/read_value.h"
-#include "package_manager/bounded_read.h"
+#include "platform/file_read.h"
 #include "text/utf8.h"
 
 namespace brv::commands::ravo {
@@ -16,12 +16,12 @@ namespace brv::commands::ravo {
 Result<nlohmann::json> read_query_json_file(const std::filesystem::path& path, std::string_view option,
                                             bool object_required) {
   const std::string read_failed = "Failed to read " + std::string(option) + " " + path.string();
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxQueryFileBytes);
-  if (!file.ok()) return CliError::io(read_failed, std::move(file.error));
-  if (!text::is_valid_utf8(*file.bytes)) {
+  platform::FileRead file = platform::read_file(path, kMaxQueryFileBytes);
+  if (!file.ok()) return CliError::io(read_failed, file.failure());
+  if (!text::is_valid_utf8(file.content)) {
     return CliError::io(read_failed, error::ErrorSource::make("stream did not contain valid UTF-8"));
   }
-  auto value = json::parse_value(*file.bytes, json::Input::Text);
+  auto value = json::parse_value(file.content, json::Input::Text);
   if (!value) return CliError::json("Failed to parse " + std::string(option) + " JSON", value.error().to_source());
   if (object_required && !value.value().is_object()) {
     return error::api_error(std::string(option) + " must contain a JSON object.");

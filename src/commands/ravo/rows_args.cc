@@ -4,6 +4,7 @@
 #include "cli/subcommand_table.h"
 #include "cli/value.h"
 #include "commands/shared/output_mode_args.h"
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/value_adapters.h"
 
 namespace brv::commands::ravo {
@@ -189,13 +190,13 @@ cli::Bindings<ImportRowsArgs> ImportRowsArgs::command_line() {
   return {
       cli::bind(&Args::table_id, Arg::positional("table_id")
                                      .required()
-                                     .completer(&complete_ravo_table_ids)
+                                     .completer(&shared::complete_ravo_table_ids)
                                      .help("Existing destination table ID")),
-      cli::bind(&Args::file, shared::path_arg(Arg::positional("file").required().completer(&complete_file_paths).help(
+      cli::bind(&Args::file, shared::path_arg(Arg::positional("file").required().completer(&shared::complete_file_paths).help(
                                  "CSV file to import"))),
       cli::bind(&Args::mapping, shared::path_arg(Arg::option("mapping")
                                                      .value_name("PATH")
-                                                     .completer(&complete_file_paths)
+                                                     .completer(&shared::complete_file_paths)
                                                      .help("JSON file mapping destination column names to CSV headers"))),
       cli::bind(&Args::mappings, Arg::option("mappings")
                                      .long_name("map")

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/value_parsers.h"
 
@@ -11,10 +12,10 @@ namespace {
 
 ids::ParsedArg<std::uint64_t> read_u64(std::string_view text, std::uint64_t least) {
   auto parsed = shared::read_unsigned(text);
-  if (auto* error = std::get_if<shared::UnsignedError>(&parsed)) {
-    return ids::refuse_arg<std::uint64_t>(std::string(shared::unsigned_error_message(*error)));
+  if (!parsed) {
+    return ids::refuse_arg<std::uint64_t>(std::string(shared::unsigned_error_message(parsed.error())));
   }
-  const std::uint64_t value = std::get<std::uint64_t>(parsed);
+  const std::uint64_t value = *parsed;
   if (value < least) {
     return ids::refuse_arg<std::uint64_t>(std::to_string(value) + " is not in " + std::to_string(least) +
                                                  "..=" +
@@ -28,7 +29,7 @@ ids::ParsedArg<std::uint64_t> read_u64(std::string_view text, std::uint64_t leas
 cli::Bindings<TableArgs> TableArgs::command_line() {
   return {
       cli::bind(&TableArgs::table_id,
-                cli::Arg::positional("table_id").required().completer(&complete_ravo_table_ids).help("Table ID")),
+                cli::Arg::positional("table_id").required().completer(&shared::complete_ravo_table_ids).help("Table ID")),
       cli::bind(&TableArgs::output, shared::output_flags()),
   };
 }
@@ -64,10 +65,6 @@ std::string deletion_after_help() {
       ravo_env_section(),
   });
 }
-
-std::vector<cli::Candidate> complete_ravo_table_ids(std::string_view /*current*/) { return {}; }
-std::vector<cli::Candidate> complete_ravo_related_collections(std::string_view /*current*/) { return {}; }
-std::vector<cli::Candidate> complete_file_paths(std::string_view /*current*/) { return {}; }
 
 ids::ParsedArg<std::uint64_t> parse_positive_u64(std::string_view text) { return read_u64(text, 1); }
 

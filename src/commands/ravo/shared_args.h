@@ -15,7 +15,7 @@
 #include "cli/matches.h"
 #include "ids/parsed_arg.h"
 #include "commands/shared/env_help_rows.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument groups that recur across the `brv ravo` commands, the
 // environment section that ends their long help, the value checks and
@@ -23,7 +23,7 @@
 namespace brv::commands::ravo {
 
 // `--json` and `--plain`; at most one of them is set.
-using OutputArgs = shared::OutputFlags;
+using OutputArgs = output::OutputFlags;
 
 // One table, printed in the chosen mode.
 struct TableArgs {
@@ -50,8 +50,7 @@ inline constexpr std::string_view kEnvSectionTitle = "Environment Variables:";
 inline constexpr std::size_t kEnvNameWidth = 28;
 inline constexpr cli::EnvRow kApiTokenRow = shared::env_rows::kApiToken;
 inline constexpr cli::EnvRow kBaseUrlRow{"BRIVEL_BASE_URL", "Base URL for Ravo requests (default varies by --env)"};
-inline constexpr cli::EnvRow kExperimentsRow{
-    "BRIVEL_CLI_EXPERIMENTS", "Experiments to enable; set to ravo to enable this alpha (overrides user config)"};
+inline constexpr cli::EnvRow kExperimentsRow = shared::env_rows::kExperimentsRavo;
 inline constexpr cli::EnvRow kEnvRow = shared::env_rows::kEnv;
 inline constexpr cli::EnvRow kKeyringRow = shared::env_rows::kKeyring;
 inline constexpr cli::EnvRow kWorkersConfigFileRow = shared::env_rows::kWorkersConfigFile;
@@ -65,12 +64,6 @@ std::string ravo_env_section();
 // `views properties delete`, `views joins delete`): confirmation, retries,
 // then the environment section.
 std::string deletion_after_help();
-
-// Dynamic completion sources. They offer nothing until shell completion
-// reads the Ravo caches; parsing never consults them.
-std::vector<cli::Candidate> complete_ravo_table_ids(std::string_view current);
-std::vector<cli::Candidate> complete_ravo_related_collections(std::string_view current);
-std::vector<cli::Candidate> complete_file_paths(std::string_view current);
 
 // `--timeout`: an unsigned 64-bit decimal number (an optional leading '+')
 // of at least 1.

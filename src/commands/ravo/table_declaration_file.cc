@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ids/id_text.h"
-#include "package_manager/bounded_read.h"
+#include "platform/file_read.h"
 #include "records/record_reader.h"
 
 namespace brv::commands::ravo {
@@ -41,9 +41,9 @@ Status check_declared_column(records::DesiredColumn& column) {
 
 Result<records::TableDeclaration> read_table_declaration(const std::filesystem::path& path) {
   const std::string shown = path.string();
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxDeclarationBytes);
-  if (!file.ok()) return CliError::io("Failed to read table declaration " + shown, std::move(file.error));
-  auto declaration = records::read_text<records::TableDeclaration>(*file.bytes);
+  platform::FileRead file = platform::read_file(path, kMaxDeclarationBytes);
+  if (!file.ok()) return CliError::io("Failed to read table declaration " + shown, file.failure());
+  auto declaration = records::read_text<records::TableDeclaration>(file.content);
   if (!declaration) {
     return CliError::json("Failed to parse table declaration " + shown, declaration.error().to_source());
   }

@@ -6,7 +6,7 @@
 
 #include "api/exchange.h"
 #include "api/ravo_call.h"
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "ids/id_text.h"
 
 namespace brv::commands::ravo {
@@ -53,8 +53,8 @@ Result<JoinTarget> resolve_view_join_target(Context& ctx, const brv::api::ApiCli
                                             const std::optional<std::string>& brivel_version) {
   namespace api = brv::api;
   const api::HttpClient http = ctx.http();
-  const Result<datasources::PublicApiTarget> public_target =
-      datasources::resolve_public_api_target(ctx, brivel_version, http);
+  const Result<shared::PublicApiTarget> public_target =
+      shared::resolve_public_api_target(ctx, brivel_version, http);
 
   // The table look-up and the data source's first request go out together.
   api::ExchangeBatch batch(client.http, client.trace);
@@ -62,7 +62,7 @@ Result<JoinTarget> resolve_view_join_target(Context& ctx, const brv::api::ApiCli
       api::add_ravo_call(batch, client, records::GetTableSchemaOperation{std::string(target_id)},
                          api::ravo_context::kGetTableSchema);
   std::optional<Result<std::size_t>> source_call;
-  if (public_target) source_call = datasources::add_data_source_fetch(batch, *public_target, target_id);
+  if (public_target) source_call = shared::add_data_source_fetch(batch, *public_target, target_id);
   std::optional<api::HttpResult<api::HttpResponse>> table_transfer;
   std::optional<api::HttpResult<api::HttpResponse>> source_transfer;
   for (api::ExchangeBatch::Finished& finished : batch.wait_all()) {
@@ -81,7 +81,7 @@ Result<JoinTarget> resolve_view_join_target(Context& ctx, const brv::api::ApiCli
   Result<std::string> data_source = [&]() -> Result<std::string> {
     if (!public_target) return public_target.error();
     if (!*source_call) return source_call->error();
-    return datasources::join_target_data_source(ctx, brivel_version, http, *public_target, target_id,
+    return shared::join_target_data_source(ctx, brivel_version, http, *public_target, target_id,
                                                 std::move(*source_transfer));
   }();
   return decide_join_target(target_id, table, data_source);

@@ -35,7 +35,7 @@ Result<JoinTarget> decide_join_target(std::string_view target_id, const Status& 
 
 // Sends the table look-up (getTableSchema) and the data-source look-up's
 // first request together, then follows the data-source look-up to its end
-// (datasources::join_target_data_source) and decides.
+// (shared::join_target_data_source) and decides.
 Result<JoinTarget> resolve_view_join_target(Context& ctx, const brv::api::ApiClient& client,
                                             std::string_view target_id,
                                             const std::optional<std::string>& brivel_version);

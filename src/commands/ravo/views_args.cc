@@ -3,6 +3,7 @@
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
 #include "commands/shared/output_mode_args.h"
+#include "commands/shared/ravo_completion.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/shared/value_parsers.h"
 #include "ids/id_args.h"
@@ -172,7 +173,7 @@ cli::Bindings<CreateViewPropertyArgs> CreateViewPropertyArgs::command_line() {
                 Arg::option("related_collection_id")
                     .value_name("COLLECTION_ID")
                     .value_parser(shared::as_value_parser(&ids::parse_collection_id_arg))
-                    .completer(&complete_ravo_related_collections)
+                    .completer(&shared::complete_ravo_related_collections)
                     .help("Required non-nil collection UUID for relation and array-relation properties")),
       cli::bind(&Args::output, shared::output_flags()),
   };

@@ -10,14 +10,14 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The env subcommands (`set`, `list`, `unset`, `pull`, `push`) of a worker's
 // remote environment variables, defined once and mounted as `workers env`
 // and as `apps env`. Each run declared here is the one of `workers env`
-// (commands/workers/env/env_command.cc): the environment check, then the
+// (commands/shared/env/env_command.cc): the environment check, then the
 // subcommand against the workers project file. `apps env` will call
-// workers::env::run_env with its own target.
+// shared::env::run_env with its own target.
 namespace brv::commands::shared::env {
 
 namespace set {
@@ -33,7 +33,7 @@ Status run(Context& ctx, const Args& args);
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};
-  OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

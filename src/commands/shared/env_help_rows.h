@@ -27,6 +27,8 @@ inline constexpr cli::EnvRow kEnvSavedTokens{"BRIVEL_ENV",
                                              "Environment to target for saved workspace tokens (same as --env)"};
 inline constexpr cli::EnvRow kEnvOtherCommands{"BRIVEL_ENV",
                                                "Environment to target for other CLI commands (same as --env)"};
+inline constexpr cli::EnvRow kExperimentsRavo{
+    "BRIVEL_CLI_EXPERIMENTS", "Experiments to enable; set to ravo to enable this alpha (overrides user config)"};
 inline constexpr cli::EnvRow kHomeConfigDir{"BRIVEL_HOME", "Override config directory path"};
 inline constexpr cli::EnvRow kHomeCacheAndConfig{"BRIVEL_HOME", "Override the CLI state root for cache and config"};
 inline constexpr cli::EnvRow kKeyring{

@@ -13,10 +13,10 @@ cli::Arg plain_arg(std::string help) {
 
 cli::Arg json_only_arg(std::string help) { return cli::Arg::flag("json").help(std::move(help)); }
 
-cli::Bindings<OutputFlags> output_flags(std::string json_help, std::string plain_help) {
+cli::Bindings<output::OutputFlags> output_flags(std::string json_help, std::string plain_help) {
   return {
-      cli::bind(&OutputFlags::json, json_arg(std::move(json_help))),
-      cli::bind(&OutputFlags::plain, plain_arg(std::move(plain_help))),
+      cli::bind(&output::OutputFlags::json, json_arg(std::move(json_help))),
+      cli::bind(&output::OutputFlags::plain, plain_arg(std::move(plain_help))),
   };
 }
 

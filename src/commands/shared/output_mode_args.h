@@ -6,7 +6,7 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The output-mode switches `--json` and `--plain`. Each command that prints a
 // result declares them itself, never as global options; where both are
@@ -26,7 +26,7 @@ cli::Arg json_only_arg(std::string help = kJsonHelp);
 
 // `--json` then `--plain` (json_arg, plain_arg) bound to an OutputFlags member:
 //   cli::bind(&Args::output, shared::output_flags())
-cli::Bindings<OutputFlags> output_flags(std::string json_help = kJsonHelp, std::string plain_help = kPlainHelp);
+cli::Bindings<output::OutputFlags> output_flags(std::string json_help = kJsonHelp, std::string plain_help = kPlainHelp);
 
 // The long-help text of `auth` and `auth token`: their environment variables.
 std::string auth_token_long_help();

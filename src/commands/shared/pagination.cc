@@ -9,10 +9,10 @@ namespace brv::commands::shared {
 
 ids::ParsedArg<std::uint64_t> parse_page_size(std::string_view text) {
   auto read = read_unsigned(text);
-  if (std::holds_alternative<UnsignedError>(read)) {
+  if (!read) {
     return ids::refuse_arg<std::uint64_t>("page size must be a positive integer");
   }
-  std::uint64_t value = std::get<std::uint64_t>(read);
+  std::uint64_t value = *read;
   if (value < 1 || value > kMaxPageSize) {
     return ids::refuse_arg<std::uint64_t>("page size must be between 1 and " + std::to_string(kMaxPageSize));
   }

@@ -38,7 +38,7 @@ bool equals_ascii_ignore_case(std::string_view text, std::string_view lower) {
 
 }  // namespace
 
-std::variant<std::uint64_t, UnsignedError> read_unsigned(std::string_view text) {
+Expected<std::uint64_t, UnsignedError> read_unsigned(std::string_view text) {
   if (text.empty()) return UnsignedError::Empty;
   std::string_view digits = text;
   if (digits.front() == '+') digits.remove_prefix(1);
@@ -70,20 +70,20 @@ std::string_view unsigned_error_message(UnsignedError error) {
 
 ids::ParsedArg<std::uint64_t> parse_positive_limit(std::string_view text) {
   auto read = read_unsigned(text);
-  if (auto* error = std::get_if<UnsignedError>(&read)) {
-    return refuse<std::uint64_t>(std::string(unsigned_error_message(*error)));
+  if (!read) {
+    return refuse<std::uint64_t>(std::string(unsigned_error_message(read.error())));
   }
-  std::uint64_t value = std::get<std::uint64_t>(read);
+  std::uint64_t value = *read;
   if (value == 0) return refuse<std::uint64_t>("limit must be at least 1");
   return ids::ParsedArg<std::uint64_t>(value);
 }
 
 ids::ParsedArg<std::uint64_t> parse_sample_limit(std::string_view text) {
   auto read = read_unsigned(text);
-  if (auto* error = std::get_if<UnsignedError>(&read)) {
-    return refuse<std::uint64_t>(std::string(unsigned_error_message(*error)));
+  if (!read) {
+    return refuse<std::uint64_t>(std::string(unsigned_error_message(read.error())));
   }
-  std::uint64_t value = std::get<std::uint64_t>(read);
+  std::uint64_t value = *read;
   if (value < 1 || value > kMaxSampleLimit) return refuse<std::uint64_t>("limit must be between 1 and 50");
   return ids::ParsedArg<std::uint64_t>(value);
 }
@@ -134,8 +134,8 @@ ids::ParsedArg<std::chrono::seconds> parse_duration(std::string_view text) {
       break;
   }
   auto read = read_unsigned(number);
-  if (std::holds_alternative<UnsignedError>(read)) return invalid();
-  std::uint64_t count = std::get<std::uint64_t>(read);
+  if (!read) return invalid();
+  std::uint64_t count = *read;
   if (count == 0) return invalid();
   const auto max = static_cast<std::uint64_t>(kMaxDuration.count());
   if (count > max / unit) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "ids/parsed_arg.h"
 
@@ -19,7 +18,7 @@ enum class UnsignedError { Empty, InvalidDigit, TooLarge };
 
 // Reads an unsigned decimal integer: at most one leading '+', then one or
 // more ASCII digits and nothing else; leading zeros allowed; must fit in 64 bits.
-std::variant<std::uint64_t, UnsignedError> read_unsigned(std::string_view text);
+Expected<std::uint64_t, UnsignedError> read_unsigned(std::string_view text);
 
 // "cannot parse integer from empty string", "invalid digit found in string",
 // "number too large to fit in target type".

@@ -6,7 +6,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv skills download`, `upload` and `create`.
 // Page and database arguments hold the dashed ID their value parser takes
@@ -33,7 +33,7 @@ struct Args {
   std::optional<std::string> page{};                 // absent: `brivel_page_id` of the frontmatter
   bool allow_deleting_content = false;
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -47,7 +47,7 @@ struct Args {
   std::string db{};
   std::optional<std::filesystem::path> directory{};  // the skill directory holding SKILL.md
   std::optional<std::string> brivel_version{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

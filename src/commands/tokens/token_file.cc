@@ -14,6 +14,7 @@
 #include "platform/file_read.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
+#include "platform/unique_fd.h"
 
 namespace brv::commands::tokens {
 namespace {
@@ -37,17 +38,6 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path) {
   return CliError::io(path.string(), file.error.source());
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 CliError save_error(const std::filesystem::path& path, const std::string& reason) {
   return error::user_error_with_hint("Failed to save the new token to " + path.string() + ": " + reason,
@@ -120,7 +110,7 @@ std::optional<std::filesystem::path> keep_new_token_beside(const std::filesystem
   std::string name = (token_file.parent_path() / token_file.filename()).string() + ".new-XXXXXX";
   const int fd = ::mkstemp(name.data());  // exclusive, mode 0600
   if (fd < 0) return std::nullopt;
-  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, token) && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, 0600) == 0 && platform::write_all(fd, token) == nullptr && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
     ::unlink(name.c_str());

@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The argument records of `brv tools call` and `brv tools list` (alias `ls`).
 namespace brv::commands::tools {
@@ -24,7 +24,7 @@ struct CallArgs {
 };
 
 struct ListArgs {
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const ListArgs&) const = default;
   static cli::Bindings<ListArgs> command_line();

@@ -12,7 +12,7 @@
 #include "commands/context.h"
 #include "commands/shared/command_help.h"
 #include "commands/tools/tools_describe.h"
-#include "commands/workers/exec/json_input.h"
+#include "commands/shared/json_input.h"
 #include "error/cli_error.h"
 #include "output/json_print.h"
 
@@ -39,7 +39,7 @@ Status run(Context& ctx, const CallArgs& args) {
 
   // The token comes first: without one, a bad input is not looked at.
   BRV_TRY(brv::api::ApiClient client, token_client_for(ctx));
-  BRV_TRY(nlohmann::json input, workers::exec::read_json_input(ctx, args.data));
+  BRV_TRY(nlohmann::json input, shared::read_json_input(ctx, args.data));
   BRV_TRY(auto function_args, tool_input_object(std::move(input)));
   BRV_TRY(records::CallFunctionResponse response, brv::api::call_function(client, *args.name, function_args));
   output::StdoutLock out = ctx.lock_stdout();

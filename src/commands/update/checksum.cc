@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "tls/openssl_library.h"
 
 namespace brv::commands::update {

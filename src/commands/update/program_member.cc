@@ -4,14 +4,12 @@
 
 #include <cerrno>
 
-#include "commands/archive/gzip_source.h"
-#include "commands/archive/tar_stream.h"
+#include "archive/gzip_source.h"
+#include "archive/tar_stream.h"
 #include "platform/unique_fd.h"
 
 namespace brv::commands::update {
 namespace {
-
-namespace archive = commands::archive;
 
 CliError extract_failed(error::SourcePtr source) {
   return CliError::make(CliError::Kind::User, "Failed to extract archive", std::nullopt, std::move(source));
@@ -47,14 +45,16 @@ Result<bool> extract_program(int archive, std::string_view member_path, int dest
       return extract_failed(error::ErrorSource::make("the program is larger than the limit"));
     }
     bool write_failed = false;
-    error::SourcePtr failure = reader->read_data([&](std::string_view bytes) {
-      error::SourcePtr failed = platform::write_all(destination, bytes);
-      write_failed = failed != nullptr;
-      return failed;
+    IoStatus copied = reader->read_data([&](std::string_view bytes) -> IoStatus {
+      if (error::SourcePtr failed = platform::write_all(destination, bytes)) {
+        write_failed = true;
+        return failed;
+      }
+      return {};
     });
-    if (failure) {
-      if (write_failed) return CliError::io("Failed to write extracted binary", failure);
-      return extract_failed(failure);
+    if (!copied) {
+      if (write_failed) return CliError::io("Failed to write extracted binary", copied.error());
+      return extract_failed(copied.error());
     }
     return true;
   }

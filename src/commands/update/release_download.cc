@@ -49,7 +49,7 @@ Outcome fetch(const api::HttpClient& http, const std::string& url, std::uint64_t
 
 }  // namespace
 
-Result<DownloadedRelease> download_release(const api::HttpClient& http, const ReleaseNames& names,
+Result<DownloadedRelease> download_release(const api::HttpClient& http, const shared::ReleaseNames& names,
                                            const std::filesystem::path& directory) {
   DownloadedRelease release;
   platform::AnonymousFile created = platform::create_anonymous_file(directory);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/http_client.h"
-#include "commands/update/release_host.h"
+#include "commands/shared/release_host.h"
 #include "error/result.h"
 #include "platform/unique_fd.h"
 
@@ -30,7 +30,7 @@ struct DownloadedRelease {
   std::string checksum_text;
 };
 
-Result<DownloadedRelease> download_release(const api::HttpClient& http, const ReleaseNames& names,
+Result<DownloadedRelease> download_release(const api::HttpClient& http, const shared::ReleaseNames& names,
                                            const std::filesystem::path& directory);
 
 }  // namespace brv::commands::update

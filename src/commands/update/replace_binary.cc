@@ -32,14 +32,8 @@ int copy_contents(int from, int to) {
     }
     if (n == 0) return 0;
     offset += n;
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(n)) {
-      const ssize_t w = ::write(to, buffer.data() + done, static_cast<std::size_t>(n) - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      done += static_cast<std::size_t>(w);
+    if (const int code = platform::write_all_or_errno(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return code;
     }
   }
 }

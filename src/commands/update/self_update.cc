@@ -11,11 +11,11 @@
 
 #include "commands/update/check_time.h"
 #include "commands/update/checksum.h"
-#include "commands/update/latest_version.h"
+#include "commands/shared/latest_version.h"
 #include "commands/update/package_manager.h"
 #include "commands/update/program_member.h"
 #include "commands/update/release_download.h"
-#include "commands/update/release_host.h"
+#include "commands/shared/release_host.h"
 #include "commands/update/replace_binary.h"
 #include "commands/update/update_leftovers.h"
 #include "platform/anonymous_file.h"
@@ -43,11 +43,6 @@ private:
   const Context& ctx_;
 };
 
-std::filesystem::path temp_parent(const config::Env& env) {
-  if (auto dir = config::env_var_non_empty(env, "TMPDIR")) return *dir;
-  return "/tmp";
-}
-
 CliError package_manager_refusal(std::string_view base_url) {
   return CliError::make(CliError::Kind::User, "Cannot self-update: brv was installed via a package manager",
                         "Uninstall with `npm rm -g brv` (or `bun rm -g brv`), then reinstall with `curl -fsSL " +
@@ -56,8 +51,8 @@ CliError package_manager_refusal(std::string_view base_url) {
 
 Status install(Context& ctx, const Details& details, std::string_view base_url, std::string_view latest) {
   BRV_TRY(const std::filesystem::path executable, current_executable_path());
-  const ReleaseNames names = release_names(base_url, latest);
-  details.line("Target: " + std::string(kReleaseTarget));
+  const shared::ReleaseNames names = shared::release_names(base_url, latest);
+  details.line("Target: " + std::string(shared::kReleaseTarget));
   details.line("Current binary: " + executable.string());
   details.line("Archive URL: " + ctx.url_text(names.archive_url, true));
   details.line("Checksum URL: " + ctx.url_text(names.checksum_url, true));
@@ -67,7 +62,7 @@ Status install(Context& ctx, const Details& details, std::string_view base_url, 
   const api::HttpClient http = ctx.http(std::chrono::duration_cast<std::chrono::milliseconds>(kDownloadTimeout));
   // The archive and the extracted program have no names: nothing of them
   // is left in the temporary directory, however the installation ends.
-  const std::filesystem::path temp_dir = temp_parent(ctx.env());
+  const std::filesystem::path temp_dir = config::temp_directory(ctx.env());
   // Scratch directories that killed updates of earlier versions left go first.
   remove_stale_scratch_dirs(temp_dir);
 
@@ -107,10 +102,10 @@ Result<std::filesystem::path> current_executable_path() {
 
 Status run(Context& ctx, const shared::UpdateArgs& args) {
   const Details details(ctx);
-  const std::string base_url = release_base_url(ctx.env());
-  details.line("Current version: " + std::string(kCurrentVersion));
-  details.line("Checking for updates at " + base_url + kLatestVersionPath);
-  BRV_TRY(const std::string latest, fetch_latest_version(ctx, base_url));
+  const std::string base_url = shared::release_base_url(ctx.env());
+  details.line("Current version: " + std::string(shared::kCurrentVersion));
+  details.line("Checking for updates at " + base_url + shared::kLatestVersionPath);
+  BRV_TRY(const std::string latest, shared::fetch_latest_version(ctx, base_url));
   details.line("Latest version: " + latest);
 
   config::Cache cache;
@@ -119,11 +114,11 @@ Status run(Context& ctx, const shared::UpdateArgs& args) {
   if (cache.last_update_check) notified = cache.last_update_check->notified_version;
   cache.last_update_check = config::LastUpdateCheck{unix_seconds_text(ctx.clock()), notified};
 
-  const bool available = config::is_newer_version(latest, kCurrentVersion);
+  const bool available = config::is_newer_version(latest, shared::kCurrentVersion);
   switch (ctx.output_mode(args.json, args.plain)) {
     case output::OutputMode::Json: {
       nlohmann::json info = nlohmann::json::object();
-      info["current_version"] = std::string(kCurrentVersion);
+      info["current_version"] = std::string(shared::kCurrentVersion);
       info["latest_version"] = latest;
       info["update_available"] = available;
       output::StdoutLock out = ctx.lock_stdout();
@@ -131,7 +126,7 @@ Status run(Context& ctx, const shared::UpdateArgs& args) {
       break;
     }
     case output::OutputMode::Plain:
-      BRV_TRY_STATUS(ctx.write_stdout(std::string(kCurrentVersion) + "\t" + latest + "\t" +
+      BRV_TRY_STATUS(ctx.write_stdout(std::string(shared::kCurrentVersion) + "\t" + latest + "\t" +
                                       (available ? "true" : "false") + "\n"));
       break;
     case output::OutputMode::Table:

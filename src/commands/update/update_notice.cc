@@ -3,8 +3,8 @@
 #include <string>
 
 #include "commands/update/check_time.h"
-#include "commands/update/latest_version.h"
-#include "commands/update/release_host.h"
+#include "commands/shared/latest_version.h"
+#include "commands/shared/release_host.h"
 #include "config/update_cache.h"
 #include "output/style.h"
 
@@ -24,15 +24,15 @@ void run_update_notice(Context& ctx) {
   config::Cache cache = std::move(*read);
   if (cache.last_update_check && !update_check_due(cache.last_update_check->checked_at, ctx.clock())) return;
 
-  auto latest = fetch_latest_version(ctx, release_base_url(ctx.env()));
+  auto latest = shared::fetch_latest_version(ctx, shared::release_base_url(ctx.env()));
   if (!latest) return;
 
   std::optional<std::string> notified;
   if (cache.last_update_check) notified = cache.last_update_check->notified_version;
   const bool announced = notified && *notified == *latest;
-  if (config::is_newer_version(*latest, kCurrentVersion) && !announced) {
+  if (config::is_newer_version(*latest, shared::kCurrentVersion) && !announced) {
     output::StyledStream stream = ctx.stderr_stream();
-    print_update_notice(stream, *latest, kCurrentVersion);
+    print_update_notice(stream, *latest, shared::kCurrentVersion);
     notified = *latest;
   }
   cache.last_update_check = config::LastUpdateCheck{unix_seconds_text(ctx.clock()), notified};

@@ -1,7 +1,7 @@
 #include "commands/workers/availability.h"
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "config/env.h"
 #include "output/json_print.h"
@@ -26,8 +26,8 @@ std::string availability_line(const records::WorkersAvailabilityResponse& respon
 
 Status run(Context& ctx, const Args& args) {
   // Availability may be asked for another workspace than the project's.
-  if (!config::env_var_non_empty(ctx.env(), "BRIVEL_WORKSPACE_ID")) BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  if (!config::env_var_non_empty(ctx.env(), "BRIVEL_WORKSPACE_ID")) BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::WorkersAvailabilityResponse response, api::get_workers_availability(client));
 
   const output::OutputMode mode = ctx.output_mode(args.output);

@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The arguments of the basic worker commands: `list`, `get`, `create`,
 // `rename`, `delete`, `availability` and `tui`. Each record declares its
@@ -14,7 +14,7 @@ namespace brv::commands::workers {
 
 namespace list {
 struct Args {
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
@@ -28,7 +28,7 @@ Status run(Context& ctx, const Args& args);
 namespace get {
 struct Args {
   std::optional<std::string> worker_id{};  // as typed; none: from the project file
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
@@ -41,7 +41,7 @@ Status run(Context& ctx, const Args& args);
 namespace create {
 struct Args {
   std::optional<std::string> name{};  // as typed, unchecked
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
@@ -60,7 +60,7 @@ namespace rename {
 struct Args {
   std::string name{};  // the new name
   std::optional<std::string> worker_id{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
@@ -76,7 +76,7 @@ namespace delete_ {
 struct Args {
   std::optional<std::string> worker_id{};
   bool yes = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
@@ -90,7 +90,7 @@ Status run(Context& ctx, const Args& args);
 
 namespace availability {
 struct Args {
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

@@ -8,7 +8,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The subcommand of `brv workers capabilities`: `list` (alias `ls`).
 namespace brv::commands::workers::capabilities {
@@ -16,7 +16,7 @@ namespace brv::commands::workers::capabilities {
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};  // positional only; dashed UUID as typed
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

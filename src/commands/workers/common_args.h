@@ -43,7 +43,7 @@ inline constexpr const char* kPlainTokenHelp = "Output as plain text (just the t
 using shared::json_arg;
 using shared::json_only_arg;
 using shared::output_flags;
-using shared::OutputFlags;
+using output::OutputFlags;
 using shared::plain_arg;
 
 // `--yes`: skips the command's confirmation prompt. There is no `-y`.

@@ -1,7 +1,7 @@
 #include "commands/workers/create.h"
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "config/project_file.h"
 #include "output/json_print.h"
@@ -27,20 +27,20 @@ Status refuse_existing_worker(const config::RunContext& run) {
 }  // namespace
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   const config::RunContext& run = ctx.run_context();
   BRV_TRY_STATUS(refuse_existing_worker(run));
-  BRV_TRY(std::optional<std::string> workspace_id, pick_workspace_if_ambiguous(ctx));
-  BRV_TRY(config::ApiSession session, resolve_session_signing_in(ctx, workspace_id, SignInNotice::Silent));
+  BRV_TRY(std::optional<std::string> workspace_id, shared::pick_workspace_if_ambiguous(ctx));
+  BRV_TRY(config::ApiSession session, shared::resolve_session_signing_in(ctx, workspace_id, shared::SignInNotice::Silent));
   std::string name;
   if (args.name) {
     name = *args.name;
   } else {
-    BRV_TRY(name, require_worker_name(ctx));
+    BRV_TRY(name, shared::require_worker_name(ctx));
   }
 
   const std::string session_workspace = session.workspace_id;
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
   output::Spinner spinner = ctx.spinner("Creating worker...");
   BRV_TRY(records::CreateWorkerResponse response, api::create_worker(client, name, "source"));
   spinner.finish_and_clear();

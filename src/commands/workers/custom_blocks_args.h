@@ -13,7 +13,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 #include "commands/shared/value_parsers.h"
 #include "ids/id_reference.h"
 
@@ -26,7 +26,7 @@ struct Args {
   std::string template_{};                 // catalogue template ID as typed; not checked here
   std::optional<std::string> directory{};  // absent: the current directory
   std::optional<std::string> name{};       // absent: the template ID
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -61,7 +61,7 @@ struct Args {
   std::optional<std::string> key{};
   std::optional<std::string> bindings{};  // a JSON array or "@<path>", as typed; read by the command
   std::optional<std::string> brivel_version{};  // `--brivel-version`, else BRIVEL_API_VERSION
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

@@ -8,7 +8,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The subcommands of `brv workers databases`: `attach`, `detach` and `list`
 // (alias `ls`) of the databases a worker declares and their bindings.
@@ -20,7 +20,7 @@ struct Args {
   std::string database{};                  // data source ID, lower-case dashed (also from a link)
   std::optional<std::string> worker_id{};  // `--worker-id`, dashed UUID as typed
   bool yes = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -36,7 +36,7 @@ struct Args {
   std::optional<std::string> data_source{};  // lower-case dashed (also from a link)
   std::optional<std::string> worker_id{};    // `--worker-id`, dashed UUID as typed
   bool yes = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -48,7 +48,7 @@ Status run(Context& ctx, const Args& args);
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};  // positional, dashed UUID as typed
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

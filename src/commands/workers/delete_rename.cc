@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "output/json_print.h"
 #include "output/prompt.h"
@@ -19,16 +19,16 @@ Result<bool> confirmation_read_error(Result<bool> answer) {
 namespace delete_ {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(config::ApiSession session, resolve_session(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(config::ApiSession session, shared::resolve_session(ctx));
   if (!args.yes) {
-    if (!is_interactive(ctx)) return output::cannot_confirm_error();
+    if (!shared::is_interactive(ctx)) return output::cannot_confirm_error();
     BRV_TRY(bool confirmed, confirmation_read_error(
                                 output::confirm("Delete worker " + worker_id + "?", false, ctx.prompt_terminal())));
     if (!confirmed) return {};
   }
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
   BRV_TRY_STATUS(api::delete_worker(client, worker_id));
 
   const output::OutputMode mode = ctx.output_mode(args.output);
@@ -50,9 +50,9 @@ std::string renamed_line(const records::Worker& worker) {
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::RenameWorkerResponse response, api::rename_worker(client, worker_id, args.name));
 
   const output::OutputMode mode = ctx.output_mode(args.output);

@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The arguments of `brv workers deploy`. Whether a name is needed (creating)
 // or refused (updating) is the deploy's decision, not the parser's.
@@ -16,7 +16,7 @@ struct Args {
   bool local_build = false;
   bool no_git = false;
   bool yes = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

@@ -6,9 +6,9 @@
 
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
-#include "commands/archive/download.h"
-#include "commands/archive/sanitize.h"
-#include "commands/workers/prologue.h"
+#include "archive/download.h"
+#include "archive/sanitize.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/source_recovery.h"
 #include "config/project_file.h"
 #include "config/session.h"
@@ -37,11 +37,6 @@ bool same_id(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::filesystem::path temp_dir_from(const config::Env& env) {
-  if (auto dir = config::env_var_non_empty(env, "TMPDIR")) return *dir;
-  return "/tmp";
-}
-
 Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, const RecoveryOptions& options) {
   if (args.output.json && !text::is_valid_utf8(args.dir.native())) {
     return error::user_error_with_hint("JSON output requires a UTF-8 download path.",
@@ -64,9 +59,9 @@ Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, co
   }
 
   archive::SpinnerProgress progress([&ctx](std::string message) { return ctx.spinner(std::move(message)); });
-  BRV_TRY(const archive::TempArchive downloaded,
+  BRV_TRY(const archive::ArchiveFile downloaded,
           archive::download_archive(ctx.http(), answer.download_url, kSourceDownloadLimit,
-                                    archive::ArchiveKind::Source, temp_dir_from(ctx.env()), progress));
+                                    archive::ArchiveKind::Source, config::temp_directory(ctx.env()), progress));
   BRV_TRY(const archive::SanitizedArchive checked,
           archive::unpack_source_archive(downloaded, kSourceExtractLimit, kSourceEntryLimit,
                                          archive::ArchiveKind::Source));
@@ -98,7 +93,7 @@ Status print_download_result(Context& ctx, const DownloadResult& result, bool js
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   BRV_TRY(const DownloadResult result, download_worker_source(ctx, args));
   return print_download_result(ctx, result, args.output.json, args.output.plain);
 }

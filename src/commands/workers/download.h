@@ -61,8 +61,6 @@ Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, co
 // download result" when it cannot be written as JSON).
 Status print_download_result(Context& ctx, const DownloadResult& result, bool json, bool plain);
 
-// The system's temporary directory: TMPDIR when set, else /tmp.
-std::filesystem::path temp_dir_from(const config::Env& env);
 
 // Whether two IDs are equal with ASCII letters compared without case.
 bool same_id(std::string_view a, std::string_view b);

@@ -6,7 +6,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The arguments of `brv workers download`. The destination is taken as typed;
 // checking that it is empty or new is the download's.
@@ -15,7 +15,7 @@ namespace brv::commands::workers::download {
 struct Args {
   std::optional<std::string> worker_id{};  // dashed UUID as typed
   std::filesystem::path dir{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

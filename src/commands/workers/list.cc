@@ -1,7 +1,7 @@
 #include "commands/workers/list.h"
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "output/json_print.h"
 
@@ -15,8 +15,8 @@ output::Listing workers_listing(const std::vector<records::Worker>& workers) {
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::ListWorkersResponse response, api::list_workers(client));
 
   output::StdoutLock out = ctx.lock_stdout();

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "cli/epilogue.h"
-#include "commands/templates/catalog.h"
+#include "templates/catalog.h"
 #include "config/env.h"
 
 namespace brv::commands::workers {

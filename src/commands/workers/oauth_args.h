@@ -8,7 +8,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The subcommands of `brv workers oauth`: `show-redirect-url`, `start` and
 // `token`.
@@ -29,7 +29,7 @@ namespace start {
 struct Args {
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
   std::string key{};                       // the OAuth capability key
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -45,7 +45,7 @@ namespace token {
 struct Args {
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
   std::string key{};                       // the OAuth capability key
-  shared::OutputFlags output{};  // plain: just the token, for piping
+  output::OutputFlags output{};  // plain: just the token, for piping
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

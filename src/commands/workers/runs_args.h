@@ -8,7 +8,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 #include "commands/shared/pagination.h"
 
 // The subcommands of `brv workers runs`: `list` (alias `ls`), a page of a
@@ -19,7 +19,7 @@ namespace list {
 struct Args {
   std::optional<std::string> worker_id{};  // positional only; dashed UUID as typed
   shared::PaginationArgs pagination{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
@@ -34,7 +34,7 @@ namespace logs {
 struct Args {
   std::optional<std::string> worker_id{};  // `--worker-id` only
   std::string run_id{};                    // dashed UUID as typed
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };

@@ -10,8 +10,8 @@
 
 #include <fmt/core.h>
 
-#include "commands/archive/entry_path.h"
-#include "commands/archive/extract.h"
+#include "archive/entry_path.h"
+#include "archive/extract.h"
 
 namespace brv::commands::workers {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/archive/sanitize.h"
+#include "archive/sanitize.h"
 #include "config/project_file.h"
 #include "error/result.h"
 

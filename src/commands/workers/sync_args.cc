@@ -25,10 +25,10 @@ cli::Bindings<Args> sync_key_bindings(const char* key_help) {
 
 ids::ParsedArg<std::uint64_t> parse_interval(std::string_view text) {
   auto parsed = shared::read_unsigned(text);
-  if (auto* error = std::get_if<shared::UnsignedError>(&parsed)) {
-    return ids::refuse_arg<std::uint64_t>(std::string(shared::unsigned_error_message(*error)));
+  if (!parsed) {
+    return ids::refuse_arg<std::uint64_t>(std::string(shared::unsigned_error_message(parsed.error())));
   }
-  return ids::ParsedArg<std::uint64_t>(std::get<std::uint64_t>(parsed));
+  return ids::ParsedArg<std::uint64_t>(*parsed);
 }
 
 ids::ParsedArg<std::filesystem::path> parse_dotenv_path(std::string_view text) {

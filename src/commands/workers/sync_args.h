@@ -11,7 +11,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 #include "ids/parsed_arg.h"
 
 // The subcommands of `brv workers sync`: `pause`, `resume`, `trigger`, the
@@ -23,7 +23,7 @@ namespace pause {
 struct Args {
   std::string key{};                       // the sync to pause
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -36,7 +36,7 @@ namespace resume {
 struct Args {
   std::string key{};                       // the sync to resume
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -56,7 +56,7 @@ struct Args {
   bool local = false;                      // run locally with tsx; only with `preview`
   std::optional<std::filesystem::path> dotenv{};  // only with `local`; absent: the command loads .env
   bool no_dotenv = false;                         // only with `local`
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -73,7 +73,7 @@ inline constexpr std::uint64_t kDefaultInterval = 2;
 struct Args {
   std::optional<std::string> worker_id{};       // `--worker-id` only; dashed UUID as typed
   std::optional<std::string> capability_key{};  // only this capability
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
   bool no_watch = false;                      // print once instead of the live view
   std::uint64_t interval = kDefaultInterval;  // seconds between polls; 0 allowed
 

@@ -3,19 +3,19 @@
 #include <optional>
 #include <utility>
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/color_stream.h"
-#include "tui/session/run_tui.h"
+#include "workers_ui/session/run_tui.h"
 
 namespace brv::commands::workers::tui {
 
 Status run(Context& ctx) {
-  if (!is_interactive(ctx)) return error::user_error_with_hint(kNotInteractive, kNotInteractiveHint);
-  BRV_TRY(config::ApiSession session, resolve_session_signing_in(ctx, std::nullopt, SignInNotice::Warn));
-  api::ApiClient client = new_client(ctx, std::move(session));
-  const brv::tui::session::TuiSessionIo io{ctx.stdin_fd(), ctx.stderr_fd(), ctx.env(), ctx.clock(),
+  if (!shared::is_interactive(ctx)) return error::user_error_with_hint(kNotInteractive, kNotInteractiveHint);
+  BRV_TRY(config::ApiSession session, shared::resolve_session_signing_in(ctx, std::nullopt, shared::SignInNotice::Warn));
+  api::ApiClient client = shared::new_client(ctx, std::move(session));
+  const brv::workers_ui::session::TuiSessionIo io{ctx.stdin_fd(), ctx.stderr_fd(), ctx.env(), ctx.clock(),
                                            output::color_kind(ctx.output_env(), output::StdStream::Err)};
-  return brv::tui::session::run_tui(io, std::move(client));
+  return brv::workers_ui::session::run_tui(io, std::move(client));
 }
 
 }  // namespace brv::commands::workers::tui
@@ -23,7 +23,7 @@ Status run(Context& ctx) {
 namespace brv::commands::workers {
 
 Status run(Context& ctx, const Tui&) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   return tui::run(ctx);
 }
 

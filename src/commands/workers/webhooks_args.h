@@ -11,7 +11,7 @@
 #include "cli/command.h"
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The subcommands of `brv workers webhooks`: `list` (alias `ls`) and the
 // `verification` group with `enable` and `disable`.
@@ -22,7 +22,7 @@ struct Args {
   // Positional only; as typed and unchecked: the command checks it when it
   // resolves the worker.
   std::optional<std::string> worker_id{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -41,7 +41,7 @@ namespace verification {
 struct Args {
   std::string key{};                       // the webhook capability key
   std::optional<std::string> worker_id{};  // `--worker-id` only; dashed UUID as typed
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

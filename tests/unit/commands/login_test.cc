@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "commands/login/sign_in_steps.h"
+#include "commands/shared/sign_in_steps.h"
 #include "config/credentials.h"
 #include "config/global_config.h"
 #include "config/pending_login.h"
@@ -37,11 +37,11 @@ TEST(LoginTextTest, PollCommandNamesTheEnvironmentOutsideProd) {
 
 TEST(LoginTextTest, DuplicateWorkspaceNames) {
   using E = config::WorkspaceEntry;
-  EXPECT_FALSE(has_duplicate_workspace_names({}));
-  EXPECT_FALSE(has_duplicate_workspace_names({E{"a", "X"}}));
-  EXPECT_FALSE(has_duplicate_workspace_names({E{"a", "X"}, E{"b", "x"}}));
+  EXPECT_FALSE(shared::has_duplicate_workspace_names({}));
+  EXPECT_FALSE(shared::has_duplicate_workspace_names({E{"a", "X"}}));
+  EXPECT_FALSE(shared::has_duplicate_workspace_names({E{"a", "X"}, E{"b", "x"}}));
   // Not neighbours in the given order: still a duplicate.
-  EXPECT_TRUE(has_duplicate_workspace_names({E{"a", "X"}, E{"b", "Y"}, E{"c", "X"}}));
+  EXPECT_TRUE(shared::has_duplicate_workspace_names({E{"a", "X"}, E{"b", "Y"}, E{"c", "X"}}));
 }
 
 class LoginPollTest : public ::testing::Test {
@@ -148,13 +148,13 @@ TEST_F(LoginPollTest, RedeemErrorsKeepThePendingLoginAndPointAtPollingAgain) {
 TEST_F(LoginPollTest, ReportDefaultWorkspaceNeedsASavedToken) {
   ASSERT_TRUE(config::set_default_workspace(env_, config::Environment::Prod, "ws-0").ok());
   commands::Context& ctx = t_.next_run({.environment = config::Environment::Prod});
-  auto missing = report_default_workspace(ctx, {"ws-1", "One"});
+  auto missing = shared::report_default_workspace(ctx, {"ws-1", "One"});
   ASSERT_TRUE(missing);
   EXPECT_FALSE(*missing);
   EXPECT_EQ(config::read_config_json(env_)->default_workspace_ids.at("prod"), "ws-0");
 
   ASSERT_TRUE(config::store_saved_token(env_, "ws-1", "t").ok());
-  auto switched = report_default_workspace(ctx, {"ws-1", "One"});
+  auto switched = shared::report_default_workspace(ctx, {"ws-1", "One"});
   ASSERT_TRUE(switched);
   EXPECT_TRUE(*switched);
   EXPECT_EQ(config::read_config_json(env_)->default_workspace_ids.at("prod"), "ws-1");
@@ -165,7 +165,7 @@ TEST_F(LoginPollTest, ReportDefaultWorkspaceNeedsASavedToken) {
 TEST_F(LoginPollTest, SaveStopsAtTheFirstFailure) {
   // workspaces.json unreadable: the token is saved, nothing after it.
   brv::testing::write_file(tmp_ / "workspaces.json", "{broken");
-  Status status = save_login_credentials(t_.next_run({.environment = config::Environment::Prod}), "ws-1", "One", "tok");
+  Status status = shared::save_login_credentials(t_.next_run({.environment = config::Environment::Prod}), "ws-1", "One", "tok");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(*config::load_keychain_token(env_, "ws-1"), std::optional<std::string>("tok"));
   EXPECT_FALSE(fs::exists(tmp_ / "config.json"));

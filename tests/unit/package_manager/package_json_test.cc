@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "package_manager/bounded_read.h"
 #include "support/temp_dir.h"
 
 namespace brv::package_manager {
@@ -63,31 +62,6 @@ TEST(PackageManagerFieldTest, NameIsThePartBeforeTheFirstAtSign) {
   EXPECT_EQ(package_manager_name("yarn@4@x"), "yarn");
   EXPECT_EQ(package_manager_name("@scope/pm@1"), "");
   EXPECT_EQ(package_manager_name(""), "");
-}
-
-TEST(BoundedReadTest, ReadsRegularFilesUpToTheCap) {
-  TempDir dir;
-  write_file(dir / "small", std::string(100, 'a'));
-  FileBytes small = read_regular_file(dir / "small", 100);
-  ASSERT_TRUE(small.ok()) << small.error->text();
-  EXPECT_EQ(*small.bytes, std::string(100, 'a'));
-
-  FileBytes large = read_regular_file(dir / "small", 99);
-  ASSERT_FALSE(large.ok());
-  EXPECT_EQ(large.error->text(), "file is larger than 99 bytes");
-
-  fs::create_directory(dir / "sub");
-  FileBytes directory = read_regular_file(dir / "sub", 100);
-  ASSERT_FALSE(directory.ok());
-  EXPECT_EQ(directory.error->text(), "not a regular file");
-
-  FileBytes device = read_regular_file("/dev/zero", 100);
-  ASSERT_FALSE(device.ok());
-  EXPECT_EQ(device.error->text(), "not a regular file");
-
-  FileBytes missing = read_regular_file(dir / "missing", 100);
-  ASSERT_FALSE(missing.ok());
-  EXPECT_NE(missing.error->text().find("os error 2"), std::string::npos);
 }
 
 }  // namespace

@@ -105,6 +105,21 @@ TEST_F(FileReadTest, AFileOverTheCapIsRefused) {
   EXPECT_TRUE(read_file(dir_ / "big", 11).ok());
 }
 
+// failure() is what callers that treat every outcome but Ok alike report.
+TEST_F(FileReadTest, FailureNamesWhyThereAreNoBytes) {
+  write_file(dir_ / "small", "abc");
+  EXPECT_EQ(read_file(dir_ / "small", 10).failure(), nullptr);
+  const error::SourcePtr missing = read_file(dir_ / "missing", 10).failure();
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->text(), "No such file or directory (os error 2)");
+  const error::SourcePtr large = read_file(dir_ / "small", 2).failure();
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->text(), "file is larger than 2 bytes");
+  const error::SourcePtr device = read_file("/dev/zero", 10).failure();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->text(), kNotRegularFile);
+}
+
 TEST_F(FileReadTest, TextMustBeUtf8) {
   write_file(dir_ / "bad", "a\xff");
   FileRead read = read_text(dir_ / "bad", 10);

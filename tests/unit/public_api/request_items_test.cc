@@ -12,8 +12,8 @@ namespace {
 // ("-" when absent), or "error: <message>".
 std::string read(const std::vector<std::string>& items) {
   ItemResult<InlineInputs> result = parse_inline_inputs(items);
-  if (const auto* failure = std::get_if<std::string>(&result)) return "error: " + *failure;
-  const InlineInputs& in = std::get<InlineInputs>(result);
+  if (!result) return "error: " + result.error().message;
+  const InlineInputs& in = *result;
   std::string out;
   for (const auto& [name, value] : in.headers) out += "[" + name + "=" + value + "]";
   out += " | ";

@@ -10,7 +10,7 @@
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
 #include "commands/apps/workflows/runs/runs_args.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 
 // The subcommands of `brv apps workflows`: `list` (alias `ls`), `get`,
 // `pause`, `resume`, `trigger` and the `runs` group, each leaf with its run.
@@ -22,7 +22,7 @@ namespace brv::commands::apps::workflows {
 namespace list {
 struct Args {
   std::optional<std::string> worker_id{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -35,7 +35,7 @@ namespace get {
 struct Args {
   std::string workflow_key{};
   std::optional<std::string> worker_id{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -49,7 +49,7 @@ namespace pause {
 struct Args {
   std::string workflow_key{};
   std::optional<std::string> worker_id{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -78,7 +78,7 @@ struct Args {
   bool wait = false;
   std::optional<std::chrono::seconds> timeout{};  // 1 s to 720 h; only with wait
   std::optional<std::string> worker_id{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

@@ -9,7 +9,7 @@
 #include "commands/apps/app_prologue.h"
 #include "commands/apps/not_built_run.h"
 #include "commands/context.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 
 namespace brv::commands::apps::workflows {
@@ -21,7 +21,7 @@ namespace {
 Status set_workflow_paused(Context& ctx, const pause::Args& args, bool paused) {
   BRV_TRY_STATUS(check_app_environment(ctx));
   BRV_TRY(std::string worker_id, resolve_app_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, workers::session_client(ctx));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY_STATUS(api::set_capability_disabled(client, worker_id, args.workflow_key, "workflow", paused));
 
   switch (ctx.output_mode(args.output)) {

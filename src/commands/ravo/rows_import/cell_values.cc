@@ -45,30 +45,30 @@ template <class Convert>
 CellResult convert_string_elements(const nlohmann::json& elements, std::string_view not_string, Convert convert) {
   nlohmann::json out = nlohmann::json::array();
   for (const nlohmann::json& element : elements) {
-    if (!element.is_string()) return CellResult::refused(std::string(not_string));
+    if (!element.is_string()) return CellRefusal{std::string(not_string)};
     CellResult converted = convert(element.get_ref<const std::string&>());
     if (!converted.ok()) return converted;
     out.push_back(std::move(converted).value());
   }
-  return CellResult::value(std::move(out));
+  return nlohmann::json(std::move(out));
 }
 
 CellResult convert_number(std::string_view cell) {
   json::ReadResult<nlohmann::json> parsed = json::parse_value(cell, json::Input::Text);
-  if (!parsed || !parsed->is_number()) return CellResult::refused("expected a JSON number");
-  return CellResult::value(std::move(parsed).value());
+  if (!parsed || !parsed->is_number()) return CellRefusal{"expected a JSON number"};
+  return nlohmann::json(std::move(parsed).value());
 }
 
 CellResult convert_json(std::string_view cell) {
   json::ReadResult<nlohmann::json> parsed = json::parse_value(cell, json::Input::Text);
-  if (!parsed) return CellResult::refused(fmt::format("invalid JSON: {}", parsed.error().text()));
-  return CellResult::value(std::move(parsed).value());
+  if (!parsed) return CellRefusal{fmt::format("invalid JSON: {}", parsed.error().text())};
+  return nlohmann::json(std::move(parsed).value());
 }
 
 CellResult convert_array(std::string_view cell, const SchemaColumn& column, const std::optional<std::string>& format) {
   json::ReadResult<nlohmann::json> parsed = json::parse_value(cell, json::Input::Text);
-  if (!parsed) return CellResult::refused(fmt::format("invalid JSON array: {}", parsed.error().text()));
-  if (!parsed->is_array()) return CellResult::refused("expected a JSON array");
+  if (!parsed) return CellRefusal{fmt::format("invalid JSON array: {}", parsed.error().text())};
+  if (!parsed->is_array()) return CellRefusal{"expected a JSON array"};
   const nlohmann::json& elements = *parsed;
   switch (column.type) {
     case ColumnType::MultiSelect:
@@ -81,61 +81,62 @@ CellResult convert_array(std::string_view cell, const SchemaColumn& column, cons
     case ColumnType::ArrayRelation: return parse_relation_array(elements);
     default: break;
   }
-  return CellResult::refused("expected a JSON array");  // not reached: only array types come here
+  return CellRefusal{"expected a JSON array"};  // not reached: only array types come here
 }
 
 CellResult convert_empty(ColumnType type) {
   switch (type) {
     case ColumnType::Text:
-    case ColumnType::Select: return CellResult::value("");
+    case ColumnType::Select: return nlohmann::json("");
     case ColumnType::Number:
     case ColumnType::Date:
     case ColumnType::Timestamp:
     case ColumnType::Person:
     case ColumnType::Relation:
-    case ColumnType::Json: return CellResult::value(nullptr);
-    default: return CellResult::refused(std::string(kEmptyNotAllowed));
+    case ColumnType::Json: return nlohmann::json(nullptr);
+    default: return CellRefusal{std::string(kEmptyNotAllowed)};
   }
 }
 
 }  // namespace
 
 CellResult check_person_uuid(std::string_view text) {
-  if (!is_hyphenated_uuid(text)) return CellResult::refused("expected a canonical non-nil UUID");
+  if (!is_hyphenated_uuid(text)) return CellRefusal{"expected a canonical non-nil UUID"};
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return CellResult::value(std::move(lower));
+  return nlohmann::json(std::move(lower));
 }
 
 CellResult check_relation_uuid(std::string_view text) {
   const bool lower = std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
-  if (!lower || !is_hyphenated_uuid(text)) return CellResult::refused("expected a lowercase hyphenated non-nil UUID");
-  return CellResult::value(std::string(text));
+  if (!lower || !is_hyphenated_uuid(text)) return CellRefusal{"expected a lowercase hyphenated non-nil UUID"};
+  return nlohmann::json(std::string(text));
 }
 
 CellResult parse_string_array(const nlohmann::json& elements, const SchemaColumn& column) {
   const bool options = column.type == ColumnType::MultiSelect;
-  return convert_string_elements(elements, "expected a JSON array of strings", [&](const std::string& element) {
+  const auto check = [&](const std::string& element) -> CellResult {
     if (options && !is_option(column, element)) {
-      return CellResult::refused(fmt::format("unknown select option {}", element));
+      return CellRefusal{fmt::format("unknown select option {}", element)};
     }
-    return CellResult::value(element);
-  });
+    return nlohmann::json(element);
+  };
+  return convert_string_elements(elements, "expected a JSON array of strings", check);
 }
 
 CellResult parse_number_array(const nlohmann::json& elements) {
   for (const nlohmann::json& element : elements) {
-    if (!element.is_number()) return CellResult::refused("expected a JSON array of numbers");
+    if (!element.is_number()) return CellRefusal{"expected a JSON array of numbers"};
   }
-  return CellResult::value(elements);
+  return nlohmann::json(elements);
 }
 
 CellResult parse_boolean_array(const nlohmann::json& elements) {
   for (const nlohmann::json& element : elements) {
-    if (!element.is_boolean()) return CellResult::refused("expected a JSON array of booleans");
+    if (!element.is_boolean()) return CellRefusal{"expected a JSON array of booleans"};
   }
-  return CellResult::value(elements);
+  return nlohmann::json(elements);
 }
 
 CellResult parse_date_array(const nlohmann::json& elements, const std::optional<std::string>& format) {
@@ -160,7 +161,7 @@ CellResult parse_relation_array(const nlohmann::json& elements) {
   for (const nlohmann::json& uuid : converted.value()) {
     const std::string& text = uuid.get_ref<const std::string&>();
     if (!seen.insert(text).second) {
-      return CellResult::refused(fmt::format("relation array contains duplicate UUID {}", text));
+      return CellRefusal{fmt::format("relation array contains duplicate UUID {}", text)};
     }
   }
   return converted;
@@ -169,17 +170,17 @@ CellResult parse_relation_array(const nlohmann::json& elements) {
 CellResult convert_cell(std::string_view cell, const SchemaColumn& column, const std::optional<std::string>& format) {
   if (cell.empty()) return convert_empty(column.type);
   switch (column.type) {
-    case ColumnType::Text: return CellResult::value(std::string(cell));
+    case ColumnType::Text: return nlohmann::json(std::string(cell));
     case ColumnType::Number: return convert_number(cell);
     case ColumnType::Checkbox:
-      if (cell == "true") return CellResult::value(true);
-      if (cell == "false") return CellResult::value(false);
-      return CellResult::refused("expected true or false");
+      if (cell == "true") return nlohmann::json(true);
+      if (cell == "false") return nlohmann::json(false);
+      return CellRefusal{"expected true or false"};
     case ColumnType::Date: return normalize_date_cell(cell, format);
     case ColumnType::Timestamp: return normalize_timestamp_cell(cell, format);
     case ColumnType::Select:
-      if (!is_option(column, cell)) return CellResult::refused(fmt::format("unknown select option {}", cell));
-      return CellResult::value(std::string(cell));
+      if (!is_option(column, cell)) return CellRefusal{fmt::format("unknown select option {}", cell)};
+      return nlohmann::json(std::string(cell));
     case ColumnType::Person: return check_person_uuid(cell);
     case ColumnType::Relation: return check_relation_uuid(cell);
     case ColumnType::Json: return convert_json(cell);
@@ -192,7 +193,7 @@ CellResult convert_cell(std::string_view cell, const SchemaColumn& column, const
     case ColumnType::ArrayPerson:
     case ColumnType::ArrayRelation: return convert_array(cell, column, format);
   }
-  return CellResult::refused("unsupported column type");  // not reached
+  return CellRefusal{"unsupported column type"};  // not reached
 }
 
 }  // namespace brv::commands::ravo::rows_import

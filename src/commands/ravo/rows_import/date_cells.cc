@@ -176,8 +176,8 @@ private:
 
 CellResult timestamp_value(Instant instant, std::string_view prefix) {
   std::optional<std::string> text = format_instant(instant);
-  if (!text) return CellResult::refused(fmt::format("{}: {}", prefix, kOutOfRange));
-  return CellResult::value(std::move(*text));
+  if (!text) return CellRefusal{fmt::format("{}: {}", prefix, kOutOfRange)};
+  return nlohmann::json(std::move(*text));
 }
 
 }  // namespace
@@ -185,18 +185,18 @@ CellResult timestamp_value(Instant instant, std::string_view prefix) {
 CellResult normalize_date_cell(std::string_view text, const std::optional<std::string>& format) {
   auto parsed = parse_with_format(text, format ? *format : std::string(kDefaultDateFormat));
   if (auto* reason = std::get_if<std::string_view>(&parsed)) {
-    return CellResult::refused(fmt::format("invalid date: {}", *reason));
+    return CellRefusal{fmt::format("invalid date: {}", *reason)};
   }
   const date::year_month_day& ymd = std::get<Parsed>(parsed).fields.ymd;
-  if (auto reason = date_problem(ymd)) return CellResult::refused(fmt::format("invalid date: {}", *reason));
-  return CellResult::value(format_date(ymd));
+  if (auto reason = date_problem(ymd)) return CellRefusal{fmt::format("invalid date: {}", *reason)};
+  return nlohmann::json(format_date(ymd));
 }
 
 CellResult normalize_timestamp_cell(std::string_view text, const std::optional<std::string>& format) {
   if (!format) {
     auto read = Rfc3339Reader(text).read();
     if (auto* reason = std::get_if<std::string_view>(&read)) {
-      return CellResult::refused(fmt::format("invalid RFC 3339 timestamp: {}", *reason));
+      return CellRefusal{fmt::format("invalid RFC 3339 timestamp: {}", *reason)};
     }
     return timestamp_value(std::get<Instant>(read), "invalid RFC 3339 timestamp");
   }
@@ -204,16 +204,16 @@ CellResult normalize_timestamp_cell(std::string_view text, const std::optional<s
   constexpr std::string_view kPrefix = "invalid timestamp";
   auto parsed = parse_with_format(text, *format);
   if (auto* reason = std::get_if<std::string_view>(&parsed)) {
-    return CellResult::refused(fmt::format("{}: {}", kPrefix, *reason));
+    return CellRefusal{fmt::format("{}: {}", kPrefix, *reason)};
   }
   const Parsed& value = std::get<Parsed>(parsed);
   const date::year_month_day& ymd = value.fields.ymd;
   if (auto reason = date_problem(ymd)) {
-    return CellResult::refused(
-        fmt::format("{}: {}", kPrefix, *reason == kNotEnoughForDate ? kNotEnoughForDateTime : *reason));
+    return CellRefusal{
+        fmt::format("{}: {}", kPrefix, *reason == kNotEnoughForDate ? kNotEnoughForDateTime : *reason)};
   }
-  if (!value.fields.has_tod) return CellResult::refused(fmt::format("{}: {}", kPrefix, kNotEnoughForDateTime));
-  if (!value.fields.tod.in_conventional_range()) return CellResult::refused(fmt::format("{}: {}", kPrefix, kOutOfRange));
+  if (!value.fields.has_tod) return CellRefusal{fmt::format("{}: {}", kPrefix, kNotEnoughForDateTime)};
+  if (!value.fields.tod.in_conventional_range()) return CellRefusal{fmt::format("{}: {}", kPrefix, kOutOfRange)};
   const Nanos time_of_day = value.fields.tod.to_duration();
   const auto whole_seconds = date::floor<std::chrono::seconds>(time_of_day);
   const Instant instant{date::sys_days(ymd) + whole_seconds - value.offset.value_or(std::chrono::minutes(0)),

@@ -26,12 +26,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kBatchPause{334};
 
-std::filesystem::path temp_directory(const config::Env& env) {
-  std::optional<std::string> dir = env.raw("TMPDIR");
-  if (dir && !dir->empty()) return *dir;
-  return "/tmp";
-}
-
 // The batches of the write pass, sent one at a time in file order.
 class BatchSender {
 public:
@@ -57,9 +51,9 @@ private:
 
 // Reads the snapshot again and sends its rows; gives the import total.
 Result<std::uint64_t> write_rows(Context& ctx, const api::ApiClient& client, const std::string& table_id,
-                                 CsvReader reader, const std::vector<MappedColumn>& columns) {
-  CsvRecord record;
-  if (reader.next(record) == CsvNext::Error) {
+                                 csv::CsvReader reader, const std::vector<MappedColumn>& columns) {
+  csv::CsvRecord record;
+  if (reader.next(record) == csv::CsvNext::Error) {
     return CliError::csv("Failed to parse CSV row 1", reader.error().to_source());
   }
   BRV_TRY(BatchSize size, BatchSize::for_table(table_id));
@@ -67,9 +61,9 @@ Result<std::uint64_t> write_rows(Context& ctx, const api::ApiClient& client, con
   std::vector<RowOperation> batch;
   batch.reserve(kMaxBatchOperations);
   for (std::uint64_t position = 0;; ++position) {
-    const CsvNext next = reader.next(record);
-    if (next == CsvNext::End) break;
-    if (next == CsvNext::Error) return unreadable_row_error(position, reader);
+    const csv::CsvNext next = reader.next(record);
+    if (next == csv::CsvNext::End) break;
+    if (next == csv::CsvNext::Error) return unreadable_row_error(position, reader);
     BRV_TRY(RowOperation operation, build_row_operation(record, columns, position));
     BRV_TRY(std::size_t bytes, operation_bytes(operation));
     if (batch.size() == kMaxBatchOperations || size.with(bytes) > kMaxBatchBodyBytes) {
@@ -93,7 +87,7 @@ Status run_rows_import(Context& ctx, const api::ApiClient& client, const ImportR
   BRV_TRY_STATUS(check_import_input_format(args.input_format.has_value(), args.file));
   BRV_TRY(records::TableSchemaResponse schema, api::ravo_get_table_schema(client, args.table_id));
   BRV_TRY(ImportMapping mapping, build_import_mapping(args.mapping, args.mappings, args.date_formats));
-  BRV_TRY(CsvSnapshot snapshot, snapshot_csv_file(args.file, temp_directory(ctx.env())));
+  BRV_TRY(CsvSnapshot snapshot, snapshot_csv_file(args.file, config::temp_directory(ctx.env())));
   BRV_TRY(std::vector<std::string> headers, read_csv_headers(snapshot.reader()));
   BRV_TRY(std::vector<MappedColumn> columns, map_csv_headers(schema, headers, mapping, args.ignore_unmapped));
   BRV_TRY(std::uint64_t rows, validate_import_rows(args.table_id, snapshot.reader(), columns));

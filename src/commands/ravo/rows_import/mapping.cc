@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "json/reader.h"
-#include "package_manager/bounded_read.h"
+#include "platform/file_read.h"
 #include "text/utf8.h"
 
 namespace brv::commands::ravo::rows_import {
@@ -41,13 +41,13 @@ Result<DestinationAssignment> split_destination_assignment(std::string_view opti
 
 Result<ImportMapping> read_mapping_file(const std::filesystem::path& path) {
   const std::string read_message = fmt::format("Failed to read mapping file {}", path.string());
-  package_manager::FileBytes file = package_manager::read_regular_file(path, kMaxMappingFileBytes);
-  if (!file.ok()) return CliError::io(read_message, file.error);
-  if (!text::is_valid_utf8(*file.bytes)) {
+  platform::FileRead file = platform::read_file(path, kMaxMappingFileBytes);
+  if (!file.ok()) return CliError::io(read_message, file.failure());
+  if (!text::is_valid_utf8(file.content)) {
     return CliError::io(read_message, error::ErrorSource::make("stream did not contain valid UTF-8"));
   }
   ImportMapping mapping;
-  if (json::ReadStatus status = parse_mapping(*file.bytes, mapping); !status) {
+  if (json::ReadStatus status = parse_mapping(file.content, mapping); !status) {
     return CliError::json(fmt::format("Failed to parse mapping file {}", path.string()), status.error().to_source());
   }
   return mapping;

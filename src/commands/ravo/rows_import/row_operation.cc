@@ -6,7 +6,7 @@
 
 namespace brv::commands::ravo::rows_import {
 
-Result<RowOperation> build_row_operation(const CsvRecord& record, const std::vector<MappedColumn>& columns,
+Result<RowOperation> build_row_operation(const csv::CsvRecord& record, const std::vector<MappedColumn>& columns,
                                          std::size_t index) {
   RowOperation operation;
   operation.type = "upsert";
@@ -14,7 +14,7 @@ Result<RowOperation> build_row_operation(const CsvRecord& record, const std::vec
     const std::string& name = mapped.column->name;
     CellResult cell = convert_cell(record[mapped.header_index], *mapped.column, mapped.format);
     if (!cell.ok()) {
-      return CliError::message(fmt::format("CSV row {}, column {}: {}", csv_row_number(index), name, cell.message()));
+      return CliError::message(fmt::format("CSV row {}, column {}: {}", csv_row_number(index), name, cell.error().message));
     }
     nlohmann::json value = std::move(cell).value();
     if (!mapped.is_key) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ravo/rows_import/csv_reader.h"
+#include "csv/csv_reader.h"
 #include "commands/ravo/rows_import/header_match.h"
 #include "error/result.h"
 #include "records/ravo/requests.h"
@@ -26,7 +26,7 @@ inline std::size_t csv_row_number(std::size_t index) { return index + 2; }
 // "CSV row <row>, column <column>: <message>" (message only); an empty or
 // null key value with the API error "CSV row <row> has an empty unique-key
 // value for <column>.".
-Result<RowOperation> build_row_operation(const CsvRecord& record, const std::vector<MappedColumn>& columns,
+Result<RowOperation> build_row_operation(const csv::CsvRecord& record, const std::vector<MappedColumn>& columns,
                                          std::size_t index);
 
 }  // namespace brv::commands::ravo::rows_import

@@ -19,17 +19,17 @@ error::SourcePtr snapshot_errno_source() { return error::ErrorSource::from_errno
 
 // The snapshot's bytes read with positional reads, so each reader has its
 // own position in the one descriptor.
-class SnapshotSource final : public ByteSource {
+class SnapshotSource final : public platform::ByteSource {
 public:
   explicit SnapshotSource(int fd) : fd_(fd) {}
-  SourceRead read(std::span<char> buffer) override {
+  IoResult<std::size_t> read(std::span<char> buffer) override {
     for (;;) {
       const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), offset_);
       if (n >= 0) {
         offset_ += n;
-        return SourceRead{static_cast<std::size_t>(n), nullptr};
+        return static_cast<std::size_t>(n);
       }
-      if (errno != EINTR) return SourceRead{0, snapshot_errno_source()};
+      if (errno != EINTR) return snapshot_errno_source();
     }
   }
 
@@ -51,8 +51,8 @@ std::string snapshot_cap_text(std::uint64_t bytes) {
 
 }  // namespace
 
-CsvReader CsvSnapshot::reader(CsvLimits limits) const {
-  return CsvReader(std::make_unique<SnapshotSource>(fd_.get()), limits);
+csv::CsvReader CsvSnapshot::reader(csv::CsvLimits limits) const {
+  return csv::CsvReader(std::make_unique<SnapshotSource>(fd_.get()), limits);
 }
 
 Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const std::filesystem::path& temp_dir,

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "commands/ravo/rows_import/csv_reader.h"
+#include "csv/csv_reader.h"
 #include "error/result.h"
 #include "platform/unique_fd.h"
 
@@ -25,7 +25,7 @@ public:
 
   // A reader over the copy from its first byte. Each reader keeps its own
   // position; the snapshot must outlive it.
-  CsvReader reader(CsvLimits limits = {}) const;
+  csv::CsvReader reader(csv::CsvLimits limits = {}) const;
 
 private:
   platform::UniqueFd fd_;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ravo/rows_import/csv_reader.h"
+#include "csv/csv_reader.h"
 #include "commands/ravo/rows_import/header_match.h"
 #include "error/result.h"
 
@@ -21,7 +21,7 @@ namespace brv::commands::ravo::rows_import {
 // on a unique key seen in an earlier record ("CSV row <row> duplicates an
 // earlier unique key.", naming the later row) and on a file without data
 // records ("CSV contains no data rows.").
-Result<std::uint64_t> validate_import_rows(const std::string& table_id, CsvReader reader,
+Result<std::uint64_t> validate_import_rows(const std::string& table_id, csv::CsvReader reader,
                                            const std::vector<MappedColumn>& columns);
 
 // The API error "CSV row <row> is too large for the 5 MiB Ravo request
@@ -31,6 +31,6 @@ CliError row_too_large_error(std::uint64_t index);
 // The error of a data record that the reader could not read: the CSV error
 // "Failed to parse CSV row <row>", or for a record past the reader's size
 // cap the error of a row too large for a request.
-CliError unreadable_row_error(std::uint64_t index, const CsvReader& reader);
+CliError unreadable_row_error(std::uint64_t index, const csv::CsvReader& reader);
 
 }  // namespace brv::commands::ravo::rows_import

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 
 namespace brv::commands::workers::capabilities::list {
@@ -30,9 +30,9 @@ output::Listing capabilities_listing(const std::vector<records::Capability>& cap
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::ListCapabilitiesResponse response, api::list_capabilities(client, worker_id));
 
   output::StdoutLock out = ctx.lock_stdout();

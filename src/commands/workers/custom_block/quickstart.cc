@@ -6,10 +6,10 @@
 #include <fmt/core.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/templates/project_directory.h"
+#include "commands/shared/new_project/project_directory.h"
 #include "commands/workers/custom_block/quickstart_destination.h"
 #include "commands/workers/download.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/source_recovery.h"
 #include "output/server_text.h"
 
@@ -54,16 +54,16 @@ std::string recovery_warning(std::string_view worker_id, std::string_view worksp
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY(const templates::ProjectDirectory destination, templates::resolve_project_directory(ctx, args.directory));
+  BRV_TRY(const shared::new_project::ProjectDirectory destination, shared::new_project::resolve_project_directory(ctx, args.directory));
   BRV_TRY_STATUS(refuse_parent_components(destination.path));
   const config::RunContext& run = ctx.run_context();
   BRV_TRY_STATUS(check_source_recovery_destination(destination.path, run.project_file, /*skip_cwd_check=*/true));
   BRV_TRY_STATUS(check_quickstart_destination(destination.path));
 
-  BRV_TRY(const std::optional<std::string> picked, pick_workspace_if_ambiguous(ctx));
-  BRV_TRY(config::ApiSession session, resolve_session(ctx, picked));
+  BRV_TRY(const std::optional<std::string> picked, shared::pick_workspace_if_ambiguous(ctx));
+  BRV_TRY(config::ApiSession session, shared::resolve_session(ctx, picked));
   const std::string workspace_id = session.workspace_id;
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
 
   const std::string& name = args.name ? *args.name : args.template_;
   output::Spinner spinner = ctx.spinner("Building custom block...");

@@ -1,11 +1,11 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "commands/workers/data_source_link.h"
 #include "commands/workers/databases/confirm.h"
 #include "commands/workers/databases/databases_command.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "output/style.h"
@@ -79,17 +79,17 @@ CliError hint_attach_error(CliError error, std::string_view data_source_id) {
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(config::ApiSession session, resolve_session(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(config::ApiSession session, shared::resolve_session(ctx));
   const std::string base_url = session.base_url;
   const output::OutputMode mode = ctx.output_mode(args.output);
-  BRV_TRY(std::string data_source_id, datasources::resolve_database_data_source(ctx, std::nullopt, args.database));
+  BRV_TRY(std::string data_source_id, shared::resolve_database_data_source(ctx, std::nullopt, args.database));
   if (!args.yes) {
     BRV_TRY(bool confirmed, confirm_attach(ctx, args.database_key, data_source_id, worker_id));
     if (!confirmed) return {};
   }
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
   Result<records::AttachDatabaseResponse> attached =
       api::attach_database(client, worker_id, args.database_key, data_source_id);
   if (!attached) return hint_attach_error(std::move(attached).error(), data_source_id);

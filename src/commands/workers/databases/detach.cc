@@ -1,10 +1,10 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/datasources/resolve.h"
+#include "commands/shared/data_source_resolve.h"
 #include "commands/workers/databases/confirm.h"
 #include "commands/workers/databases/databases_command.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "records/field_table.h"
@@ -61,19 +61,19 @@ CliError hint_detach_error(CliError error) {
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(config::ApiSession session, resolve_session(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(config::ApiSession session, shared::resolve_session(ctx));
   const std::string label = args.database_key ? *args.database_key : args.data_source.value_or("");
   std::optional<std::string> data_source_id;
   if (args.data_source) {
-    BRV_TRY(data_source_id, datasources::resolve_database_data_source(ctx, std::nullopt, *args.data_source));
+    BRV_TRY(data_source_id, shared::resolve_database_data_source(ctx, std::nullopt, *args.data_source));
   }
   if (!args.yes) {
     BRV_TRY(bool confirmed, confirm_detach(ctx, label, worker_id));
     if (!confirmed) return {};
   }
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
   // The key only without a data source: the body names one target.
   const std::optional<std::string> key = data_source_id ? std::nullopt : args.database_key;
   Result<records::DetachDatabaseResponse> detached = api::detach_database(

@@ -3,7 +3,7 @@
 #include "api/endpoint_calls.h"
 #include "commands/workers/data_source_link.h"
 #include "commands/workers/databases/databases_command.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
@@ -45,11 +45,11 @@ std::string databases_table(const std::vector<records::DatabaseDeclaration>& dat
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(config::ApiSession session, resolve_session(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(config::ApiSession session, shared::resolve_session(ctx));
   const std::string base_url = session.base_url;
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
   BRV_TRY(records::ListDatabasesResponse response, api::list_databases(client, worker_id));
 
   const output::OutputMode mode = ctx.output_mode(args.output);

@@ -7,12 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/workers/deploy/package_manager_files.h"
-#include "commands/workers/deploy/yaml_document.h"
+#include "package_manager/manager_files.h"
+#include "package_manager/package_json.h"
+#include "package_manager/yaml_document.h"
 #include "json/read_value.h"
-#include "package_manager/bounded_read.h"
 #include "package_manager/dependency_checks.h"
 #include "package_manager/fs_helpers.h"
+#include "platform/file_read.h"
 
 namespace brv::commands::workers::deploy {
 namespace fs = std::filesystem;
@@ -22,17 +23,17 @@ Result<bool> file_has_local_dependency_specs(const fs::path& project_dir, std::s
   const fs::path path = project_dir / name;
   if (!pm::path_exists(path)) return false;
   const std::size_t limit = name == "package.json" ? pm::kMaxPackageJsonBytes : kMaxLockfileBytes;
-  pm::FileBytes file = pm::read_regular_file(path, limit);
+  platform::FileRead file = platform::read_file(path, limit);
   const std::string file_name(name);
-  if (!file.ok()) return CliError::io("Failed to read " + file_name, file.error);
+  if (!file.ok()) return CliError::io("Failed to read " + file_name, file.failure());
 
   nlohmann::json document;
   if (name.ends_with(".yaml")) {
-    if (auto failure = parse_yaml_document(*file.bytes, document)) {
+    if (auto failure = package_manager::parse_yaml_document(file.content, document)) {
       return CliError::make(CliError::Kind::User, "Failed to parse " + file_name + ": " + *failure);
     }
   } else {
-    auto parsed = json::parse_value(*file.bytes, json::Input::Bytes);
+    auto parsed = json::parse_value(file.content, json::Input::Bytes);
     if (!parsed) return CliError::json("Failed to parse " + file_name, parsed.error().to_source());
     document = std::move(*parsed);
   }
@@ -48,8 +49,8 @@ Result<BundleModeDecision> decide_bundle_mode(const fs::path& project_dir,
 
   BRV_TRY(const bool local_in_package_json, file_has_local_dependency_specs(project_dir, "package.json"));
   if (local_in_package_json) return BundleModeDecision{BundleMode::ExistingDependencies, false};
-  for (std::string_view name : package_manager_files(package_manager.kind)) {
-    if (!is_scanned_package_manager_file(name)) continue;
+  for (std::string_view name : package_manager::package_manager_files(package_manager.kind)) {
+    if (!package_manager::is_scanned_package_manager_file(name)) continue;
     BRV_TRY(const bool local, file_has_local_dependency_specs(project_dir, name));
     if (local) return BundleModeDecision{BundleMode::ExistingDependencies, false};
   }

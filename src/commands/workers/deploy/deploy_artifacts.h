@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/workers/deploy/archive_file.h"
+#include "archive/archive_file.h"
 
 namespace brv::commands::workers::deploy {
 
@@ -11,7 +11,7 @@ namespace brv::commands::workers::deploy {
 struct DeployArtifacts {
   // The gzip-compressed tar archive (a source archive or a production
   // bundle), a temporary file removed with the record.
-  ArchiveFile archive;
+  archive::ArchiveFile archive;
   // The bundle's "manifest.json" from dist, byte for byte, when there is one.
   std::optional<std::string> manifest;
   bool is_bundle = false;  // the upload type is "bundle", else "source"

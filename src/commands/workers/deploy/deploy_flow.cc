@@ -9,7 +9,7 @@
 #include "commands/workers/deploy/database_release.h"
 #include "commands/workers/deploy/deploy_session.h"
 #include "commands/workers/deploy/local_build.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/webhook_urls.h"
 
 namespace brv::commands::workers::deploy {
@@ -47,7 +47,7 @@ Result<std::pair<std::string, UploadTargets>> create_new(Context& ctx, const api
   if (options.name) {
     name = *options.name;
   } else {
-    BRV_TRY(name, require_worker_name(ctx));
+    BRV_TRY(name, shared::require_worker_name(ctx));
   }
   output::Spinner spinner = ctx.spinner("Creating worker...");
   BRV_TRY(records::CreateWorkerResponse response, api::create_worker(client, name, upload_type));
@@ -120,7 +120,7 @@ Result<std::optional<DeploySummary>> deploy_project(Context& ctx, const DeployOp
   const std::string workspace_id = deploy_session.session.workspace_id;
   const std::string base_url = deploy_session.session.base_url;
   print_deploy_workspace(ctx, workspace_id, deploy_session.picked_workspace_id);
-  const api::ApiClient client = new_client(ctx, std::move(deploy_session.session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(deploy_session.session));
 
   BRV_TRY(std::optional<config::WorkersLocalConfig> project, config::load_workers_json(ctx.run_context().project_file));
   BRV_TRY_STATUS(check_deploy_config(project, options.name));

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "config/workspaces_cache.h"
 #include "output/color_stream.h"
 #include "output/server_text.h"
@@ -11,8 +11,8 @@
 namespace brv::commands::workers::deploy {
 
 Result<DeploySession> resolve_deploy_session(Context& ctx) {
-  BRV_TRY(std::optional<std::string> picked, pick_workspace_if_ambiguous(ctx));
-  BRV_TRY(config::ApiSession session, resolve_session_signing_in(ctx, picked, SignInNotice::Silent));
+  BRV_TRY(std::optional<std::string> picked, shared::pick_workspace_if_ambiguous(ctx));
+  BRV_TRY(config::ApiSession session, shared::resolve_session_signing_in(ctx, picked, shared::SignInNotice::Silent));
   return DeploySession{std::move(session), std::move(picked)};
 }
 

@@ -34,7 +34,7 @@ struct ListingFrame {
 
 class InstalledTreeWriter {
 public:
-  InstalledTreeWriter(TarWriter& writer, StoredDirectories& stored) : writer_(writer), stored_(stored) {}
+  InstalledTreeWriter(archive::TarWriter& writer, StoredDirectories& stored) : writer_(writer), stored_(stored) {}
 
   Status run(const fs::path& path, const std::string& name) {
     BRV_TRY_STATUS(visit(path, name));
@@ -71,12 +71,12 @@ private:
     return {};
   }
 
-  static Status added(error::SourcePtr failure) {
-    if (failure) return error::write_output_error(std::move(failure));
+  static Status added(IoStatus status) {
+    if (!status) return error::write_output_error(std::move(status).error());
     return {};
   }
 
-  TarWriter& writer_;
+  archive::TarWriter& writer_;
   StoredDirectories& stored_;
   std::vector<ListingFrame> open_;
 };
@@ -100,7 +100,7 @@ std::string relative_link_target(std::string_view name, std::string_view target_
   return out.empty() ? "." : out;
 }
 
-Status add_installed_dependency(TarWriter& writer, const fs::path& path, const std::string& name,
+Status add_installed_dependency(archive::TarWriter& writer, const fs::path& path, const std::string& name,
                                 StoredDirectories& stored) {
   return InstalledTreeWriter(writer, stored).run(path, name);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/workers/deploy/tar_writer.h"
+#include "archive/tar_writer.h"
 #include "error/result.h"
 
 // An existing dependency tree (a project's own node_modules) written into a
@@ -26,7 +26,7 @@ using StoredDirectories = std::map<std::filesystem::path, std::string>;
 // Errors: the I/O error "Failed to resolve installed dependency <path>"
 // when `path` cannot be made canonical (a dangling link, for example);
 // "Failed to write output" for any other failure.
-Status add_installed_dependency(TarWriter& writer, const std::filesystem::path& path, const std::string& name,
+Status add_installed_dependency(archive::TarWriter& writer, const std::filesystem::path& path, const std::string& name,
                                 StoredDirectories& stored);
 
 // The target of a link stored under `name` that leads to the entry stored

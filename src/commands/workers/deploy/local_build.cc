@@ -6,17 +6,17 @@
 
 #include <fmt/format.h>
 
-#include "commands/workers/deploy/clean_install.h"
-#include "commands/workers/deploy/package_manager_run.h"
+#include "package_manager/clean_install.h"
+#include "package_manager/run.h"
 #include "commands/workers/deploy/production_bundle.h"
 #include "commands/workers/deploy/production_dependency_dir.h"
 #include "commands/workers/deploy/source_pack.h"
 #include "output/status.h"
-#include "package_manager/bounded_read.h"
 #include "package_manager/command.h"
 #include "package_manager/dependency_checks.h"
 #include "package_manager/fs_helpers.h"
 #include "package_manager/on_path.h"
+#include "platform/file_read.h"
 
 namespace brv::commands::workers::deploy {
 namespace fs = std::filesystem;
@@ -55,17 +55,17 @@ Status run_local_build(const fs::path& project_dir, const config::Env& env) {
   pm::PackageManagerCommand command = pm::package_manager_command(package_manager.kind);
   command.arg("run").arg("build").current_dir(project_dir);
 
-  BRV_TRY(const platform::RunOutput run, run_captured(command, env));
+  BRV_TRY(const platform::RunOutput run, package_manager::run_captured(command, env));
   if (!run.started()) return CliError::io(fmt::format("Failed to run `{} run build`", program), run.error->source());
   if (!run.status.success()) {
-    return error::api_error_with_hint("Local build failed:\n" + failure_output(run),
+    return error::api_error_with_hint("Local build failed:\n" + package_manager::failure_output(run),
                                       fmt::format("Ensure `{} run build` succeeds before deploying with --local-build.",
                                                   program));
   }
   return {};
 }
 
-Result<ArchiveFile> pack_local_bundle(const fs::path& project_dir, const LocalBuildIo& io) {
+Result<archive::ArchiveFile> pack_local_bundle(const fs::path& project_dir, const LocalBuildIo& io) {
   if (!pm::path_exists(project_dir / "dist")) {
     return error::api_error_with_hint("No dist/ directory found after build.",
                                       "Ensure the build produces output in dist/.");
@@ -79,25 +79,25 @@ Result<ArchiveFile> pack_local_bundle(const fs::path& project_dir, const LocalBu
       BRV_TRY_STATUS(pm::check_self_contained_dependencies(project_dir, *package_manager.detection));
     }
     io.warn(kLocalDependenciesWarning);
-    return pack_production_bundle(project_dir, project_dir, true);
+    return pack_production_bundle(project_dir, project_dir, true, config::temp_directory(io.env));
   }
 
-  BRV_TRY(const ProductionDependencyDir staging, ProductionDependencyDir::create());
-  BRV_TRY_STATUS(stage_production_project(project_dir, staging.path(), package_manager.kind));
-  BRV_TRY_STATUS(install_production_project(staging.path(), package_manager.kind, io.env));
-  return pack_production_bundle(project_dir, staging.path(), false);
+  BRV_TRY(const ProductionDependencyDir staging, ProductionDependencyDir::create_in(config::temp_directory(io.env)));
+  BRV_TRY_STATUS(package_manager::stage_production_project(project_dir, staging.path(), package_manager.kind));
+  BRV_TRY_STATUS(package_manager::install_production_project(staging.path(), package_manager.kind, io.env));
+  return pack_production_bundle(project_dir, staging.path(), false, config::temp_directory(io.env));
 }
 
 Result<std::optional<std::string>> read_build_manifest(const fs::path& project_dir) {
   const fs::path path = project_dir / "dist" / "manifest.json";
   if (!pm::path_exists(path)) return std::optional<std::string>();
-  pm::FileBytes file = pm::read_regular_file(path, kMaxManifestBytes);
-  if (!file.ok()) return CliError::io("Failed to read " + path.string(), file.error);
-  return std::move(file.bytes);
+  platform::FileRead file = platform::read_file(path, kMaxManifestBytes);
+  if (!file.ok()) return CliError::io("Failed to read " + path.string(), file.failure());
+  return std::optional<std::string>(std::move(file.content));
 }
 
 Result<DeployArtifacts> build_deploy_artifacts(bool local_build, bool no_git, const LocalBuildIo& io) {
-  if (!local_build) return pack_source(no_git, false, std::nullopt, io.spinner);
+  if (!local_build) return pack_source(no_git, false, std::nullopt, config::temp_directory(io.env), io.spinner);
 
   {
     output::Spinner spinner = io.spinner("Building locally...");
@@ -106,11 +106,11 @@ Result<DeployArtifacts> build_deploy_artifacts(bool local_build, bool no_git, co
     spinner.finish_and_clear();
   }
 
-  std::optional<ArchiveFile> bundle;
+  std::optional<archive::ArchiveFile> bundle;
   {
     output::Spinner spinner = io.spinner("Packing bundle...");
     BRV_TRY(const fs::path project_dir, current_directory());
-    BRV_TRY(ArchiveFile packed, pack_local_bundle(project_dir, io));
+    BRV_TRY(archive::ArchiveFile packed, pack_local_bundle(project_dir, io));
     bundle = std::move(packed);
     spinner.finish_and_clear();
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/workers/deploy/archive_file.h"
+#include "archive/archive_file.h"
 #include "commands/workers/deploy/bundle_mode.h"
 #include "commands/workers/deploy/deploy_artifacts.h"
 #include "config/env.h"
@@ -60,7 +60,7 @@ Status run_local_build(const std::filesystem::path& project_dir, const config::E
 // including any dev dependencies.") or the production dependencies are
 // installed in a private temporary directory, removed on every path, whose
 // node_modules is packed.
-Result<ArchiveFile> pack_local_bundle(const std::filesystem::path& project_dir, const LocalBuildIo& io);
+Result<archive::ArchiveFile> pack_local_bundle(const std::filesystem::path& project_dir, const LocalBuildIo& io);
 
 // The bytes of dist/manifest.json in `project_dir`, unparsed; nothing when
 // there is no such file. Failure: the I/O error "Failed to read <full

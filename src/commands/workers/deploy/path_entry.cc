@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/unique_fd.h"
+
 namespace brv::commands::workers::deploy {
 namespace {
 
@@ -12,26 +14,11 @@ bool is_file_or_directory(const struct stat& st) { return S_ISREG(st.st_mode) ||
 
 error::SourcePtr not_a_file() { return error::ErrorSource::make("not a regular file or directory"); }
 
-// An open descriptor, closed on every path.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
-
 }  // namespace
 
-TarEntryFacts entry_facts(const struct stat& st) {
+archive::TarEntryFacts entry_facts(const struct stat& st) {
   const bool read_only = (st.st_mode & S_IWUSR) == 0;
-  TarEntryFacts facts;
+  archive::TarEntryFacts facts;
   if (S_ISDIR(st.st_mode)) {
     facts.mode = read_only ? 0555 : 0755;
   } else {
@@ -41,8 +28,8 @@ TarEntryFacts entry_facts(const struct stat& st) {
   return facts;
 }
 
-error::SourcePtr add_path_entry(TarWriter& writer, std::string_view name, const std::filesystem::path& source,
-                                LinkPolicy links) {
+IoStatus add_path_entry(archive::TarWriter& writer, std::string_view name, const std::filesystem::path& source,
+                        LinkPolicy links) {
   const bool follow = links == LinkPolicy::Follow;
   // Look first, so that pipes and devices are never opened.
   struct stat seen {};
@@ -53,7 +40,7 @@ error::SourcePtr add_path_entry(TarWriter& writer, std::string_view name, const 
 
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (!follow) flags |= O_NOFOLLOW;
-  Descriptor fd(::open(source.c_str(), flags));
+  platform::UniqueFd fd(::open(source.c_str(), flags));
   if (fd.get() < 0) return error::ErrorSource::from_errno(errno);
 
   // What was opened must be what was looked at: the facts come from it.

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "commands/workers/deploy/tar_writer.h"
-#include "error/error_source.h"
+#include "archive/tar_writer.h"
+#include "error/io_result.h"
 
 // Archive entries made from objects on disk, with the metadata every deploy
 // archive records: mode 0644 for a file (0444 when it is read-only, that is
@@ -19,13 +19,13 @@ enum class LinkPolicy {
   Follow,  // a link counts as what it points to
 };
 
-TarEntryFacts entry_facts(const struct stat& st);
+archive::TarEntryFacts entry_facts(const struct stat& st);
 
 // Adds the object at `source` under `name`: a directory as a directory
 // entry without data, a regular file with its content (exactly the size it
 // had when opened). Anything else (a device, a pipe, a socket) is refused
 // without being opened. Returns the failure, null on success.
-[[nodiscard]] error::SourcePtr add_path_entry(TarWriter& writer, std::string_view name,
+IoStatus add_path_entry(archive::TarWriter& writer, std::string_view name,
                                               const std::filesystem::path& source, LinkPolicy links);
 
 }  // namespace brv::commands::workers::deploy

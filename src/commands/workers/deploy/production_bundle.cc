@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "commands/workers/deploy/installed_dependencies.h"
-#include "commands/workers/deploy/package_manager_files.h"
+#include "package_manager/manager_files.h"
 #include "commands/workers/deploy/path_entry.h"
 #include "commands/workers/deploy/project_walk.h"
 #include "commands/workers/deploy/source_entries.h"
 #include "commands/workers/deploy/staged_dependencies.h"
-#include "commands/workers/deploy/tar_gz_writer.h"
+#include "archive/tar_gz_writer.h"
 #include "package_manager/fs_helpers.h"
 
 namespace brv::commands::workers::deploy {
@@ -23,9 +23,9 @@ namespace {
 
 constexpr const char* kModules = "node_modules";
 
-Status add_file(TarWriter& tar, const std::string& name, const fs::path& source) {
-  if (auto failure = add_path_entry(tar, name, source, LinkPolicy::Follow)) {
-    return CliError::io("Failed to add " + name + " to archive", failure);
+Status add_file(archive::TarWriter& tar, const std::string& name, const fs::path& source) {
+  if (IoStatus added = add_path_entry(tar, name, source, LinkPolicy::Follow); !added) {
+    return CliError::io("Failed to add " + name + " to archive", added.error());
   }
   return {};
 }
@@ -40,7 +40,7 @@ std::string staged_name(const fs::path& root, const fs::path& target) {
 // One staged path: a link to a directory becomes a link to its place in the
 // bundle (its content is stored there by the listing itself); anything else
 // is stored as what it is or leads to.
-Status add_staged(TarWriter& tar, const fs::path& modules, const std::string& path) {
+Status add_staged(archive::TarWriter& tar, const fs::path& modules, const std::string& path) {
   const fs::path source = modules / path;
   const std::string name = std::string(kModules) + "/" + path;
   std::error_code ec;
@@ -52,8 +52,8 @@ Status add_staged(TarWriter& tar, const fs::path& modules, const std::string& pa
       return CliError::io("Failed to add " + name + " to archive",
                           error::ErrorSource::make("the link now points outside the production bundle"));
     }
-    if (auto failure = tar.add_symlink(name, relative_link_target(name, staged_name(root, target)))) {
-      return CliError::io("Failed to add " + name + " to archive", failure);
+    if (IoStatus added = tar.add_symlink(name, relative_link_target(name, staged_name(root, target))); !added) {
+      return CliError::io("Failed to add " + name + " to archive", added.error());
     }
     return {};
   }
@@ -63,9 +63,9 @@ Status add_staged(TarWriter& tar, const fs::path& modules, const std::string& pa
 }  // namespace
 
 Status write_production_bundle(const fs::path& project_dir, const fs::path& dependency_dir, bool existing_dependencies,
-                               ByteSink& out) {
-  BRV_TRY(TarGzWriter writer, TarGzWriter::open(out));
-  TarWriter& tar = writer.tar();
+                               platform::ByteSink& out) {
+  BRV_TRY(archive::TarGzWriter writer, archive::TarGzWriter::open(out));
+  archive::TarWriter& tar = writer.tar();
 
   const fs::path dist = project_dir / "dist";
   std::vector<std::string> built;
@@ -75,7 +75,7 @@ Status write_production_bundle(const fs::path& project_dir, const fs::path& depe
   if (pm::path_exists(project_dir / "package.json")) {
     BRV_TRY_STATUS(add_file(tar, "package.json", project_dir / "package.json"));
   }
-  for (std::string_view lockfile : bundled_lockfiles()) {
+  for (std::string_view lockfile : package_manager::bundled_lockfiles()) {
     const std::string name(lockfile);
     if (pm::path_exists(dependency_dir / name)) BRV_TRY_STATUS(add_file(tar, name, dependency_dir / name));
   }
@@ -93,10 +93,10 @@ Status write_production_bundle(const fs::path& project_dir, const fs::path& depe
   return writer.finish();
 }
 
-Result<ArchiveFile> pack_production_bundle(const fs::path& project_dir, const fs::path& dependency_dir,
-                                           bool existing_dependencies) {
-  BRV_TRY(ArchiveFile file, ArchiveFile::create_temporary());
-  FdSink sink(file.fd());
+Result<archive::ArchiveFile> pack_production_bundle(const fs::path& project_dir, const fs::path& dependency_dir,
+                                                    bool existing_dependencies, const fs::path& temp_dir) {
+  BRV_TRY(archive::ArchiveFile file, archive::ArchiveFile::create(temp_dir));
+  platform::FdSink sink(file.fd());
   BRV_TRY_STATUS(write_production_bundle(project_dir, dependency_dir, existing_dependencies, sink));
   return file;
 }

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "commands/workers/deploy/archive_file.h"
-#include "commands/workers/deploy/byte_sink.h"
+#include "archive/archive_file.h"
+#include "platform/byte_stream.h"
 #include "error/result.h"
 
 // The production bundle of a local build: a gzip-compressed tar archive of
@@ -28,10 +28,11 @@ namespace brv::commands::workers::deploy {
 // add_installed_dependency; "Failed to add <name> to archive", "Failed to
 // finish tar archive", "Failed to finish gzip compression".
 Status write_production_bundle(const std::filesystem::path& project_dir, const std::filesystem::path& dependency_dir,
-                               bool existing_dependencies, ByteSink& out);
+                               bool existing_dependencies, platform::ByteSink& out);
 
-// The same into a new private temporary file, removed again on failure.
-Result<ArchiveFile> pack_production_bundle(const std::filesystem::path& project_dir,
-                                           const std::filesystem::path& dependency_dir, bool existing_dependencies);
+// The same into a new private file in `temp_dir`, removed again on failure.
+Result<archive::ArchiveFile> pack_production_bundle(const std::filesystem::path& project_dir,
+                                                    const std::filesystem::path& dependency_dir,
+                                                    bool existing_dependencies, const std::filesystem::path& temp_dir);
 
 }  // namespace brv::commands::workers::deploy

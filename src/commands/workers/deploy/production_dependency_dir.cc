@@ -14,23 +14,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCreateDirFailed = "Failed to create production dependency directory";
+constexpr const char* kCreateFailed = "Failed to create production dependency directory";
 
 }  // namespace
 
 Result<ProductionDependencyDir> ProductionDependencyDir::create_in(const fs::path& parent) {
   std::string name = (parent / "brv-deps-XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) {  // exclusive, mode 0700
-    return CliError::io(kCreateDirFailed, error::ErrorSource::from_errno(errno));
+    return CliError::io(kCreateFailed, error::ErrorSource::from_errno(errno));
   }
   return ProductionDependencyDir(fs::path(name));
-}
-
-Result<ProductionDependencyDir> ProductionDependencyDir::create() {
-  std::error_code ec;
-  const fs::path parent = fs::temp_directory_path(ec);
-  if (ec) return CliError::io(kCreateDirFailed, package_manager::error_source(ec));
-  return create_in(parent);
 }
 
 ProductionDependencyDir::ProductionDependencyDir(ProductionDependencyDir&& other) noexcept

@@ -5,17 +5,15 @@
 #include "error/result.h"
 
 // The private directory in which a clean production install runs: new,
-// empty, mode 0700, in the system's temporary directory, and removed with
+// empty, mode 0700, in the run's temporary directory, and removed with
 // everything in it when the object goes away, whatever ended its use.
 namespace brv::commands::workers::deploy {
 
 class ProductionDependencyDir {
 public:
-  // Creates "brv-deps-XXXXXX" (random letters) in the system's temporary
-  // directory. Failure: the I/O error "Failed to create production
-  // dependency directory".
-  static Result<ProductionDependencyDir> create();
-  // The same in `parent`.
+  // Creates "brv-deps-XXXXXX" (random letters) in `parent`, the run's
+  // temporary directory. Failure: the I/O error "Failed to create
+  // production dependency directory".
   static Result<ProductionDependencyDir> create_in(const std::filesystem::path& parent);
 
   ProductionDependencyDir(ProductionDependencyDir&& other) noexcept;

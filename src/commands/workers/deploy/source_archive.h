@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/workers/deploy/archive_file.h"
-#include "commands/workers/deploy/byte_sink.h"
+#include "archive/archive_file.h"
+#include "platform/byte_stream.h"
 #include "error/result.h"
 
 // The source archive of a deploy: one tar entry per source entry, in order,
@@ -19,10 +19,11 @@ namespace brv::commands::workers::deploy {
 // and resolve_source_file, "Failed to add <entry> to archive", "Failed to
 // finish tar archive", "Failed to finish gzip compression".
 Status write_source_archive(const std::filesystem::path& project_dir, const std::vector<std::string>& entries,
-                            ByteSink& out);
+                            platform::ByteSink& out);
 
-// The same into a new temporary file, removed again on failure.
-Result<ArchiveFile> build_source_archive(const std::filesystem::path& project_dir,
-                                         const std::vector<std::string>& entries);
+// The same into a new private file in `temp_dir`, removed again on failure.
+Result<archive::ArchiveFile> build_source_archive(const std::filesystem::path& project_dir,
+                                                  const std::vector<std::string>& entries,
+                                                  const std::filesystem::path& temp_dir);
 
 }  // namespace brv::commands::workers::deploy

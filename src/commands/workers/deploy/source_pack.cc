@@ -92,13 +92,13 @@ Result<std::vector<std::string>> select_source_entries(const fs::path& project_d
   return entries;
 }
 
-Result<ArchiveFile> pack_project_source(const fs::path& project_dir, const PackOptions& options) {
+Result<archive::ArchiveFile> pack_project_source(const fs::path& project_dir, const PackOptions& options) {
   BRV_TRY(const std::vector<std::string> entries, select_source_entries(project_dir, options));
-  return build_source_archive(project_dir, entries);
+  return build_source_archive(project_dir, entries, options.temp_dir);
 }
 
 Result<DeployArtifacts> pack_source(bool no_git, bool app_mode, const std::optional<fs::path>& app_config_path,
-                                    const SpinnerFactory& start_spinner) {
+                                    const fs::path& temp_dir, const SpinnerFactory& start_spinner) {
   std::error_code ec;
   const fs::path project_dir = fs::current_path(ec);
   if (ec) return CliError::io("Failed to determine current directory", error::ErrorSource::from_errno(ec.value()));
@@ -107,17 +107,18 @@ Result<DeployArtifacts> pack_source(bool no_git, bool app_mode, const std::optio
   options.no_git = no_git;
   options.app_mode = app_mode;
   if (app_mode) options.app_config_path = app_config_path;
+  options.temp_dir = temp_dir;
 
   output::Spinner spinner = start_spinner("Packing source...");
   // On failure the spinner is dropped as it stands.
-  BRV_TRY(ArchiveFile archive, pack_project_source(project_dir, options));
+  BRV_TRY(archive::ArchiveFile archive, pack_project_source(project_dir, options));
   spinner.finish_and_clear();
   return DeployArtifacts{std::move(archive), std::nullopt, false};
 }
 
-Result<ArchiveFile> pack_app_source(bool no_git, const std::optional<fs::path>& app_config_path,
-                                    const SpinnerFactory& spinner) {
-  BRV_TRY(DeployArtifacts artifacts, pack_source(no_git, true, app_config_path, spinner));
+Result<archive::ArchiveFile> pack_app_source(bool no_git, const std::optional<fs::path>& app_config_path,
+                                             const fs::path& temp_dir, const SpinnerFactory& spinner) {
+  BRV_TRY(DeployArtifacts artifacts, pack_source(no_git, true, app_config_path, temp_dir, spinner));
   return std::move(artifacts.archive);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/workers/deploy/archive_file.h"
+#include "archive/archive_file.h"
 #include "commands/workers/deploy/deploy_artifacts.h"
 #include "error/result.h"
 #include "output/spinner.h"
@@ -22,20 +22,22 @@ struct PackOptions {
   // directory or absolute; it is left out of the archive.
   std::optional<std::filesystem::path> app_config_path;
   std::string git_program = "git";  // looked up on PATH
+  std::filesystem::path temp_dir;   // where the archive file is made
 };
 
 // Starts a status spinner on standard error with the message (the run's
 // context provides it).
 using SpinnerFactory = std::function<output::Spinner(std::string message)>;
 
-// The packing of the current directory, under a "Packing source..." spinner.
+// The packing of the current directory, under a "Packing source..." spinner,
+// into a file in `temp_dir`.
 Result<DeployArtifacts> pack_source(bool no_git, bool app_mode,
                                     const std::optional<std::filesystem::path>& app_config_path,
-                                    const SpinnerFactory& spinner);
+                                    const std::filesystem::path& temp_dir, const SpinnerFactory& spinner);
 
 // pack_source in app mode; only the archive.
-Result<ArchiveFile> pack_app_source(bool no_git, const std::optional<std::filesystem::path>& app_config_path,
-                                    const SpinnerFactory& spinner);
+Result<archive::ArchiveFile> pack_app_source(bool no_git, const std::optional<std::filesystem::path>& app_config_path,
+                                             const std::filesystem::path& temp_dir, const SpinnerFactory& spinner);
 
 // The entries of the archive of `project_dir`, in archive order: the files
 // Git lists (worker mode outside a Git repository, and --no-git: the walk),
@@ -45,6 +47,6 @@ Result<std::vector<std::string>> select_source_entries(const std::filesystem::pa
                                                        const PackOptions& options);
 
 // select_source_entries, then the archive of those entries in a temporary file.
-Result<ArchiveFile> pack_project_source(const std::filesystem::path& project_dir, const PackOptions& options);
+Result<archive::ArchiveFile> pack_project_source(const std::filesystem::path& project_dir, const PackOptions& options);
 
 }  // namespace brv::commands::workers::deploy

@@ -8,24 +8,24 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/workers/exec/exec_stream.h"
-#include "commands/workers/exec/json_input.h"
+#include "commands/shared/json_input.h"
 #include "commands/workers/exec/local_exec.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
 
 namespace brv::commands::workers::exec {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   if (args.local) {
-    BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
+    BRV_TRY(nlohmann::json input, shared::read_json_input(ctx, args.data));
     return exec_capability_locally(ctx, args.key, input, args.dotenv, args.no_dotenv);
   }
 
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(config::ApiSession session, resolve_session(ctx));
-  BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(config::ApiSession session, shared::resolve_session(ctx));
+  BRV_TRY(nlohmann::json input, shared::read_json_input(ctx, args.data));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
 
   if (args.stream) {
     BRV_TRY(api::OpenResponse response, api::run_capability_stream(client, worker_id, args.key, input));

@@ -6,7 +6,7 @@
 // src/index.ts and calls its `run` with the key and the input. The project's
 // env file reaches the child's environment. Nothing is sent to the platform.
 //
-//   BRV_TRY(nlohmann::json input, read_json_input(ctx, args.data));
+//   BRV_TRY(nlohmann::json input, shared::read_json_input(ctx, args.data));
 //   return exec_capability_locally(ctx, args.key, input, args.dotenv, args.no_dotenv);
 
 #include <filesystem>

@@ -4,22 +4,22 @@
 #include "commands/workers/new_args.h"
 
 #include "commands/context.h"
-#include "commands/templates/scaffold.h"
-#include "commands/templates/worker_template.h"
+#include "commands/shared/new_project/scaffold.h"
+#include "commands/shared/new_project/worker_template.h"
 
 namespace brv::commands::workers::new_ {
 
 Status run(Context& ctx, const Args& args) {
   BRV_TRY(const bool proceed,
-          templates::confirm_workflows_alpha(ctx, args.template_, args.user_is_in_workflows_alpha));
+          shared::new_project::confirm_workflows_alpha(ctx, args.template_, args.user_is_in_workflows_alpha));
   if (!proceed) {
     ctx.warning("Cancelled. Workflows are in a private, closed alpha with no waitlist.");
     return {};
   }
   const templates::TemplateHosts hosts = templates::template_hosts(ctx.env());
-  BRV_TRY(templates::TemplateSource source, templates::resolve_worker_template(ctx, hosts, args.template_));
+  BRV_TRY(templates::TemplateSource source, shared::new_project::resolve_worker_template(ctx, hosts, args.template_));
 
-  templates::ScaffoldOptions options;
+  shared::new_project::ScaffoldOptions options;
   options.source = std::move(source);
   options.directory = args.directory;
   options.project_label = "Worker";
@@ -30,7 +30,7 @@ Status run(Context& ctx, const Args& args) {
   options.install = args.install;
   options.no_install = args.no_install;
   options.offer_install_prompt = !args.template_.has_value();
-  return templates::scaffold_from_template(ctx, options);
+  return shared::new_project::scaffold_from_template(ctx, options);
 }
 
 }  // namespace brv::commands::workers::new_

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "config/environment.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
@@ -29,8 +29,8 @@ std::string redirect_moved_warning() {
 namespace show_redirect_url {
 
 Status run(Context& ctx, const Args&) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(api::ApiClient client, token_only_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(api::ApiClient client, shared::token_only_client(ctx));
   std::string url;
   Result<records::GetOauthRedirectUriResponse> answer = api::get_oauth_redirect_uri(client);
   if (answer) {
@@ -48,9 +48,9 @@ Status run(Context& ctx, const Args&) {
 namespace start {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::StartOauthResponse response, api::start_oauth(client, worker_id, args.key));
   ctx.warning(redirect_moved_warning());
 
@@ -76,9 +76,9 @@ Status run(Context& ctx, const Args& args) {
 namespace token {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::GetOauthTokenResponse response, api::get_oauth_token(client, worker_id, args.key));
 
   const output::OutputMode mode = ctx.output_mode(args.output);

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/runs/runs_table.h"
 #include "ids/id_args.h"
 #include "output/color_stream.h"
@@ -16,9 +16,9 @@
 namespace brv::commands::workers::runs {
 
 Status list::run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   std::optional<std::string_view> cursor;
   if (args.pagination.cursor) cursor = *args.pagination.cursor;
   BRV_TRY(records::ListRunsResponse response, api::list_runs(client, worker_id, args.pagination.page_size, cursor));
@@ -47,10 +47,10 @@ Status list::run(Context& ctx, const Args& args) {
 }
 
 Status logs::run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   BRV_TRY_STATUS(ids::check_run_id_arg(args.run_id));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::GetRunLogsResponse response, api::get_run_logs(client, worker_id, args.run_id));
 
   const output::OutputMode mode = ctx.output_mode(args.output);

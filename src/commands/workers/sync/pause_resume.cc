@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "output/json_print.h"
@@ -27,8 +27,8 @@ struct Switched {
 // The common opening, then the disabled flag of the capability `key`.
 Result<Switched> switch_disabled(Context& ctx, const std::optional<std::string>& worker_arg, const std::string& key,
                                  bool disabled) {
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, worker_arg));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, worker_arg));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY_STATUS(api::set_capability_disabled(client, worker_id, key, kCapabilityType, disabled));
   return Switched{std::move(worker_id), std::move(client)};
 }
@@ -38,7 +38,7 @@ Result<Switched> switch_disabled(Context& ctx, const std::optional<std::string>&
 namespace pause {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   BRV_TRY_STATUS(switch_disabled(ctx, args.worker_id, args.key, true));
 
   switch (ctx.output_mode(args.output)) {
@@ -60,7 +60,7 @@ Status run(Context& ctx, const Args& args) {
 namespace resume {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   BRV_TRY(Switched opened, switch_disabled(ctx, args.worker_id, args.key, false));
   const std::optional<std::string> link =
       find_sync_database_link(opened.client, opened.client.base_url, opened.worker_id, args.key);

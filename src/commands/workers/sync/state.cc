@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "json/text_writer.h"
@@ -99,9 +99,9 @@ std::string render_sync_state_text(const records::SyncStateGetResponse& response
 namespace get {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::SyncStateGetResponse response, api::get_sync_state(client, worker_id, args.key));
   const std::optional<std::string> link = find_sync_database_link(client, client.base_url, worker_id, args.key);
 
@@ -124,9 +124,9 @@ Status run(Context& ctx, const Args& args) {
 namespace reset {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(records::SyncStateResetResponse response, api::reset_sync_state(client, worker_id, args.key));
   if (!response.success) return error::api_error("Failed to reset sync state: the platform reported no success.");
   ctx.success(fmt::format("Reset state for capability '{}'", args.key));

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/sync/status_text.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
@@ -60,9 +60,9 @@ Status watch(Context& ctx, const api::ApiClient& client, std::string_view worker
 }  // namespace
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY(std::vector<SyncStatusRow> rows, fetch_sync_status_rows(client, worker_id, key_filter(args)));
 
   const output::OutputMode mode = ctx.output_mode(args.output);

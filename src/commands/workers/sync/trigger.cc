@@ -5,7 +5,7 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/workers/exec/local_exec.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/sync/sync_lookups.h"
 #include "commands/workers/sync/sync_output.h"
 #include "json/read_value.h"
@@ -117,8 +117,8 @@ Status run(Context& ctx, const Args& args, const LocalRun& local_run) {
     return local_run(args.key, input, args.dotenv, args.no_dotenv);
   }
 
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   const output::OutputMode mode = ctx.output_mode(args.output);
 
   if (args.preview) {
@@ -135,7 +135,7 @@ Status run(Context& ctx, const Args& args, const LocalRun& local_run) {
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   const LocalRun local_run = [&ctx](const std::string& key, const nlohmann::json& input,
                                     const std::optional<std::filesystem::path>& dotenv, bool no_dotenv) -> Status {
     return exec::exec_capability_locally(ctx, key, input, dotenv, no_dotenv);

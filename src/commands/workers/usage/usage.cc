@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
@@ -113,13 +113,13 @@ std::string usage_line(const records::GetWorkerUsageResponse& usage) {
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   std::vector<records::GetWorkerUsageResponse> usages;
   if (args.all) {
     BRV_TRY(usages, fetch_all(ctx, client));
   } else {
-    BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
+    BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
     BRV_TRY(records::GetWorkerUsageResponse usage, api::get_worker_usage(client, worker_id));
     usages.push_back(std::move(usage));
   }

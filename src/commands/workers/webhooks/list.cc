@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "commands/workers/webhooks/list_join.h"
 #include "completions/webhook_key_cache.h"
 #include "json/value_writer.h"
@@ -84,11 +84,11 @@ std::string webhook_debug_lines(const std::vector<records::Capability>& capabili
 }
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(config::ApiSession session, resolve_session(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(config::ApiSession session, shared::resolve_session(ctx));
   const std::string workspace_id = session.workspace_id;
-  const api::ApiClient client = new_client(ctx, std::move(session));
+  const api::ApiClient client = shared::new_client(ctx, std::move(session));
 
   auto [listed, worker] = join_webhooks_list_requests(client, worker_id);
   if (!listed) return std::move(listed).error();

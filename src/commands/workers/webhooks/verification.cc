@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/endpoint_calls.h"
-#include "commands/workers/prologue.h"
+#include "commands/shared/workers_prologue.h"
 #include "completions/webhook_key_cache.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
@@ -31,20 +31,20 @@ Status print_webhook_verification_result(Context& ctx, output::OutputMode mode, 
 }
 
 Status run(Context& ctx, const Args& args, bool enabled) {
-  BRV_TRY(std::string worker_id, resolve_worker_id(ctx, args.worker_id));
-  BRV_TRY(api::ApiClient client, session_client(ctx));
+  BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
+  BRV_TRY(api::ApiClient client, shared::session_client(ctx));
   BRV_TRY_STATUS(api::set_webhook_sync_verification(client, worker_id, args.key, enabled));
   completions::cache_webhook_keys(ctx.env(), ctx.run_context().environment, worker_id, args.key);
   return print_webhook_verification_result(ctx, ctx.output_mode(args.output), args.key, enabled);
 }
 
 Status run(Context& ctx, const Enable& command) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   return run(ctx, command.args, true);
 }
 
 Status run(Context& ctx, const Disable& command) {
-  BRV_TRY_STATUS(check_workers_environment(ctx));
+  BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   return run(ctx, command.args, false);
 }
 

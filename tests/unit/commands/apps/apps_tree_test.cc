@@ -48,8 +48,8 @@ const testing::CommandLine& apps_line() {
   return line;
 }
 
-shared::OutputFlags json() { return {true, false}; }
-shared::OutputFlags plain() { return {false, true}; }
+output::OutputFlags json() { return {true, false}; }
+output::OutputFlags plain() { return {false, true}; }
 shared::PaginationArgs page(std::uint64_t size = 100, std::optional<std::string> cursor = std::nullopt) {
   return {size, std::move(cursor)};
 }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/whoami/token_structure.h"
+#include "commands/shared/token_structure.h"
 
 namespace brv::commands::whoami::identity_test {
 namespace {
@@ -127,16 +127,16 @@ TEST(WhoamiPlainTest, NineTabSeparatedFieldsWithControlCharactersReplaced) {
 TEST(TokenStructureTest, SplitsTokenIdAndSpaceId) {
   // 20 bytes: 4 of prefix, then the 16 bytes of the space ID.
   const std::string payload = "AAAAAAARIjNEVWZ3iJmqu8zd7v8";  // 00000000 00112233445566778899aabbccddeeff
-  EXPECT_EQ(token_structure("brv." "tid." + payload),
-            (TokenStructure{"tid", "00112233-4455-6677-8899-aabbccddeeff"}));
-  EXPECT_EQ(token_structure("brv.tid." + payload + ".sig.more"),
-            (TokenStructure{"tid", "00112233-4455-6677-8899-aabbccddeeff"}));
-  EXPECT_EQ(token_structure("no-dots"), (TokenStructure{"N/A", "N/A"}));
-  EXPECT_EQ(token_structure("one.dot"), (TokenStructure{"N/A", "N/A"}));
-  EXPECT_EQ(token_structure("brv.tid.AAAAAAARIjNEVWZ3iJmqu8zd7g"), (TokenStructure{"tid", "N/A"}));  // 19 bytes
-  EXPECT_EQ(token_structure("brv.tid." + payload + "=="), (TokenStructure{"tid", "N/A"}));         // padding
-  EXPECT_EQ(token_structure("brv.tid.AAAAAAARIjNEVWZ3iJmqu8zd7v/"), (TokenStructure{"tid", "N/A"}));  // not url-safe
-  EXPECT_EQ(token_structure("brv..x"), (TokenStructure{"", "N/A"}));
+  EXPECT_EQ(shared::token_structure("brv." "tid." + payload),
+            (shared::TokenStructure{"tid", "00112233-4455-6677-8899-aabbccddeeff"}));
+  EXPECT_EQ(shared::token_structure("brv.tid." + payload + ".sig.more"),
+            (shared::TokenStructure{"tid", "00112233-4455-6677-8899-aabbccddeeff"}));
+  EXPECT_EQ(shared::token_structure("no-dots"), (shared::TokenStructure{"N/A", "N/A"}));
+  EXPECT_EQ(shared::token_structure("one.dot"), (shared::TokenStructure{"N/A", "N/A"}));
+  EXPECT_EQ(shared::token_structure("brv.tid.AAAAAAARIjNEVWZ3iJmqu8zd7g"), (shared::TokenStructure{"tid", "N/A"}));  // 19 bytes
+  EXPECT_EQ(shared::token_structure("brv.tid." + payload + "=="), (shared::TokenStructure{"tid", "N/A"}));         // padding
+  EXPECT_EQ(shared::token_structure("brv.tid.AAAAAAARIjNEVWZ3iJmqu8zd7v/"), (shared::TokenStructure{"tid", "N/A"}));  // not url-safe
+  EXPECT_EQ(shared::token_structure("brv..x"), (shared::TokenStructure{"", "N/A"}));
 }
 
 }  // namespace

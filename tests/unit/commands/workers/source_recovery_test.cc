@@ -7,7 +7,7 @@
 
 #include "config/project_file.h"
 #include "error/cli_error.h"
-#include "unit/commands/archive/archive_fixture.h"
+#include "unit/archive/archive_fixture.h"
 
 namespace brv::commands::workers {
 namespace {

@@ -9,7 +9,7 @@
 #include "cli/matches.h"
 #include "commands/context_fwd.h"
 #include "commands/shared/enumerations.h"
-#include "commands/shared/output_flags.h"
+#include "output/output_flags.h"
 #include "commands/shared/pagination.h"
 
 // The subcommands of `brv apps workflows runs`: `list` (alias `ls`), `get`,
@@ -27,7 +27,7 @@ struct Args {
   std::optional<WorkflowRunStatus> status{};
   std::optional<std::string> worker_id{};
   shared::PaginationArgs pagination{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -41,7 +41,7 @@ struct Args {
   std::string run_id{};
   std::optional<std::string> worker_id{};
   std::optional<std::string> attempt{};  // lower case
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -56,7 +56,7 @@ struct Args {
   std::optional<std::string> worker_id{};
   bool follow = false;                   // never with --json or --attempt
   std::optional<std::string> attempt{};  // lower case
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -73,7 +73,7 @@ struct Args {
   std::string run_id{};
   std::optional<std::string> worker_id{};
   shared::PaginationArgs pagination{};
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
@@ -87,7 +87,7 @@ struct Args {
   std::string run_id{};
   std::optional<std::string> worker_id{};
   bool yes = false;
-  shared::OutputFlags output{};
+  output::OutputFlags output{};
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

@@ -22,7 +22,7 @@ using records::SchemaColumn;
 
 // The compact JSON sent, or "! message".
 std::string shown(const CellResult& result) {
-  if (!result.ok()) return "! " + result.message();
+  if (!result.ok()) return "! " + result.error().message;
   return json::to_compact_text(result.value());
 }
 

@@ -25,8 +25,8 @@ SchemaColumn column(std::string name, ColumnType type) {
   return c;
 }
 
-CsvRecord record(const std::vector<std::string>& fields) {
-  CsvRecord out;
+csv::CsvRecord record(const std::vector<std::string>& fields) {
+  csv::CsvRecord out;
   for (const std::string& f : fields) out.push_field(f);
   return out;
 }

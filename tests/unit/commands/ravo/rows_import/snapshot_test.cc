@@ -21,10 +21,10 @@ constexpr std::uint64_t kSmallCap = 1024 * 1024;
 // The copy's records as the import's passes read them, one line each, fields
 // joined by commas.
 std::string read_back(const CsvSnapshot& snapshot) {
-  CsvReader reader = snapshot.reader();
-  CsvRecord record;
+  csv::CsvReader reader = snapshot.reader();
+  csv::CsvRecord record;
   std::string text;
-  while (reader.next(record) == CsvNext::Record) {
+  while (reader.next(record) == csv::CsvNext::Record) {
     for (std::size_t i = 0; i < record.size(); ++i) {
       if (i > 0) text += ',';
       text += record[i];

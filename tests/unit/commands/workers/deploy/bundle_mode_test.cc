@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/workers/deploy/yaml_document.h"
+#include "package_manager/yaml_document.h"
 #include "support/temp_dir.h"
 
 namespace brv::commands::workers::deploy {
@@ -158,17 +158,17 @@ TEST_F(BundleModeTest, ScanStopsAtTheFirstDocumentWithALocalDependency) {
 
 TEST(YamlDocumentTest, ConvertsToAGenericValue) {
   nlohmann::json value;
-  ASSERT_EQ(parse_yaml_document("a: 1\nb: [x, 'true', true, ~]\nc:\n  d: null\n  'file:x': no\n", value),
+  ASSERT_EQ(package_manager::parse_yaml_document("a: 1\nb: [x, 'true', true, ~]\nc:\n  d: null\n  'file:x': no\n", value),
             std::nullopt);
   EXPECT_EQ(value, nlohmann::json::parse(R"({"a":"1","b":["x","true",true,null],"c":{"d":null,"file:x":"no"}})"));
 
-  ASSERT_EQ(parse_yaml_document("", value), std::nullopt);
+  ASSERT_EQ(package_manager::parse_yaml_document("", value), std::nullopt);
   EXPECT_TRUE(value.is_null());
 
-  ASSERT_EQ(parse_yaml_document("base: &b {v: link:../a}\nuse: *b\n", value), std::nullopt);
+  ASSERT_EQ(package_manager::parse_yaml_document("base: &b {v: link:../a}\nuse: *b\n", value), std::nullopt);
   EXPECT_EQ(value["use"]["v"], "link:../a");
 
-  ASSERT_EQ(parse_yaml_document("? [a, b]\n: c\n", value), std::nullopt);
+  ASSERT_EQ(package_manager::parse_yaml_document("? [a, b]\n: c\n", value), std::nullopt);
   EXPECT_EQ(value[R"(["a","b"])"], "c");
 }
 
@@ -180,11 +180,11 @@ TEST(YamlDocumentTest, AliasExpansionIsBounded) {
             std::to_string(i - 1) + "]\n";
   }
   nlohmann::json value;
-  auto failure = parse_yaml_document(bomb, value);
+  auto failure = package_manager::parse_yaml_document(bomb, value);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(*failure, "the document is too large once its aliases are expanded");
 
-  auto syntax = parse_yaml_document("a: [", value);
+  auto syntax = package_manager::parse_yaml_document("a: [", value);
   ASSERT_TRUE(syntax.has_value());
   EXPECT_NE(syntax->find("line"), std::string::npos) << *syntax;
 }

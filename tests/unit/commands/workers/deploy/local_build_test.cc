@@ -65,18 +65,19 @@ std::vector<std::string> entries_in(const fs::path& dir) {
 }
 
 // A repository (its root holds ".git") with the project in "project", a
-// private temporary directory as TMPDIR, a private HOME, the project as the
-// current directory, and fake programs first on the PATH the build gets.
+// private temporary directory as the run's TMPDIR, a private HOME, the
+// project as the current directory, and fake programs first on the PATH the
+// build gets.
 class LocalBuildTest : public ::testing::Test {
 protected:
   LocalBuildTest()
       : made_(make_dirs(base_.path())),
-        tmpdir_("TMPDIR", (base_.path() / "tmp").string()),
         home_("HOME", (base_.path() / "home").string()),
         no_notifier_("npm_config_update_notifier", "false"),
         offline_("npm_config_offline", "true"),
         cwd_(project()) {
     env_.set("PATH", fakes_.path_with("/usr/local/bin:/usr/bin:/bin"));
+    env_.set("TMPDIR", tmp().string());
   }
 
   static bool make_dirs(const fs::path& base) {
@@ -131,11 +132,9 @@ protected:
                             "esac\n");
   }
 
-  // Made before TMPDIR changes, so that neither lies inside it.
   TempDir base_;
   FakePrograms fakes_;
   bool made_;
-  ScopedVariable tmpdir_;
   ScopedVariable home_;
   ScopedVariable no_notifier_;
   ScopedVariable offline_;

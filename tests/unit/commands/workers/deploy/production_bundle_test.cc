@@ -17,14 +17,14 @@ using test::ReadEntry;
 // The bundle of `project` with `dependency_dir`, read back; fails the test
 // when packing fails.
 std::vector<ReadEntry> bundle_of(const fs::path& project, const fs::path& dependency_dir, bool existing) {
-  StringSink sink;
+  platform::StringSink sink;
   Status packed = write_production_bundle(project, dependency_dir, existing, sink);
   EXPECT_TRUE(packed) << (packed ? "" : packed.error().message());
   return packed ? test::read_tar_gz(sink.bytes()) : std::vector<ReadEntry>{};
 }
 
 CliError bundle_error(const fs::path& project, const fs::path& dependency_dir, bool existing) {
-  StringSink sink;
+  platform::StringSink sink;
   Status packed = write_production_bundle(project, dependency_dir, existing, sink);
   EXPECT_FALSE(packed) << "packing was expected to fail";
   return packed ? error::api_error("unexpected success") : packed.error();
@@ -231,8 +231,11 @@ TEST(ProductionBundleTest, ExistingTreeWithDanglingLinkFails) {
 TEST(ProductionBundleTest, PackedIntoAPrivateTemporaryFile) {
   Project p;
   p.files({"dist/index.js", "package.json"});
-  auto file = pack_production_bundle(p.dir(), p.dir(), false);
+  const fs::path temp = p.outside("tmp");
+  fs::create_directories(temp);
+  auto file = pack_production_bundle(p.dir(), p.dir(), false, temp);
   ASSERT_TRUE(file) << file.error().message();
+  EXPECT_EQ(file->directory(), temp);
   EXPECT_EQ(test::names_of(test::read_tar_gz(brv::testing::read_descriptor(file->fd()))),
             (std::vector<std::string>{"index.js", "package.json"}));
   struct stat st {};

@@ -26,7 +26,7 @@ void set_mtime(const fs::path& path, std::int64_t seconds) {
 }
 
 std::vector<test::ReadEntry> archive_of(const Project& p, const std::vector<std::string>& entries) {
-  StringSink sink;
+  platform::StringSink sink;
   Status status = write_source_archive(p.dir(), entries, sink);
   EXPECT_TRUE(status) << (status ? "" : status.error().message());
   return read_tar_gz(sink.bytes());
@@ -103,7 +103,7 @@ TEST(SourceArchiveTest, LongAndNonAsciiNamesAreStoredAsTheyAre) {
 TEST(SourceArchiveTest, OnlyFilesAndDirectoriesAreRead) {
   Project p;
   ASSERT_EQ(::mkfifo((p.dir() / "pipe").c_str(), 0644), 0);
-  StringSink sink;
+  platform::StringSink sink;
   Status status = write_source_archive(p.dir(), {"pipe"}, sink);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().kind(), CliError::Kind::Io);
@@ -116,7 +116,7 @@ TEST(SourceArchiveTest, EntriesAreCheckedAgainWhenArchived) {
   Project p;
   brv::testing::write_file(p.outside("secret"), "secret");
   p.link("now-outside", p.outside("secret").string());
-  StringSink sink;
+  platform::StringSink sink;
   Status status = write_source_archive(p.dir(), {"now-outside"}, sink);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().message(), "Source link points outside the project: " + (p.dir() / "now-outside").string());
@@ -154,7 +154,7 @@ std::string walked_archive(const std::vector<std::string>& paths) {
   auto walked = walk_source_files(p.dir());
   EXPECT_TRUE(walked);
   if (!walked) return {};
-  StringSink sink;
+  platform::StringSink sink;
   Status status = write_source_archive(p.dir(), *walked, sink);
   EXPECT_TRUE(status) << (status ? "" : status.error().message());
   return sink.take();
@@ -184,9 +184,8 @@ TEST(SourceArchiveTest, ArchiveFileIsPrivateAndNamelessInTheTemporaryDirectory) 
   p.file("package.json", "{}");
   const fs::path temp = p.outside("tmp");
   fs::create_directories(temp);
-  TempDirOverride override_tmp(temp);
   {
-    auto file = build_source_archive(p.dir(), {"package.json"});
+    auto file = build_source_archive(p.dir(), {"package.json"}, temp);
     ASSERT_TRUE(file) << file.error().message();
     EXPECT_TRUE(fs::is_empty(temp));
     EXPECT_EQ(file->directory(), temp);
@@ -198,13 +197,13 @@ TEST(SourceArchiveTest, ArchiveFileIsPrivateAndNamelessInTheTemporaryDirectory) 
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].content, "{}");
 
-    ArchiveFile moved = std::move(*file);
+    archive::ArchiveFile moved = std::move(*file);
     EXPECT_EQ(read_tar_gz(brv::testing::read_descriptor(moved.fd())).size(), 1u);
   }
   EXPECT_TRUE(fs::is_empty(temp));
 
   // A failed archive leaves nothing behind.
-  auto failed = build_source_archive(p.dir(), {"package.json", "missing.js"});
+  auto failed = build_source_archive(p.dir(), {"package.json", "missing.js"}, temp);
   ASSERT_FALSE(failed);
   EXPECT_TRUE(fs::is_empty(temp));
 }

@@ -64,8 +64,12 @@ TEST(SourcePackTest, WorkerUnderGitPacksListedFilesIntoTheArchive) {
   p.git_init();
   make_worker_project(p);
   p.git({"add", "package.json", "src/index.js"});
-  auto archive = pack_project_source(p.dir(), worker());
+  PackOptions options = worker();
+  options.temp_dir = p.outside("tmp");
+  fs::create_directories(options.temp_dir);
+  auto archive = pack_project_source(p.dir(), options);
   ASSERT_TRUE(archive) << archive.error().message();
+  EXPECT_EQ(archive->directory(), options.temp_dir);
   const auto entries = test::read_tar_gz(brv::testing::read_descriptor(archive->fd()));
   EXPECT_EQ(sorted(test::names_of(entries)), sorted({"package.json", "src/index.js", "my-workers.json", ".envrc",
                                                      ".gitignore", ".github/workflows/ci.yml"}));
@@ -168,8 +172,10 @@ TEST(SourcePackTest, PackSourceTakesTheCurrentDirectory) {
   const SpinnerFactory no_terminal = [&quiet](std::string message) {
     return output::start_spinner(std::move(message), quiet, -1);
   };
-  auto artifacts = pack_source(true, false, std::nullopt, no_terminal);
-  auto app_archive = pack_app_source(true, fs::path("app.json"), no_terminal);
+  const fs::path temp = p.outside("tmp");
+  fs::create_directories(temp);
+  auto artifacts = pack_source(true, false, std::nullopt, temp, no_terminal);
+  auto app_archive = pack_app_source(true, fs::path("app.json"), temp, no_terminal);
   ASSERT_EQ(::chdir(before.c_str()), 0);
 
   ASSERT_TRUE(artifacts) << artifacts.error().message();

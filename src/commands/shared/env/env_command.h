@@ -1,0 +1,38 @@
+#pragma once
+
+// The env subcommands (`set`, `list`, `unset`, `pull`, `push`) against one
+// worker's environment variables. `workers env` runs them with the workers
+// project file; `apps env` with the app project file, after resolving the
+// worker ID itself and putting it into the command.
+
+#include "commands/context.h"
+#include "commands/shared/env_command.h"
+#include "config/session.h"
+#include "error/result.h"
+
+namespace brv::commands::shared::env {
+
+// Where the worker ID and the credentials come from.
+struct EnvTarget {
+  config::ProjectFileOverride project_file;
+  // What the project file's worker ID is called in messages and hints.
+  const config::WorkerIdContext* wording = &config::kWorkersWorkerIdContext;
+};
+
+// The target of `workers env`: the run's project file, the workers wording.
+EnvTarget workers_env_target(Context& ctx);
+
+// Runs one env subcommand against `target`: results on standard output,
+// every other line on standard error. The file of `pull` is written whole
+// through a temporary file beside it, only after every request and question
+// has succeeded.
+Status run_env(Context& ctx, const shared::env::set::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::list::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::unset::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::pull::Args& args, const EnvTarget& target);
+Status run_env(Context& ctx, const shared::env::push::Args& args, const EnvTarget& target);
+// Whichever `command` holds.
+Status run_env_command(Context& ctx, const shared::EnvCommand& command, const EnvTarget& target);
+
+}  // namespace brv::commands::shared::env
+
