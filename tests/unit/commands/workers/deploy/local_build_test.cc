@@ -12,7 +12,7 @@
 #include "support/fixed_output_env.h"
 #include "support/temp_dir.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::workers::deploy::local_build_test {
 
 namespace test = shared::deploy::test;
 namespace {
@@ -24,7 +24,7 @@ using brv::testing::TempDir;
 using brv::testing::read_file;
 using brv::testing::write_file;
 using test::ReadEntry;
-using LocalBuildArgv = std::vector<std::string>;
+using Args = std::vector<std::string>;
 
 // Sets an environment variable of this process for one test.
 class ScopedVariable {
@@ -235,7 +235,7 @@ TEST_F(LocalBuildTest, FakePnpmStoreInExistingModeIsStoredOnceWithALink) {
 
   const auto entries = bundle();
   ASSERT_EQ(fakes_.calls("pnpm").size(), 1u);  // the build only: nothing is installed
-  EXPECT_EQ(fakes_.calls("pnpm")[0].argv, (LocalBuildArgv{"--config.verify-deps-before-run=false", "run", "build"}));
+  EXPECT_EQ(fakes_.calls("pnpm")[0].argv, (Args{"--config.verify-deps-before-run=false", "run", "build"}));
   EXPECT_EQ(warnings_.size(), 1u);
 
   const ReadEntry* modules = find(entries, "node_modules");
@@ -276,7 +276,7 @@ TEST_F(LocalBuildTest, FakePnpmCleanInstallInAPrivateDirectory) {
   const auto entries = bundle();
   const auto calls = fakes_.calls("pnpm");
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].argv, (LocalBuildArgv{"install", "--prod", "--config.enable-global-virtual-store=false",
+  EXPECT_EQ(calls[1].argv, (Args{"install", "--prod", "--config.enable-global-virtual-store=false",
                                  "--config.virtual-store-dir=node_modules/.pnpm", "--frozen-lockfile"}));
   EXPECT_EQ(calls[1].env.at("CI"), "true");
   EXPECT_TRUE(calls[1].cwd.starts_with(fs::canonical(tmp()).string() + "/")) << calls[1].cwd;
@@ -357,7 +357,7 @@ TEST_F(LocalBuildTest, FailedInstallLeavesNothingBehind) {
             "before retrying deployment.");
   const auto calls = fakes_.calls("npm");
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].argv, (LocalBuildArgv{"install", "--omit=dev", "--no-audit", "--no-fund"}));
+  EXPECT_EQ(calls[1].argv, (Args{"install", "--omit=dev", "--no-audit", "--no-fund"}));
   expect_tmpdir_empty();
 }
 
@@ -406,7 +406,7 @@ TEST_F(LocalBuildTest, WithoutALockfilePnpmOnPathBuilds) {
   EXPECT_TRUE(fakes_.calls("npm").empty());
   const auto calls = fakes_.calls("pnpm");
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].argv, (LocalBuildArgv{"--config.verify-deps-before-run=false", "run", "build"}));
+  EXPECT_EQ(calls[0].argv, (Args{"--config.verify-deps-before-run=false", "run", "build"}));
   EXPECT_EQ(calls[0].cwd, fs::canonical(project()).string());
   EXPECT_EQ(calls[1].argv.back(), "--no-frozen-lockfile");
   EXPECT_FALSE(artifacts->manifest.has_value());
@@ -463,4 +463,4 @@ TEST_F(LocalBuildTest, WithoutLocalBuildTheSourceArchiveIsReturned) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::workers::deploy::local_build_test
