@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "ids/id_text.h"
 #include "text/ascii.h"
 
@@ -35,6 +37,22 @@ ids::ParsedArg<ParentTarget> parse_parent_target(std::string_view value) {
     return refuse_parent("Unsupported parent kind.");
   }
   return target;
+}
+
+nlohmann::json page_parent_object(const ParentTarget& parent) {
+  const char* member = "page_id";
+  switch (parent.kind) {
+    case ParentKind::Page:
+      member = "page_id";
+      break;
+    case ParentKind::Database:
+      member = "database_id";
+      break;
+    case ParentKind::DataSource:
+      member = "data_source_id";
+      break;
+  }
+  return nlohmann::json::object({{member, parent.id}});
 }
 
 }  // namespace brv::commands::pages

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "ids/parsed_arg.h"
 
 // Where `brv pages create --parent <PARENT>` puts the new page.
@@ -22,5 +24,9 @@ struct ParentTarget {
 // (checked before the kind); the kind's ASCII letters lowered and `_` read
 // as `-`, then exactly "page", "database" or "data-source".
 ids::ParsedArg<ParentTarget> parse_parent_target(std::string_view value);
+
+// The request's "parent": one member named for the kind ("page_id",
+// "database_id" or "data_source_id") holding the ID text.
+nlohmann::json page_parent_object(const ParentTarget& parent);
 
 }  // namespace brv::commands::pages
