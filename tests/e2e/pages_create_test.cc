@@ -3,7 +3,10 @@
 // editor on a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -30,6 +33,7 @@ case "$2" in
   write) printf '%s' "$3" > "$file" ;;
   newline) printf '\n' >> "$file" ;;
   same) ;;
+  wait) while [ ! -e "$RELEASE_FILE" ]; do sleep 0.05; done ;;
 esac
 exit 0
 )";
@@ -221,6 +225,30 @@ TEST_F(PagesCreateE2eTest, EditorFailuresEndTheCommandAndLeaveNoFile) {
     EXPECT_EQ(code, c.message.find("Failed to launch") != std::string::npos ? 1 : 5) << out;
     EXPECT_NE(out.find(c.message + "\n"), std::string::npos) << out;
     EXPECT_TRUE(temp_dir_empty()) << c.message;
+  }
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+// The editor's file has a name another program opens, so it is removed when
+// a signal ends brv while the editor has it open.
+TEST_F(PagesCreateE2eTest, TheEditorFileGoesWhenASignalEndsTheRun) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    const fs::path seen = sandbox_.root() / ("seen" + std::to_string(sig));
+    const fs::path release = sandbox_.root() / ("release" + std::to_string(sig));
+    BrvRunOptions run = options({{"VISUAL", editor("wait")},
+                                 {"SEEN_FILE", seen.string()},
+                                 {"RELEASE_FILE", release.string()}});
+    auto pty = sandbox_.start_pty({"pages", "create"}, run);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(seen) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(seen)) << pty->output();
+    ASSERT_FALSE(temp_dir_empty());
+    ::kill(pty->pid(), sig);
+    EXPECT_EQ(pty->wait_exit(), 128 + sig) << sig;
+    EXPECT_TRUE(temp_dir_empty()) << sig;
+    std::ofstream(release).put('x');  // lets the editor go
   }
   EXPECT_TRUE(server_.requests().empty());
 }
