@@ -60,6 +60,7 @@ TEST(FrontmatterTest, LeavesTextWithoutAQualifyingBlockWhole) {
       {"a scalar root", "---\njust words\n---\nB", "", std::nullopt},
       {"an unclosed bracket", "---\ntitle: [a\n---\nB", "", std::nullopt},
       {"two documents", "---\na: 1\n...\nb: 2\n---\nB", "", std::nullopt},
+      {"nesting past the reader's depth", "---\ntitle: " + std::string(100000, '[') + "\n---\nB", "", std::nullopt},
   };
   for (const FrontmatterCase& c : cases) {
     EXPECT_EQ(split_frontmatter(c.text), (MarkdownInput{c.text, std::nullopt})) << c.what;

@@ -1,4 +1,4 @@
-#include "commands/pages/parent_target.h"
+#include "commands/pages/page_parent.h"
 
 #include <algorithm>
 
@@ -13,42 +13,42 @@ namespace {
 
 constexpr std::string_view kParentForms = "Use one of: `page:<id>`, `database:<id>`, `data-source:<id>`.";
 
-ids::ParsedArg<ParentTarget> refuse_parent(std::string_view what) {
-  return ids::refuse_arg<ParentTarget>(std::string(what) + " " + std::string(kParentForms));
+ids::ParsedArg<PageParent> refuse_parent(std::string_view what) {
+  return ids::refuse_arg<PageParent>(std::string(what) + " " + std::string(kParentForms));
 }
 
 }  // namespace
 
-ids::ParsedArg<ParentTarget> parse_parent_target(std::string_view value) {
+ids::ParsedArg<PageParent> parse_page_parent(std::string_view value) {
   const std::size_t colon = value.find(':');
   if (colon == std::string_view::npos) return refuse_parent("Invalid parent.");
   const std::string_view id = ids::trim_white_space(value.substr(colon + 1));
   if (id.empty()) return refuse_parent("Parent id cannot be empty.");
   std::string kind = text::ascii_lower(ids::trim_white_space(value.substr(0, colon)));
   std::replace(kind.begin(), kind.end(), '_', '-');
-  ParentTarget target{.kind = ParentKind::Page, .id = std::string(id)};
+  PageParent target{.kind = PageParentKind::Page, .id = std::string(id)};
   if (kind == "page") {
-    target.kind = ParentKind::Page;
+    target.kind = PageParentKind::Page;
   } else if (kind == "database") {
-    target.kind = ParentKind::Database;
+    target.kind = PageParentKind::Database;
   } else if (kind == "data-source") {
-    target.kind = ParentKind::DataSource;
+    target.kind = PageParentKind::DataSource;
   } else {
     return refuse_parent("Unsupported parent kind.");
   }
   return target;
 }
 
-nlohmann::json page_parent_object(const ParentTarget& parent) {
+nlohmann::json page_parent_object(const PageParent& parent) {
   const char* member = "page_id";
   switch (parent.kind) {
-    case ParentKind::Page:
+    case PageParentKind::Page:
       member = "page_id";
       break;
-    case ParentKind::Database:
+    case PageParentKind::Database:
       member = "database_id";
       break;
-    case ParentKind::DataSource:
+    case PageParentKind::DataSource:
       member = "data_source_id";
       break;
   }
