@@ -100,7 +100,8 @@ TEST(PropertyFrontmatterTest, StringsReadBackUnchanged) {
       " lead", "trail ", "'q'", "\"dq\"", "[x]", "{x}", "*ref", "&anchor", "!tag", "%d", "@at", "`bt", "|", ">",
       "...", "---", "two\nlines", "ends\n", "\nleading", "  indented\nmore", "a\n\nb", "many\n\n", "\n",
       "tab\there", "\tstart", "cr\rhere", "crlf\r\nx", "bell\x07", "del\x7f", "nel\xC2\x85x", "c1\xC2\x9B[m",
-      "ls\xE2\x80\xA8x", "\xEF\xBB\xBF" "bom", "üñí ✓", "a' b", "1.2.3", "2024-05-01", "<<", "=", "? q",
+      "ls\xE2\x80\xA8x", "\xEF\xBB\xBF" "bom", "a:b", "http://x.example/a#b", "a\xC2\xA0" "b", "üñí ✓", "a' b",
+      "1.2.3", "2024-05-01", "<<", "=", "? q",
       std::string(1200, 'k'),
   };
   FrontmatterMapping mapping;
