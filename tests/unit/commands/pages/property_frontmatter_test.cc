@@ -11,12 +11,11 @@
 namespace brv::commands::pages {
 namespace {
 
-using nlohmann::json;
 
 // The YAML a single property renders to, as the entry "P: ...".
 std::string rendered_entry(const std::string& property_json) {
   FrontmatterMapping mapping;
-  mapping.emplace_back("P", render_property_value(json::parse(property_json)));
+  mapping.emplace_back("P", render_property_value(nlohmann::json::parse(property_json)));
   return write_frontmatter_yaml(mapping);
 }
 
@@ -72,7 +71,7 @@ TEST(PropertyFrontmatterTest, RendersEachPropertyType) {
 }
 
 TEST(PropertyFrontmatterTest, BuildsTheBlockInNameOrder) {
-  const json page = json::parse(R"({"properties":{
+  const nlohmann::json page = nlohmann::json::parse(R"({"properties":{
       "Status":{"type":"status","status":{"name":"Done"}},
       "Name":{"type":"title","title":[{"plain_text":"Hello"}]},
       "Due":{"type":"date","date":{"start":"2024-05-01","end":null,"time_zone":null}}}})");
@@ -80,12 +79,12 @@ TEST(PropertyFrontmatterTest, BuildsTheBlockInNameOrder) {
   ASSERT_TRUE(block) << block.error().message();
   EXPECT_EQ(*block, "---\nDue:\n  end: null\n  start: 2024-05-01\n  time_zone: null\nName: Hello\nStatus: Done\n---\n\n");
 
-  Result<std::string> none = page_properties_frontmatter(json::parse(R"({"properties":{}})"));
+  Result<std::string> none = page_properties_frontmatter(nlohmann::json::parse(R"({"properties":{}})"));
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, "---\n{}\n---\n\n");
 
   for (const char* bad : {R"({"properties":null})", R"({"id":"x"})", R"({"properties":[]})", "[]"}) {
-    Result<std::string> refused = page_properties_frontmatter(json::parse(bad));
+    Result<std::string> refused = page_properties_frontmatter(nlohmann::json::parse(bad));
     ASSERT_FALSE(refused) << bad;
     EXPECT_EQ(refused.error().message(), "Page response did not include `properties`.");
     EXPECT_EQ(error::exit_code(refused.error()), 5);
