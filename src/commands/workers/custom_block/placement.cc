@@ -85,6 +85,7 @@ Result<nlohmann::json> custom_block_configuration(std::string_view definition_id
     nlohmann::json sources = nlohmann::json::array();
     for (const records::DataSourceBinding& binding : *bindings) {
       BRV_TRY(nlohmann::json value, records::to_value(binding));
+      if (!binding.property_ids_by_key) value.erase("property_ids_by_key");  // left out, not null
       sources.push_back(std::move(value));
     }
     configuration["data_sources"] = std::move(sources);
