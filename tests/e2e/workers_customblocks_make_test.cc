@@ -279,6 +279,19 @@ TEST_F(CustomBlocksMakeE2eTest, RefusedWritesAndUnreadableAnswers) {
   EXPECT_EQ(server_.requests_to(std::string("/v1/blocks/") + kMakePage + "/children").size(), appends);
 }
 
+// An ID from a look-up goes into the next path as one segment.
+TEST_F(CustomBlocksMakeE2eTest, LookedUpIdsStayOnePathSegment) {
+  server_.route("GET", std::string("/v1/pages/") + kMakePage,
+                FakeResponse::json(200, nlohmann::json({{"id", "x/../y?z"}, {"url", make_page_url()}}).dump()));
+  server_.set_fallback(appended());
+  auto out = make({"--target", kMakePage, "--plain"});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  const auto requests = server_.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().method, "PATCH");
+  EXPECT_EQ(requests.back().target, "/v1/blocks/x%2F..%2Fy%3Fz/children");
+}
+
 // What a target names, found by one to three look-ups.
 TEST_F(CustomBlocksMakeE2eTest, TargetResolution) {
   const std::string page = std::string("/v1/pages/") + kMakeBlock;
