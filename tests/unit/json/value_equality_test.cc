@@ -6,7 +6,7 @@
 
 #include "json/read_value.h"
 
-namespace brv::json {
+namespace brv::json::value_equality_test {
 namespace {
 
 nlohmann::json read(const char* text) { return parse_value(text, Input::Text).value(); }
@@ -43,4 +43,4 @@ TEST(ValueEqualityTest, StructuralNotNumeric) {
 }
 
 }  // namespace
-}  // namespace brv::json
+}  // namespace brv::json::value_equality_test

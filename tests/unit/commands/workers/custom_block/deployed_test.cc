@@ -4,7 +4,7 @@
 
 #include "support/temp_dir.h"
 
-namespace brv::commands::workers::custom_block {
+namespace brv::commands::workers::custom_block::deployed_test {
 namespace {
 
 TEST(CustomBlockBindingsTest, FromAFileOrInline) {
@@ -65,4 +65,4 @@ TEST(CustomBlockKeyTest, TheFirstOfAKeyDecides) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::custom_block
+}  // namespace brv::commands::workers::custom_block::deployed_test

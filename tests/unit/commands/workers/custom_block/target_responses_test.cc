@@ -4,10 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace brv::commands::workers::custom_block {
+namespace brv::commands::workers::custom_block::target_responses_test {
 namespace {
 
-using nlohmann::json;
 
 // The outcome as one comparable text: the kind and its fields, or the error.
 std::string outcome(const Result<ParentTarget>& read) {
@@ -40,7 +39,7 @@ TEST(CustomBlockTargetResponsesTest, Pages) {
   };
   for (const auto& [body, expected] : cases) {
     SCOPED_TRACE(body);
-    EXPECT_EQ(outcome(parse_custom_page_response(json::parse(body))), expected);
+    EXPECT_EQ(outcome(parse_custom_page_response(nlohmann::json::parse(body))), expected);
   }
 }
 
@@ -58,7 +57,7 @@ TEST(CustomBlockTargetResponsesTest, Blocks) {
   };
   for (const auto& [body, expected] : cases) {
     SCOPED_TRACE(body);
-    EXPECT_EQ(outcome(parse_custom_block_response(json::parse(body))), expected);
+    EXPECT_EQ(outcome(parse_custom_block_response(nlohmann::json::parse(body))), expected);
   }
 }
 
@@ -87,4 +86,4 @@ TEST(CustomBlockTargetResponsesTest, BlockLinks) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::custom_block
+}  // namespace brv::commands::workers::custom_block::target_responses_test

@@ -10,13 +10,12 @@
 #include "support/temp_dir.h"
 #include "support/test_context.h"
 
-namespace brv::commands::workers::custom_block::sample {
+namespace brv::commands::workers::custom_block::sample::write_test {
 namespace {
 
 namespace fs = std::filesystem;
 using brv::testing::read_file;
 using brv::testing::write_file;
-using nlohmann::json;
 
 struct WriterCase {
   const char* name;
@@ -88,7 +87,7 @@ TEST(SampleWriterTest, PlansAndReports) {
     // Shown as the caller passed it: relative to the directory.
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path());
-    Status written = write_sample(t.ctx(), "s.json", json::parse(c.sample), c.row_only, c.overwrite);
+    Status written = write_sample(t.ctx(), "s.json", nlohmann::json::parse(c.sample), c.row_only, c.overwrite);
     fs::current_path(previous);
 
     if (c.fails) {
@@ -102,7 +101,7 @@ TEST(SampleWriterTest, PlansAndReports) {
     }
     if (c.after) {
       const std::string text = read_file(target);
-      EXPECT_EQ(json::parse(text), json::parse(*c.after));
+      EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json::parse(*c.after));
       EXPECT_EQ(text.back(), '\n');
     } else if (c.before) {
       EXPECT_EQ(read_file(target), *c.before);
@@ -119,7 +118,7 @@ TEST(SampleWriterTest, AnUnchangedFileIsNotTouched) {
   write_file(target, R"({"rows":[{"id":"1"}],"schema":{}})");
   const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
   fs::last_write_time(target, old_time);
-  ASSERT_TRUE(write_sample(t.ctx(), target, json::parse(R"({"rows":[],"schema":{}})"), false, false));
+  ASSERT_TRUE(write_sample(t.ctx(), target, nlohmann::json::parse(R"({"rows":[],"schema":{}})"), false, false));
   EXPECT_EQ(fs::last_write_time(target), old_time);
 }
 
@@ -127,12 +126,12 @@ TEST(SampleWriterTest, MissingDirectoriesAreCreatedAndADirectoryTargetFailsAtThe
   brv::testing::TempDir dir;
   brv::testing::TestContext t;
   const fs::path nested = dir.path() / "a" / "b" / "s.json";
-  ASSERT_TRUE(write_sample(t.ctx(), nested, json::parse(R"({"rows":[]})"), false, false));
+  ASSERT_TRUE(write_sample(t.ctx(), nested, nlohmann::json::parse(R"({"rows":[]})"), false, false));
   EXPECT_EQ(read_file(nested), "{\n  \"rows\": []\n}\n");
 
   const fs::path folder = dir.path() / "folder";
   fs::create_directories(folder);
-  Status failed = write_sample(t.ctx(), folder, json::parse(R"({"rows":[]})"), false, false);
+  Status failed = write_sample(t.ctx(), folder, nlohmann::json::parse(R"({"rows":[]})"), false, false);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "Failed to write " + folder.string());
   EXPECT_EQ(failed.error().kind(), CliError::Kind::Io);
@@ -141,12 +140,12 @@ TEST(SampleWriterTest, MissingDirectoriesAreCreatedAndADirectoryTargetFailsAtThe
   // A file where a directory should be: the file cannot even be looked for.
   const fs::path blocked = dir.path() / "file" / "d" / "s.json";
   write_file(dir.path() / "file", "x");
-  Status unreadable = write_sample(t.ctx(), blocked, json::parse(R"({"rows":[]})"), false, false);
+  Status unreadable = write_sample(t.ctx(), blocked, nlohmann::json::parse(R"({"rows":[]})"), false, false);
   ASSERT_FALSE(unreadable);
   EXPECT_EQ(unreadable.error().message(), "Failed to read " + blocked.string());
 
   // A directory that cannot be made (nobody creates directories in /proc).
-  Status not_created = write_sample(t.ctx(), "/proc/brv-no-such/s.json", json::parse(R"({"rows":[]})"), false, false);
+  Status not_created = write_sample(t.ctx(), "/proc/brv-no-such/s.json", nlohmann::json::parse(R"({"rows":[]})"), false, false);
   ASSERT_FALSE(not_created);
   EXPECT_EQ(not_created.error().message(), "Failed to create /proc/brv-no-such");
 }
@@ -159,7 +158,7 @@ TEST(SampleWriterTest, AFailedWriteLeavesTheOldFile) {
   const fs::path target = dir.path() / "s.json";
   const std::string before = R"({"rows":[{"id":"1"}],"schema":{}})";
   write_file(target, before);
-  const json sample = json::parse(R"({"rows":[{"id":"2","text":")" + std::string(400, 'x') + R"("}],"schema":{}})");
+  const nlohmann::json sample = nlohmann::json::parse(R"({"rows":[{"id":"2","text":")" + std::string(400, 'x') + R"("}],"schema":{}})");
 
   struct rlimit old_limit {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -182,20 +181,20 @@ TEST(SampleWriterTest, ANonUtf8FileCannotBeRead) {
   brv::testing::TestContext t;
   const fs::path target = dir.path() / "s.json";
   write_file(target, "{\"rows\":[\"\xff\"]}");
-  Status written = write_sample(t.ctx(), target, json::parse(R"({"rows":[]})"), false, true);
+  Status written = write_sample(t.ctx(), target, nlohmann::json::parse(R"({"rows":[]})"), false, true);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(), "Failed to read " + target.string());
   EXPECT_EQ(written.error().kind(), CliError::Kind::Io);
 }
 
 TEST(SampleWriterTest, TwoNewRowsWithOneIdAreBothAppended) {
-  const SamplePlan plan = merge_sample_rows(json::parse(R"({"rows":[{"id":"a"}]})"), json::parse(R"([{"id":"a"}])"),
-                                            json::parse(R"([{"id":"b"},{"id":"b"},{"id":"a"}])"));
+  const SamplePlan plan = merge_sample_rows(nlohmann::json::parse(R"({"rows":[{"id":"a"}]})"), nlohmann::json::parse(R"([{"id":"a"}])"),
+                                            nlohmann::json::parse(R"([{"id":"b"},{"id":"b"},{"id":"a"}])"));
   EXPECT_EQ(plan.kind, SamplePlan::Kind::Append);
   EXPECT_EQ(plan.appended, 2u);
   EXPECT_EQ(plan.skipped, 1u);
-  EXPECT_EQ(plan.document, json::parse(R"({"rows":[{"id":"a"},{"id":"b"},{"id":"b"}]})"));
+  EXPECT_EQ(plan.document, nlohmann::json::parse(R"({"rows":[{"id":"a"},{"id":"b"},{"id":"b"}]})"));
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::custom_block::sample
+}  // namespace brv::commands::workers::custom_block::sample::write_test
