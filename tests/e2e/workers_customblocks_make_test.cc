@@ -353,7 +353,9 @@ TEST_F(CustomBlocksMakeE2eTest, TargetResolution) {
     EXPECT_EQ(out.exit_code, c.exit_code) << out.err;
     EXPECT_EQ(public_requests(), c.requests);
     EXPECT_EQ(out.err.rfind(c.err_start, 0), 0u) << out.err;
-    if (c.exit_code == 0) EXPECT_NE(out.out.find(kMadeBlock), std::string::npos) << out.out;
+    if (c.exit_code == 0) {
+      EXPECT_NE(out.out.find(kMadeBlock), std::string::npos) << out.out;
+    }
   }
 }
 

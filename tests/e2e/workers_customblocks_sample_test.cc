@@ -111,6 +111,18 @@ TEST_F(CustomBlocksSampleE2eTest, TheDataSourceItselfNeedsNoNoticeAndSchemaOnlyS
   EXPECT_EQ(nlohmann::json::parse(read_file(sandbox_.work() / "out" / "schema.json")).at("schema").size(), 2u);
 }
 
+TEST_F(CustomBlocksSampleE2eTest, AnUnnamedDataSourceIsAnnouncedAsSuchAndGetsTheDefaultFile) {
+  route_tasks();
+  server_.route("GET", std::string("/v1/data_sources/") + kSampledSource,
+                FakeResponse::json(200, R"({"title":[],"name":"","properties":{}})"));
+  auto out = run({"workers", "customblocks", "sample", kSampledDatabase, "--filter", R"({"property":"Done"})"});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(out.err, std::string("Sampling data source (unnamed) (") + kSampledSource +
+                         ").\n✔ Wrote data/data_source.json (2 row(s)).\n");
+  EXPECT_TRUE(fs::exists(sandbox_.work() / "data" / "data_source.json"));
+  EXPECT_EQ(server_.requests_to(query_path()).at(0).body, R"({"filter":{"property":"Done"},"page_size":10})");
+}
+
 TEST_F(CustomBlocksSampleE2eTest, Refusals) {
   route_tasks();
   // --row-only without a file: nothing to append to, and nothing written.
