@@ -15,7 +15,7 @@ namespace brv::commands::apps::workflows {
 namespace {
 
 using brv::testing::TestContext;
-using testing::kAppWorker;
+using run_fixture::kAppWorker;
 
 constexpr const char* kListCapabilities = "/api/v3/workersListCapabilities";
 
