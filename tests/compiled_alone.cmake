@@ -18,6 +18,7 @@ set(BRV_TESTS_COMPILED_ALONE
   unit/api/ravo_call_test.cc
   unit/cli/requirements_test.cc
   unit/cli/subcommand_table_test.cc
+  unit/commands/workers/deploy/local_build_test.cc
   unit/commands/api/api_command_test.cc
   unit/archive/download_test.cc
   unit/archive/extract_test.cc
