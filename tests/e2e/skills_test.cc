@@ -314,6 +314,16 @@ TEST_F(SkillsDownloadE2eTest, DownloadRefusalsWriteNothing) {
   EXPECT_NE(forbidden.err.find("error: Failed to download out/.brv-skill-"), std::string::npos) << forbidden.err;
   EXPECT_NE(forbidden.err.find("/notes.txt (HTTP 403).\n"), std::string::npos) << forbidden.err;
   EXPECT_TRUE(fs::is_empty(sandbox_.work() / "out"));
+
+  // Only http and https addresses are fetched.
+  const std::string page = R"({"id":"x","parent":{"data_source_id":")" + kDataSource +
+                           R"("},"properties":{"Files":{"type":"files","files":[
+      {"type":"file","file":{"url":"file:///etc/passwd"},"name":"passwd"}]}}})";
+  server_.route("GET", "/v1/pages/" + kPage, FakeResponse::json(200, page));
+  ProcessResult local = sandbox_.run({"skills", "download", kPage, "out"}, options());
+  EXPECT_EQ(local.exit_code, 5) << local.err;
+  EXPECT_NE(local.err.find("error: Failed to download out/.brv-skill-"), std::string::npos) << local.err;
+  EXPECT_TRUE(fs::is_empty(sandbox_.work() / "out"));
 }
 
 TEST_F(SkillsE2eTest, UploadNeedsAPageAndRecordsAnExplicitOneDashed) {
