@@ -17,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDatabase = "11111111-2222-3333-4444-555555555555";
-const std::string kDataSource = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
-const std::string kPage = "01234567-89ab-cdef-0123-456789abcdef";
-const std::string kPageCompact = "0123456789abcdef0123456789abcdef";
+const std::string kSkillsDatabase = "11111111-2222-3333-4444-555555555555";
+const std::string kSkillsDataSourceId = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
+const std::string kSkillPage = "01234567-89ab-cdef-0123-456789abcdef";
+const std::string kSkillPageCompact = "0123456789abcdef0123456789abcdef";
 
 const char* kSkillsDataSource = R"({"object":"data_source","title":[{"plain_text":"Team Skills"}],
   "properties":{"Name":{"id":"title","type":"title"},
@@ -48,9 +48,9 @@ protected:
   }
 
   void route_database(const std::string& data_source_body = kSkillsDataSource) {
-    server_.route("GET", "/v1/databases/" + kDatabase,
-                  FakeResponse::json(200, R"({"data_sources":[{"id":")" + kDataSource + R"(","name":"Skills"}]})"));
-    server_.route("GET", "/v1/data_sources/" + kDataSource, FakeResponse::json(200, data_source_body));
+    server_.route("GET", "/v1/databases/" + kSkillsDatabase,
+                  FakeResponse::json(200, R"({"data_sources":[{"id":")" + kSkillsDataSourceId + R"(","name":"Skills"}]})"));
+    server_.route("GET", "/v1/data_sources/" + kSkillsDataSourceId, FakeResponse::json(200, data_source_body));
   }
 
   void route_upload() {
@@ -71,11 +71,11 @@ TEST_F(SkillsE2eTest, CreateUploadsTheArchiveMakesThePageAndLinksTheDirectory) {
   write_file(dir / ".env", "SECRET=1\n");
   route_database();
   route_upload();
-  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"object":"page","id":")" + kPage + R"("})"));
+  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"object":"page","id":")" + kSkillPage + R"("})"));
 
-  ProcessResult result = sandbox_.run({"skills", "create", kDatabase, "./my-skill", "--plain"}, options());
+  ProcessResult result = sandbox_.run({"skills", "create", kSkillsDatabase, "./my-skill", "--plain"}, options());
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, kPage + "\n");
+  EXPECT_EQ(result.out, kSkillPage + "\n");
   EXPECT_EQ(result.err, "");
 
   const auto created = server_.requests_to("/v1/file_uploads");
@@ -122,7 +122,7 @@ TEST_F(SkillsE2eTest, CreateUploadsTheArchiveMakesThePageAndLinksTheDirectory) {
   ASSERT_EQ(pages.size(), 1u);
   const nlohmann::json body = nlohmann::json::parse(pages[0].body);
   EXPECT_EQ(body["markdown"], "# My skill\n\nBody.\n");
-  EXPECT_EQ(body["parent"], nlohmann::json({{"data_source_id", kDataSource}}));
+  EXPECT_EQ(body["parent"], nlohmann::json({{"data_source_id", kSkillsDataSourceId}}));
   EXPECT_EQ(body["properties"]["brivel://skills/description_property"]["rich_text"][0]["text"]["content"],
             "Does things.");
   EXPECT_EQ(body["properties"]["brivel://skills/files_property"]["files"][0],
@@ -131,14 +131,14 @@ TEST_F(SkillsE2eTest, CreateUploadsTheArchiveMakesThePageAndLinksTheDirectory) {
 
   // Linked: one more frontmatter line, every other byte the same.
   EXPECT_EQ(read_file(dir / "SKILL.md"),
-            "---\nname: my-skill\n# a comment\ndescription: Does things.\nbrivel_page_id: " + kPage +
+            "---\nname: my-skill\n# a comment\ndescription: Does things.\nbrivel_page_id: " + kSkillPage +
                 "\n---\n\n# My skill\n\nBody.\n");
 
   // A second create stops before any request.
   server_.clear_log();
-  ProcessResult again = sandbox_.run({"skills", "create", kDatabase, "./my-skill"}, options());
+  ProcessResult again = sandbox_.run({"skills", "create", kSkillsDatabase, "./my-skill"}, options());
   EXPECT_EQ(again.exit_code, 1);
-  EXPECT_NE(again.err.find("error: SKILL.md is already linked to page `" + kPage + "`.\n"), std::string::npos)
+  EXPECT_NE(again.err.find("error: SKILL.md is already linked to page `" + kSkillPage + "`.\n"), std::string::npos)
       << again.err;
   EXPECT_EQ(server_.request_count(), 0u);
 }
@@ -146,7 +146,7 @@ TEST_F(SkillsE2eTest, CreateUploadsTheArchiveMakesThePageAndLinksTheDirectory) {
 TEST_F(SkillsE2eTest, CreateRefusesOtherDatabasesAndSkipsFilesWithoutAFilesProperty) {
   make_skill("my-skill", "---\nname: my-skill\ndescription: d\n---\nbody\n");
   route_database(R"({"title":[{"plain_text":"Plain Notes"}],"properties":{"Name":{"id":"title","type":"title"}}})");
-  ProcessResult refused = sandbox_.run({"skills", "create", kDatabase, "my-skill"}, options());
+  ProcessResult refused = sandbox_.run({"skills", "create", kSkillsDatabase, "my-skill"}, options());
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_NE(refused.err.find("error: `Plain Notes` is not a skills database.\n"), std::string::npos) << refused.err;
   EXPECT_EQ(server_.requests_to("/v1/pages").size(), 0u);
@@ -154,11 +154,11 @@ TEST_F(SkillsE2eTest, CreateRefusesOtherDatabasesAndSkipsFilesWithoutAFilesPrope
   const fs::path dir = sandbox_.work() / "my-skill";
   for (const char* name : {"a.txt", "b.txt", "sub/c.txt"}) write_file(dir / name, "x");
   route_database(R"({"title":[],"properties":{"Description":{"id":"brivel://skills/description_property","type":"rich_text"}}})");
-  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"id":")" + kPage + R"("})"));
-  ProcessResult created = sandbox_.run({"skills", "create", kDatabase, "my-skill", "--json"}, options());
+  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"id":")" + kSkillPage + R"("})"));
+  ProcessResult created = sandbox_.run({"skills", "create", kSkillsDatabase, "my-skill", "--json"}, options());
   ASSERT_EQ(created.exit_code, 0) << created.err;
   EXPECT_EQ(created.err, "warning: Skipping 3 file(s): the skills database has no files property.\n");
-  EXPECT_EQ(nlohmann::json::parse(created.out)["id"], kPage);
+  EXPECT_EQ(nlohmann::json::parse(created.out)["id"], kSkillPage);
   EXPECT_EQ(server_.requests_to("/v1/file_uploads").size(), 0u);
   ASSERT_EQ(server_.requests_to("/v1/pages").size(), 1u);
   const nlohmann::json body = nlohmann::json::parse(server_.requests_to("/v1/pages")[0].body);
@@ -168,16 +168,16 @@ TEST_F(SkillsE2eTest, CreateRefusesOtherDatabasesAndSkipsFilesWithoutAFilesPrope
 class SkillsDownloadE2eTest : public SkillsE2eTest {
 protected:
   void route_page(const std::string& markdown_body) {
-    const std::string page = R"({"id":")" + kPage + R"(","parent":{"data_source_id":")" + kDataSource +
+    const std::string page = R"({"id":")" + kSkillPage + R"(","parent":{"data_source_id":")" + kSkillsDataSourceId +
                              R"("},"properties":{"Name":{"id":"title","type":"title","title":[{"plain_text":"My Skill!"}]},
         "Description":{"id":"d","type":"rich_text","rich_text":[{"plain_text":"Helps."}]},
         "Files":{"id":"f","type":"files","files":[
           {"type":"file","file":{"url":")" + server_.url("/files/notes.txt") + R"("},"name":"notes.txt"},
           {"type":"file","file":{"url":")" + server_.url("/files/skill-files.zip") + R"("},"name":"skill-files.zip"},
           {"type":"external","external":{"url":"https://example.com/x"},"name":"link.pdf"}]}}})";
-    server_.route("GET", "/v1/pages/" + kPage, FakeResponse::json(200, page));
-    server_.route("GET", "/v1/data_sources/" + kDataSource, FakeResponse::json(200, kSkillsDataSource));
-    server_.route("GET", "/v1/pages/" + kPage + "/markdown", FakeResponse::json(200, markdown_body));
+    server_.route("GET", "/v1/pages/" + kSkillPage, FakeResponse::json(200, page));
+    server_.route("GET", "/v1/data_sources/" + kSkillsDataSourceId, FakeResponse::json(200, kSkillsDataSource));
+    server_.route("GET", "/v1/pages/" + kSkillPage + "/markdown", FakeResponse::json(200, markdown_body));
   }
 
   // A zip holding docs/a.md, made by a create run against this server.
@@ -186,17 +186,17 @@ protected:
     write_file(maker.work() / "zipper" / "SKILL.md", "---\nname: zipper\ndescription: d\n---\nb\n");
     write_file(maker.work() / "zipper" / "docs" / "a.md", "# A\n");
     FakeBrivel side;
-    side.route("GET", "/v1/databases/" + kDatabase, FakeResponse::json(404, R"({"message":"no"})"));
-    side.route("GET", "/v1/data_sources/" + kDatabase, FakeResponse::json(200, kSkillsDataSource));
+    side.route("GET", "/v1/databases/" + kSkillsDatabase, FakeResponse::json(404, R"({"message":"no"})"));
+    side.route("GET", "/v1/data_sources/" + kSkillsDatabase, FakeResponse::json(200, kSkillsDataSource));
     side.route("POST", "/v1/file_uploads", FakeResponse::json(200, R"({"id":"fu_1"})"));
     side.route("POST", "/v1/file_uploads/fu_1/send", FakeResponse::json(200, "{}"));
     side.route("POST", "/v1/file_uploads/fu_1/complete", FakeResponse::json(200, "{}"));
-    side.route("POST", "/v1/pages", FakeResponse::json(200, R"({"id":")" + kPage + R"("})"));
+    side.route("POST", "/v1/pages", FakeResponse::json(200, R"({"id":")" + kSkillPage + R"("})"));
     BrvRunOptions run = options();
     for (auto& [name, value] : run.env) {
       if (name == "BRIVEL_API_BASE_URL" || name == "BRIVEL_BASE_URL") value = side.base_url();
     }
-    ProcessResult made = maker.run({"skills", "create", kDatabase, "zipper"}, run);
+    ProcessResult made = maker.run({"skills", "create", kSkillsDatabase, "zipper"}, run);
     EXPECT_EQ(made.exit_code, 0) << made.err;
     const std::vector<LoggedRequest> sends = side.requests_to("/v1/file_uploads/fu_1/send");
     EXPECT_EQ(sends.size(), 1u);
@@ -222,14 +222,14 @@ TEST_F(SkillsDownloadE2eTest, DownloadWritesTheSkillDirectoryAndUploadPushesItBa
   server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
   server_.route("GET", "/files/skill-files.zip", FakeResponse{200, {}, "application/zip", skill_archive()});
 
-  ProcessResult result = sandbox_.run({"skills", "download", kPageCompact, "out"}, options());
+  ProcessResult result = sandbox_.run({"skills", "download", kSkillPageCompact, "out"}, options());
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             "warning: Skipping external file `link.pdf`: only files stored in Brivel are downloaded.\n"
             "✔ Downloaded skill to out/my-skill\n");
   const fs::path skill = sandbox_.work() / "out" / "my-skill";
-  EXPECT_EQ(read_file(skill / "SKILL.md"), "---\nname: my-skill\ndescription: Helps.\nbrivel_page_id: " + kPage +
+  EXPECT_EQ(read_file(skill / "SKILL.md"), "---\nname: my-skill\ndescription: Helps.\nbrivel_page_id: " + kSkillPage +
                                                "\n---\n\n# My Skill\n\nSteps.\n");
   EXPECT_EQ(read_file(skill / "notes.txt"), "notes\n");
   EXPECT_EQ(read_file(skill / "docs" / "a.md"), "# A\n");
@@ -245,7 +245,7 @@ TEST_F(SkillsDownloadE2eTest, DownloadWritesTheSkillDirectoryAndUploadPushesItBa
 
   // Again without --force: refused before any download, nothing changed.
   server_.clear_log();
-  ProcessResult again = sandbox_.run({"skills", "download", kPage, "out"}, options());
+  ProcessResult again = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
   EXPECT_EQ(again.exit_code, 1);
   EXPECT_EQ(again.err, "error: `out/my-skill` already exists.\n  hint: Pass --force to replace the existing skill "
                        "directory.\n");
@@ -253,38 +253,38 @@ TEST_F(SkillsDownloadE2eTest, DownloadWritesTheSkillDirectoryAndUploadPushesItBa
 
   // With --force and a failing attachment: the old directory stays, no staging is left.
   server_.route("GET", "/files/notes.txt", FakeResponse::text(500, "boom"));
-  ProcessResult failed = sandbox_.run({"skills", "download", kPage, "out", "--force"}, options());
+  ProcessResult failed = sandbox_.run({"skills", "download", kSkillPage, "out", "--force"}, options());
   EXPECT_EQ(failed.exit_code, 5) << failed.err;
   EXPECT_NE(failed.err.find("(HTTP 500)."), std::string::npos) << failed.err;
   EXPECT_EQ(read_file(skill / "notes.txt"), "notes\n");
   EXPECT_EQ(work_entries(), std::vector<std::string>{"my-skill"});
 
   // Upload: content then properties, never the title.
-  write_file(skill / "SKILL.md", "---\nname: my-skill\ndescription: Helps more.\nbrivel_page_id: " + kPage +
+  write_file(skill / "SKILL.md", "---\nname: my-skill\ndescription: Helps more.\nbrivel_page_id: " + kSkillPage +
                                      "\n---\n\nNew steps.\n");
   route_upload();
-  server_.route("PATCH", "/v1/pages/" + kPage + "/markdown", FakeResponse::json(200, R"({"object":"page_markdown"})"));
-  server_.route("PATCH", "/v1/pages/" + kPage, FakeResponse::json(200, R"({"object":"page","id":")" + kPage + R"("})"));
+  server_.route("PATCH", "/v1/pages/" + kSkillPage + "/markdown", FakeResponse::json(200, R"({"object":"page_markdown"})"));
+  server_.route("PATCH", "/v1/pages/" + kSkillPage, FakeResponse::json(200, R"({"object":"page","id":")" + kSkillPage + R"("})"));
   server_.clear_log();
   ProcessResult uploaded = sandbox_.run({"skills", "upload", "out/my-skill", "--plain"}, options());
   ASSERT_EQ(uploaded.exit_code, 0) << uploaded.err;
-  EXPECT_EQ(uploaded.out, kPage + "\n");
+  EXPECT_EQ(uploaded.out, kSkillPage + "\n");
   std::vector<std::string> patches;
   for (const LoggedRequest& request : server_.requests()) {
     if (request.method == "PATCH") patches.push_back(request.path);
   }
-  EXPECT_EQ(patches, (std::vector<std::string>{"/v1/pages/" + kPage + "/markdown", "/v1/pages/" + kPage}));
-  ASSERT_EQ(server_.requests_to("/v1/pages/" + kPage + "/markdown").size(), 1u);
-  ASSERT_EQ(server_.requests_to("/v1/pages/" + kPage).size(), 2u);  // the GET and the PATCH
-  EXPECT_EQ(server_.requests_to("/v1/pages/" + kPage + "/markdown")[0].body,
+  EXPECT_EQ(patches, (std::vector<std::string>{"/v1/pages/" + kSkillPage + "/markdown", "/v1/pages/" + kSkillPage}));
+  ASSERT_EQ(server_.requests_to("/v1/pages/" + kSkillPage + "/markdown").size(), 1u);
+  ASSERT_EQ(server_.requests_to("/v1/pages/" + kSkillPage).size(), 2u);  // the GET and the PATCH
+  EXPECT_EQ(server_.requests_to("/v1/pages/" + kSkillPage + "/markdown")[0].body,
             R"({"replace_content":{"allow_deleting_content":false,"new_str":"New steps.\n"},"type":"replace_content"})");
-  const nlohmann::json properties = nlohmann::json::parse(server_.requests_to("/v1/pages/" + kPage).back().body);
+  const nlohmann::json properties = nlohmann::json::parse(server_.requests_to("/v1/pages/" + kSkillPage).back().body);
   EXPECT_EQ(properties.size(), 1u);
   EXPECT_EQ(properties["properties"]["brivel://skills/description_property"]["rich_text"][0]["text"]["content"], "Helps more.");
   EXPECT_FALSE(properties["properties"].contains("title"));
 
   // The properties update fails after the content changed.
-  server_.route("PATCH", "/v1/pages/" + kPage, FakeResponse::json(500, R"({"code":"internal","message":"down"})"));
+  server_.route("PATCH", "/v1/pages/" + kSkillPage, FakeResponse::json(500, R"({"code":"internal","message":"down"})"));
   ProcessResult half = sandbox_.run({"skills", "upload", "out/my-skill"}, options());
   EXPECT_EQ(half.exit_code, 5);
   EXPECT_NE(half.err.find("  hint: The page content was already updated, but the description and files were not. "
@@ -295,32 +295,32 @@ TEST_F(SkillsDownloadE2eTest, DownloadWritesTheSkillDirectoryAndUploadPushesItBa
 
 TEST_F(SkillsDownloadE2eTest, DownloadRefusalsWriteNothing) {
   route_page(R"({"markdown":"partial","truncated":true})");
-  ProcessResult truncated = sandbox_.run({"skills", "download", kPage, "out"}, options());
+  ProcessResult truncated = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
   EXPECT_EQ(truncated.exit_code, 5);
   EXPECT_EQ(truncated.err, "error: Page content was truncated; refusing to write an incomplete SKILL.md.\n"
-                           "  hint: Inspect `unknown_block_ids` with `brv pages get " + kPage + " --json`.\n");
+                           "  hint: Inspect `unknown_block_ids` with `brv pages get " + kSkillPage + " --json`.\n");
   EXPECT_FALSE(fs::exists(sandbox_.work() / "out"));
 
-  server_.route("GET", "/v1/pages/" + kPage, FakeResponse::json(200, R"({"id":"x","parent":{"page_id":"p"}})"));
-  ProcessResult outside = sandbox_.run({"skills", "download", kPage, "out"}, options());
+  server_.route("GET", "/v1/pages/" + kSkillPage, FakeResponse::json(200, R"({"id":"x","parent":{"page_id":"p"}})"));
+  ProcessResult outside = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
   EXPECT_EQ(outside.exit_code, 1);
-  EXPECT_EQ(outside.err, "error: Page `" + kPage + "` is not in a database, so it is not a skill.\n"
+  EXPECT_EQ(outside.err, "error: Page `" + kSkillPage + "` is not in a database, so it is not a skill.\n"
                          "  hint: Skills are pages in a skills database (Description and Files properties).\n");
 
   route_page(R"({"markdown":"Body\n"})");
   server_.route("GET", "/files/notes.txt", FakeResponse::text(403, "denied"));
-  ProcessResult forbidden = sandbox_.run({"skills", "download", kPage, "out"}, options());
+  ProcessResult forbidden = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
   EXPECT_EQ(forbidden.exit_code, 5);
   EXPECT_NE(forbidden.err.find("error: Failed to download out/.brv-skill-"), std::string::npos) << forbidden.err;
   EXPECT_NE(forbidden.err.find("/notes.txt (HTTP 403).\n"), std::string::npos) << forbidden.err;
   EXPECT_TRUE(fs::is_empty(sandbox_.work() / "out"));
 
   // Only http and https addresses are fetched.
-  const std::string page = R"({"id":"x","parent":{"data_source_id":")" + kDataSource +
+  const std::string page = R"({"id":"x","parent":{"data_source_id":")" + kSkillsDataSourceId +
                            R"("},"properties":{"Files":{"type":"files","files":[
       {"type":"file","file":{"url":"file:///etc/passwd"},"name":"passwd"}]}}})";
-  server_.route("GET", "/v1/pages/" + kPage, FakeResponse::json(200, page));
-  ProcessResult local = sandbox_.run({"skills", "download", kPage, "out"}, options());
+  server_.route("GET", "/v1/pages/" + kSkillPage, FakeResponse::json(200, page));
+  ProcessResult local = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
   EXPECT_EQ(local.exit_code, 5) << local.err;
   EXPECT_NE(local.err.find("error: Failed to download out/.brv-skill-"), std::string::npos) << local.err;
   EXPECT_TRUE(fs::is_empty(sandbox_.work() / "out"));
@@ -335,19 +335,19 @@ TEST_F(SkillsE2eTest, UploadNeedsAPageAndRecordsAnExplicitOneDashed) {
       << no_page.err;
   EXPECT_EQ(server_.request_count(), 0u);
 
-  write_file(dir / "SKILL.md", "---\nname: my-skill\ndescription: d\nbrivel_page_id: " + kPageCompact + "\n---\nbody\n");
-  server_.route("GET", "/v1/pages/" + kPage,
-                FakeResponse::json(200, R"({"id":")" + kPage + R"(","parent":{"data_source_id":")" + kDataSource +
+  write_file(dir / "SKILL.md", "---\nname: my-skill\ndescription: d\nbrivel_page_id: " + kSkillPageCompact + "\n---\nbody\n");
+  server_.route("GET", "/v1/pages/" + kSkillPage,
+                FakeResponse::json(200, R"({"id":")" + kSkillPage + R"(","parent":{"data_source_id":")" + kSkillsDataSourceId +
                                             R"("},"properties":{"Name":{"type":"title","title":[{"plain_text":"My Skill"}]}}})"));
-  server_.route("GET", "/v1/data_sources/" + kDataSource, FakeResponse::json(200, kSkillsDataSource));
-  server_.route("PATCH", "/v1/pages/" + kPage + "/markdown", FakeResponse::json(200, "{}"));
-  server_.route("PATCH", "/v1/pages/" + kPage, FakeResponse::json(200, R"({"id":")" + kPage + R"("})"));
+  server_.route("GET", "/v1/data_sources/" + kSkillsDataSourceId, FakeResponse::json(200, kSkillsDataSource));
+  server_.route("PATCH", "/v1/pages/" + kSkillPage + "/markdown", FakeResponse::json(200, "{}"));
+  server_.route("PATCH", "/v1/pages/" + kSkillPage, FakeResponse::json(200, R"({"id":")" + kSkillPage + R"("})"));
   ProcessResult linked = sandbox_.run(
-      {"skills", "upload", "my-skill", "--page", "https://app.example.com/ws/My-Skill-" + kPageCompact}, options());
+      {"skills", "upload", "my-skill", "--page", "https://app.example.com/ws/My-Skill-" + kSkillPageCompact}, options());
   ASSERT_EQ(linked.exit_code, 0) << linked.err;
-  ASSERT_FALSE(server_.requests_to("/v1/pages/" + kPage).empty());
-  EXPECT_EQ(read_file(dir / "SKILL.md"), "---\nname: my-skill\ndescription: d\nbrivel_page_id: " + kPage + "\n---\nbody\n");
-  const nlohmann::json properties = nlohmann::json::parse(server_.requests_to("/v1/pages/" + kPage).back().body);
+  ASSERT_FALSE(server_.requests_to("/v1/pages/" + kSkillPage).empty());
+  EXPECT_EQ(read_file(dir / "SKILL.md"), "---\nname: my-skill\ndescription: d\nbrivel_page_id: " + kSkillPage + "\n---\nbody\n");
+  const nlohmann::json properties = nlohmann::json::parse(server_.requests_to("/v1/pages/" + kSkillPage).back().body);
   EXPECT_EQ(properties["properties"]["brivel://skills/files_property"], nlohmann::json::parse(R"({"files":[]})"));
 }
 

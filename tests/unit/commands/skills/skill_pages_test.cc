@@ -6,11 +6,11 @@
 namespace brv::commands::skills {
 namespace {
 
-using nlohmann::json;
+
 
 struct SchemaCase {
   std::string label;
-  json properties;
+  nlohmann::json properties;
   std::optional<SkillsDatabaseSchema> expected;
 };
 
@@ -34,11 +34,11 @@ TEST(SkillPagesTest, SkillsDatabaseSchemaFollowsTheIdsThenTheNames) {
   for (const SchemaCase& c : cases) {
     EXPECT_EQ(skills_database_schema({{"properties", c.properties}}), c.expected) << c.label;
   }
-  EXPECT_EQ(skills_database_schema(json::array()), std::nullopt);
+  EXPECT_EQ(skills_database_schema(nlohmann::json::array()), std::nullopt);
 }
 
 TEST(SkillPagesTest, ReadersFallBackWhenMembersAreMissing) {
-  const json page = {{"properties",
+  const nlohmann::json page = {{"properties",
                       {{"Name", {{"type", "title"}, {"title", {{{"plain_text", "My "}}, {{"plain_text", "Skill"}}}}}},
                        {"Files",
                         {{"type", "files"},
@@ -47,8 +47,8 @@ TEST(SkillPagesTest, ReadersFallBackWhenMembersAreMissing) {
                            {{"type", "external"}, {"external", {{"url", "https://y"}}}},
                            {{"type", "file"}, {"name", "folder"}}}}}}}}};
   EXPECT_EQ(page_title(page), "My Skill");
-  EXPECT_EQ(page_title(json::object()), "");
-  EXPECT_EQ(data_source_title({{"title", json::array()}}), "Untitled");
+  EXPECT_EQ(page_title(nlohmann::json::object()), "");
+  EXPECT_EQ(data_source_title({{"title", nlohmann::json::array()}}), "Untitled");
   EXPECT_EQ(data_source_title({{"title", {{{"plain_text", "Skills"}}}}}), "Skills");
   EXPECT_EQ(page_file_entries(page, "Files"),
             (std::vector<SkillFileEntry>{{"a.txt", "https://x/a", false}, {"file", "https://y", true}, {"folder", std::nullopt, false}}));
