@@ -53,37 +53,51 @@ const char* yaml_kind_name(const YAML::Node& node) {
   }
 }
 
-// A frontmatter whose brackets nest deeper than kSkillMdMaxNesting, which
-// the YAML reader would follow with its own recursion.
+// A frontmatter that nests deeper than kSkillMdMaxNesting, which the YAML
+// reader would follow with its own recursion: by brackets, by block
+// indicators ("- ", "? ") opening a line, or by indentation.
 bool frontmatter_nests_too_deep(std::string_view yaml) {
   std::size_t depth = 0;
   std::size_t deepest = 0;
-  for (char c : yaml) {
+  bool line_start = true;
+  std::size_t indent = 0;
+  std::size_t indicators = 0;
+  for (std::size_t i = 0; i < yaml.size(); ++i) {
+    const char c = yaml[i];
+    if (c == '\n') {
+      line_start = true;
+      indent = indicators = 0;
+      continue;
+    }
+    if (line_start) {
+      if (c == ' ') {
+        ++indent;
+        continue;
+      }
+      if ((c == '-' || c == '?') && i + 1 < yaml.size() && (yaml[i + 1] == ' ' || yaml[i + 1] == '\n')) {
+        ++indicators;
+        continue;
+      }
+      line_start = false;
+      deepest = std::max(deepest, indent / 2 + indicators);
+    }
     if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
     if ((c == ']' || c == '}') && depth > 0) --depth;
   }
+  deepest = std::max(deepest, indent / 2 + indicators);
   return deepest > kSkillMdMaxNesting;
 }
 
-// Checks every mapping below `node` for a key written twice.
-std::optional<std::string> yaml_duplicate_key(const YAML::Node& node, std::size_t depth) {
-  if (depth > kSkillMdMaxNesting) return std::string("recursion limit exceeded");
-  if (node.IsMap()) {
-    std::set<std::string> seen;
-    for (auto it = node.begin(); it != node.end(); ++it) {
-      if (it->first.IsScalar()) {
-        if (!seen.insert(it->first.Scalar()).second) {
-          const YAML::Mark mark = it->first.Mark();
-          return fmt::format("duplicate field `{}` at line {} column {}", it->first.Scalar(), mark.line + 1,
-                             mark.column + 1);
-        }
-      }
-      if (auto found = yaml_duplicate_key(it->second, depth + 1)) return found;
-    }
-  } else if (node.IsSequence()) {
-    for (const YAML::Node& item : node) {
-      if (auto found = yaml_duplicate_key(item, depth + 1)) return found;
-    }
+// The first key of the top-level mapping written twice. Nested mappings are
+// not walked: their keys are ignored, and a walk through aliases could take
+// time without end.
+std::optional<std::string> yaml_duplicate_key(const YAML::Node& map) {
+  std::set<std::string> seen;
+  for (auto it = map.begin(); it != map.end(); ++it) {
+    if (!it->first.IsScalar() || seen.insert(it->first.Scalar()).second) continue;
+    const YAML::Mark mark = it->first.Mark();
+    return fmt::format("duplicate field `{}` at line {} column {}", it->first.Scalar(), mark.line + 1,
+                       mark.column + 1);
   }
   return std::nullopt;
 }
@@ -257,7 +271,7 @@ Expected<FrontmatterIn, std::string> parse_frontmatter(std::string_view yaml) {
   if (!root.IsDefined() || root.IsNull()) return out;
   if (!root.IsMap()) return fmt::format("invalid type: {}, expected struct FrontmatterIn", yaml_kind_name(root));
   try {
-    if (auto duplicate = yaml_duplicate_key(root, 0)) return *duplicate;
+    if (auto duplicate = yaml_duplicate_key(root)) return *duplicate;
     auto name = frontmatter_text_field(root, "name");
     if (!name) return name.error();
     auto description = frontmatter_text_field(root, "description");

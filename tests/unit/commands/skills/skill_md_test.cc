@@ -42,6 +42,13 @@ TEST(SkillMdTest, LoadsOrRefusesEachShape) {
        "Failed to parse SKILL.md frontmatter as YAML: invalid type: string, expected struct FrontmatterIn", {}},
       {"null page id", "---\nname: a\nbrivel_page_id: ~\n---\nb", "", {"a", "", "b", std::nullopt}},
       {"blank page id", "---\nname: a\nbrivel_page_id: '  '\n---\nb", "", {"a", "", "b", std::nullopt}},
+      {"deep brackets", "---\nname: a\nx: " + std::string(100000, '[') + "\n---\n",
+       "Failed to parse SKILL.md frontmatter as YAML: recursion limit exceeded", {}},
+      {"deep sequences", [] {
+         std::string s = "---\nname: a\nx:\n";
+         for (int i = 0; i < 50000; ++i) s += "- ";
+         return s + "z\n---\n";
+       }(), "Failed to parse SKILL.md frontmatter as YAML: recursion limit exceeded", {}},
       {"page id kept as written", "---\nname: ' a'\nbrivel_page_id: abc\n---\nb", "", {" a", "", "b", "abc"}},
   };
   for (const LoadCase& c : cases) {
