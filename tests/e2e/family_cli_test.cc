@@ -138,10 +138,6 @@ TEST(FamilyCliE2eTest, CommandsStillToComeSayWhichOne) {
   BrvSandbox sandbox;
   const BrvRunOptions all = with_experiments("skills,agent-tools");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"pages", "trash", "p", "--yes"}, "brv pages trash"},
-      {{"pages", "get", "p"}, "brv pages get"},
-      {{"pages", "create", "--content", "# T"}, "brv pages create"},
-      {{"pages", "update", "p", "--content", "x"}, "brv pages edit"},
       {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
       {{"brivel-as-code", "apply", "x", "--state", "s"}, "brv brivel-as-code apply"},
   };
