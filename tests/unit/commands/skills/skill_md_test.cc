@@ -112,6 +112,13 @@ TEST(SkillMdTest, RenderShapesTheFrontmatterAndBody) {
   EXPECT_EQ(*render_skill_md({"a", "d", "", std::nullopt}), "---\nname: a\ndescription: d\n---\n");
   EXPECT_EQ(*render_skill_md({"a", "d", "x\n\n\n", "p"}),
             "---\nname: a\ndescription: d\nbrivel_page_id: p\n---\n\nx\n");
+  // Texts another YAML reader would type otherwise are quoted.
+  for (const std::string word : {"true", "Yes", "off", "null", "123", "1.5e3", "0x1F", ".inf", "1:30", ""}) {
+    EXPECT_EQ(*render_skill_md({"a", word, "", std::nullopt}), "---\nname: a\ndescription: \"" + word + "\"\n---\n")
+        << word;
+  }
+  EXPECT_EQ(*render_skill_md({"yes", "3 ways to win", "", std::nullopt}),
+            "---\nname: \"yes\"\ndescription: 3 ways to win\n---\n");
 }
 
 struct PageIdCase {
