@@ -137,12 +137,8 @@ TEST(FamilyCliE2eTest, ExperimentGates) {
 TEST(FamilyCliE2eTest, CommandsStillToComeSayWhichOne) {
   BrvSandbox sandbox;
   const BrvRunOptions all = with_experiments("skills,agent-tools");
-  const std::string page = "0123456789abcdef0123456789abcdef";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
-      {{"skills", "download", page}, "brv skills download"},
-      {{"skills", "upload"}, "brv skills upload"},
-      {{"skills", "create", page}, "brv skills create"},
       {{"brivel-as-code", "apply", "x", "--state", "s"}, "brv brivel-as-code apply"},
   };
   for (const auto& [args, path] : cases) {
