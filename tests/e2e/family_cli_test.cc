@@ -143,11 +143,9 @@ TEST(FamilyCliE2eTest, CommandsStillToComeSayWhichOne) {
       {{"pages", "get", "p"}, "brv pages get"},
       {{"pages", "create", "--content", "# T"}, "brv pages create"},
       {{"pages", "update", "p", "--content", "x"}, "brv pages edit"},
-      {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
       {{"skills", "download", page}, "brv skills download"},
       {{"skills", "upload"}, "brv skills upload"},
       {{"skills", "create", page}, "brv skills create"},
-      {{"brivel-as-code", "apply", "x", "--state", "s"}, "brv brivel-as-code apply"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);
