@@ -4,6 +4,9 @@
 // brv's peak resident size (as `/usr/bin/time -v` reports it).
 //
 //   upload_bench [MEBIBYTES]     (default 1024; each side runs twice, best kept)
+//
+// `curl --data-binary @file` reads the file into memory and refuses files of
+// 1 GiB or more, so the file is one byte short of the size asked for.
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -195,7 +198,7 @@ Timed timed_run(std::vector<std::string> args, const std::string& input, bool me
 
 int main(int argc, char** argv) {
   const unsigned long long mebibytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
-  const unsigned long long size = mebibytes << 20;
+  const unsigned long long size = (mebibytes << 20) - 1;
   for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
     ::unsetenv(name);
   }
@@ -206,7 +209,10 @@ int main(int argc, char** argv) {
     std::ofstream out(file, std::ios::binary);
     std::string block(1 << 20, '\0');
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 131) ^ (i >> 7));
-    for (unsigned long long i = 0; i < mebibytes; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    for (unsigned long long i = 0; i < mebibytes; ++i) {
+      const std::size_t n = i + 1 < mebibytes ? block.size() : block.size() - 1;
+      out.write(block.data(), static_cast<std::streamsize>(n));
+    }
   }
   std::filesystem::create_directories(dir / "home");
   std::filesystem::create_directories(dir / "tmp");
@@ -241,7 +247,7 @@ int main(int argc, char** argv) {
   }
   const double ratio = brv_best.seconds / curl_best.seconds;
   const double peak_mib = static_cast<double>(brv_best.peak_kib) / 1024.0;
-  std::printf("upload of %llu MiB: brv %.2f s, curl %.2f s, ratio %.2f (goal <= 2: %s)\n", mebibytes,
+  std::printf("upload of %llu bytes: brv %.2f s, curl %.2f s, ratio %.2f (goal <= 2: %s)\n", size,
               brv_best.seconds, curl_best.seconds, ratio, ratio <= 2.0 ? "met" : "missed");
   std::printf("brv peak RSS %.1f MiB (goal <= 64 MiB: %s)\n", peak_mib, peak_mib <= 64.0 ? "met" : "missed");
   return 0;
