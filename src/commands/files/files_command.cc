@@ -73,9 +73,11 @@ Status create_from_stdin(Context& ctx, const CreateArgs& args, const FilesFrame&
   BRV_TRY(std::string upload_id,
           public_api::create_multipart_upload(frame.client, frame.base, bytes, public_api::multipart_part_count(bytes.size, part_size)));
 
+  // The bar would tangle with a trace on the same stream.
   std::optional<output::ProgressBar> bar;
-  if (!ctx.verbose()) bar = output::start_progress_bar(bytes.size, "Uploading", bytes.file_name, ctx.output_env(),
-                                                       ctx.stderr_fd());
+  if (!ctx.verbose() && !ctx.unsafe_verbose()) {
+    bar = output::start_progress_bar(bytes.size, "Uploading", bytes.file_name, ctx.output_env(), ctx.stderr_fd());
+  }
   Status sent = public_api::send_upload_parts(frame.client, frame.base, upload_id, bytes, part_size, [&bar](std::uint64_t accepted) {
     if (bar) bar->advance(accepted);
   });
