@@ -16,7 +16,6 @@ namespace {
 
 constexpr auto kProgressTick = std::chrono::milliseconds(120);
 constexpr std::size_t kProgressFrames = 10;
-constexpr std::size_t kProgressFinalFrame = 10;
 constexpr std::size_t kNarrowestBar = 10;
 constexpr std::size_t kBarWhenWidthUnknown = 40;
 constexpr const char* kProgressBlue = "\x1b[34m";
@@ -69,8 +68,10 @@ struct ProgressBar::State {
     return format_eta(static_cast<std::uint64_t>(left));
   }
 
-  LineText render(std::size_t tick, bool final, std::size_t width) const {
-    const std::string frame = kSpinnerFrames[final ? kProgressFinalFrame : tick % kProgressFrames];
+  // A bar left on screen keeps the frame it had: it ended where it stood,
+  // not necessarily done.
+  LineText render(std::size_t tick, std::size_t width) const {
+    const std::string frame = kSpinnerFrames[tick % kProgressFrames];
     const std::string head = fmt::format(" {} {} [", prefix, message);
     const std::string tail =
         fmt::format("] {}/{} ({})", format_binary_bytes(position), format_binary_bytes(total), eta());
@@ -134,7 +135,7 @@ std::optional<ProgressBar> start_progress_bar(std::uint64_t total, std::string p
   state->colors = colors_enabled(env, StdStream::Err);
   const ProgressBar::State* raw = state.get();
   state->line = std::make_unique<LiveLine>(
-      fd, kProgressTick, [raw](std::size_t tick, bool final, std::size_t width) { return raw->render(tick, final, width); });
+      fd, kProgressTick, [raw](std::size_t tick, bool, std::size_t width) { return raw->render(tick, width); });
   state->line->start();
   return ProgressBar(std::move(state));
 }
