@@ -188,7 +188,9 @@ Timed timed_run(std::vector<std::string> args, const std::string& input, bool me
     std::string line;
     const std::string label = "Maximum resident set size (kbytes):";
     while (std::getline(log, line)) {
-      if (auto at = line.find(label); at != std::string::npos) timed.peak_kib = std::atol(line.c_str() + at + label.size());
+      if (auto at = line.find(label); at != std::string::npos) {
+        timed.peak_kib = std::atol(line.c_str() + at + label.size());
+      }
     }
   }
   return timed;

@@ -85,7 +85,8 @@ CURLcode set_descriptor_data(const CurlLibrary& curl, curl_mimepart* p, const Mu
   const auto file_size = static_cast<std::uint64_t>(st.st_size);
   const std::uint64_t start = std::min(form_part.descriptor_offset, file_size);
   const std::uint64_t length = form_part.descriptor_length.value_or(file_size - start);
-  auto* part = new DescriptorPart{form_part.descriptor, static_cast<curl_off_t>(start), static_cast<curl_off_t>(length)};
+  auto* part =
+      new DescriptorPart{form_part.descriptor, static_cast<curl_off_t>(start), static_cast<curl_off_t>(length)};
   const CURLcode rc = curl.mime_data_cb(p, static_cast<curl_off_t>(length), read_descriptor_part,
                                         seek_descriptor_part, free_descriptor_part, part);
   if (rc != CURLE_OK) delete part;

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/api_session.h"
 #include "commands/context.h"
 #include "commands/files/file_upload_print.h"
 #include "commands/files/stdin_upload.h"
@@ -70,17 +69,18 @@ Status create_from_stdin(Context& ctx, const CreateArgs& args, const FilesFrame&
   bytes.content_type = public_api::resolve_upload_content_type(args.content_type, bytes.file_name, staged.leading);
   BRV_TRY(std::uint64_t part_size, public_api::multipart_part_size(bytes.size));
 
-  BRV_TRY(std::string upload_id,
-          public_api::create_multipart_upload(frame.client, frame.base, bytes, public_api::multipart_part_count(bytes.size, part_size)));
+  const std::uint64_t part_count = public_api::multipart_part_count(bytes.size, part_size);
+  BRV_TRY(std::string upload_id, public_api::create_multipart_upload(frame.client, frame.base, bytes, part_count));
 
   // The bar would tangle with a trace on the same stream.
   std::optional<output::ProgressBar> bar;
   if (!ctx.verbose() && !ctx.unsafe_verbose()) {
     bar = output::start_progress_bar(bytes.size, "Uploading", bytes.file_name, ctx.output_env(), ctx.stderr_fd());
   }
-  Status sent = public_api::send_upload_parts(frame.client, frame.base, upload_id, bytes, part_size, [&bar](std::uint64_t accepted) {
-    if (bar) bar->advance(accepted);
-  });
+  Status sent = public_api::send_upload_parts(frame.client, frame.base, upload_id, bytes, part_size,
+                                              [&bar](std::uint64_t accepted) {
+                                                if (bar) bar->advance(accepted);
+                                              });
   if (!sent) {
     if (bar) bar->abandon();
     return sent;

@@ -62,7 +62,8 @@ Result<std::vector<DataSourceRef>> list_database_data_sources(Context& ctx, cons
   BRV_TRY(PublicApiTarget target, resolve_public_api_target(ctx, version, client));
   BRV_TRY(api::OpenResponse response,
           public_api::send_public_api_request(
-              client, public_api_request(target, "GET", "/v1/databases/" + text::percent_encode_path_segment(database_id))));
+              client,
+              public_api_request(target, "GET", "/v1/databases/" + text::percent_encode_path_segment(database_id))));
   BRV_TRY(nlohmann::json body, public_api::read_json_response(std::move(response), kDatabaseParseFailed, target.trace));
   if (!body.is_object()) return std::vector<DataSourceRef>();
   const auto sources = body.find("data_sources");
