@@ -5,7 +5,7 @@
 
 #include "api/ravo_call.h"
 #include "commands/ravo/column_optimization.h"
-#include "commands/ravo/ravo_caches.h"
+#include "completions/caches.h"
 #include "commands/ravo/ravo_confirm.h"
 #include "commands/ravo/ravo_session.h"
 #include "commands/ravo/ravo_table.h"
@@ -133,7 +133,8 @@ Status run(Context& ctx, const CreateColumnArgs& args) {
   BRV_TRY_STATUS(run_column(ctx, session.client, args));
   // The cache gains the related collection only after a successful create.
   if (args.related_collection_id) {
-    cache_ravo_related_collection(ctx.env(), session.environment, session.workspace_id, *args.related_collection_id);
+    completions::cache_ravo_related_collection(ctx.env(), session.environment, session.workspace_id,
+                                               *args.related_collection_id);
   }
   return {};
 }

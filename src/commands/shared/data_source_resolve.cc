@@ -29,8 +29,6 @@ public_api::PublicApiRequest data_source_request(const PublicApiTarget& target, 
 
 }  // namespace
 
-
-
 DataSourceRef data_source_ref_from_value(const nlohmann::json& value) {
   if (!value.is_object()) return {};
   return {string_member(value, "id"), string_member(value, "name")};

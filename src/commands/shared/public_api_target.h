@@ -24,6 +24,10 @@ struct PublicApiTarget {
 // environment's public API base URL.
 Result<PublicApiTarget> resolve_public_api_target(Context& ctx, const std::optional<std::string>& version,
                                                   const brv::api::HttpClient& client);
+// The same with the token already at hand: the version, then the base URL.
+Result<PublicApiTarget> resolve_public_api_target(Context& ctx, std::string token,
+                                                  const std::optional<std::string>& version,
+                                                  const brv::api::HttpClient& client);
 
 // A request of `method` to `path` for `target`: no query, no extra header,
 // no body yet.
