@@ -1,70 +1,150 @@
 #include "public_api/upload_content_type.h"
 
+#include <array>
 #include <filesystem>
 
-#include "public_api/media_type.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace brv::public_api {
 namespace {
 
-struct ContentSignature {
-  std::string_view magic;
+// One known start of a format: `magic` at `offset` (a "?" in `magic` matches
+// any byte).
+struct UploadSignature {
   std::size_t offset;
+  std::string_view magic;
   std::string_view type;
 };
 
-constexpr ContentSignature kContentSignatures[] = {
-    {"PK\x03\x04", 0, "application/zip"},
-    {"PK\x05\x06", 0, "application/zip"},
-    {std::string_view("\x1f\x8b", 2), 0, "application/gzip"},
-    {"%PDF-", 0, "application/pdf"},
-    {"\x89PNG\r\n\x1a\n", 0, "image/png"},
-    {"\xff\xd8\xff", 0, "image/jpeg"},
-    {"GIF87a", 0, "image/gif"},
-    {"GIF89a", 0, "image/gif"},
-    {"WEBP", 8, "image/webp"},
-    {"BM", 0, "image/bmp"},
-    {"OggS", 0, "audio/ogg"},
-    {"ID3", 0, "audio/mpeg"},
-    {"fLaC", 0, "audio/flac"},
-    {"ftyp", 4, "video/mp4"},
-    {std::string_view("\x1a\x45\xdf\xa3", 4), 0, "video/webm"},
-    {"7z\xbc\xaf\x27\x1c", 0, "application/x-7z-compressed"},
-    {"Rar!\x1a\x07", 0, "application/vnd.rar"},
-    {"wOFF", 0, "font/woff"},
-    {"wOF2", 0, "font/woff2"},
-    {std::string_view("\0asm", 4), 0, "application/wasm"},
+using namespace std::string_view_literals;
+
+// Longer and more specific signatures come before the shorter ones they
+// share a start with (RIFF containers, ISO media brands).
+constexpr std::array kUploadSignatures = {
+    // Images.
+    UploadSignature{0, "\x89PNG\r\n\x1a\n"sv, "image/png"},
+    UploadSignature{0, "\xff\xd8\xff"sv, "image/jpeg"},
+    UploadSignature{0, "GIF87a"sv, "image/gif"},
+    UploadSignature{0, "GIF89a"sv, "image/gif"},
+    UploadSignature{0, "RIFF????WEBP"sv, "image/webp"},
+    UploadSignature{0, "BM"sv, "image/bmp"},
+    UploadSignature{0, "II*\0"sv, "image/tiff"},
+    UploadSignature{0, "MM\0*"sv, "image/tiff"},
+    UploadSignature{0, "\0\0\1\0"sv, "image/vnd.microsoft.icon"},
+    UploadSignature{0, "8BPS"sv, "image/vnd.adobe.photoshop"},
+    UploadSignature{4, "ftypavif"sv, "image/avif"},
+    UploadSignature{4, "ftypheic"sv, "image/heic"},
+    UploadSignature{4, "ftypheix"sv, "image/heic"},
+    UploadSignature{4, "ftypmif1"sv, "image/heif"},
+    // Audio and video.
+    UploadSignature{0, "ID3"sv, "audio/mpeg"},
+    UploadSignature{0, "\xff\xfb"sv, "audio/mpeg"},
+    UploadSignature{0, "\xff\xf3"sv, "audio/mpeg"},
+    UploadSignature{0, "\xff\xf2"sv, "audio/mpeg"},
+    UploadSignature{0, "fLaC"sv, "audio/flac"},
+    UploadSignature{0, "OggS"sv, "audio/ogg"},
+    UploadSignature{0, "RIFF????WAVE"sv, "audio/wav"},
+    UploadSignature{0, "RIFF????AVI "sv, "video/x-msvideo"},
+    UploadSignature{0, "MThd"sv, "audio/midi"},
+    UploadSignature{0, "FORM????AIFF"sv, "audio/aiff"},
+    UploadSignature{4, "ftypM4A "sv, "audio/mp4"},
+    UploadSignature{4, "ftypqt  "sv, "video/quicktime"},
+    UploadSignature{4, "ftyp3gp"sv, "video/3gpp"},
+    UploadSignature{4, "ftyp"sv, "video/mp4"},
+    UploadSignature{0, "\x1a\x45\xdf\xa3"sv, "video/webm"},
+    UploadSignature{0, "FLV"sv, "video/x-flv"},
+    // Archives and compressed data.
+    UploadSignature{0, "PK\x03\x04"sv, "application/zip"},
+    UploadSignature{0, "PK\x05\x06"sv, "application/zip"},
+    UploadSignature{0, "\x1f\x8b"sv, "application/gzip"},
+    UploadSignature{0, "BZh"sv, "application/x-bzip2"},
+    UploadSignature{0, "\xfd" "7zXZ\0"sv, "application/x-xz"},
+    UploadSignature{0, "7z\xbc\xaf\x27\x1c"sv, "application/x-7z-compressed"},
+    UploadSignature{0, "Rar!\x1a\x07"sv, "application/vnd.rar"},
+    UploadSignature{0, "\x28\xb5\x2f\xfd"sv, "application/zstd"},
+    UploadSignature{257, "ustar"sv, "application/x-tar"},
+    UploadSignature{0, "!<arch>\n"sv, "application/x-archive"},
+    // Documents.
+    UploadSignature{0, "%PDF-"sv, "application/pdf"},
+    UploadSignature{0, "%!PS"sv, "application/postscript"},
+    UploadSignature{0, "{\\rtf"sv, "application/rtf"},
+    UploadSignature{0, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"sv, "application/x-ole-storage"},
+    UploadSignature{0, "SQLite format 3\0"sv, "application/vnd.sqlite3"},
+    // Fonts.
+    UploadSignature{0, "wOFF"sv, "font/woff"},
+    UploadSignature{0, "wOF2"sv, "font/woff2"},
+    UploadSignature{0, "OTTO"sv, "font/otf"},
+    UploadSignature{0, "\0\1\0\0\0"sv, "font/ttf"},
+    // Executables.
+    UploadSignature{0, "\x7f" "ELF"sv, "application/x-executable"},
+    UploadSignature{0, "MZ"sv, "application/vnd.microsoft.portable-executable"},
+    UploadSignature{0, "\0asm"sv, "application/wasm"},
+    UploadSignature{0, "\xca\xfe\xba\xbe"sv, "application/java-vm"},
 };
 
-}  // namespace
+bool matches_at(std::string_view data, std::size_t offset, std::string_view magic) {
+  if (data.size() < offset + magic.size()) return false;
+  for (std::size_t i = 0; i < magic.size(); ++i) {
+    if (magic[i] != '?' && data[offset + i] != magic[i]) return false;
+  }
+  return true;
+}
 
-std::optional<std::string> content_type_from_bytes(std::string_view head) {
-  for (const ContentSignature& sig : kContentSignatures) {
-    if (head.size() >= sig.offset + sig.magic.size() && head.substr(sig.offset, sig.magic.size()) == sig.magic) {
-      if (sig.type == "image/webp" && head.substr(0, 4) != "RIFF") continue;
-      return std::string(sig.type);
-    }
+char upload_ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool starts_with_no_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (upload_ascii_lower(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Markup: a document starting (after a byte-order mark and white space) with
+// an XML declaration, an HTML doctype or an <html>/<svg> element.
+std::optional<std::string_view> sniff_markup(std::string_view data) {
+  if (data.substr(0, 3) == "\xef\xbb\xbf") data.remove_prefix(3);
+  while (!data.empty() && (data.front() == ' ' || data.front() == '\t' || data.front() == '\n' ||
+                           data.front() == '\r' || data.front() == '\f')) {
+    data.remove_prefix(1);
+  }
+  if (starts_with_no_case(data, "<!doctype html") || starts_with_no_case(data, "<html")) return "text/html";
+  if (starts_with_no_case(data, "<svg")) return "image/svg+xml";
+  if (data.substr(0, 5) == "<?xml") {
+    return data.substr(0, 512).find("<svg") != std::string_view::npos ? "image/svg+xml" : "text/xml";
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string_view> sniff_content_type(std::string_view leading) {
+  for (const UploadSignature& signature : kUploadSignatures) {
+    if (matches_at(leading, signature.offset, signature.magic)) return signature.type;
+  }
+  return sniff_markup(leading);
+}
+
+bool has_non_space(std::string_view text) { return !text::is_blank(text); }
+
 std::string resolve_upload_content_type(const std::optional<std::string>& explicit_type,
-                                        std::string_view file_name, std::string_view head) {
-  if (explicit_type) return *explicit_type;
-  if (auto sniffed = content_type_from_bytes(head)) return *sniffed;
-  const std::filesystem::path name{std::string(file_name)};
-  if (auto extension = path_extension(name)) {
-    if (auto known = MediaTypeTable::system().lookup(*extension)) return std::string(*known);
+                                        const std::optional<std::string>& file_name, std::string_view leading,
+                                        const MediaTypeTable& table) {
+  if (explicit_type && has_non_space(*explicit_type)) return *explicit_type;
+  if (auto sniffed = sniff_content_type(leading)) return std::string(*sniffed);
+  if (file_name) {
+    if (auto extension = path_extension(std::filesystem::path(*file_name))) {
+      if (auto type = table.lookup(*extension)) return std::string(*type);
+    }
   }
-  // A text cut at the sniffing limit may end inside a character.
-  std::string_view text = head;
-  if (head.size() >= kContentSniffBytes) {
-    const std::size_t last = text::floor_char_boundary(head, head.size() - 1);
-    if (text::decode_utf8(head.substr(last)).status == text::Utf8Status::Truncated) text = head.substr(0, last);
-  }
-  if (text::is_valid_utf8(text)) return "text/plain";
+  if (text::is_valid_utf8(leading)) return "text/plain";
   return std::string(kOctetStream);
+}
+
+std::string upload_file_name_for_type(std::string_view content_type, const MediaTypeTable& table) {
+  if (auto extension = table.first_extension(content_type)) return "upload." + std::string(*extension);
+  return "upload.bin";
 }
 
 }  // namespace brv::public_api

@@ -4,20 +4,34 @@
 #include <string>
 #include <string_view>
 
-// The content type sent with an uploaded file.
+#include "public_api/media_type.h"
+
+// The media type and file name of an upload, from what the user gave and the
+// first bytes of the upload.
 namespace brv::public_api {
 
-// How many leading bytes of a file the recognition looks at.
-inline constexpr std::size_t kContentSniffBytes = 8192;
+// The most leading bytes of an upload kept for content detection.
+inline constexpr std::size_t kLeadingBytesKept = 8192;
 
-// The media type recognised from the first bytes of a file by their
-// signature (zip, gzip, PDF, PNG, JPEG, GIF, WebP, ...), or none.
-std::optional<std::string> content_type_from_bytes(std::string_view head);
+// The media type whose known leading bytes `leading` starts with (common
+// image, audio, video, archive, document, font, executable and markup
+// formats), if any.
+std::optional<std::string_view> sniff_content_type(std::string_view leading);
 
-// `explicit_type` when given; else the type recognised from `head`; else
-// the type registered for the file name's extension; else "text/plain"
-// when `head` is UTF-8 text; else "application/octet-stream". Never fails.
+// The first rule that applies: `explicit_type` as typed when it holds a
+// character other than white space; the signature found in `leading`; the
+// table's type for the extension of `file_name`'s last component; "text/plain"
+// when `leading` is valid UTF-8; "application/octet-stream".
 std::string resolve_upload_content_type(const std::optional<std::string>& explicit_type,
-                                        std::string_view file_name, std::string_view head);
+                                        const std::optional<std::string>& file_name, std::string_view leading,
+                                        const MediaTypeTable& table = MediaTypeTable::system());
+
+// "upload." followed by the first extension the table lists for
+// `content_type`, or "upload.bin" when it lists none.
+std::string upload_file_name_for_type(std::string_view content_type,
+                                      const MediaTypeTable& table = MediaTypeTable::system());
+
+// Whether `text` holds a character other than white space.
+bool has_non_space(std::string_view text);
 
 }  // namespace brv::public_api

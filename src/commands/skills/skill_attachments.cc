@@ -17,7 +17,7 @@
 #include "error/cli_error.h"
 #include "platform/anonymous_file.h"
 #include "platform/byte_stream.h"
-#include "public_api/multipart_parts.h"
+#include "public_api/multipart_upload.h"
 #include "public_api/upload_content_type.h"
 #include "text/utf8.h"
 
@@ -45,35 +45,6 @@ CliError skill_archive_process_error(const fs::path& archive, const error::Sourc
   return CliError::make(CliError::Kind::User,
                         fmt::format("Failed to process {}: {}", archive.string(), source ? source->text() : ""));
 }
-
-// Why a range could not be copied: reading it, or writing the copy.
-struct RangeCopyFailure {
-  bool reading = false;
-  error::SourcePtr source;
-};
-
-// Copies `length` bytes of `from` at `offset` into `to` (at its start).
-Expected<void, RangeCopyFailure> copy_range(int from, std::uint64_t offset, std::uint64_t length, int to) {
-  std::vector<char> buffer(256 * 1024);
-  while (length > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-    const ssize_t n = ::pread(from, buffer.data(), want, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return RangeCopyFailure{true, skills_errno_source(errno)};
-    }
-    if (n == 0) return RangeCopyFailure{true, error::ErrorSource::make("unexpected end of file")};
-    if (error::SourcePtr failure = platform::write_all(to, {buffer.data(), static_cast<std::size_t>(n)})) {
-      return RangeCopyFailure{false, std::move(failure)};
-    }
-    offset += static_cast<std::uint64_t>(n);
-    length -= static_cast<std::uint64_t>(n);
-  }
-  return {};
-}
-
-// The name through which the HTTP layer opens a nameless file.
-fs::path skills_fd_path(int fd) { return fs::path("/proc/self/fd") / std::to_string(fd); }
 
 nlohmann::json description_value(std::string_view description) {
   return {{"rich_text", nlohmann::json::array({{{"type", "text"}, {"text", {{"content", std::string(description)}}}}})}};
@@ -154,7 +125,7 @@ Result<std::string> upload_skill_archive(Context& ctx, const SkillsApiContext& a
                                     ? archive_name.filename().string()
                                     : std::string("file");
 
-  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, public_api::kContentSniffBytes)), '\0');
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, public_api::kLeadingBytesKept)), '\0');
   for (std::size_t done = 0; done < head.size();) {
     const ssize_t n = ::pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
@@ -165,36 +136,12 @@ Result<std::string> upload_skill_archive(Context& ctx, const SkillsApiContext& a
   BRV_TRY(const std::uint64_t part_size, public_api::multipart_part_size(size));
   const std::uint64_t parts = public_api::multipart_part_count(size, part_size);
 
-  const nlohmann::json create_body = {{"mode", "multi_part"},
-                                      {"filename", file_name},
-                                      {"content_type", content_type},
-                                      {"number_of_parts", parts}};
-  BRV_TRY(nlohmann::json created,
-          api_post_json(api, "/v1/file_uploads", create_body, "Failed to parse the create file upload response"));
-  const auto id_member = created.is_object() ? created.find("id") : created.end();
-  if (!created.is_object() || id_member == created.end() || !id_member->is_string()) {
-    return error::api_error("Create file upload response did not include an `id`.");
-  }
-  const std::string upload_id = id_member->get<std::string>();
+  // Each part is streamed from its byte range of the archive.
+  const public_api::PublicApiRequest base = skills_request(api, "POST", "");
+  const public_api::UploadBytes bytes{fd, size, file_name, content_type};
+  BRV_TRY(const std::string upload_id, public_api::create_multipart_upload(api.client, base, bytes, parts));
+  BRV_TRY_STATUS(public_api::send_upload_parts(api.client, base, upload_id, bytes, part_size, nullptr));
   const std::string upload_path = "/v1/file_uploads/" + skills_path_segment(upload_id);
-
-  const fs::path temp_dir = config::temp_directory(ctx.env());
-  for (std::uint64_t part = 1; part <= parts; ++part) {
-    const std::uint64_t offset = (part - 1) * part_size;
-    const std::uint64_t length = std::min(part_size, size - std::min(size, offset));
-    // The chunk has no name: nothing is left behind whatever ends the run.
-    platform::AnonymousFile chunk = platform::create_anonymous_file(temp_dir);
-    if (!chunk.ok()) return CliError::io("Failed to create a temporary multipart chunk", chunk.error.source());
-    const fs::path chunk_path = skills_fd_path(chunk.fd.get());
-    if (auto copied = copy_range(fd, offset, length, chunk.fd.get()); !copied) {
-      if (copied.error().reading) return CliError::io(read_message, copied.error().source);
-      return CliError::io(fmt::format("Failed to write {}", chunk_path.string()), copied.error().source);
-    }
-    nlohmann::json fields = {{"part_number", std::to_string(part)}};
-    SkillsMultipartFile file{chunk_path, content_type, file_name, &fields};
-    BRV_TRY(brv::api::OpenResponse sent, send_skills_request(api, "POST", upload_path + "/send", nullptr, &file));
-    (void)sent;
-  }
   BRV_TRY(brv::api::OpenResponse completed, send_skills_request(api, "POST", upload_path + "/complete", nullptr));
   (void)completed;
   return upload_id;

@@ -40,9 +40,7 @@ Result<SkillsApiContext> skills_api_context(Context& ctx, const std::optional<st
                           ctx.tracer()};
 }
 
-Result<brv::api::OpenResponse> send_skills_request(const SkillsApiContext& api, std::string_view method,
-                                              std::string path, const nlohmann::json* body,
-                                              const SkillsMultipartFile* file) {
+public_api::PublicApiRequest skills_request(const SkillsApiContext& api, std::string_view method, std::string path) {
   public_api::PublicApiRequest request;
   request.method = std::string(method);
   request.path = std::move(path);
@@ -50,13 +48,13 @@ Result<brv::api::OpenResponse> send_skills_request(const SkillsApiContext& api, 
   request.version = api.version;
   request.token = api.token;
   request.trace = api.trace;
+  return request;
+}
+
+Result<brv::api::OpenResponse> send_skills_request(const SkillsApiContext& api, std::string_view method,
+                                                   std::string path, const nlohmann::json* body) {
+  public_api::PublicApiRequest request = skills_request(api, method, std::move(path));
   if (body) request.body = *body;
-  if (file) {
-    request.file = file->path;
-    request.file_content_type = file->content_type;
-    request.file_name = file->file_name;
-    if (file->fields) request.body = *file->fields;
-  }
   return public_api::send_public_api_request(api.client, std::move(request));
 }
 

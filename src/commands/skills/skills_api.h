@@ -11,6 +11,7 @@
 #include "api/trace.h"
 #include "commands/context_fwd.h"
 #include "error/result.h"
+#include "public_api/request.h"
 
 // The one road of every skills request to the public REST API: a context
 // built once per command, one send step and the JSON helpers on it.
@@ -29,19 +30,14 @@ struct SkillsApiContext {
 // the first failure is returned unchanged.
 Result<SkillsApiContext> skills_api_context(Context& ctx, const std::optional<std::string>& version);
 
-// A multipart file part: a local file with its content type and file name.
-struct SkillsMultipartFile {
-  std::filesystem::path path;
-  std::string content_type;
-  std::string file_name;
-  nlohmann::json* fields = nullptr;  // text fields, an object of strings; none when null
-};
+// A request of the skill's workspace (token, version, tracer), no query and
+// no extra headers.
+public_api::PublicApiRequest skills_request(const SkillsApiContext& api, std::string_view method, std::string path);
 
-// Sends one request (token, version, no query, no extra headers); a status
-// outside 200..299 is the public API's error.
+// Sends one such request; a status outside 200..299 is the public API's
+// error.
 Result<brv::api::OpenResponse> send_skills_request(const SkillsApiContext& api, std::string_view method,
-                                              std::string path, const nlohmann::json* body,
-                                              const SkillsMultipartFile* file = nullptr);
+                                                   std::string path, const nlohmann::json* body);
 
 // GET, POST or PATCH (the latter two with a compact JSON body), the answer
 // read as JSON with `read_context` as the message of a failure to read it.

@@ -1,4 +1,4 @@
-#include "public_api/multipart_parts.h"
+#include "public_api/multipart_upload.h"
 
 #include <gtest/gtest.h>
 
