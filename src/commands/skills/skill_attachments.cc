@@ -115,7 +115,7 @@ Status pack_skill_attachments(const std::vector<SkillAttachment>& attachments, i
   return {};
 }
 
-Result<std::string> upload_skill_archive(Context& ctx, const SkillsApiContext& api, int fd,
+Result<std::string> upload_skill_archive(const SkillsApiContext& api, int fd,
                                          const fs::path& archive_name) {
   const std::string read_message = fmt::format("Failed to read {}", archive_name.string());
   struct stat st {};
@@ -171,7 +171,7 @@ Result<nlohmann::json> build_skill_properties(Context& ctx, const SkillsApiConte
     return CliError::io("Failed to create a temporary directory for the attachment archive", archive.error.source());
   }
   BRV_TRY_STATUS(pack_skill_attachments(attachments, archive.fd.get(), archive_name));
-  Result<std::string> uploaded = upload_skill_archive(ctx, api, archive.fd.get(), archive_name);
+  Result<std::string> uploaded = upload_skill_archive(api, archive.fd.get(), archive_name);
   if (!uploaded) {
     return std::move(uploaded).error().with_hint(
         fmt::format("The failure occurred while uploading `{}`.", kSkillArchiveName));

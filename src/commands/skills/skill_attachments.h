@@ -41,7 +41,7 @@ Status pack_skill_attachments(const std::vector<SkillAttachment>& attachments, i
 
 // Creates the file upload, sends the archive at `fd` in parts and completes
 // it: the upload's ID.
-Result<std::string> upload_skill_archive(Context& ctx, const SkillsApiContext& api, int fd,
+Result<std::string> upload_skill_archive(const SkillsApiContext& api, int fd,
                                          const std::filesystem::path& archive_name);
 
 // The property values of a skill page: the Description value and, when the
