@@ -298,7 +298,31 @@ ReadStatus Reader::check_utf8() {
   return error_at(pos_ + sequence.length + 1, msg::kInvalidUnicode);
 }
 
-ReadStatus Reader::parse_string(std::string& out) {
+namespace {
+
+// Where a string's text goes when only its validity matters.
+struct DiscardedText {
+  void append(const char*, std::size_t) {}
+  DiscardedText& operator+=(char) { return *this; }
+};
+void append_code_point(std::string& out, char32_t code_point) { text::append_utf8(out, code_point); }
+void append_code_point(DiscardedText&, char32_t) {}
+
+}  // namespace
+
+ReadStatus Reader::parse_string(std::string& out) { return parse_string_to(out); }
+
+ReadStatus Reader::read_string_span(std::size_t& begin, std::size_t& end, std::string_view expected) {
+  if (peek_token() != Token::String) return invalid_type_here(expected);
+  begin = pos_ + 1;
+  DiscardedText discarded;
+  BRV_TRY_STATUS(parse_string_to(discarded));
+  end = pos_ - 1;
+  return {};
+}
+
+template <class Out>
+ReadStatus Reader::parse_string_to(Out& out) {
   ++pos_;  // opening quote
   const std::size_t size = text_.size();
   for (;;) {
@@ -348,7 +372,7 @@ ReadStatus Reader::parse_string(std::string& out) {
           if (low < 0xDC00 || low > 0xDFFF) return error(msg::kLoneSurrogate);
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        text::append_utf8(out, cp);
+        append_code_point(out, cp);
         break;
       }
       default: return error(msg::kInvalidEscape);
@@ -472,7 +496,11 @@ ReadStatus Reader::skip_value(SkipDepth depth) {
     switch (peek_token()) {
       case Token::Object: BRV_TRY_STATUS(open('{', limited)); break;
       case Token::Array: BRV_TRY_STATUS(open('[', limited)); break;
-      case Token::String: scratch.clear(); BRV_TRY_STATUS(parse_string(scratch)); break;
+      case Token::String: {
+        DiscardedText discarded;
+        BRV_TRY_STATUS(parse_string_to(discarded));
+        break;
+      }
       case Token::Number: {
         Number n;
         BRV_TRY_STATUS(parse_number(n));

@@ -48,11 +48,14 @@ public:
 
   // Writes `bytes` (stripped when the kind is Strip). Returns null or the error.
   error::SourcePtr write(std::string_view bytes);
-  // Writes the pieces in order under one hold of the lock, stopping at the
-  // first error.
+  // Writes the pieces in order under one hold of the lock, joined into one
+  // write.
   error::SourcePtr write_pieces(std::initializer_list<std::string_view> pieces);
   // As write(), for a caller that already holds the lock of standard error.
   error::SourcePtr write_locked(std::string_view bytes);
+  // As write_pieces(), for a caller that already holds the lock: the pieces
+  // are joined and written in one call.
+  error::SourcePtr write_joined_locked(std::initializer_list<std::string_view> pieces);
 
 private:
   int fd_;

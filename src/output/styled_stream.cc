@@ -73,6 +73,7 @@ error::SourcePtr StyledStream::write_pieces(std::initializer_list<std::string_vi
   std::unique_lock<std::mutex> map_lock;
   if (hyperlinks_) map_lock = std::unique_lock<std::mutex>(detail::registered_hyperlinks().mutex);
   std::lock_guard<std::mutex> stderr_lock(stderr_mutex());
+  if (!hyperlinks_) return stream_.write_joined_locked(pieces);
   for (auto piece : pieces)
     if (auto err = write_one_locked(piece)) return err;
   return nullptr;

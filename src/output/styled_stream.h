@@ -31,8 +31,9 @@ public:
   };
   WriteResult write_tracked_hyperlinks(std::string_view buffer);
 
-  // One formatted write: each piece is handed over as its own buffer, all
-  // under one hold of the locks so that the line stays whole. Stops at the
+  // One formatted write under one hold of the locks, so that the line stays
+  // whole: the pieces are joined into one write(2) (with hyperlinks let
+  // through, each piece is handed over as its own buffer). Stops at the
   // first error and returns it.
   error::SourcePtr write_pieces(std::initializer_list<std::string_view> pieces);
   error::SourcePtr write(std::string_view bytes) { return write_pieces({bytes}); }

@@ -1,9 +1,9 @@
 #include "commands/workers/exec/exec_stream.h"
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <variant>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -43,8 +43,9 @@ void handle_exec_stream_line(const Context& ctx, std::string_view line, output::
           const std::string_view prefix = entry.event.stream == "stderr" ? "[worker:err]" : "[worker]";
           // The worker's output is data, shown unchanged unless a terminal
           // would act on its escape sequences.
-          const std::string data = ctx.stderr_is_terminal() ? output::sanitize_server_text_multiline(entry.event.data)
-                                                            : entry.event.data;
+          std::string safe;
+          std::string_view data = entry.event.data;
+          if (ctx.stderr_is_terminal()) data = safe = output::sanitize_server_text_multiline(entry.event.data);
           (void)err.write_pieces({output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
         }
       },
@@ -56,11 +57,16 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
   records::ExecOutcome outcome;
   records::LineSplitter splitter;
   std::string chunk;
-  std::vector<std::string> lines;
-  const auto handle = [&](const std::string& bytes) {
+  std::string decoded;
+  const std::function<void(std::string_view)> handle = [&](std::string_view bytes) {
     // A line feed never falls inside a UTF-8 sequence, so decoding each line
-    // on its own reads the body as one text.
-    const std::string text = text::to_utf8_lossy(bytes);
+    // on its own reads the body as one text. A well-formed line is read in
+    // place; only an ill-formed one is copied with its bad bytes replaced.
+    std::string_view text = bytes;
+    if (!text::is_valid_utf8(bytes)) {
+      decoded = text::to_utf8_lossy(bytes);
+      text = decoded;
+    }
     const std::string_view trimmed = ids::trim_white_space(text);
     if (!trimmed.empty()) handle_exec_stream_line(ctx, trimmed, err, outcome);
   };
@@ -68,9 +74,7 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
     api::HttpResult<bool> more = response.read_chunk(chunk);
     if (!more) return CliError::network(std::string(kReadFailed), more.error().source());
     if (!*more) break;
-    lines.clear();
-    const bool fits = splitter.feed(chunk, lines);
-    for (const std::string& line : lines) handle(line);
+    const bool fits = splitter.feed(chunk, handle);
     if (!fits) {
       return CliError::network(std::string(kReadFailed) + ": " + records::stream_line_too_long_text(), nullptr);
     }
