@@ -26,6 +26,10 @@ constexpr std::string_view kReadFailed = "Failed to read exec stream";
 
 void handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
                              records::ExecOutcome& outcome) {
+  ExecLinePrinter(ctx, err).handle(line, outcome);
+}
+
+void ExecLinePrinter::handle(std::string_view line, records::ExecOutcome& outcome) {
   auto parsed = records::parse_exec_stream_line(line);
   if (!parsed) return;
   records::take_line(outcome, *parsed);
@@ -34,19 +38,19 @@ void handle_exec_stream_line(const Context& ctx, std::string_view line, output::
         using Entry = std::decay_t<decltype(entry)>;
         if constexpr (std::is_same_v<Entry, records::ExecStreamResult>) {
           std::string text = json::to_pretty_text(entry.result);
-          if (ctx.stdout_is_terminal()) json::escape_c1_controls(text);
-          (void)ctx.write_stdout(text + "\n");
+          if (stdout_terminal_) json::escape_c1_controls(text);
+          (void)ctx_.write_stdout(text + "\n");
         } else if constexpr (std::is_same_v<Entry, records::ExecStreamError>) {
           const std::string message = output::sanitize_server_text(entry.error);
-          (void)err.write_pieces({output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
+          (void)err_.write_pieces({output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
         } else {
           const std::string_view prefix = entry.event.stream == "stderr" ? "[worker:err]" : "[worker]";
           // The worker's output is data, shown unchanged unless a terminal
           // would act on its escape sequences.
           std::string safe;
           std::string_view data = entry.event.data;
-          if (ctx.stderr_is_terminal()) data = safe = output::sanitize_server_text_multiline(entry.event.data);
-          (void)err.write_pieces({output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
+          if (stderr_terminal_) data = safe = output::sanitize_server_text_multiline(entry.event.data);
+          (void)err_.write_pieces({output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
         }
       },
       *parsed);
@@ -54,6 +58,7 @@ void handle_exec_stream_line(const Context& ctx, std::string_view line, output::
 
 Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
   output::StyledStream err = ctx.stderr_stream();
+  ExecLinePrinter printer(ctx, err);
   records::ExecOutcome outcome;
   records::LineSplitter splitter;
   std::string chunk;
@@ -68,7 +73,7 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
       text = decoded;
     }
     const std::string_view trimmed = ids::trim_white_space(text);
-    if (!trimmed.empty()) handle_exec_stream_line(ctx, trimmed, err, outcome);
+    if (!trimmed.empty()) printer.handle(trimmed, outcome);
   };
   for (;;) {
     api::HttpResult<bool> more = response.read_chunk(chunk);

@@ -24,6 +24,22 @@ inline constexpr std::string_view kRunFailedHint =
 void handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
                              records::ExecOutcome& outcome);
 
+// handle_exec_stream_line for every line of one stream, with the terminal
+// facts of the two streams read once.
+class ExecLinePrinter {
+public:
+  ExecLinePrinter(const Context& ctx, output::StyledStream& err)
+      : ctx_(ctx), err_(err), stdout_terminal_(ctx.stdout_is_terminal()), stderr_terminal_(ctx.stderr_is_terminal()) {}
+
+  void handle(std::string_view line, records::ExecOutcome& outcome);
+
+private:
+  const Context& ctx_;
+  output::StyledStream& err_;
+  bool stdout_terminal_;
+  bool stderr_terminal_;
+};
+
 // Reads the whole body line by line (invalid UTF-8 shown as U+FFFD, blank
 // lines skipped), handling each line as it comes. Read on after an error
 // line; once the body has ended, an error line makes the run fail with
