@@ -1,6 +1,8 @@
 #include "json/reader.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -300,6 +302,30 @@ ReadStatus Reader::check_utf8() {
 
 namespace {
 
+// The number of leading bytes of `p` (whole words of eight only) that a
+// string takes over unchanged: no '"', no '\\', no byte below 0x20 and, when
+// `stop_at_high` is set, none from 0x80.
+std::size_t plain_string_bytes(const char* p, std::size_t size, bool stop_at_high) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t high_mask = stop_at_high ? kHigh : 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    // A byte below 0x20 (or from 0x80: the subtraction borrows, or the byte
+    // has its high bit), a quote or a backslash (their XOR gives a zero
+    // byte) sets the high bit of its lane; bytes from 0x80 count only when
+    // asked.
+    const std::uint64_t low = (w - kOnes * 0x20) & ~w;
+    const std::uint64_t quote = w ^ (kOnes * '"');
+    const std::uint64_t backslash = w ^ (kOnes * '\\');
+    const std::uint64_t special = (low | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHigh;
+    if (special != 0 || (w & high_mask) != 0) break;
+  }
+  return i;
+}
+
 // Where a string's text goes when only its validity matters.
 struct DiscardedText {
   void append(const char*, std::size_t) {}
@@ -328,6 +354,10 @@ ReadStatus Reader::parse_string_to(Out& out) {
   for (;;) {
     std::size_t run = pos_;
     while (pos_ < size) {
+      // Eight plain bytes at a time: none is '"', '\\', a control or (for
+      // byte input) non-ASCII.
+      pos_ += plain_string_bytes(text_.data() + pos_, size - pos_, input_ == Input::Bytes);
+      if (pos_ == size) break;
       unsigned char c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"' || c == '\\' || c < 0x20) break;
       if (c >= 0x80 && input_ == Input::Bytes) {

@@ -100,6 +100,14 @@ error::SourcePtr ColorStream::write_pieces(std::initializer_list<std::string_vie
   return write_joined_locked(pieces);
 }
 
+void ColorStream::append_visible(std::string& out, std::string_view bytes) {
+  if (kind_ == ColorKind::PassThrough) {
+    out.append(bytes);
+  } else {
+    stripper_.feed(bytes, out);
+  }
+}
+
 error::SourcePtr ColorStream::write_joined_locked(std::initializer_list<std::string_view> pieces) {
   // The pieces go out in one write(2): a reader of the stream sees the
   // line whole, and a long stream of lines costs one call per line.
@@ -107,11 +115,7 @@ error::SourcePtr ColorStream::write_joined_locked(std::initializer_list<std::str
   for (auto piece : pieces) size += piece.size();
   std::string joined;
   joined.reserve(size);
-  if (kind_ == ColorKind::PassThrough) {
-    for (auto piece : pieces) joined.append(piece);
-  } else {
-    for (auto piece : pieces) stripper_.feed(piece, joined);
-  }
+  for (auto piece : pieces) append_visible(joined, piece);
   return platform::write_all(fd_, joined);
 }
 

@@ -79,6 +79,23 @@ error::SourcePtr StyledStream::write_pieces(std::initializer_list<std::string_vi
   return nullptr;
 }
 
+error::SourcePtr StyledStream::gather(std::string& batch, std::initializer_list<std::string_view> pieces) {
+  if (hyperlinks_) return write_pieces(pieces);
+  for (auto piece : pieces) stream_.append_visible(batch, piece);
+  return nullptr;
+}
+
+error::SourcePtr StyledStream::write_gathered(std::string& batch) {
+  if (batch.empty()) return nullptr;
+  error::SourcePtr failure;
+  {
+    std::lock_guard<std::mutex> stderr_lock(stderr_mutex());
+    failure = platform::write_all(stream_.fd(), batch);
+  }
+  batch.clear();
+  return failure;
+}
+
 StyledStream stderr_styled(const OutputEnv& env, int fd) {
   ColorStream stream = ColorStream::for_stderr(env, fd);
   bool hyperlinks = stream.kind() == ColorKind::Strip && supports_hyperlinks(true, env);

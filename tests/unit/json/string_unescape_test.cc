@@ -57,3 +57,33 @@ TEST(JsonUnescapeInPlace, TheSpanReadChecksLikeTheReader) {
 
 }  // namespace
 }  // namespace brv::json
+
+namespace brv::json {
+namespace {
+
+// The reader takes plain bytes eight at a time: an escape, a control
+// character or a multi-byte character at every offset of a word is still seen.
+TEST(JsonReaderStrings, SpecialBytesAtEveryOffset) {
+  struct Insert {
+    std::string raw;       // in the JSON text
+    std::string decoded;   // in the string read
+    bool valid;
+  };
+  const Insert inserts[] = {{"\\\"", "\"", true},          {"\\\\", "\\", true},       {"\\n", "\n", true},
+                            {"\xC3\xA9", "\xC3\xA9", true}, {"\\u00e9", "\xC3\xA9", true}, {"\x01", "", false},
+                            {"\xff", "", false},            {"\x7f", "\x7f", true}};
+  for (const Insert& insert : inserts) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const std::string json = "\"" + std::string(at, 'a') + insert.raw + std::string(20, 'b') + "\"";
+      SCOPED_TRACE(json);
+      std::string out;
+      Reader reader(json, Input::Bytes);
+      const ReadStatus read = reader.read_string(out);
+      EXPECT_EQ(static_cast<bool>(read), insert.valid);
+      if (read) EXPECT_EQ(out, std::string(at, 'a') + insert.decoded + std::string(20, 'b'));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brv::json

@@ -39,10 +39,11 @@ void ExecLinePrinter::handle(std::string_view line, records::ExecOutcome& outcom
         if constexpr (std::is_same_v<Entry, records::ExecStreamResult>) {
           std::string text = json::to_pretty_text(entry.result);
           if (stdout_terminal_) json::escape_c1_controls(text);
+          flush();
           (void)ctx_.write_stdout(text + "\n");
         } else if constexpr (std::is_same_v<Entry, records::ExecStreamError>) {
           const std::string message = output::sanitize_server_text(entry.error);
-          (void)err_.write_pieces({output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
+          (void)err_.gather(batch_, {output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
         } else {
           const std::string_view prefix = entry.event.stream == "stderr" ? "[worker:err]" : "[worker]";
           // The worker's output is data, shown unchanged unless a terminal
@@ -50,7 +51,7 @@ void ExecLinePrinter::handle(std::string_view line, records::ExecOutcome& outcom
           std::string safe;
           std::string_view data = entry.event.data;
           if (stderr_terminal_) data = safe = output::sanitize_server_text_multiline(entry.event.data);
-          (void)err_.write_pieces({output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
+          (void)err_.gather(batch_, {output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
         }
       },
       *parsed);
@@ -80,11 +81,13 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
     if (!more) return CliError::network(std::string(kReadFailed), more.error().source());
     if (!*more) break;
     const bool fits = splitter.feed(chunk, handle);
+    printer.flush();  // the lines this piece completed, in one write
     if (!fits) {
       return CliError::network(std::string(kReadFailed) + ": " + records::stream_line_too_long_text(), nullptr);
     }
   }
   if (auto rest = splitter.finish()) handle(*rest);
+  printer.flush();
   switch (outcome.end()) {
     case records::StreamEnd::Error:
       return error::api_error_with_hint("Run failed.", std::string(kRunFailedHint));
