@@ -315,6 +315,7 @@ inline std::string brv_path() {
 
 // A home for brv runs: signed in through the environment, pointed at `base_url`.
 inline std::vector<std::pair<std::string, std::string>> brv_env(const std::string& home, const std::string& base_url) {
+  ::mkdir((home + "/brivel").c_str(), 0700);
   return {{"HOME", home},
           {"BRIVEL_HOME", home + "/brivel"},
           {"BRIVEL_KEYRING", "0"},

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   });
   auto env = brv::bench::brv_env(dir.path().string(), server.base_url());
   env.push_back({"TMPDIR", dir.path().string()});
+  env.push_back({"BRIVEL_CLI_EXPERIMENTS", "ravo"});
   const std::string python =
       "import csv, sys\n"
       "n = 0\n"
