@@ -10,30 +10,44 @@ KeyHash hash_key_text(std::string_view text) {
                  public_api::siphash13(text, 0x6c7967656e657261ull, 0x7465646279746573ull)};
 }
 
-SeenKeyHashes::SeenKeyHashes() : slots_(1024, kEmpty) {}
+SeenKeyHashes::SeenKeyHashes() : slots_(1024, 0) {}
+
+std::uint32_t SeenKeyHashes::slot_value(std::uint32_t index, const KeyHash& hash) const {
+  const std::uint32_t number = index + 1;
+  if (index_bits_ == 32) return number;
+  return number | static_cast<std::uint32_t>(hash.high >> (64 - (32 - index_bits_))) << index_bits_;
+}
 
 bool SeenKeyHashes::insert(const KeyHash& hash) {
-  if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+  if (count_ + 2 >= (std::uint64_t{1} << index_bits_)) {
+    index_bits_ = 32;  // the index needs every bit now
+    rebuild(slots_.size());
+  }
+  if ((count_ + 1) * 4 > slots_.size() * 3) rebuild(slots_.size() * 2);
   const std::size_t mask = slots_.size() - 1;
+  const std::uint32_t index_mask = index_bits_ == 32 ? 0xFFFFFFFFu : (1u << index_bits_) - 1;
+  const std::uint32_t fingerprint = slot_value(0, hash) & ~index_mask;
   for (std::size_t at = hash.low & mask;; at = (at + 1) & mask) {
-    const std::uint32_t index = slots_[at];
-    if (index == kEmpty) {
+    const std::uint32_t slot = slots_[at];
+    if (slot == 0) {
       if (count_ % kChunkEntries == 0) chunks_.push_back(std::make_unique<KeyHash[]>(kChunkEntries));
       chunks_.back()[count_ % kChunkEntries] = hash;
-      slots_[at] = static_cast<std::uint32_t>(count_++);
+      slots_[at] = slot_value(static_cast<std::uint32_t>(count_), hash);
+      ++count_;
       return true;
     }
-    if (entry(index) == hash) return false;
+    if ((slot & ~index_mask) == fingerprint && entry((slot & index_mask) - 1) == hash) return false;
   }
 }
 
-void SeenKeyHashes::grow() {
-  std::vector<std::uint32_t> slots(slots_.size() * 2, kEmpty);
+void SeenKeyHashes::rebuild(std::size_t slot_count) {
+  std::vector<std::uint32_t> slots(slot_count, 0);
   const std::size_t mask = slots.size() - 1;
   for (std::uint32_t index = 0; index < count_; ++index) {
-    std::size_t at = entry(index).low & mask;
-    while (slots[at] != kEmpty) at = (at + 1) & mask;
-    slots[at] = index;
+    const KeyHash& hash = entry(index);
+    std::size_t at = hash.low & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = slot_value(index, hash);
   }
   slots_.swap(slots);
 }

@@ -33,16 +33,21 @@ public:
 
 private:
   static constexpr std::size_t kChunkEntries = 1 << 16;
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
   const KeyHash& entry(std::uint32_t index) const { return chunks_[index / kChunkEntries][index % kChunkEntries]; }
-  void grow();
+  // A slot's value for entry `index`: the index plus one (0 is an empty
+  // slot) and, above the index bits, bits of the hash that spare most
+  // probes a look at the entry itself.
+  std::uint32_t slot_value(std::uint32_t index, const KeyHash& hash) const;
+  void rebuild(std::size_t slot_count);
 
   // The hashes in the order added, in chunks that never move.
   std::vector<std::unique_ptr<KeyHash[]>> chunks_;
-  // Open addressing over the entries' numbers (linear probing; a power of
-  // two slots, at most three quarters used).
+  // Open addressing over the entries (linear probing; a power of two slots,
+  // at most three quarters used).
   std::vector<std::uint32_t> slots_;
+  // The bits of a slot that hold the index: 24 until more entries need all 32.
+  unsigned index_bits_ = 24;
   std::size_t count_ = 0;
 };
 
