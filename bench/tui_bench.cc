@@ -2,7 +2,8 @@
 // whose health sweep asks the loopback server for each worker's sync
 // status every few seconds. Prints the CPU time brv used over the run
 // beside the goal (under 0.3 s in 30 s) and the most requests the server
-// saw in flight at once (the sweep keeps at most 8).
+// saw in flight at once: the sweep keeps at most 8, beside which the
+// selected worker's own loads (at most 4) may run.
 //
 //   tui_bench [SECONDS]     (default 30)
 
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr double kGoalCpuPer30s = 0.3;
-constexpr std::size_t kGoalInFlight = 8;
+constexpr std::size_t kGoalInFlight = 8 + 4;
 constexpr int kWorkers = 1000;
 
 // User and system CPU seconds of process `pid` so far.
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   std::printf("workers tui, %d workers, idle for %d s\n", kWorkers, seconds);
   std::printf("  brv CPU %.2f s (%.2f s per 30 s; goal < %.1f: %s)\n", used, per_30s, kGoalCpuPer30s,
               per_30s < kGoalCpuPer30s ? "met" : "missed");
-  std::printf("  sync-status requests %zu, most in flight at once %d (goal <= %zu: %s)\n", sweeps.load(),
+  std::printf("  sync-status requests %zu, most in flight at once %d (goal <= %zu, the sweep's 8 and a selection's 4: %s)\n", sweeps.load(),
               most_in_flight.load(), kGoalInFlight,
               static_cast<std::size_t>(most_in_flight.load()) <= kGoalInFlight ? "met" : "missed");
   return 0;
