@@ -80,7 +80,9 @@ TEST(JsonReaderStrings, SpecialBytesAtEveryOffset) {
       Reader reader(json, Input::Bytes);
       const ReadStatus read = reader.read_string(out);
       EXPECT_EQ(static_cast<bool>(read), insert.valid);
-      if (read) EXPECT_EQ(out, std::string(at, 'a') + insert.decoded + std::string(20, 'b'));
+      if (read) {
+        EXPECT_EQ(out, std::string(at, 'a') + insert.decoded + std::string(20, 'b'));
+      }
     }
   }
 }

@@ -43,8 +43,8 @@ private:
 
   // The hashes in the order added, in chunks that never move.
   std::vector<std::unique_ptr<KeyHash[]>> chunks_;
-  // Open addressing over the entries (linear probing; a power of two slots,
-  // at most three quarters used).
+  // Open addressing over the entries (linear probing; the slots grow by
+  // half when more than four fifths are used).
   std::vector<std::uint32_t> slots_;
   // The bits of a slot that hold the index: 24 until more entries need all 32.
   unsigned index_bits_ = 24;
