@@ -37,7 +37,7 @@ Status decode_endpoint_answer(const ApiClient& client, const EndpointSpec& spec,
   return decode_traced_answer(spec, body, answer);
 }
 
-Status read_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer,
+Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer,
                    const std::function<bool(std::string& body)>* read_in_place = nullptr) {
   const bool checked = !spec.read_failure.empty();
   auto body = response.read_body();
@@ -80,7 +80,7 @@ Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const vo
   BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
   switch (spec.answering) {
     case Answering::Record:
-      return read_answer(client, spec, response, answer);
+      return read_endpoint_answer(client, spec, response, answer);
     case Answering::Discard:
       return {};  // the response is dropped with its body unread
     case Answering::Stream:
@@ -95,7 +95,7 @@ Status call_endpoint_in_place(const ApiClient& client, const EndpointSpec& spec,
                               std::string_view context_fill) {
   if (spec.answering != Answering::Record) std::abort();  // only a record row has an answer to read
   BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
-  return read_answer(client, spec, response, answer, &read_in_place);
+  return read_endpoint_answer(client, spec, response, answer, &read_in_place);
 }
 
 PendingCall start_call(ExchangeBatch& batch, const ApiClient& client, const EndpointSpec& spec, const void* body,
