@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench_kit.h"
-#include "commands/workers/deploy/source_pack.h"
+#include "commands/shared/deploy/source_pack.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,10 +24,10 @@ constexpr int kFiles = 5000;
 
 // Child mode: packs `project` (without Git) into a file in `temp`.
 int pack(const std::string& project, const std::string& temp) {
-  brv::commands::workers::deploy::PackOptions options;
+  brv::commands::shared::deploy::PackOptions options;
   options.no_git = true;
   options.temp_dir = temp;
-  auto archive = brv::commands::workers::deploy::pack_project_source(project, options);
+  auto archive = brv::commands::shared::deploy::pack_project_source(project, options);
   if (!archive) {
     std::fprintf(stderr, "%s\n", archive.error().message().c_str());
     return 1;

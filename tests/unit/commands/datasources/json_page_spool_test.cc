@@ -16,32 +16,32 @@
 namespace brv::commands::datasources {
 namespace {
 
-using nlohmann::json;
 
-std::string whole_document(bool terminal, const std::vector<json>& pages, bool more,
+
+std::string whole_document(bool terminal, const std::vector<nlohmann::json>& pages, bool more,
                            const std::optional<std::string>& cursor) {
   testing::TestContext t({.stdout_tty = terminal});
-  const json value = {{"has_more", more}, {"next_cursor", cursor ? json(*cursor) : json(nullptr)}, {"results", pages}};
+  const nlohmann::json value = {{"has_more", more}, {"next_cursor", cursor ? nlohmann::json(*cursor) : nlohmann::json(nullptr)}, {"results", pages}};
   output::StdoutLock out = t.ctx().lock_stdout();
   EXPECT_TRUE(output::write_json_pretty(out, value, "x"));
   return t.out();
 }
 
-std::string spooled_document(bool terminal, const std::vector<json>& pages, bool more,
+std::string spooled_document(bool terminal, const std::vector<nlohmann::json>& pages, bool more,
                              const std::optional<std::string>& cursor) {
   testing::TestContext t({.stdout_tty = terminal});
   JsonPageSpool spool(t.ctx(), terminal);
-  for (const json& page : pages) EXPECT_TRUE(spool.add(page));
+  for (const nlohmann::json& page : pages) EXPECT_TRUE(spool.add(page));
   output::StdoutLock out = t.ctx().lock_stdout();
   EXPECT_TRUE(spool.print(out, more, cursor));
   return t.out();
 }
 
 TEST(JsonPageSpool, WritesTheWholeDocumentByteForByte) {
-  const json page = json::parse(R"({"id":"p1","object":"page","properties":{"Name":{"type":"title",
+  const nlohmann::json page = nlohmann::json::parse(R"({"id":"p1","object":"page","properties":{"Name":{"type":"title",
       "title":[{"plain_text":"caf\u00e9 \u009b csi"}]},"N":{"type":"number","number":2.5},"E":{},"A":[]},
       "archived":false,"url":null})");
-  const std::vector<std::vector<json>> answers = {{}, {page}, {page, json::object(), json::array({1, "x"}), page}};
+  const std::vector<std::vector<nlohmann::json>> answers = {{}, {page}, {page, nlohmann::json::object(), nlohmann::json::array({1, "x"}), page}};
   for (const bool terminal : {false, true}) {
     for (const auto& pages : answers) {
       for (const std::optional<std::string>& cursor : {std::optional<std::string>(), std::optional<std::string>("c\u00e9")}) {
