@@ -4,6 +4,5 @@ namespace brv::commands::shared {
 
 std::vector<cli::Candidate> complete_ravo_table_ids(std::string_view /*current*/) { return {}; }
 std::vector<cli::Candidate> complete_ravo_related_collections(std::string_view /*current*/) { return {}; }
-std::vector<cli::Candidate> complete_file_paths(std::string_view /*current*/) { return {}; }
 
 }  // namespace brv::commands::shared

@@ -12,6 +12,5 @@ namespace brv::commands::shared {
 
 std::vector<cli::Candidate> complete_ravo_table_ids(std::string_view current);
 std::vector<cli::Candidate> complete_ravo_related_collections(std::string_view current);
-std::vector<cli::Candidate> complete_file_paths(std::string_view current);
 
 }  // namespace brv::commands::shared

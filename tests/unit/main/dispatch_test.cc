@@ -118,17 +118,12 @@ protected:
 };
 
 TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
-  const Cli cli = make_cli(Completions{}, Environment::Dev);
-  Status status = run(cli, "brv completions");
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().kind(), CliError::Kind::Message);
-  EXPECT_EQ(status.error().message(), "`brv completions` is not built yet");
-  EXPECT_EQ(error::exit_code(status.error()), 1);
-
   for (CliCommand command : {CliCommand(PagesCommand{}), CliCommand(FilesCommand{})}) {
     Status other = run(make_cli(command, Environment::Dev), "brv x");
     ASSERT_FALSE(other.ok());
+    EXPECT_EQ(other.error().kind(), CliError::Kind::Message);
     EXPECT_EQ(other.error().message(), "`brv x` is not built yet");
+    EXPECT_EQ(error::exit_code(other.error()), 1);
   }
 }
 
