@@ -195,7 +195,15 @@ Register-ArgumentCompleter -Native -CommandName 'brv' -ScriptBlock {
         if ($element.Extent.StartOffset -ge $cursorPosition) {
             break
         }
-        [void]$words.Add($element.Extent.Text)
+        if (
+            $element -is [System.Management.Automation.Language.StringConstantExpressionAst] -or
+            $element -is [System.Management.Automation.Language.ExpandableStringExpressionAst]
+        ) {
+            [void]$words.Add([string]$element.Value)
+        }
+        else {
+            [void]$words.Add([string]$element.Extent.Text)
+        }
     }
     if ($wordToComplete -eq "") {
         [void]$words.Add("")

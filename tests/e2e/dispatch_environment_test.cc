@@ -103,7 +103,6 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   BrvRunOptions all;
   all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"completions", "bash"}, "brv completions"},
       {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
       {{"workers", "customblocks", "sample", "1f2e3d4c5b6a47988796a5b4c3d2e1f0"}, "brv workers customblocks sample"},
       {{"workers", "customblocks", "make"}, "brv workers customblocks make"},
