@@ -11,7 +11,7 @@
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
 
-namespace brv::testing {
+namespace brv::testing::library_loading_test {
 namespace {
 
 constexpr const char* kWs1 = "11111111-1111-1111-1111-111111111111";
@@ -206,4 +206,4 @@ TEST_F(MissingLibraryTest, WithoutTheHttpLibraryOnlyNetworkCommandsFail) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::library_loading_test

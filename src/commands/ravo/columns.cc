@@ -5,7 +5,7 @@
 
 #include "api/ravo_call.h"
 #include "commands/ravo/column_optimization.h"
-#include "commands/ravo/ravo_caches.h"
+#include "completions/caches.h"
 #include "commands/ravo/ravo_confirm.h"
 #include "commands/ravo/ravo_session.h"
 #include "commands/ravo/ravo_table.h"
@@ -19,7 +19,7 @@ using output::OutputMode;
 
 namespace {
 
-bool is_relation(shared::ColumnTypeArg type) {
+bool is_relation_arg(shared::ColumnTypeArg type) {
   return type == shared::ColumnTypeArg::Relation || type == shared::ColumnTypeArg::ArrayRelation;
 }
 
@@ -32,7 +32,7 @@ std::string trimmed(std::string_view text) { return std::string(ids::trim_white_
 }  // namespace
 
 Status validate_column_create_args(const CreateColumnArgs& args) {
-  const bool relation = is_relation(args.column_type);
+  const bool relation = is_relation_arg(args.column_type);
   if (relation && !args.related_collection_id) return error::usage_error("Relation columns require --related-collection-id.");
   if (!relation && args.related_collection_id) {
     return error::usage_error("--related-collection-id requires --type relation or --type array-relation.");
@@ -133,7 +133,8 @@ Status run(Context& ctx, const CreateColumnArgs& args) {
   BRV_TRY_STATUS(run_column(ctx, session.client, args));
   // The cache gains the related collection only after a successful create.
   if (args.related_collection_id) {
-    cache_ravo_related_collection(ctx.env(), session.environment, session.workspace_id, *args.related_collection_id);
+    completions::cache_ravo_related_collection(ctx.env(), session.environment, session.workspace_id,
+                                               *args.related_collection_id);
   }
   return {};
 }

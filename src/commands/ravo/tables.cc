@@ -4,7 +4,7 @@
 #include <string>
 
 #include "api/ravo_call.h"
-#include "commands/ravo/ravo_caches.h"
+#include "completions/caches.h"
 #include "commands/ravo/ravo_confirm.h"
 #include "commands/ravo/table_declaration_file.h"
 #include "commands/ravo/table_printers.h"
@@ -42,7 +42,7 @@ Result<std::vector<records::TableSummary>> list_all_tables(const api::ApiClient&
 Status run(Context& ctx, const ListTables& command) {
   BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(std::vector<records::TableSummary> tables, list_all_tables(session.client));
-  cache_ravo_tables(ctx.env(), session.workspace_id, tables);
+  completions::cache_ravo_tables(ctx.env(), session.workspace_id, tables);
   const OutputMode mode = ctx.output_mode(command.args.json, command.args.plain);
   if (mode == OutputMode::Table && tables.empty()) {
     (void)ctx.stderr_stream().stream().write("No Ravo tables found in this workspace.\n");
@@ -55,7 +55,8 @@ Status run(Context& ctx, const ListTables& command) {
 Status run(Context& ctx, const GetTable& command) {
   BRV_TRY(RavoSession session, open_ravo_session(ctx));
   BRV_TRY(records::TableSchemaResponse schema, api::ravo_get_table_schema(session.client, command.args.table_id));
-  cache_ravo_related_collections(ctx.env(), session.environment, session.workspace_id, schema.columns);
+  completions::cache_ravo_related_collections(ctx.env(), session.environment, session.workspace_id,
+                                              schema.columns);
   const OutputMode mode = ctx.output_mode(command.args.output.json, command.args.output.plain);
   output::StdoutLock out = ctx.lock_stdout();
   return print_table_schema(out, schema, mode);

@@ -1,5 +1,5 @@
-// The runs of `apps workflows pause` and `resume`; `list`, `get` and
-// `trigger` are not in this build yet.
+// The runs of `apps workflows pause` and `resume`; `trigger` is not in this
+// build yet.
 #include "commands/apps/workflows/workflows_args.h"
 
 #include <fmt/format.h>
@@ -41,10 +41,6 @@ Status set_workflow_paused(Context& ctx, const pause::Args& args, bool paused) {
 }
 
 }  // namespace
-
-Status list::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
-
-Status get::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
 
 Status run(Context& ctx, const Pause& command) { return set_workflow_paused(ctx, command.args, true); }
 

@@ -6,7 +6,7 @@
 
 #include "commands/shared/workers_prologue.h"
 #include "commands/workers/webhooks/list_join.h"
-#include "completions/webhook_key_cache.h"
+#include "completions/caches.h"
 #include "json/value_writer.h"
 #include "output/json_print.h"
 #include "output/server_text.h"

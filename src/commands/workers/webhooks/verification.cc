@@ -4,7 +4,7 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/shared/workers_prologue.h"
-#include "completions/webhook_key_cache.h"
+#include "completions/caches.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 

@@ -19,8 +19,6 @@ TEST(AppsCommandTest, LeavesOutsideThisBuildAreNotBuiltYet) {
   const std::vector<AppsCommand> leaves = {
       new_::Args{},
       deploy::Args{},
-      workflows::WorkflowsCommand(workflows::list::Args{}),
-      workflows::WorkflowsCommand(workflows::get::Args{}),
       workflows::WorkflowsCommand(workflows::trigger::Args{}),
       workflows::WorkflowsCommand(runs::RunsCommand(runs::list::Args{})),
       workflows::WorkflowsCommand(runs::RunsCommand(runs::get::Args{})),
