@@ -164,5 +164,85 @@ TEST_F(CompletionRequestTest, CompletionsCommandWritesEachShellsScript) {
   EXPECT_EQ(closed.err, "error: failed to write shell completions\n");
 }
 
+constexpr const char* kCompletionWorker = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr const char* kCompletionOtherWorker = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
+constexpr const char* kCompletionWorkspace = "11111111-1111-4111-8111-111111111111";
+
+TEST_F(CompletionRequestTest, AppCompletersReadTheAppsEnvironmentAndWorker) {
+  write_file(sandbox_.work() / "app.json",
+             std::string(R"({"version":"1","environment":"dev","workerId":")") + kCompletionWorker + "\"}");
+  const std::filesystem::path apps = sandbox_.brivel_home() / "cache" / "apps";
+  write_file(apps / fmt::format("workflow-run-ids-dev-{}.json", kCompletionWorker), R"(["run-b","run-a","Run-c"])");
+  write_file(apps / fmt::format("workflow-run-ids-stg-{}.json", kCompletionWorker), R"(["run-s"])");
+  write_file(apps / fmt::format("workflow-keys-dev-{}.json", kCompletionOtherWorker), R"(["orders"])");
+  const EnvOverrides apps_on = {{"BRIVEL_CLI_EXPERIMENTS", "apps"}};
+  const std::vector<std::string> get = {"brv", "apps", "workflows", "runs", "get"};
+  auto line = [&](std::vector<std::string> before, std::string current) {
+    std::vector<std::string> words = get;
+    words.insert(words.end(), before.begin(), before.end());
+    words.push_back(std::move(current));
+    return complete(words, apps_on).out;
+  };
+  EXPECT_EQ(line({}, ""), "run-b\nrun-a\nRun-c\n");
+  EXPECT_EQ(line({}, "run-a"), "run-a\n");
+  EXPECT_EQ(line({}, "RUN"), "");  // letter case counts
+  EXPECT_EQ(line({"--env", "stg"}, ""), "run-s\n");
+  EXPECT_EQ(line({"--env", "staging"}, ""), "run-s\n");
+  EXPECT_EQ(line({"--env", "nonsense"}, ""), "run-b\nrun-a\nRun-c\n");
+  EXPECT_EQ(complete({"brv", "apps", "workflows", "runs", "get", ""}, {{"BRIVEL_ENV", "STG"}}).out, "run-s\n");
+  // --worker-id picks another worker's caches.
+  EXPECT_EQ(complete({"brv", "apps", "workflows", "get", "--worker-id", kCompletionOtherWorker, ""}, apps_on).out, "orders\n");
+}
+
+TEST_F(CompletionRequestTest, WebhookKeysFollowTheTypedEnvironmentNotTheProjectFile) {
+  write_file(sandbox_.work() / "workers.json",
+             std::string(R"({"version":"1","environment":"dev","workerId":")") + kCompletionOtherWorker + "\"}");
+  const std::filesystem::path workers = sandbox_.brivel_home() / "cache" / "workers";
+  write_file(workers / fmt::format("webhook-keys-prod-{}.json", kCompletionWorker), R"(["orders","payments"])");
+  write_file(workers / fmt::format("webhook-keys-dev-{}.json", kCompletionWorker), R"(["dev-hook"])");
+  write_file(workers / fmt::format("webhook-keys-prod-{}.json", kCompletionOtherWorker), R"(["from-project-file"])");
+  const std::vector<std::string> enable = {"brv", "workers", "webhooks", "verification", "enable"};
+  auto with = [&](std::vector<std::string> extra, EnvOverrides env = {}) {
+    std::vector<std::string> words = enable;
+    words.insert(words.end(), extra.begin(), extra.end());
+    return complete(words, std::move(env)).out;
+  };
+  EXPECT_EQ(with({"--worker-id", kCompletionWorker, ""}), "orders\npayments\n");
+  EXPECT_EQ(with({"--worker-id", kCompletionWorker, "p"}), "payments\n");
+  EXPECT_EQ(with({"--worker-id", kCompletionWorker, ""}, {{"BRIVEL_ENV", "dev"}}), "dev-hook\n");
+  EXPECT_EQ(with({"--env", "development", "--worker-id", kCompletionWorker, ""}), "dev-hook\n");
+  EXPECT_EQ(with({""}), "from-project-file\n");
+  EXPECT_EQ(with({"--worker-id", "not-an-id", ""}), "");
+}
+
+// A cached table summary as `ravo tables list` writes it.
+std::string cached_table_json(const std::string& id, const std::string& title) {
+  return R"({"id":")" + id + R"(","name":"n","title":")" + title +
+         R"(","physicalName":"p","description":null,"status":"active","rowCountEstimate":null,"updatedAt":"t"})";
+}
+
+TEST_F(CompletionRequestTest, RavoTablesCarryTheirTitles) {
+  write_file(sandbox_.brivel_home() / "config.json",
+             std::string(R"({"version":"1","defaultWorkspaceIds":{"prod":")") + kCompletionWorkspace + "\"}}");
+  write_file(sandbox_.brivel_home() / "cache" / "ravo" / fmt::format("tables-{}.json", kCompletionWorkspace),
+             "[" + cached_table_json("tbl_b", "Orders") + "," + cached_table_json("tbl_a", "") + "," +
+                 cached_table_json("TBL_c", "Line\\nbreak") + "]");
+  const EnvOverrides ravo_on = {{"BRIVEL_CLI_EXPERIMENTS", "ravo"}};
+  EXPECT_EQ(complete({"brv", "ravo", "tables", "get", ""}, ravo_on).out, "tbl_b\tOrders\ntbl_a\t\nTBL_c\tLine\n");
+  EXPECT_EQ(complete({"brv", "ravo", "tables", "get", "tbl"}, ravo_on).out, "tbl_b\tOrders\ntbl_a\t\n");
+  EXPECT_EQ(complete({"brv", "datasources", "create-from-ravo", "TBL"}, ravo_on).out, "TBL_c\tLine\n");
+}
+
+TEST_F(CompletionRequestTest, WorkspaceIdsOfTheTypedEnvironment) {
+  write_file(sandbox_.brivel_home() / "workspaces.json",
+             R"({"version":"1","environments":{"dev":{"ws-2":{"id":"ws-2","name":"Beta"},"ws-1":{"id":"ws-1","name":"Alpha"}},)"
+             R"("prod":{"ws-p":{"id":"ws-p","name":"Prod"}}}})");
+  ProcessResult out = complete_env("bash", {"--", "brv", "apps", "link", "--env", "dev", "--workspace-id", ""},
+                                   {{"BRIVEL_CLI_EXPERIMENTS", "apps"}});
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(out.out, "ws-1\nws-2\n");
+  EXPECT_EQ(complete({"brv", "apps", "link", "--workspace-id", ""}).out, "ws-p\tProd\n");
+}
+
 }  // namespace
 }  // namespace brv::testing

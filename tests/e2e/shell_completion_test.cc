@@ -26,6 +26,9 @@ protected:
     std::filesystem::create_symlink(brv_binary(), odd / "brv");
     bin_ = bin;
     odd_ = odd;
+    write_file(sandbox_.brivel_home() / "workspaces.json",
+               R"({"version":"1","environments":{"dev":{"ws-2":{"id":"ws-2","name":"Beta"},)"
+               R"("ws-1":{"id":"ws-1","name":"Alpha"}},"prod":{"ws-p":{"id":"ws-p","name":"Prod"}}}})");
   }
 
   // The environment the shells run in: brv on PATH only when it was started
@@ -144,6 +147,9 @@ TEST_P(ShellCompletionTest, Bash) {
   EXPECT_TRUE(bash_complete(file, {"brv", "app"}).empty());
   EXPECT_EQ(bash_complete(file, {"brv", "app"}, {{"BRIVEL_CLI_EXPERIMENTS", "apps"}}),
             std::vector<std::string>{"apps"});
+  EXPECT_EQ(bash_complete(file, {"brv", "apps", "link", "--env", "dev", "--workspace-id", ""},
+                          {{"BRIVEL_CLI_EXPERIMENTS", "apps"}}),
+            (std::vector<std::string>{"ws-1", "ws-2"}));
 }
 
 TEST_P(ShellCompletionTest, Fish) {
@@ -154,6 +160,8 @@ TEST_P(ShellCompletionTest, Fish) {
   EXPECT_TRUE(fish_complete(file, "brv app").empty());
   EXPECT_EQ(fish_complete(file, "brv app", {{"BRIVEL_CLI_EXPERIMENTS", "apps"}}),
             std::vector<std::string>{"apps\tManage apps (experimental)"});
+  EXPECT_EQ(fish_complete(file, "brv apps link --env dev --workspace-id ", {{"BRIVEL_CLI_EXPERIMENTS", "apps"}}),
+            (std::vector<std::string>{"ws-1\tAlpha", "ws-2\tBeta"}));
 }
 
 TEST_P(ShellCompletionTest, Zsh) {
@@ -168,6 +176,13 @@ TEST_P(ShellCompletionTest, Zsh) {
     ASSERT_TRUE(tmux.wait_for("\nLOADED")) << tmux.screen();
     if (apps) {
       EXPECT_TRUE(tab_shows(tmux, "brv app", "zsh> brv apps")) << tmux.screen();
+      // Two workspaces: the first Tab inserts what they share, the second
+      // lists them with their names.
+      tmux.type("brv apps link --env dev --workspace-id ");
+      tmux.keys({"Tab"});
+      EXPECT_TRUE(tmux.wait_for("--workspace-id ws-")) << tmux.screen();
+      tmux.keys({"Tab"});
+      EXPECT_TRUE(tmux.wait_for_rows({{"ws-1", "Alpha"}, {"ws-2", "Beta"}})) << tmux.screen();
       continue;
     }
     EXPECT_TRUE(tab_shows(tmux, "brv wor", "zsh> brv workers")) << tmux.screen();
@@ -189,6 +204,13 @@ TEST_P(ShellCompletionTest, Elvish) {
     ASSERT_TRUE(tmux.wait_for("\nLOADED")) << tmux.screen();
     if (apps) {
       EXPECT_TRUE(tab_shows(tmux, "brv app", "brv apps")) << tmux.screen();
+      // Two workspaces: the first Tab inserts what they share, the second
+      // lists them with their names.
+      tmux.type("brv apps link --env dev --workspace-id ");
+      tmux.keys({"Tab"});
+      EXPECT_TRUE(tmux.wait_for("--workspace-id ws-")) << tmux.screen();
+      tmux.keys({"Tab"});
+      EXPECT_TRUE(tmux.wait_for_rows({{"ws-1", "Alpha"}, {"ws-2", "Beta"}})) << tmux.screen();
       continue;
     }
     EXPECT_TRUE(tab_shows(tmux, "brv wor", "brv workers")) << tmux.screen();
