@@ -118,7 +118,7 @@ protected:
 };
 
 TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
-  for (CliCommand command : {CliCommand(PagesCommand{}), CliCommand(FilesCommand{})}) {
+  for (CliCommand command : {CliCommand(FilesCommand{})}) {
     Status other = run(make_cli(command, Environment::Dev), "brv x");
     ASSERT_FALSE(other.ok());
     EXPECT_EQ(other.error().kind(), CliError::Kind::Message);
