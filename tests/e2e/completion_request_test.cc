@@ -113,6 +113,7 @@ TEST_F(CompletionRequestTest, DataFilesFollowStdinAndMethodsNeedAPath) {
   EXPECT_EQ(complete({"brv", "api", "/v1/pages", "--data", "x"}).out, "");
 
   cache_openapi_description();
+  EXPECT_EQ(complete({"brv", "api", "/v1/p"}).out, "/v1/pages\tGET List pages; POST Create a page\n");
   EXPECT_EQ(complete({"brv", "api", "/v1/pages", "--method", ""}).out, "GET\tList pages\nPOST\tCreate a page\n");
   EXPECT_EQ(complete({"brv", "api", "/v1/pages", "-X", "p"}).out, "POST\tCreate a page\n");
   EXPECT_EQ(complete({"brv", "api", "--method", ""}).out, "");
