@@ -1,4 +1,4 @@
-#include "commands/datasources/query_inputs.h"
+#include "commands/shared/data_source_query.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include "json/read_value.h"
 #include "platform/file_read.h"
 
-namespace brv::commands::datasources {
+namespace brv::commands::shared {
 namespace {
 
 // Standard input whole, at most kMaxFilterBytes, as UTF-8 text.
@@ -94,6 +94,16 @@ Result<std::optional<nlohmann::json>> read_filter_arg(const std::optional<std::s
   return parse_filter(text, "Failed to parse --filter-file JSON");
 }
 
+nlohmann::json query_request_body(const std::optional<nlohmann::json>& filter, std::uint64_t page_size,
+                                  const std::vector<shared::SortSpec>& sorts,
+                                  const std::optional<std::string>& start_cursor) {
+  nlohmann::json body = {{"page_size", page_size}};
+  if (filter) body["filter"] = *filter;
+  if (!sorts.empty()) body["sorts"] = sorts_to_values(sorts);
+  if (start_cursor) body["start_cursor"] = *start_cursor;
+  return body;
+}
+
 nlohmann::json sorts_to_values(const std::vector<shared::SortSpec>& sorts) {
   nlohmann::json values = nlohmann::json::array();
   for (const shared::SortSpec& sort : sorts) {
@@ -152,4 +162,4 @@ CliError hint_data_source_query_error(CliError error, std::string_view id) {
   return error;
 }
 
-}  // namespace brv::commands::datasources
+}  // namespace brv::commands::shared

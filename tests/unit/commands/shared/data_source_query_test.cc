@@ -1,7 +1,7 @@
 // The inputs of a data-source query: the filter from its three sources, the
 // sorts, the property selection under its bound, the partial-properties
 // warning and the hints of refused queries.
-#include "commands/datasources/query_inputs.h"
+#include "commands/shared/data_source_query.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/test_context.h"
 
-namespace brv::commands::datasources::query_inputs_test {
+namespace brv::commands::shared::data_source_query_test {
 namespace {
 
 using nlohmann::json;
@@ -179,4 +179,4 @@ TEST(QueryInputsTest, HintsOfRefusedQueries) {
 }
 
 }  // namespace
-}  // namespace brv::commands::datasources::query_inputs_test
+}  // namespace brv::commands::shared::data_source_query_test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,10 +16,11 @@
 #include "error/result.h"
 #include "public_api/request_url.h"
 
-// What goes with a data-source query besides its page size and cursor: the
-// filter, the sorts and the property selection, and the hints that explain
-// the API's refusals.
-namespace brv::commands::datasources {
+// What goes into a data-source query (its body, the filter, the sorts and
+// the property selection) and the hints that explain the API's refusals.
+// `datasources query` pages through a data source with them; `workers
+// customblocks sample` sends one query.
+namespace brv::commands::shared {
 
 // The largest filter file (or standard input) read.
 inline constexpr std::size_t kMaxFilterBytes = 16 * 1024 * 1024;
@@ -33,6 +35,12 @@ inline constexpr std::string_view kFilterPropertiesVersion = "2026-12-01";
 Result<std::optional<nlohmann::json>> read_filter_arg(const std::optional<std::string>& filter,
                                                       const std::optional<std::filesystem::path>& filter_file,
                                                       int stdin_fd);
+
+// The body of one query request, members in key order: "filter" (when
+// given), "page_size", "sorts" (when any), "start_cursor" (when set).
+nlohmann::json query_request_body(const std::optional<nlohmann::json>& filter, std::uint64_t page_size,
+                                  const std::vector<shared::SortSpec>& sorts,
+                                  const std::optional<std::string>& start_cursor);
 
 // One {"direction", "property"} object per sort, in order.
 nlohmann::json sorts_to_values(const std::vector<shared::SortSpec>& sorts);
@@ -55,4 +63,4 @@ void warn_partial_page_properties(const Context& ctx, const nlohmann::json& data
 // (`id` names the target in the 404 hint); everything else is unchanged.
 CliError hint_data_source_query_error(CliError error, std::string_view id);
 
-}  // namespace brv::commands::datasources
+}  // namespace brv::commands::shared
