@@ -82,6 +82,30 @@ TEST_F(CompletionRequestTest, PayloadRequestListsSubcommandsWithTheirHelp) {
   EXPECT_EQ(complete({"brv", "--env", "d"}).out, "dev\n");
 }
 
+// What the PowerShell registration does with a command line: the words up
+// to the cursor as compact {"version":1,"args":[...]}, padded base64 in
+// BRV_COMPLETE_PAYLOAD, the completer run without arguments, and each line
+// split at its first tab into the candidate and its tool tip (the candidate
+// itself when there is no tab).
+TEST_F(CompletionRequestTest, PowershellReplayGetsCandidatesAndToolTips) {
+  auto results = [&](const std::vector<std::string>& words) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::string text = complete(words).out;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\n', start);
+      const std::string line = text.substr(start, end - start);
+      const std::size_t tab = line.find('\t');
+      out.emplace_back(line.substr(0, tab), tab == std::string::npos ? line : line.substr(tab + 1));
+      start = end + 1;
+    }
+    return out;
+  };
+  using Results = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(results({"brv", "workers", "li"}), (Results{{"list", "List all workers in the current workspace"}}));
+  EXPECT_EQ(results({"brv", "--env", "s"}), (Results{{"stg", "stg"}}));
+  EXPECT_EQ(results({"brv", "--verb"}), (Results{{"--verbose", "Show full error details including source chains"}}));
+}
+
 TEST_F(CompletionRequestTest, InvalidPayloadsAnswerNothingAndStillSucceed) {
   const std::string valid = completion_payload_for({"brv", "wor"});
   const std::vector<std::string> values = {
