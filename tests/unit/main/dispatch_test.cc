@@ -117,16 +117,6 @@ protected:
   config::MapEnv& env_ = t_.env();
 };
 
-TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
-  for (CliCommand command : {CliCommand(FilesCommand{})}) {
-    Status other = run(make_cli(command, Environment::Dev), "brv x");
-    ASSERT_FALSE(other.ok());
-    EXPECT_EQ(other.error().kind(), CliError::Kind::Message);
-    EXPECT_EQ(other.error().message(), "`brv x` is not built yet");
-    EXPECT_EQ(error::exit_code(other.error()), 1);
-  }
-}
-
 TEST_F(DispatchTest, AppsOverrideIsCheckedFirst) {
   Cli cli = apps_cli();
   cli.env = Environment::Dev;

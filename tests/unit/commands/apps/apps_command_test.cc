@@ -17,8 +17,6 @@ namespace runs = workflows::runs;
 
 TEST(AppsCommandTest, LeavesOutsideThisBuildAreNotBuiltYet) {
   const std::vector<AppsCommand> leaves = {
-      new_::Args{},
-      deploy::Args{},
       workflows::WorkflowsCommand(workflows::trigger::Args{}),
       workflows::WorkflowsCommand(runs::RunsCommand(runs::list::Args{})),
       workflows::WorkflowsCommand(runs::RunsCommand(runs::get::Args{})),
