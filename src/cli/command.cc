@@ -10,8 +10,25 @@ bool Command::answers_to(std::string_view word) const {
          std::any_of(hidden_aliases_.begin(), hidden_aliases_.end(), same);
 }
 
+Command Command::deferred(std::string name, Builder declare, Builder build) {
+  Command placeholder(std::move(name));
+  placeholder.pending_declare_ = declare;
+  placeholder.pending_build_ = build;
+  return placeholder;
+}
+
+void Command::finish_subcommands() const {
+  for (Command& sub : subcommands_) {
+    if (sub.pending_build_ == nullptr) continue;
+    Command finished(std::move(sub.name_));
+    if (sub.pending_declare_ != nullptr) finished = sub.pending_declare_(std::move(finished));
+    finished = sub.pending_build_(std::move(finished));
+    sub = std::move(finished);
+  }
+}
+
 const Command* Command::find_subcommand(std::string_view name) const {
-  for (const Command& sub : subcommands_) {
+  for (const Command& sub : subcommands()) {
     if (sub.answers_to(name)) return &sub;
   }
   return nullptr;

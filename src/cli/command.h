@@ -18,6 +18,9 @@ namespace brv::cli {
 // and edited after it is built through find() / find_arg().
 class Command {
 public:
+  // One step of building a command: takes it and returns it extended.
+  using Builder = Command (*)(Command);
+
   explicit Command(std::string name) : name_(std::move(name)) {}
 
   BRV_CLI_CHAIN(Command, about(std::string text), about_ = std::move(text))
@@ -53,6 +56,12 @@ public:
   BRV_CLI_CHAIN(Command, arg(const Arg& a), args_.push_back(a))
   BRV_CLI_CHAIN(Command, subcommand(Command&& c), subcommands_.push_back(std::move(c)))
   BRV_CLI_CHAIN(Command, subcommand(const Command& c), subcommands_.push_back(c))
+  // A subcommand finished only when it is first reached (listed, found or
+  // edited): `declare` (when set) and then `build` run on Command(name).
+  // Groups add their rows this way, so a run pays only for the commands on
+  // the path it walks and their siblings, not for the whole tree.
+  BRV_CLI_CHAIN(Command, deferred_subcommand(std::string name, Builder declare, Builder build),
+                subcommands_.push_back(deferred(std::move(name), declare, build)))
 
   const std::string& name() const { return name_; }
   const std::string& about() const { return about_; }
@@ -71,8 +80,15 @@ public:
   bool allows_external_subcommands() const { return external_subcommands_; }
   const std::vector<Arg>& args() const { return args_; }
   std::vector<Arg>& args() { return args_; }
-  const std::vector<Command>& subcommands() const { return subcommands_; }
-  std::vector<Command>& subcommands() { return subcommands_; }
+  // The subcommands, every deferred one finished first.
+  const std::vector<Command>& subcommands() const {
+    finish_subcommands();
+    return subcommands_;
+  }
+  std::vector<Command>& subcommands() {
+    finish_subcommands();
+    return subcommands_;
+  }
 
   // True when `word` is the name or one of the aliases (shown or hidden).
   bool answers_to(std::string_view word) const;
@@ -89,6 +105,9 @@ public:
   Arg* find_arg(std::string_view id);
 
 private:
+  static Command deferred(std::string name, Builder declare, Builder build);
+  void finish_subcommands() const;
+
   std::string name_;
   std::string about_;
   std::optional<std::string> long_about_;
@@ -105,7 +124,11 @@ private:
   bool help_flag_disabled_ = false;
   bool external_subcommands_ = false;
   std::vector<Arg> args_;
-  std::vector<Command> subcommands_;
+  // Finished on first access through the accessors above; a deferred entry
+  // holds only its name and its two steps until then.
+  mutable std::vector<Command> subcommands_;
+  Builder pending_declare_ = nullptr;
+  Builder pending_build_ = nullptr;
 };
 
 }  // namespace brv::cli

@@ -38,13 +38,12 @@ struct SubcommandRow {
 template <typename Enumeration>
 using SubcommandTable = std::span<const SubcommandRow<Enumeration>>;
 
-// Adds every row's subcommand to `parent`, in row order.
+// Adds every row's subcommand to `parent`, in row order, each built when
+// it is first reached (Command::deferred_subcommand).
 template <typename Enumeration>
 Command add_subcommands(Command parent, SubcommandTable<Enumeration> table) {
   for (const SubcommandRow<Enumeration>& row : table) {
-    Command command(std::string(row.name));
-    if (row.declare != nullptr) command = row.declare(std::move(command));
-    parent.subcommand(row.build(std::move(command)));
+    parent.deferred_subcommand(std::string(row.name), row.declare, row.build);
   }
   return parent;
 }

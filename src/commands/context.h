@@ -73,6 +73,7 @@ struct RunOptions {
   bool verbose = false;
   bool unsafe_verbose = false;
   HelpRenderer long_help = {};                             // empty text when not set
+  std::string program_name = "brv";                        // the first process argument
 };
 
 namespace detail {
@@ -161,6 +162,8 @@ public:
 
   // "brv workers env list": the command as typed, for messages.
   const std::string& command_path() const { return command_path_; }
+  // The name the program was started under (its first process argument).
+  const std::string& program_name() const { return options_.program_name; }
   // The long help of the command at `path` below the root.
   std::string long_help(const std::vector<std::string>& path) const;
   bool verbose() const { return options_.verbose; }

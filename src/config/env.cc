@@ -12,6 +12,8 @@ std::optional<std::string> ProcessEnv::raw(std::string_view name) const {
   return std::string(value);
 }
 
+void remove_process_variable(const std::string& name) { ::unsetenv(name.c_str()); }
+
 std::optional<std::string> MapEnv::raw(std::string_view name) const {
   auto it = vars_.find(name);
   if (it == vars_.end()) return std::nullopt;

@@ -23,6 +23,10 @@ public:
   std::optional<std::string> raw(std::string_view name) const override;
 };
 
+// Removes `name` from the environment of the running process, so that
+// nothing it reads or starts afterwards sees it.
+void remove_process_variable(const std::string& name);
+
 // A fixed set of variables (a test seam, and a way to run with a clean
 // environment).
 class MapEnv final : public Env {

@@ -7,6 +7,7 @@
 #include "commands/api/api_command.h"
 #include "commands/apps/apps_command.h"
 #include "commands/brivel_as_code/as_code_command.h"
+#include "commands/completions/completions_command.h"
 #include "commands/auth/auth_token.h"
 #include "commands/datasources/datasources_command.h"
 #include "commands/debug/debug.h"
@@ -65,16 +66,6 @@ commands::RunOptions run_options(const Cli& cli) {
 
 namespace {
 
-// A command whose module is not in this build yet. Its row still prepares
-// what the command will be handed (the run context of commands that take
-// it), so everything up to the command itself behaves as it will; then the
-// command fails, naming itself. A module plugs in by replacing the row's
-// body with the call of its `run(Context&, const Args&)`.
-Status not_built(Context& ctx, bool takes_run_context = true) {
-  if (takes_run_context) (void)ctx.run_context();
-  return not_built_error(ctx.command_path());
-}
-
 // The rows of the top-level commands that are not run by their leaf, in
 // the order of the top-level commands: records whose run lives in another
 // namespace than the record, placeholders of modules still to come, and
@@ -100,7 +91,9 @@ Status run_command(Context& ctx, const Cli&, const shared::whoami::Args& args) {
   return commands::whoami::run(ctx, args);
 }
 
-Status run_command(Context& ctx, const Cli&, const Completions&) { return not_built(ctx, false); }
+Status run_command(Context& ctx, const Cli&, const Completions& args) {
+  return commands::completions::run(ctx, args.shell);
+}
 
 // `update` takes only the verbosity of the run, not its environment.
 Status run_command(Context& ctx, const Cli&, const shared::UpdateArgs& args) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "commands/context.h"
@@ -9,8 +13,7 @@
 
 // Points where the main task hands over to modules that are built elsewhere:
 // the two shell-completion short-cuts of start-up and the update notice at
-// the end of a successful command. Their bodies are filled in by those
-// modules; the main task already calls them at the right moments.
+// the end of a successful command.
 namespace brv::main {
 
 // Builds the command tree for the enabled experiments (the same tree the
@@ -18,15 +21,20 @@ namespace brv::main {
 using CommandFactory = std::function<cli::Command()>;
 
 // Answers a dynamic completion request carried by BRV_COMPLETE_PAYLOAD over
-// the tree of `enabled`. True when such a request was present and answered:
-// the main task then ends at once with status 0.
-bool complete_from_payload(const config::EnabledExperiments& enabled, const config::Env& env);
+// the tree of `enabled`, writing the candidates to `out`. True whenever the
+// variable was set, valid request or not (it is removed from the process's
+// environment first): the main task then ends at once with status 0.
+bool complete_from_payload(const config::EnabledExperiments& enabled, const config::Env& env, std::FILE* out);
 
 // Serves the shell-registration protocol driven by COMPLETE (a registration
-// script, or the completions a registered shell asks for), building the tree
-// with `factory`. True when the variable asked for it and the answer was
-// written: the main task then ends with status 0.
-bool serve_completion_registration(const config::Env& env, const CommandFactory& factory);
+// script, or the completions a registered shell asks for, from the words
+// after "--" in `args`), building the tree with `factory`. None when the
+// variable is unset, empty or "0"; otherwise it is removed from the
+// process's environment and the result of the answer: success ends the
+// main task with status 0, an error (an unknown shell, a failed write) with
+// its own status.
+std::optional<Status> serve_completion_registration(const std::vector<std::string>& args, const config::Env& env,
+                                                    const CommandFactory& factory, std::FILE* out);
 
 // The daily look for a newer release after a successful command other than
 // `update`. Never fails and never changes the exit status.

@@ -25,10 +25,12 @@ int finish_command(const Status& result, commands::Context& ctx, const Cli& cli)
 }
 
 int run_main_task(const std::vector<std::string>& args, const commands::Host& host, const CommandRunner& run) {
-  auto started = start_up(args, host.env);
+  auto started = start_up(args, host.env, host.stdout_file);
   if (const auto* early = std::get_if<EarlyExit>(&started)) return finish_early_exit(*early, host);
   const StartedCommand& command = std::get<StartedCommand>(started);
-  commands::Context ctx(host, run_options(command.cli), command.command_path);
+  commands::RunOptions options = run_options(command.cli);
+  if (!args.empty()) options.program_name = args.front();
+  commands::Context ctx(host, std::move(options), command.command_path);
   Status result;
   try {
     result = run(ctx, command.cli);

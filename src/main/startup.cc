@@ -5,6 +5,7 @@
 
 #include "main/cli_experiments.h"
 #include "main/hooks.h"
+#include "main/partial_cli.h"
 #include "output/color_stream.h"
 
 namespace brv::main {
@@ -44,7 +45,7 @@ ExperimentState load_experiment_state(const config::Env& env) {
 
 cli::Command build_cli_command(const config::EnabledExperiments& enabled) {
   const std::vector<std::string> names(enabled.begin(), enabled.end());
-  return apply_experiment_edits(cli_command(), names);
+  return attach_api_method_completer(apply_experiment_edits(cli_command(), names));
 }
 
 int finish_early_exit(const EarlyExit& exit, const commands::Host& host) {
@@ -94,12 +95,15 @@ cli::EnvLookup env_lookup(const config::Env& env) {
   return [&env](std::string_view name) { return env.raw(name); };
 }
 
-std::variant<StartedCommand, EarlyExit> start_up(const std::vector<std::string>& args, const config::Env& env) {
+std::variant<StartedCommand, EarlyExit> start_up(const std::vector<std::string>& args, const config::Env& env,
+                                                 std::FILE* completion_out) {
   ExperimentState experiments = load_experiment_state(env);
 
-  if (complete_from_payload(experiments.enabled, env)) return EarlyExit{CompletionAnswered{}};
+  if (complete_from_payload(experiments.enabled, env, completion_out)) return EarlyExit{CompletionAnswered{}};
   const config::EnabledExperiments& enabled = experiments.enabled;
-  if (serve_completion_registration(env, [&enabled] { return build_cli_command(enabled); })) {
+  if (auto answered = serve_completion_registration(
+          args, env, [&enabled] { return build_cli_command(enabled); }, completion_out)) {
+    if (!*answered) return EarlyExit{std::move(*answered).error()};
     return EarlyExit{CompletionAnswered{}};
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,7 +90,9 @@ struct StartedCommand {
 // Start-up in its fixed order. `args` holds the program name first. The
 // command tree is built once: the pre-parse gate reads its top level, then the
 // experiment edits are applied to it in place and the full parse uses it.
-std::variant<StartedCommand, EarlyExit> start_up(const std::vector<std::string>& args, const config::Env& env);
+// Completion answers go to `completion_out`.
+std::variant<StartedCommand, EarlyExit> start_up(const std::vector<std::string>& args, const config::Env& env,
+                                                 std::FILE* completion_out = stdout);
 
 // Reads environment-variable fallbacks of the parser from `env`.
 cli::EnvLookup env_lookup(const config::Env& env);

@@ -15,11 +15,18 @@
 #include "public_api/api_path.h"
 #include "public_api/api_version.h"
 #include "public_api/endpoint_index.h"
+#include "public_api/openapi_cache.h"
 #include "public_api/openapi_model.h"
 
 namespace brv::public_api {
 
 Result<nlohmann::json> run_completion_loader(const config::Env& env, platform::Clock& clock) {
+  // A fresh cached description answers before any client exists: every TAB
+  // starts the program anew, and the HTTP and TLS libraries are loaded only
+  // when the description has to be downloaded.
+  if (auto fresh = read_fresh_openapi_cache(openapi_cache_path(env, docs_base_url(env)), clock.now())) {
+    return std::move(*fresh);
+  }
   const api::HttpClient client =
       api::make_http_client(api::http_settings_from_env(env), std::chrono::milliseconds(kCompletionTimeout));
   BRV_TRY(FetchedSpec fetched, fetch_openapi_spec(client, env, clock));

@@ -103,7 +103,7 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   BrvRunOptions all;
   all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"completions", "bash"}, "brv completions"},
+      {{"apps", "workflows", "runs", "list"}, "brv apps workflows runs list"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);

@@ -6,8 +6,10 @@
 #include <set>
 #include <sstream>
 
+#include "public_api/openapi_cache.h"
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
+#include "support/temp_dir.h"
 
 namespace brv::testing::library_loading_test {
 namespace {
@@ -64,6 +66,44 @@ TEST(LibraryLoadingTest, StartUpShortcutsLoadNothingOnDemand) {
   completion.env = {{"LD_DEBUG", "files"},
                     {"BRV_COMPLETE_PAYLOAD", "eyJ2ZXJzaW9uIjoxLCJhcmdzIjpbImJydiIsIndvcmsiXX0="}};
   EXPECT_EQ(loaded_on_demand_in(sandbox.run({}, completion).err), "");
+}
+
+// Every TAB of a shell starts brv anew: the requests that run value
+// completers, the public API's included (answered from the cached
+// description), load nothing on demand either.
+TEST(LibraryLoadingTest, CompletionRequestsLoadNothingOnDemand) {
+  const std::string docs = "http://127.0.0.1:9/docs";
+  const std::string worker = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  BrvSandbox sandbox;
+  write_file(sandbox.brivel_home() / "cache" / "public-api" / public_api::openapi_cache_file_name(docs),
+             R"({"paths":{"/v1/pages":{"get":{"summary":"List pages"}}}})");
+  write_file(sandbox.brivel_home() / "cache" / "workers" / ("webhook-keys-prod-" + worker + ".json"), R"(["orders"])");
+  struct Case {
+    std::string payload;  // base64 of {"version":1,"args":[...]}
+    std::vector<std::string> args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      // ["brv","wor"]
+      {"eyJ2ZXJzaW9uIjoxLCJhcmdzIjpbImJydiIsIndvciJdfQ==", {}, "workers\tManage workers (Beta)\n"},
+      // ["brv","api","/v1/pages","--method",""]
+      {"eyJ2ZXJzaW9uIjoxLCJhcmdzIjpbImJydiIsImFwaSIsIi92MS9wYWdlcyIsIi0tbWV0aG9kIiwiIl19", {}, "GET\tList pages\n"},
+      // the webhook keys of a worker, through the COMPLETE protocol
+      {"", {"--", "brv", "workers", "webhooks", "verification", "enable", "--worker-id", worker, ""}, "orders\n"},
+  };
+  for (const Case& c : cases) {
+    BrvRunOptions options;
+    options.env = {{"LD_DEBUG", "libs"}, {"BRIVEL_API_DOCS_BASE_URL", docs}};
+    if (c.payload.empty()) {
+      options.env.emplace_back("COMPLETE", "bash");
+    } else {
+      options.env.emplace_back("BRV_COMPLETE_PAYLOAD", c.payload);
+    }
+    ProcessResult out = sandbox.run(c.args, options);
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(out.out, c.answer);
+    EXPECT_EQ(loaded_on_demand_in(out.err), "") << out.err;
+  }
 }
 
 TEST(LibraryLoadingTest, ARequestLoadsTheHttpLibrary) {

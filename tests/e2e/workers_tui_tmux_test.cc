@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/tmux_session.h"
 #include "workers_deploy_e2e.h"
 #include "workers_e2e.h"
 
@@ -21,86 +22,7 @@ constexpr const char* kListWorkers = "/api/v3/workersListWorkers";
 constexpr const char* kForceRun = "/api/v3/workersSyncForceRun";
 constexpr const char* kThirdWorkerId = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
 
-// One tmux server of its own, one 120x40 window running a shell command.
-class Tmux {
-public:
-  Tmux(const EnvMap& env, const std::string& command) : env_(env) {
-    static std::atomic<int> counter{0};
-    socket_ = "brv-tui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    env_["TERM"] = "xterm-256color";
-    started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-x", "120", "-y", "40", "-s", "ui", command}).exit_code == 0;
-  }
-  ~Tmux() { tmux({"kill-server"}); }
-
-  bool started() const { return started_; }
-  std::string screen() { return tmux({"capture-pane", "-p", "-t", "ui"}).out; }
-  void keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> args = {"send-keys", "-t", "ui"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    tmux(args);
-  }
-  // Waits until the screen shows `text`; false after `timeout`.
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-  // Waits until every row (the parts of one line, in order) shows on the
-  // screen at once; false after `timeout`.
-  bool wait_for_rows(const std::vector<std::vector<std::string>>& rows, std::chrono::milliseconds timeout = 10s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      const std::string shown = screen();
-      if (std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return shows_row(shown, row); })) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-  bool wait_until_gone(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      if (screen().find(text) == std::string::npos) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-private:
-  static bool shows_row(const std::string& shown, const std::vector<std::string>& parts) {
-    for (std::size_t start = 0; start < shown.size();) {
-      std::size_t end = shown.find('\n', start);
-      if (end == std::string::npos) end = shown.size();
-      const std::string line = shown.substr(start, end - start);
-      std::size_t at = 0;
-      bool all = true;
-      for (const std::string& part : parts) {
-        at = line.find(part, at);
-        if (at == std::string::npos) {
-          all = false;
-          break;
-        }
-        at += part.size();
-      }
-      if (all) return true;
-      start = end + 1;
-    }
-    return false;
-  }
-
-  ProcessResult tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket_});
-    return run_process(args, env_);
-  }
-
-  EnvMap env_;
-  std::string socket_;
-  bool started_ = false;
-};
+using Tmux = TmuxSession;
 
 class WorkersTuiTmuxTest : public WorkersE2eTest {
 protected:

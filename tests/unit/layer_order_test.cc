@@ -43,7 +43,7 @@ const std::map<std::string, NodeRow> kLibraryRows = {
     {"package_manager", {"config", "error", "json", "platform", "text"}},
     {"archive", {"api", "error", "output", "platform", "text"}},
     {"templates", {"api", "cli", "config", "error", "platform", "records", "text"}},
-    {"completions", {"config", "json", "platform", "records"}},
+    {"completions", {"cli", "config", "error", "json", "output", "platform", "records", "text"}},
     {"tui", {"error", "output", "platform", "text", "unicode"}},
     {"workers_ui", {"api", "config", "error", "output", "platform", "records", "text", "tui", "unicode"}},
 };

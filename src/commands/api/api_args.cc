@@ -2,6 +2,8 @@
 
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
+#include "completions/path_completion.h"
+#include "completions/request_context.h"
 #include "config/env.h"
 #include "platform/clock.h"
 #include "public_api/api_version.h"
@@ -11,11 +13,11 @@ namespace brv::commands::api {
 
 namespace {
 
-// PATH candidates: the endpoint paths of the live or cached description.
+// PATH candidates: the endpoint paths of the cached or live description.
 std::vector<cli::Candidate> complete_path(std::string_view word) {
-  static const config::ProcessEnv env;
   std::vector<cli::Candidate> out;
-  for (public_api::CompletionEntry& entry : public_api::complete_api_paths(word, env, platform::system_clock())) {
+  for (public_api::CompletionEntry& entry :
+       public_api::complete_api_paths(word, completions::completion_env(), platform::system_clock())) {
     out.push_back(cli::Candidate{std::move(entry.value), std::move(entry.help)});
   }
   return out;
@@ -159,6 +161,7 @@ cli::Bindings<Args> Args::command_line() {
                                  .short_name('d')
                                  .value_name("JSON|@PATH|@-")
                                  .help("Use a JSON string, @path, or @- as the request body")
+                                 .completer(&completions::complete_at_file_or_stdin)
                                  .requires_arg("path")
                                  .conflicts_with("docs")
                                  .conflicts_with("spec")),

@@ -6,8 +6,9 @@
 #include "cli/arg.h"
 
 // The dynamic completion sources of the apps command lines, one per kind of
-// cached value. Shell completion alone consults them, never parsing. They
-// offer nothing until completion reads the app's caches.
+// cached value. Shell completion alone consults them, never parsing. Each
+// reads the app context of the words being completed (the app project file
+// and the environment) and offers the entries that begin with the word.
 namespace brv::commands::apps {
 
 // `--workspace-id` of `apps link`: the signed-in workspaces' IDs.

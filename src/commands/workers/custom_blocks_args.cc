@@ -5,7 +5,10 @@
 #include "commands/shared/query_args.h"
 #include "commands/shared/value_adapters.h"
 #include "commands/workers/common_args.h"
+#include "completions/path_completion.h"
+#include "completions/request_context.h"
 #include "ids/id_args.h"
+#include "templates/catalog.h"
 
 namespace brv::commands::workers::custom_block {
 
@@ -53,9 +56,9 @@ std::string sample::long_help() {
   return cli::join_sections({examples, notes, env});
 }
 
-std::vector<cli::Candidate> complete_custom_block_template_id(std::string_view /*current*/) { return {}; }
-
-std::vector<cli::Candidate> complete_at_file_path(std::string_view /*current*/) { return {}; }
+std::vector<cli::Candidate> complete_custom_block_template_id(std::string_view current) {
+  return templates::complete_custom_block_template_ids(current, completions::completion_env());
+}
 
 cli::Bindings<quickstart::Args> quickstart::Args::command_line() {
   return {
@@ -100,7 +103,7 @@ cli::Bindings<make::Args> make::Args::command_line() {
       cli::bind(&Args::key, cli::Arg::option("key").help("Deployed custom block capability key")),
       cli::bind(&Args::bindings, cli::Arg::option("bindings")
                                      .value_name("JSON|@PATH")
-                                     .completer(&complete_at_file_path)
+                                     .completer(&completions::complete_at_file)
                                      .help("Instance bindings as a JSON array or @path; [] clears existing overrides")),
       cli::bind(&Args::brivel_version, brivel_version_arg()),
       cli::bind(&Args::output, output_flags()),

@@ -110,12 +110,7 @@ cli::Command custom_blocks_commands_augment(cli::Command parent);
 cli::ParseResult<CustomBlocksCommand> custom_blocks_commands_from_matches(const cli::Matches& matches);
 
 // Completion of `<TEMPLATE>` of `quickstart`: the ready custom-block templates
-// of the cached catalogue. A named placeholder until that completion lands;
-// it proposes nothing.
+// of the cached catalogue.
 std::vector<cli::Candidate> complete_custom_block_template_id(std::string_view current);
-
-// Completion of `--bindings` of `make`: "@" followed by file-system paths.
-// A named placeholder until that completion lands; it proposes nothing.
-std::vector<cli::Candidate> complete_at_file_path(std::string_view current);
 
 }  // namespace brv::commands::workers::custom_block

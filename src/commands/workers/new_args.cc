@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cli/epilogue.h"
+#include "completions/request_context.h"
 #include "templates/catalog.h"
 #include "config/env.h"
 
@@ -50,10 +51,9 @@ std::string new_::long_help() {
   return cli::join_sections({sources, warning});
 }
 
-// Completion runs in the process that asks for it, so the cache is found
-// through the process environment.
+// The cache is found through the environment of the completion request.
 std::vector<cli::Candidate> complete_worker_template_id(std::string_view current) {
-  return templates::complete_worker_template_ids(current, config::ProcessEnv());
+  return templates::complete_worker_template_ids(current, completions::completion_env());
 }
 
 cli::Bindings<new_::Args> new_::Args::command_line() {

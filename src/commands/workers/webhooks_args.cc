@@ -1,11 +1,27 @@
 #include "commands/workers/webhooks_args.h"
 
 #include "cli/subcommand_table.h"
+#include "commands/shared/completion_context.h"
 #include "commands/workers/common_args.h"
+#include "completions/caches.h"
+#include "completions/prefix_rule.h"
+#include "completions/request_context.h"
+#include "config/session.h"
 
 namespace brv::commands::workers::webhooks {
 
-std::vector<cli::Candidate> complete_webhook_keys(std::string_view /*current*/) { return {}; }
+// The webhook keys cached for the worker of "--worker-id" or of the
+// project file, in the workers context's environment.
+std::vector<cli::Candidate> complete_webhook_keys(std::string_view current) {
+  const std::vector<std::string> words = completions::completion_context_words();
+  const config::Env& env = completions::completion_env();
+  const shared::WorkersCompletionContext context = shared::workers_completion_context(words, env);
+  auto worker_id = config::resolve_worker_id(env, completions::option_value_from_words(words, "--worker-id"),
+                                             context.project_file, config::kWorkersWorkerIdContext);
+  if (!worker_id) return {};
+  return completions::prefixed_candidates(completions::read_webhook_keys(env, context.environment, *worker_id),
+                                          current);
+}
 
 cli::Bindings<list::Args> list::Args::command_line() {
   return {

@@ -82,8 +82,7 @@ cli::Command webhooks_commands_augment(cli::Command parent);
 cli::ParseResult<WebhooksCommand> webhooks_commands_from_matches(const cli::Matches& matches);
 
 // Completion of `<KEY>` of `enable` and `disable`: the worker's cached webhook
-// keys. A named placeholder until the cache-backed completion lands; it
-// proposes nothing.
+// keys, in the environment the typed line names (never the project file's).
 std::vector<cli::Candidate> complete_webhook_keys(std::string_view current);
 
 }  // namespace brv::commands::workers::webhooks

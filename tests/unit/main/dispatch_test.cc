@@ -117,15 +117,6 @@ protected:
   config::MapEnv& env_ = t_.env();
 };
 
-TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
-  const Cli cli = make_cli(Completions{}, Environment::Dev);
-  Status status = run(cli, "brv completions");
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().kind(), CliError::Kind::Message);
-  EXPECT_EQ(status.error().message(), "`brv completions` is not built yet");
-  EXPECT_EQ(error::exit_code(status.error()), 1);
-}
-
 TEST_F(DispatchTest, AppsOverrideIsCheckedFirst) {
   Cli cli = apps_cli();
   cli.env = Environment::Dev;
