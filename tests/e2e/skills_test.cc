@@ -87,7 +87,9 @@ TEST_F(SkillsE2eTest, CreateUploadsTheArchiveMakesThePageAndLinksTheDirectory) {
   ASSERT_EQ(server_.requests_to("/v1/file_uploads/fu_1/complete").size(), 1u);
   std::string archive;
   for (const LoggedPart& part : sends[0].parts) {
-    if (part.name == "part_number") EXPECT_EQ(part.content, "1");
+    if (part.name == "part_number") {
+      EXPECT_EQ(part.content, "1");
+    }
     if (part.name == "file") {
       EXPECT_EQ(part.file_name, "skill-files.zip");
       EXPECT_EQ(part.content_type, "application/zip");
@@ -220,7 +222,9 @@ protected:
 TEST_F(SkillsDownloadE2eTest, DownloadWritesTheSkillDirectoryAndUploadPushesItBack) {
   route_page(R"({"markdown":"# My Skill\n\nSteps.\n","truncated":false})");
   server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
-  server_.route("GET", "/files/skill-files.zip", FakeResponse{200, {}, "application/zip", skill_archive()});
+  FakeResponse zip = FakeResponse::text(200, skill_archive());
+  zip.content_type = "application/zip";
+  server_.route("GET", "/files/skill-files.zip", zip);
 
   ProcessResult result = sandbox_.run({"skills", "download", kSkillPageCompact, "out"}, options());
   ASSERT_EQ(result.exit_code, 0) << result.err;
