@@ -1,6 +1,7 @@
 #include "platform/file_read.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,16 @@ FileRead read_open_regular_file(int fd, const struct stat& st, std::size_t max_b
   return read_rest(fd, max_bytes, too_large_text(max_bytes), std::move(out));
 }
 
+// Waits until the FIFO open for reading at `fd` holds bytes or a writer has
+// come and gone since it was opened; 0, else the errno of the wait.
+int wait_for_fifo_writer(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  while (::poll(&entry, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 FileRead read_file_of_origin(const std::filesystem::path& path, std::size_t max_bytes, FileOrigin origin) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer before its type is known.
   UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -97,13 +108,13 @@ FileRead read_file_of_origin(const std::filesystem::path& path, std::size_t max_
   if (origin == FileOrigin::Named) {
     if (S_ISDIR(st.st_mode)) return failed_errno(EISDIR);
     if (S_ISFIFO(st.st_mode)) {
-      // Opened again, blocking: a reader that came before the writer would
-      // otherwise see the end at once.
-      UniqueFd pipe(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-      if (!pipe.valid()) return failed_errno(errno);
-      return read_rest(pipe.get(), max_bytes, too_large_text(max_bytes), FileRead{});
+      // A reader that came before the writer would see the end at once:
+      // wait for the writer's bytes, or its leaving, on this descriptor.
+      // Opening the FIFO again instead would wait forever for a writer that
+      // came, wrote and left while only this descriptor was open.
+      if (int err = wait_for_fifo_writer(file.get()); err != 0) return failed_errno(err);
     }
-    if (S_ISCHR(st.st_mode)) {
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
       const int flags = ::fcntl(file.get(), F_GETFL);
       if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return failed_errno(errno);
       return read_rest(file.get(), max_bytes, too_large_text(max_bytes), FileRead{});

@@ -97,6 +97,25 @@ TEST_F(FileReadTest, ANamedFileMayBeAPipeOrACharacterDevice) {
   EXPECT_EQ(read_named_text(dir_ / "bad", 10).error.text, "stream did not contain valid UTF-8");
 }
 
+// A writer that comes, writes and leaves before the read waits for it: its
+// bytes are read, and the read does not wait for another writer.
+TEST_F(FileReadTest, AFifoWriterThatAlreadyLeftIsRead) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader's end is open before the writer comes, as it is while the
+  // read looks at the file's type.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "B=2\n", 4), 4);
+  ::close(writer);
+  FileRead piped = read_named_text(fifo, kMaxStateFileBytes);
+  ::close(reader);
+  ASSERT_TRUE(piped.ok()) << piped.error.text;
+  EXPECT_EQ(piped.content, "B=2\n");
+}
+
 TEST_F(FileReadTest, AFileOverTheCapIsRefused) {
   write_file(dir_ / "big", std::string(11, 'x'));
   FileRead read = read_file(dir_ / "big", 10);
