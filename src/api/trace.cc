@@ -192,7 +192,7 @@ void write_trace_lines(output::ColorStream& stream, const std::vector<std::strin
   std::lock_guard<std::mutex> lock(output::stderr_mutex());
   for (const std::string& line : lines) {
     std::string styled = fmt::format("{}{}{}\n", output::style::kDim, line, output::style::kReset);
-    if (stream.write_locked(styled)) return;  // a failed write is not an error of the trace
+    if (!stream.write_locked(styled).ok()) return;  // a failed write is not an error of the trace
   }
 }
 

@@ -92,8 +92,9 @@ IoStatus copy_fd(int from, int to) {
       return error::ErrorSource::from_errno(errno);
     }
     if (n == 0) return {};
-    if (auto failure = platform::write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-      return failure;
+    if (IoStatus written = platform::write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        !written) {
+      return written;
     }
   }
 }

@@ -84,8 +84,8 @@ Result<ArchiveFile> download_archive_as(const api::HttpClient& http, std::string
     if (!*more) break;
     received = chunk.size() > UINT64_MAX - received ? UINT64_MAX : received + chunk.size();
     if (received > limit_bytes) return archive_size_limit_error(limit_bytes, kind);
-    if (auto failure = platform::write_all(file.fd(), chunk)) {
-      return CliError::io(fmt::format("Failed to write temporary {} archive", label), failure);
+    if (IoStatus written = platform::write_all(file.fd(), chunk); !written) {
+      return CliError::io(fmt::format("Failed to write temporary {} archive", label), written.error());
     }
   }
 

@@ -123,7 +123,9 @@ IoStatus write_file(int root, TarReader& reader, const TarEntry& entry, const Re
   BRV_TRY(const UniqueFd parent, open_dir_below(root, names, names.size() - 1, true));
   BRV_TRY(const UniqueFd file, create_file_in(parent.get(), names.back(), entry.mode));
   BRV_TRY_STATUS(reader.read_data([&](std::string_view data) -> IoStatus {
-    if (auto written = platform::write_all(file.get(), data)) return error::ErrorSource::make(rel_text(names), written);
+    if (IoStatus written = platform::write_all(file.get(), data); !written) {
+      return error::ErrorSource::make(rel_text(names), written.error());
+    }
     return {};
   }));
   return set_mtime(file.get(), entry.mtime);

@@ -62,8 +62,8 @@ ZipWriteResult<void> ZipWriter::write(std::string_view bytes) {
   if (offset_ + bytes.size() > kZipWriterMax32) {
     return zip_failure(ZipWriteFailure::Stage::Format, "archive would exceed 4 GiB");
   }
-  if (error::SourcePtr failure = platform::write_all(fd_, bytes)) {
-    return ZipWriteFailure{ZipWriteFailure::Stage::Write, std::move(failure)};
+  if (IoStatus written = platform::write_all(fd_, bytes); !written) {
+    return ZipWriteFailure{ZipWriteFailure::Stage::Write, std::move(written).error()};
   }
   offset_ += bytes.size();
   return {};

@@ -30,9 +30,9 @@ bool Context::stderr_is_terminal() const { return output_env_.is_terminal(output
 
 Status Context::write_stdout(std::string_view bytes) const {
   output::StdoutLock out = lock_stdout();
-  error::SourcePtr failure = out.write(bytes);
-  if (!failure) failure = out.flush();
-  if (failure) return error::write_output_error(std::move(failure));
+  IoStatus written = out.write(bytes);
+  if (written) written = out.flush();
+  if (!written) return error::write_output_error(std::move(written).error());
   return {};
 }
 

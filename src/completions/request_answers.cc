@@ -17,9 +17,9 @@ namespace brv::completions {
 
 namespace {
 
-error::SourcePtr write_locked(std::FILE* out, std::string_view text) {
+IoStatus write_locked(std::FILE* out, std::string_view text) {
   output::StdoutLock lock(out);
-  if (error::SourcePtr failed = lock.write(text)) return failed;
+  if (IoStatus written = lock.write(text); !written) return written;
   return lock.flush();
 }
 
@@ -49,8 +49,8 @@ Status answer_complete_request(std::string_view shell_name, const std::vector<st
     const cli::Command root = tree();
     text = shell_candidate_lines(*shell, cli::complete(root, words));
   }
-  if (error::SourcePtr failed = write_locked(out, text)) {
-    return CliError::exit(fmt::format("failed to write completions: {}", failed->text()), 2);
+  if (IoStatus written = write_locked(out, text); !written) {
+    return CliError::exit(fmt::format("failed to write completions: {}", written.error()->text()), 2);
   }
   return {};
 }

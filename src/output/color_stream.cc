@@ -82,7 +82,7 @@ ColorStream ColorStream::for_stderr(const OutputEnv& env, int fd) {
   return ColorStream(fd, color_kind(env, StdStream::Err));
 }
 
-error::SourcePtr ColorStream::write_locked(std::string_view bytes) {
+IoStatus ColorStream::write_locked(std::string_view bytes) {
   if (kind_ == ColorKind::PassThrough) return platform::write_all(fd_, bytes);
   std::string visible;
   visible.reserve(bytes.size());
@@ -90,12 +90,12 @@ error::SourcePtr ColorStream::write_locked(std::string_view bytes) {
   return platform::write_all(fd_, visible);
 }
 
-error::SourcePtr ColorStream::write(std::string_view bytes) {
+IoStatus ColorStream::write(std::string_view bytes) {
   std::lock_guard<std::mutex> lock(stderr_mutex());
   return write_locked(bytes);
 }
 
-error::SourcePtr ColorStream::write_pieces(std::initializer_list<std::string_view> pieces) {
+IoStatus ColorStream::write_pieces(std::initializer_list<std::string_view> pieces) {
   std::lock_guard<std::mutex> lock(stderr_mutex());
   return write_joined_locked(pieces);
 }
@@ -108,7 +108,7 @@ void ColorStream::append_visible(std::string& out, std::string_view bytes) {
   }
 }
 
-error::SourcePtr ColorStream::write_joined_locked(std::initializer_list<std::string_view> pieces) {
+IoStatus ColorStream::write_joined_locked(std::initializer_list<std::string_view> pieces) {
   // The pieces go out in one write(2): a reader of the stream sees the
   // line whole, and a long stream of lines costs one call per line.
   std::size_t size = 0;

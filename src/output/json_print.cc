@@ -17,9 +17,9 @@ namespace {
 Status write_document(StdoutLock& out, std::string& document) {
   if (out.terminal()) json::escape_c1_controls(document);
   document.push_back('\n');
-  error::SourcePtr failure = out.write(document);
-  if (!failure) failure = out.flush();
-  if (failure) return CliError::io(std::string(kWriteJsonOutputFailed), std::move(failure));
+  IoStatus written = out.write(document);
+  if (written) written = out.flush();
+  if (!written) return CliError::io(std::string(kWriteJsonOutputFailed), std::move(written).error());
   return {};
 }
 

@@ -122,7 +122,7 @@ public:
 
   Status write(std::string_view bytes) {
     std::lock_guard<std::mutex> lock(stderr_mutex());
-    if (auto failure = platform::write_all(terminal_.output_fd, bytes)) return prompt_failed(failure);
+    if (IoStatus written = platform::write_all(terminal_.output_fd, bytes); !written) return prompt_failed(written.error());
     return {};
   }
 

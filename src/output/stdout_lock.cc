@@ -15,17 +15,17 @@ StdoutLock::StdoutLock(std::FILE* stream, bool terminal) : stream_(stream), term
 
 StdoutLock::~StdoutLock() { funlockfile(stream_); }
 
-error::SourcePtr StdoutLock::write(std::string_view bytes) {
-  if (bytes.empty()) return nullptr;
+IoStatus StdoutLock::write(std::string_view bytes) {
+  if (bytes.empty()) return {};
   errno = 0;
   if (fwrite_unlocked(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) return last_error();
-  return nullptr;
+  return {};
 }
 
-error::SourcePtr StdoutLock::flush() {
+IoStatus StdoutLock::flush() {
   errno = 0;
   if (fflush_unlocked(stream_) != 0) return last_error();
-  return nullptr;
+  return {};
 }
 
 }  // namespace brv::output

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "error/error_source.h"
+#include "error/io_result.h"
 
 namespace brv::output {
 
@@ -23,11 +23,11 @@ public:
   std::FILE* stream() const { return stream_; }
   bool terminal() const { return terminal_; }
 
-  // Writes all of `bytes`; the error of a failed write, or null.
-  error::SourcePtr write(std::string_view bytes);
+  // Writes all of `bytes`; the error of a failed write.
+  IoStatus write(std::string_view bytes);
   // Hands what the stream buffers to the operating system; the error of a
-  // failed write, or null.
-  error::SourcePtr flush();
+  // failed write.
+  IoStatus flush();
 
 private:
   std::FILE* stream_;

@@ -34,8 +34,8 @@ std::size_t hyperlink_at(std::string_view buffer, std::size_t p) {
 
 }  // namespace
 
-error::SourcePtr StyledStream::write_one_locked(std::string_view buffer) {
-  if (buffer.empty()) return nullptr;
+IoStatus StyledStream::write_one_locked(std::string_view buffer) {
+  if (buffer.empty()) return {};
   if (!hyperlinks_) return stream_.write_locked(buffer);
   auto& counts = detail::registered_hyperlinks().counts;
   std::size_t written = 0;
@@ -52,10 +52,10 @@ error::SourcePtr StyledStream::write_one_locked(std::string_view buffer) {
       continue;
     }
     if (--it->second == 0) counts.erase(it);
-    if (auto err = stream_.write_locked(buffer.substr(written, p - written))) return err;
+    if (IoStatus plain = stream_.write_locked(buffer.substr(written, p - written)); !plain) return plain;
     // Anything buffered by stdio must not come after the hyperlink.
     if (stream_.fd() == STDERR_FILENO) std::fflush(stderr);
-    if (auto err = platform::write_all(stream_.fd(), buffer.substr(p, length))) return err;
+    if (IoStatus link = platform::write_all(stream_.fd(), buffer.substr(p, length)); !link) return link;
     p += length;
     written = p;
   }
@@ -64,36 +64,39 @@ error::SourcePtr StyledStream::write_one_locked(std::string_view buffer) {
 
 StyledStream::WriteResult StyledStream::write_tracked_hyperlinks(std::string_view buffer) {
   WriteResult result;
-  result.error = write(buffer);
-  if (!result.error) result.consumed = buffer.size();
+  if (IoStatus written = write(buffer); !written) {
+    result.error = written.error();
+  } else {
+    result.consumed = buffer.size();
+  }
   return result;
 }
 
-error::SourcePtr StyledStream::write_pieces(std::initializer_list<std::string_view> pieces) {
+IoStatus StyledStream::write_pieces(std::initializer_list<std::string_view> pieces) {
   std::unique_lock<std::mutex> map_lock;
   if (hyperlinks_) map_lock = std::unique_lock<std::mutex>(detail::registered_hyperlinks().mutex);
   std::lock_guard<std::mutex> stderr_lock(stderr_mutex());
   if (!hyperlinks_) return stream_.write_joined_locked(pieces);
   for (auto piece : pieces)
-    if (auto err = write_one_locked(piece)) return err;
-  return nullptr;
+    if (IoStatus written = write_one_locked(piece); !written) return written;
+  return {};
 }
 
-error::SourcePtr StyledStream::gather(std::string& batch, std::initializer_list<std::string_view> pieces) {
+IoStatus StyledStream::gather(std::string& batch, std::initializer_list<std::string_view> pieces) {
   if (hyperlinks_) return write_pieces(pieces);
   for (auto piece : pieces) stream_.append_visible(batch, piece);
-  return nullptr;
+  return {};
 }
 
-error::SourcePtr StyledStream::write_gathered(std::string& batch) {
-  if (batch.empty()) return nullptr;
-  error::SourcePtr failure;
+IoStatus StyledStream::write_gathered(std::string& batch) {
+  if (batch.empty()) return {};
+  IoStatus written;
   {
     std::lock_guard<std::mutex> stderr_lock(stderr_mutex());
-    failure = platform::write_all(stream_.fd(), batch);
+    written = platform::write_all(stream_.fd(), batch);
   }
   batch.clear();
-  return failure;
+  return written;
 }
 
 StyledStream stderr_styled(const OutputEnv& env, int fd) {

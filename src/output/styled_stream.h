@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "error/error_source.h"
+#include "error/io_result.h"
 #include "output/color_stream.h"
 #include "output/output_env.h"
 
@@ -36,19 +37,19 @@ public:
   // whole: the pieces are joined into one write(2) (with hyperlinks let
   // through, each piece is handed over as its own buffer). Stops at the
   // first error and returns it.
-  error::SourcePtr write_pieces(std::initializer_list<std::string_view> pieces);
-  error::SourcePtr write(std::string_view bytes) { return write_pieces({bytes}); }
+  IoStatus write_pieces(std::initializer_list<std::string_view> pieces);
+  IoStatus write(std::string_view bytes) { return write_pieces({bytes}); }
 
   // Lines that arrive together leave together: gather() formats the pieces
   // as write_pieces() would into `batch`, and write_gathered() writes the
   // batch in one write(2) and empties it. With hyperlinks let through, each
   // line is written at once instead (the batch stays empty).
-  error::SourcePtr gather(std::string& batch, std::initializer_list<std::string_view> pieces);
-  error::SourcePtr write_gathered(std::string& batch);
+  IoStatus gather(std::string& batch, std::initializer_list<std::string_view> pieces);
+  IoStatus write_gathered(std::string& batch);
 
 private:
   // Caller holds the registry lock (when hyperlinks_) and the stderr lock.
-  error::SourcePtr write_one_locked(std::string_view buffer);
+  IoStatus write_one_locked(std::string_view buffer);
 
   ColorStream stream_;
   bool hyperlinks_;

@@ -124,9 +124,9 @@ Status write_listing(StdoutLock& out, OutputMode mode, const Listing& listing) {
     std::abort();
   }
   std::string text = mode == OutputMode::Table ? format_table(listing) : format_plain(listing);
-  error::SourcePtr failure = out.write(text);
-  if (!failure) failure = out.flush();
-  if (failure) return error::write_output_error(std::move(failure));
+  IoStatus written = out.write(text);
+  if (written) written = out.flush();
+  if (!written) return error::write_output_error(std::move(written).error());
   return {};
 }
 
@@ -141,9 +141,9 @@ Status print_listing(StdoutLock& out, ColorStream& err, OutputMode mode, const L
     return {};
   }
   std::string text = mode == OutputMode::Table ? format_table(listing) : format_plain(listing);
-  error::SourcePtr failure = out.write(text);
-  if (!failure) failure = out.flush();
-  if (failure) return error::write_output_error(std::move(failure));
+  IoStatus written = out.write(text);
+  if (written) written = out.flush();
+  if (!written) return error::write_output_error(std::move(written).error());
   return {};
 }
 

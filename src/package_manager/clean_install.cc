@@ -31,9 +31,9 @@ namespace {
 error::SourcePtr write_new_file(const fs::path& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return error::ErrorSource::from_errno(errno);
-  if (auto failure = platform::write_all(fd, bytes)) {
+  if (IoStatus written = platform::write_all(fd, bytes); !written) {
     ::close(fd);
-    return failure;
+    return written.error();
   }
   if (::close(fd) != 0) return error::ErrorSource::from_errno(errno);
   return nullptr;

@@ -26,8 +26,7 @@ IoResult<std::size_t> TextSource::read(std::span<char> buffer) {
 }
 
 IoStatus FdSink::write(std::string_view bytes) {
-  if (auto failure = write_all(fd_, bytes)) return failure;
-  return {};
+  return write_all(fd_, bytes);
 }
 
 IoStatus StringSink::write(std::string_view bytes) {

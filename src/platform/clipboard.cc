@@ -88,7 +88,7 @@ std::optional<ClipboardError> copy_to_clipboard(const ClipboardSetup& setup, std
     ProgramOutcome outcome = run_clipboard_program(setup, command, text);
     if (!outcome.not_found) return outcome.error;
   }
-  if (setup.terminal_fd < 0 || write_all(setup.terminal_fd, osc52_sequence(text)) != nullptr) {
+  if (setup.terminal_fd < 0 || !write_all(setup.terminal_fd, osc52_sequence(text)).ok()) {
     return ClipboardError{ClipboardError::Kind::CannotStore};
   }
   return std::nullopt;

@@ -23,9 +23,10 @@ int write_all_or_errno(int fd, std::string_view bytes) {
   return 0;
 }
 
-error::SourcePtr write_all(int fd, std::string_view bytes) {
+IoStatus write_all(int fd, std::string_view bytes) {
   const int code = write_all_or_errno(fd, bytes);
-  return code == 0 ? nullptr : error::ErrorSource::from_errno(code);
+  if (code != 0) return error::ErrorSource::from_errno(code);
+  return {};
 }
 
 }  // namespace brv::platform

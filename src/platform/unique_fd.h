@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "error/error_source.h"
+#include "error/io_result.h"
 
 // File descriptors: ownership and whole writes.
 namespace brv::platform {
@@ -47,6 +47,6 @@ private:
 int write_all_or_errno(int fd, std::string_view bytes);
 
 // The same, with the operating system's error as a source.
-error::SourcePtr write_all(int fd, std::string_view bytes);
+IoStatus write_all(int fd, std::string_view bytes);
 
 }  // namespace brv::platform

@@ -79,7 +79,7 @@ protected:
     ASSERT_TRUE(started.ok());
     platform::Child& child = *started.child;
     if (!input.empty()) {
-      ASSERT_EQ(platform::write_all(child.stdin_fd(), input), nullptr);
+      ASSERT_TRUE(platform::write_all(child.stdin_fd(), input).ok());
       child.close_stdin();
     }
 

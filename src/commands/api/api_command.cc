@@ -33,9 +33,9 @@ namespace pa = public_api;
 
 Status write_stdout(const Context& ctx, std::string_view bytes, std::string_view failure_message) {
   output::StdoutLock out = ctx.lock_stdout();
-  error::SourcePtr failure = out.write(bytes);
-  if (!failure) failure = out.flush();
-  if (failure) return CliError::io(std::string(failure_message), failure);
+  IoStatus written = out.write(bytes);
+  if (written) written = out.flush();
+  if (!written) return CliError::io(std::string(failure_message), written.error());
   return {};
 }
 

@@ -19,9 +19,9 @@ Status write_auth_token(output::StdoutLock& out, std::string_view token, output:
   std::string line = mode == output::OutputMode::Table ? "TOKEN  " : "";
   line.append(token);
   line.push_back('\n');
-  error::SourcePtr failure = out.write(line);
-  if (!failure) failure = out.flush();
-  if (failure) return error::write_output_error(std::move(failure));
+  IoStatus written = out.write(line);
+  if (written) written = out.flush();
+  if (!written) return error::write_output_error(std::move(written).error());
   return {};
 }
 

@@ -42,8 +42,8 @@ Result<ChosenState> choose_state_file(Context& ctx, const ApplyArgs& args, std::
 }
 
 Status write_stderr_line(Context& ctx, std::string_view line) {
-  if (error::SourcePtr failed = ctx.stderr_stream().write(fmt::format("{}\n", line))) {
-    return CliError::io("Failed to write output", std::move(failed));
+  if (IoStatus written = ctx.stderr_stream().write(fmt::format("{}\n", line)); !written) {
+    return CliError::io("Failed to write output", std::move(written).error());
   }
   return {};
 }

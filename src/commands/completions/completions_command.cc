@@ -42,9 +42,10 @@ Status map_completions_write_error(error::SourcePtr write_error) {
 Status run(Context& ctx, shared::CompletionShell shell) {
   const std::string script = completions_script(shell, ctx.program_name());
   output::StdoutLock out = ctx.lock_stdout();
-  error::SourcePtr failed = out.write(script);
-  if (!failed) failed = out.flush();
-  return map_completions_write_error(std::move(failed));
+  IoStatus written = out.write(script);
+  if (written) written = out.flush();
+  if (!written) return map_completions_write_error(std::move(written).error());
+  return {};
 }
 
 }  // namespace brv::commands::completions

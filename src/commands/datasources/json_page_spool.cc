@@ -35,7 +35,9 @@ Status JsonPageSpool::add(const nlohmann::json& page) {
   if (count_ > 0) text.insert(0, ",");
   if (terminal_) json::escape_c1_controls(text);
   ++count_;
-  if (auto failure = platform::write_all(file_.get(), text)) return CliError::io("Failed to write a temporary file", failure);
+  if (IoStatus written = platform::write_all(file_.get(), text); !written) {
+    return CliError::io("Failed to write a temporary file", written.error());
+  }
   return {};
 }
 
@@ -56,22 +58,24 @@ Status JsonPageSpool::print(output::StdoutLock& out, bool more, const std::optio
     writer.begin_array();
   }
   if (terminal_) json::escape_c1_controls(head);
-  error::SourcePtr failure = out.write(head);
-  if (!failure && count_ > 0) failure = copy_out(out);
-  if (!failure) failure = out.write(count_ > 0 ? "\n  ]\n}\n" : "]\n}\n");
-  if (!failure) failure = out.flush();
-  if (failure) return CliError::io(std::string(output::kWriteJsonOutputFailed), std::move(failure));
+  IoStatus written = out.write(head);
+  if (written && count_ > 0) written = copy_out(out);
+  if (written) written = out.write(count_ > 0 ? "\n  ]\n}\n" : "]\n}\n");
+  if (written) written = out.flush();
+  if (!written) return CliError::io(std::string(output::kWriteJsonOutputFailed), std::move(written).error());
   return {};
 }
 
-error::SourcePtr JsonPageSpool::copy_out(output::StdoutLock& out) const {
+IoStatus JsonPageSpool::copy_out(output::StdoutLock& out) const {
   std::string buffer(64 * 1024, '\0');
   for (off_t offset = 0;;) {
     const ssize_t got = ::pread(file_.get(), buffer.data(), buffer.size(), offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return error::ErrorSource::from_errno(errno);
-    if (got == 0) return nullptr;
-    if (auto failure = out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return failure;
+    if (got == 0) return {};
+    if (IoStatus written = out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got))); !written) {
+      return written;
+    }
     offset += got;
   }
 }

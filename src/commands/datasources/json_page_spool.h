@@ -31,7 +31,7 @@ public:
   Status print(output::StdoutLock& out, bool more, const std::optional<std::string>& next_cursor) const;
 
 private:
-  error::SourcePtr copy_out(output::StdoutLock& out) const;
+  IoStatus copy_out(output::StdoutLock& out) const;
 
   const Context& ctx_;
   bool terminal_;

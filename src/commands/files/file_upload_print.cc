@@ -109,9 +109,9 @@ Status print_file_upload(const Context& ctx, const nlohmann::json& record, bool 
     return output::write_listing(out, mode, listing);
   }
   const std::string text = upload_labelled_lines(ctx, record);
-  error::SourcePtr failure = out.write(text);
-  if (!failure) failure = out.flush();
-  if (failure) return CliError::io("Failed to write output", failure);
+  IoStatus written = out.write(text);
+  if (written) written = out.flush();
+  if (!written) return CliError::io("Failed to write output", written.error());
   return {};
 }
 

@@ -64,10 +64,10 @@ Result<StagedUpload> stage_stdin_upload(Context& ctx) {
     if (staged.leading.size() < public_api::kLeadingBytesKept) {
       staged.leading.append(bytes.substr(0, public_api::kLeadingBytesKept - staged.leading.size()));
     }
-    if (error::SourcePtr failed = platform::write_all(staged.file.get(), bytes)) {
+    if (IoStatus written = platform::write_all(staged.file.get(), bytes); !written) {
       // The staged file has no name: the message names where it lives.
       return CliError::io(fmt::format("Failed to write the temporary upload file in {}", directory.string()),
-                          std::move(failed));
+                          std::move(written).error());
     }
     staged.size += static_cast<std::uint64_t>(n);
   }

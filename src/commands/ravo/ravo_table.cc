@@ -14,9 +14,9 @@ Status print_ravo_table(output::StdoutLock& out, const std::vector<std::string>&
 std::string plain_cell(std::string_view text) { return output::sanitize_server_text(text); }
 
 Status write_text(output::StdoutLock& out, std::string_view text) {
-  error::SourcePtr failure = out.write(text);
-  if (!failure) failure = out.flush();
-  if (failure) return error::write_output_error(std::move(failure));
+  IoStatus written = out.write(text);
+  if (written) written = out.flush();
+  if (!written) return error::write_output_error(std::move(written).error());
   return {};
 }
 

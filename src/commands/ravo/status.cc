@@ -16,9 +16,9 @@ Status print_ravo_status(output::StdoutLock& out, const records::WorkspaceStatus
   std::string line = mode == output::OutputMode::Table ? "Status  " : "";
   line += records::to_text(answer.status);
   line += '\n';
-  error::SourcePtr failure = out.write(line);
-  if (!failure) failure = out.flush();
-  if (failure) return error::write_output_error(std::move(failure));
+  IoStatus written = out.write(line);
+  if (written) written = out.flush();
+  if (!written) return error::write_output_error(std::move(written).error());
   return {};
 }
 

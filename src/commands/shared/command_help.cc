@@ -15,9 +15,9 @@ Status print_long_help(const Context& ctx, const std::vector<std::string>& path,
     text = std::move(plain);
   }
   output::StdoutLock out = ctx.lock_stdout();
-  error::SourcePtr failure = out.write(text);
-  if (!failure) failure = out.flush();
-  if (failure) return CliError::io(std::string(failure_message), failure);
+  IoStatus written = out.write(text);
+  if (written) written = out.flush();
+  if (!written) return CliError::io(std::string(failure_message), written.error());
   return {};
 }
 

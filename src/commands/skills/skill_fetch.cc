@@ -100,7 +100,7 @@ Status download_file(const SkillsApiContext& api, std::string_view url, const fs
     if (!*more) break;
     received += chunk.size();
     if (received > limit_bytes) return skill_download_limit_error(destination, limit_bytes);
-    if (error::SourcePtr failure = platform::write_all(fd, chunk)) return CliError::io(write_failed, failure);
+    if (IoStatus written = platform::write_all(fd, chunk); !written) return CliError::io(write_failed, written.error());
   }
   partial.path = nullptr;
   return {};

@@ -55,8 +55,8 @@ Status print_rotation_result(output::StdoutLock& out, output::OutputMode mode, c
   }
   const std::string line =
       (mode == output::OutputMode::Table ? "TOKEN  " + token.access_token : token.access_token) + "\n";
-  if (auto failed = out.write(line)) return error::write_output_error(failed);
-  if (auto failed = out.flush()) return error::write_output_error(failed);
+  if (IoStatus written = out.write(line); !written) return error::write_output_error(written.error());
+  if (IoStatus flushed = out.flush(); !flushed) return error::write_output_error(flushed.error());
   return {};
 }
 

@@ -110,7 +110,7 @@ std::optional<std::filesystem::path> keep_new_token_beside(const std::filesystem
   std::string name = (token_file.parent_path() / token_file.filename()).string() + ".new-XXXXXX";
   const int fd = ::mkstemp(name.data());  // exclusive, mode 0600
   if (fd < 0) return std::nullopt;
-  const bool written = ::fchmod(fd, 0600) == 0 && platform::write_all(fd, token) == nullptr && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, 0600) == 0 && platform::write_all(fd, token).ok() && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
     ::unlink(name.c_str());

@@ -46,9 +46,9 @@ Result<bool> extract_program(int archive, std::string_view member_path, int dest
     }
     bool write_failed = false;
     IoStatus copied = reader->read_data([&](std::string_view bytes) -> IoStatus {
-      if (error::SourcePtr failed = platform::write_all(destination, bytes)) {
+      if (IoStatus written = platform::write_all(destination, bytes); !written) {
         write_failed = true;
-        return failed;
+        return written;
       }
       return {};
     });

@@ -21,7 +21,7 @@ struct Outcome {
   std::uint64_t size = 0;
 };
 
-using ChunkSink = std::function<error::SourcePtr(std::string_view)>;
+using ChunkSink = std::function<IoStatus(std::string_view)>;
 
 Outcome fetch(const api::HttpClient& http, const std::string& url, std::uint64_t limit, const ChunkSink& sink) {
   api::HttpRequest request;
@@ -43,7 +43,7 @@ Outcome fetch(const api::HttpClient& http, const std::string& url, std::uint64_t
               outcome.size};
     }
     outcome.size += chunk.size();
-    if (auto failed = sink(chunk)) return {Stage::Write, failed, outcome.size};
+    if (IoStatus sunk = sink(chunk); !sunk) return {Stage::Write, std::move(sunk).error(), outcome.size};
   }
 }
 
@@ -60,12 +60,12 @@ Result<DownloadedRelease> download_release(const api::HttpClient& http, const sh
   Outcome archive;
   Outcome checksum;
   std::thread checksum_thread([&] {
-    checksum = fetch(http, names.checksum_url, kChecksumLimitBytes, [&](std::string_view bytes) {
+    checksum = fetch(http, names.checksum_url, kChecksumLimitBytes, [&](std::string_view bytes) -> IoStatus {
       release.checksum_text.append(bytes);
-      return error::SourcePtr();
+      return {};
     });
   });
-  archive = fetch(http, names.archive_url, kArchiveLimitBytes, [&](std::string_view bytes) {
+  archive = fetch(http, names.archive_url, kArchiveLimitBytes, [&](std::string_view bytes) -> IoStatus {
     if (file.get() < 0) return error::ErrorSource::from_errno(open_errno);
     return platform::write_all(file.get(), bytes);
   });

@@ -50,8 +50,8 @@ std::string cell(const std::optional<std::string>& value) {
 }
 
 Status write(output::StdoutLock& out, std::string_view text) {
-  if (auto failure = out.write(text)) return error::write_output_error(failure);
-  if (auto failure = out.flush()) return error::write_output_error(failure);
+  if (IoStatus written = out.write(text); !written) return error::write_output_error(written.error());
+  if (IoStatus flushed = out.flush(); !flushed) return error::write_output_error(flushed.error());
   return {};
 }
 

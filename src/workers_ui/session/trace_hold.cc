@@ -28,7 +28,7 @@ void TraceHold::release() {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      if (platform::write_all(release_fd_, std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+      if (!platform::write_all(release_fd_, std::string_view(buffer, static_cast<std::size_t>(n))).ok()) break;
     }
   }
   (void)::ftruncate(fd, 0);

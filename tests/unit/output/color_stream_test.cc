@@ -89,7 +89,7 @@ TEST(ColorStreamTest, KindDecidesWhatReachesTheFile) {
   testing::CapturedFile plain, colored;
   ColorStream strip(plain.fd(), ColorKind::Strip);
   ColorStream pass(colored.fd(), ColorKind::PassThrough);
-  for (ColorStream* s : {&strip, &pass}) EXPECT_EQ(s->write_pieces({"\x1b[32m", "ok", "\x1b[0m", "\n"}), nullptr);
+  for (ColorStream* s : {&strip, &pass}) EXPECT_TRUE(s->write_pieces({"\x1b[32m", "ok", "\x1b[0m", "\n"}).ok());
   EXPECT_EQ(plain.contents(), "ok\n");
   EXPECT_EQ(colored.contents(), "\x1b[32mok\x1b[0m\n");
 }
@@ -101,8 +101,8 @@ TEST(ColorStreamTest, PiecesOfALineLeaveInOneWrite) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
     ColorStream stream(fds[0], kind);
-    EXPECT_EQ(stream.write_pieces({"\x1b[2m", "[worker]", "\x1b[0m", " ", "data \x1b[3", "1mred", "\n"}), nullptr);
-    EXPECT_EQ(stream.write_pieces({"second", "\n"}), nullptr);
+    EXPECT_TRUE(stream.write_pieces({"\x1b[2m", "[worker]", "\x1b[0m", " ", "data \x1b[3", "1mred", "\n"}).ok());
+    EXPECT_TRUE(stream.write_pieces({"second", "\n"}).ok());
     char packet[256];
     const ssize_t first = ::recv(fds[1], packet, sizeof packet, 0);
     ASSERT_GT(first, 0);
@@ -126,9 +126,9 @@ TEST(EscapeStripperTest, LongTextBetweenSequencesIsKeptWhole) {
 
 TEST(ColorStreamTest, WriteErrorIsReported) {
   ColorStream closed(-1, ColorKind::PassThrough);
-  auto err = closed.write("x");
-  ASSERT_NE(err, nullptr);
-  EXPECT_EQ(err->text(), "Bad file descriptor (os error 9)");
+  IoStatus written = closed.write("x");
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error()->text(), "Bad file descriptor (os error 9)");
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(StyledStreamTest, UnregisteredOrSplitLinksAreStripped) {
   s.write_tracked_hyperlinks(link.substr(0, 10));
   s.write_tracked_hyperlinks(link.substr(10));
   EXPECT_EQ(registered_hyperlink_count(link), 1u);
-  s.write_pieces({other, "|", link, "\n"});
+  (void)s.write_pieces({other, "|", link, "\n"});
   EXPECT_EQ(file_.contents(), url + "https://styled-stream.test/other|" + link + "\n");
   EXPECT_EQ(registered_hyperlink_count(link), 0u);
 }
@@ -179,14 +179,14 @@ TEST_F(StyledStreamTest, MalformedCandidatesAreSkipped) {
   StyledStream s = stream();
   // A candidate whose visible text differs, followed by the real one.
   const std::string fake = "\x1b]8;;" + url + "\x1b\\" + "other" + "\x1b]8;;\x1b\\";
-  s.write(fake + link);
+  (void)s.write(fake + link);
   EXPECT_EQ(file_.contents(), "other" + link);
 }
 
 TEST_F(StyledStreamTest, PassThroughStreamWritesEverythingUnchanged) {
   FixedOutputEnv colour({}, false, true);
   StyledStream s(ColorStream(file_.fd(), color_kind(colour, StdStream::Err)), false);
-  s.write("\x1b[32m✔\x1b[0m x\n");
+  (void)s.write("\x1b[32m✔\x1b[0m x\n");
   EXPECT_EQ(file_.contents(), "\x1b[32m✔\x1b[0m x\n");
   EXPECT_EQ(s.write_tracked_hyperlinks("").consumed, 0u);
 }

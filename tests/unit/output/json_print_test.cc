@@ -249,7 +249,7 @@ TEST(JsonPrintTest, LockIsReentrant) {
   Capture out;
   {
     StdoutLock outer(out.file());
-    ASSERT_FALSE(outer.write("before\n"));
+    ASSERT_TRUE(outer.write("before\n").ok());
     StdoutLock inner(out.file());
     ASSERT_TRUE(write_json_pretty(inner, json::array({1}), "ctx"));
   }

@@ -24,7 +24,7 @@ TEST(AnonymousFileTest, ANamelessPrivateFileThatTakesData) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 0077, 0u);
   EXPECT_EQ(st.st_nlink, 0u);
-  ASSERT_FALSE(write_all(file.fd.get(), "data"));
+  ASSERT_TRUE(write_all(file.fd.get(), "data").ok());
   EXPECT_EQ(brv::testing::read_descriptor(file.fd.get()), "data");
 }
 

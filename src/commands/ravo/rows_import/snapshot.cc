@@ -79,8 +79,8 @@ Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const s
     if (copied > max_bytes) {
       return CliError::make(CliError::Kind::User, "CSV " + shown + " is larger than " + snapshot_cap_text(max_bytes));
     }
-    if (auto failure = platform::write_all(fd, std::string_view(buffer, static_cast<std::size_t>(got)))) {
-      return CliError::io("Failed to snapshot CSV " + shown, failure);
+    if (IoStatus written = platform::write_all(fd, std::string_view(buffer, static_cast<std::size_t>(got))); !written) {
+      return CliError::io("Failed to snapshot CSV " + shown, written.error());
     }
   }
   return snapshot;

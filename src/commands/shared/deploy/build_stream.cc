@@ -28,7 +28,7 @@ Status handle_line(std::string_view line, BuildStreamState<Outcome>& state, Pars
 
   // The build's own message, made safe for the terminal.
   const std::string message = output::sanitize_server_text(*state.outcome.error);
-  state.out.write_pieces({kErrorPrefixStyle, "[build:error]", output::style::kReset, " ", message, "\n"});
+  (void)state.out.write_pieces({kErrorPrefixStyle, "[build:error]", output::style::kReset, " ", message, "\n"});
   return error::api_error_with_hint(state.kind_text + " build failed: " + message, state.hint);
 }
 
@@ -62,8 +62,8 @@ void print_build_log_event(output::StyledStream& out, const records::BuildLogEve
     data = lf == std::string_view::npos ? std::string_view() : data.substr(lf + 1);
     const std::string_view trimmed = ids::trim_white_space(piece);
     if (trimmed.empty()) continue;
-    out.write_pieces({output::style::kDim, prefix, output::style::kReset, " ",
-                      output::sanitize_server_text(trimmed), "\n"});
+    (void)out.write_pieces({output::style::kDim, prefix, output::style::kReset, " ",
+                            output::sanitize_server_text(trimmed), "\n"});
   }
 }
 

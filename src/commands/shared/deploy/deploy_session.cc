@@ -30,8 +30,8 @@ void print_deploy_workspace(Context& ctx, const std::string& workspace_id,
     }
   }
   output::ColorStream raw(ctx.stderr_fd(), output::ColorKind::PassThrough);
-  raw.write_pieces({output::style::kDim, "Deploying to workspace:", output::style::kReset, " ",
-                    output::style::kGreen, output::sanitize_server_text(name), output::style::kReset, "\n"});
+  (void)raw.write_pieces({output::style::kDim, "Deploying to workspace:", output::style::kReset, " ",
+                          output::style::kGreen, output::sanitize_server_text(name), output::style::kReset, "\n"});
 }
 
 }  // namespace brv::commands::shared::deploy

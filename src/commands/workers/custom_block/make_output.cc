@@ -45,9 +45,9 @@ Status print_custom_block_result(Context& ctx, output::OutputMode mode, const Cu
     }
     case output::OutputMode::Plain: {
       output::StdoutLock out = ctx.lock_stdout();
-      error::SourcePtr failed = out.write(plain_line(chosen, result));
-      if (!failed) failed = out.flush();
-      if (failed) return CliError::io("Failed to write custom block output", std::move(failed));
+      IoStatus written = out.write(plain_line(chosen, result));
+      if (written) written = out.flush();
+      if (!written) return CliError::io("Failed to write custom block output", std::move(written).error());
       return {};
     }
     case output::OutputMode::Table:

@@ -28,7 +28,7 @@ error::SourcePtr write_destination_probe(const fs::path& dir) {
   platform::UniqueFd probe(::mkostemp(buffer.data(), O_CLOEXEC));
   if (!probe.valid()) return error::ErrorSource::from_errno(errno);
   (void)::unlink(buffer.data());
-  if (error::SourcePtr failed = platform::write_all(probe.get(), kProbeContent)) return failed;
+  if (IoStatus written = platform::write_all(probe.get(), kProbeContent); !written) return written.error();
   if (probe.close() != 0) return error::ErrorSource::from_errno(errno);
   return nullptr;
 }

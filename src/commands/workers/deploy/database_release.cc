@@ -17,18 +17,18 @@ Result<bool> confirm_database_release(Context& ctx, const std::vector<sync::Sync
   ctx.warning("This deploy may release linked databases.");
 
   output::StyledStream out = ctx.stderr_stream();
-  out.write_pieces({"  ", output::style::kDim,
-                    "If this update stops declaring a linked database, Brivel releases it from\n"
-                    "  sync control. Its data stays in place, its columns unlock, and you can\n"
-                    "  attach it again later.",
-                    output::style::kReset, "\n"});
-  out.write("  Linked databases:\n");
+  (void)out.write_pieces({"  ", output::style::kDim,
+                          "If this update stops declaring a linked database, Brivel releases it from\n"
+                          "  sync control. Its data stays in place, its columns unlock, and you can\n"
+                          "  attach it again later.",
+                          output::style::kReset, "\n"});
+  (void)out.write("  Linked databases:\n");
   std::vector<std::string> urls;
   for (const sync::SyncCollection& link : links) urls.push_back(link.database_link);
   std::sort(urls.begin(), urls.end());
   urls.erase(std::unique(urls.begin(), urls.end()), urls.end());
   for (const std::string& url : urls) {
-    out.write_pieces({"    ", ctx.url_text(output::sanitize_server_text(url), true), "\n"});
+    (void)out.write_pieces({"    ", ctx.url_text(output::sanitize_server_text(url), true), "\n"});
   }
 
   Result<bool> answer = output::confirm("Continue deploying worker " + worker_id + "?", false, ctx.prompt_terminal());

@@ -112,10 +112,10 @@ public:
   SummaryWriter(Context& ctx, output::StyledStream out) : ctx_(ctx), out_(std::move(out)) {}
 
   void line(std::initializer_list<std::string_view> pieces) {
-    out_.write_pieces(pieces);
-    out_.write("\n");
+    (void)out_.write_pieces(pieces);
+    (void)out_.write("\n");
   }
-  void blank() { out_.write("\n"); }
+  void blank() { (void)out_.write("\n"); }
   std::string url(std::string_view url) const { return ctx_.url_text(output::sanitize_server_text(url), true); }
   output::StyledStream& stream() { return out_; }
 
