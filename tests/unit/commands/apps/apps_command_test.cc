@@ -20,11 +20,7 @@ TEST(AppsCommandTest, LeavesOutsideThisBuildAreNotBuiltYet) {
       new_::Args{},
       deploy::Args{},
       workflows::WorkflowsCommand(workflows::trigger::Args{}),
-      workflows::WorkflowsCommand(runs::RunsCommand(runs::list::Args{})),
-      workflows::WorkflowsCommand(runs::RunsCommand(runs::get::Args{})),
       workflows::WorkflowsCommand(runs::RunsCommand(runs::logs::Args{})),
-      workflows::WorkflowsCommand(runs::RunsCommand(runs::attempts::Args{})),
-      workflows::WorkflowsCommand(runs::RunsCommand(runs::cancel::Args{})),
   };
   for (const AppsCommand& leaf : leaves) {
     testing::TestContext t({.command_path = "brv apps some leaf"});
