@@ -113,11 +113,8 @@ TEST(AppsCliE2eTest, LeavesAreNotBuiltYet) {
     std::string path;
   };
   const std::vector<Case> cases = {
-      {{"apps", "workflows", "trigger", "k", "--wait"}, "brv apps workflows trigger"},
       {{"apps", "init", "x"}, "brv apps new"},
       {{"apps", "deploy", "--name", ""}, "brv apps deploy"},
-      {{"apps", "workflows", "runs", "logs", "0A1B2C3D-0000-4000-8000-00000000ABCD"},
-       "brv apps workflows runs logs"},
   };
   for (const Case& c : cases) {
     ProcessResult result = sandbox.run(c.args, apps_on());

@@ -67,5 +67,30 @@ TEST_F(AppsWorkflowsE2eTest, CancelOnATerminalDefaultsToNo) {
   EXPECT_EQ(server_.requests_to(kCancelPath).size(), 1u);
 }
 
+TEST_F(AppsWorkflowsE2eTest, TriggerWaitGivesUpOnASlowFirstPoll) {
+  server_.route("POST", "/api/v3/workersRunCapability",
+                FakeResponse::json(200, R"({"result":{"status":"started","runId":"R"}})"));
+  server_.route("POST", "/api/v3/workersGetWorkflowRun",
+                FakeResponse::json(200, R"({"run":{"runId":"R","latestAttemptRunId":"A","workflowKey":"k",)"
+                                        R"("status":"success","startedAt":"s","attemptNumber":1}})")
+                    .after(std::chrono::milliseconds(4000)));
+  const std::vector<std::string> trigger = {"apps", "workflows", "trigger", "k", "--worker-id", kWorkerId, "--wait",
+                                            "--timeout", "1s"};
+  std::vector<std::string> plain = trigger;
+  plain.push_back("--plain");
+  auto result = run(plain);
+  EXPECT_EQ(result.exit_code, 8) << result.err;
+  EXPECT_EQ(result.out, "R\t-\n");
+  EXPECT_EQ(result.err.rfind("error: Timed out waiting for run R.\n", 0), 0u) << result.err;
+  EXPECT_EQ(server_.requests_to("/api/v3/workersRunCapability").at(0).body,
+            std::string(R"({"workerId":")") + kWorkerId + R"(","capabilityKey":"k","args":{},"stream":false})");
+
+  std::vector<std::string> json = trigger;
+  json.push_back("--json");
+  auto as_json = run(json);
+  EXPECT_EQ(as_json.exit_code, 8);
+  EXPECT_EQ(as_json.out, "{\n  \"runId\": \"R\",\n  \"status\": null,\n  \"run\": null\n}\n");
+}
+
 }  // namespace
 }  // namespace brv::testing

@@ -13,14 +13,11 @@
 namespace brv::commands::apps {
 namespace {
 
-namespace runs = workflows::runs;
 
 TEST(AppsCommandTest, LeavesOutsideThisBuildAreNotBuiltYet) {
   const std::vector<AppsCommand> leaves = {
       new_::Args{},
       deploy::Args{},
-      workflows::WorkflowsCommand(workflows::trigger::Args{}),
-      workflows::WorkflowsCommand(runs::RunsCommand(runs::logs::Args{})),
   };
   for (const AppsCommand& leaf : leaves) {
     testing::TestContext t({.command_path = "brv apps some leaf"});
