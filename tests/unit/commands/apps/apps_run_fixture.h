@@ -16,7 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/test_context.h"
 
-namespace brv::commands::apps::testing {
+namespace brv::commands::apps::run_fixture {
 
 inline constexpr const char* kAppWorker = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
@@ -46,4 +46,4 @@ protected:
   brv::testing::FakeBrivel server_;
 };
 
-}  // namespace brv::commands::apps::testing
+}  // namespace brv::commands::apps::run_fixture

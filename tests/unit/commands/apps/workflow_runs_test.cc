@@ -16,7 +16,7 @@ namespace {
 
 using brv::testing::FakeResponse;
 using brv::testing::TestContext;
-using testing::kAppWorker;
+using run_fixture::kAppWorker;
 
 constexpr const char* kListRuns = "/api/v3/workersListWorkflowRuns";
 constexpr const char* kGetRun = "/api/v3/workersGetWorkflowRun";
@@ -37,7 +37,7 @@ std::string run_json(const std::string& id, const std::string& attempt, const st
 
 std::string worker_prefix() { return std::string(R"({"workerId":")") + kAppWorker + "\""; }
 
-class WorkflowRunsTest : public testing::AppsRunTest {
+class WorkflowRunsTest : public run_fixture::AppsRunTest {
 protected:
   AppsCommand command(RunsCommand runs) { return AppsCommand(WorkflowsCommand(std::move(runs))); }
 };

@@ -18,7 +18,7 @@ namespace {
 using brv::testing::FakeResponse;
 using brv::testing::TestContext;
 using std::chrono::milliseconds;
-using testing::kAppWorker;
+using run_fixture::kAppWorker;
 
 constexpr const char* kRunCapability = "/api/v3/workersRunCapability";
 constexpr const char* kGetRun = "/api/v3/workersGetWorkflowRun";
@@ -42,7 +42,7 @@ std::vector<milliseconds> ms(std::initializer_list<int> values) {
   return out;
 }
 
-class WorkflowTriggerTest : public testing::AppsRunTest {
+class WorkflowTriggerTest : public run_fixture::AppsRunTest {
 protected:
   WorkflowTriggerTest() {
     server_.route("POST", kRunCapability, FakeResponse::json(200, R"({"result":{"status":"started","runId":"R"}})"));
@@ -187,7 +187,7 @@ TEST(RunWait, APollCutByTheDeadlineIsATimeoutWithoutARun) {
 
 namespace runs_ns = runs;
 
-class WorkflowLogsTest : public testing::AppsRunTest {
+class WorkflowLogsTest : public run_fixture::AppsRunTest {
 protected:
   static std::string logs_json(const std::string& attempt, int number, const std::string& text,
                                const std::string& status = "complete") {

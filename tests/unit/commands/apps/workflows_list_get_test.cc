@@ -15,7 +15,7 @@ namespace brv::commands::apps::workflows {
 namespace {
 
 using brv::testing::TestContext;
-using testing::kAppWorker;
+using run_fixture::kAppWorker;
 
 constexpr const char* kListCapabilities = "/api/v3/workersListCapabilities";
 
@@ -35,7 +35,7 @@ constexpr const char* kCapabilities = R"({"capabilities":[
     "manualInputSchema":{},"connections":[{"b":1,"a":2}]}}],
   "webhookBaseUrl":"https://hooks.test"})";
 
-class WorkflowsListGetTest : public testing::AppsRunTest {
+class WorkflowsListGetTest : public run_fixture::AppsRunTest {
 protected:
   WorkflowsListGetTest() { server_.route("POST", kListCapabilities, brv::testing::FakeResponse::json(200, kCapabilities)); }
 
