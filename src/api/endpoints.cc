@@ -31,7 +31,7 @@ Status decode_endpoint_answer(const ApiClient& client, const EndpointSpec& spec,
   return CliError::network(std::string(spec.parse_failure), decoding_source(decoded.error()));
 }
 
-Status read_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer) {
+Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer) {
   const bool checked = !spec.read_failure.empty();
   auto body = response.read_body();
   if (!body) {
@@ -68,7 +68,7 @@ Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const vo
   BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
   switch (spec.answering) {
     case Answering::Record:
-      return read_answer(client, spec, response, answer);
+      return read_endpoint_answer(client, spec, response, answer);
     case Answering::Discard:
       return {};  // the response is dropped with its body unread
     case Answering::Stream:

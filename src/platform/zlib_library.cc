@@ -7,7 +7,7 @@ namespace {
 
 constexpr LibraryName kZlib{"libz.so.1", "zlib1g"};
 
-Loaded<ZlibLibrary> load(std::string_view refused) {
+Loaded<ZlibLibrary> load_zlib(std::string_view refused) {
   auto library = DynamicLibrary::open(kZlib, refused);
   if (!library) return library.error();
   ZlibLibrary t;
@@ -25,7 +25,7 @@ Loaded<ZlibLibrary> load(std::string_view refused) {
 
 const ZlibLibrary& zlib_library() {
   static const ZlibLibrary library = [] {
-    Loaded<ZlibLibrary> loaded = load(process_refused_libraries());
+    Loaded<ZlibLibrary> loaded = load_zlib(process_refused_libraries());
     if (!loaded) exit_for_missing_library(loaded.error());
     return *loaded;
   }();

@@ -177,29 +177,25 @@ ItemResult<RequestItem> parse_request_item(std::string_view item) {
   return unexpected(item);
 }
 
-std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value) {
-  PaddingBudget budget;
-  return insert_at_path(target, path, std::move(value), budget);
-}
-
-std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value,
-                                          PaddingBudget& budget) {
+ItemResult<void> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value,
+                                PaddingBudget& budget) {
   nlohmann::json* current = &target;
   for (const PathSegment& segment : path) {
     if (const auto* key = std::get_if<PathKey>(&segment)) {
       if (current->is_null()) *current = nlohmann::json::object();
-      if (!current->is_object()) return access_failure("key of non-object", *current);
+      if (!current->is_object()) return ItemRefusal{access_failure("key of non-object", *current)};
       current = &(*current)[key->name];
     } else if (const auto* index = std::get_if<PathIndex>(&segment)) {
       if (current->is_null()) *current = nlohmann::json::array();
-      if (!current->is_array()) return access_failure("index of non-array", *current);
+      if (!current->is_array()) return ItemRefusal{access_failure("index of non-array", *current)};
       // Each index is bounded when its item is read, and the padding of all
       // items together by the budget.
       const std::size_t at = static_cast<std::size_t>(index->index);
       if (current->size() <= at) {
         const std::size_t added = at + 1 - current->size();
         if (added > budget.left) {
-          return fmt::format("array indexes pad the body with more than {} null elements in all", kMaxBodyPadding);
+          return ItemRefusal{
+              fmt::format("array indexes pad the body with more than {} null elements in all", kMaxBodyPadding)};
         }
         budget.left -= added;
         while (current->size() <= at) current->push_back(nullptr);
@@ -207,17 +203,17 @@ std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath
       current = &(*current)[at];
     } else {
       if (current->is_null()) *current = nlohmann::json::array();
-      if (!current->is_array()) return access_failure("end of non-array", *current);
+      if (!current->is_array()) return ItemRefusal{access_failure("end of non-array", *current)};
       current->push_back(nullptr);
       current = &current->back();
     }
   }
   *current = std::move(value);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> insert_body_field(std::optional<nlohmann::json>& body, const BodyPath& path,
-                                             nlohmann::json value, PaddingBudget& budget) {
+ItemResult<void> insert_body_field(std::optional<nlohmann::json>& body, const BodyPath& path, nlohmann::json value,
+                                   PaddingBudget& budget) {
   if (!body) body.emplace(nullptr);
   return insert_at_path(*body, path, std::move(value), budget);
 }
@@ -235,9 +231,8 @@ ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& ite
       inputs.query.emplace_back(std::move(query->name), std::move(query->value));
     } else {
       auto& body = std::get<BodyItem>(item);
-      if (auto failure = insert_body_field(inputs.body, body.path, std::move(body.value), padding)) {
-        return ItemRefusal{std::move(*failure)};
-      }
+      ItemResult<void> placed = insert_body_field(inputs.body, body.path, std::move(body.value), padding);
+      if (!placed) return std::move(placed).error();
     }
   }
   return inputs;

@@ -83,15 +83,14 @@ ItemResult<RequestItem> parse_request_item(std::string_view item);
 std::optional<BodyPath> parse_body_path(std::string_view text);
 
 // Places `value` at `path` inside `target`, creating objects, arrays and
-// null padding on the way; the message when the path runs through a value of
-// the wrong kind, or when the padding would exceed what `budget` has left.
-std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value,
-                                          PaddingBudget& budget);
-std::optional<std::string> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value);
+// null padding on the way; refused when the path runs through a value of the
+// wrong kind, or when the padding would exceed what `budget` has left.
+ItemResult<void> insert_at_path(nlohmann::json& target, const BodyPath& path, nlohmann::json value,
+                                PaddingBudget& budget);
 
 // The same on the body so far (absent: null first).
-std::optional<std::string> insert_body_field(std::optional<nlohmann::json>& body, const BodyPath& path,
-                                             nlohmann::json value, PaddingBudget& budget);
+ItemResult<void> insert_body_field(std::optional<nlohmann::json>& body, const BodyPath& path, nlohmann::json value,
+                                   PaddingBudget& budget);
 
 // Every item in order; the first failing item's message ends the reading.
 ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& items);

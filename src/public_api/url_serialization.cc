@@ -14,12 +14,12 @@ bool is_c0_or_space(unsigned char c) { return c <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool url_is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (to_lower_ascii(a[i]) != to_lower_ascii(b[i])) return false;
   }
   return true;
 }
@@ -119,7 +119,7 @@ std::string serialize_http_url_text(std::string_view text) {
   const std::size_t at = out.rfind('@');
   const std::size_t host_start = at == std::string::npos || at < prefix ? prefix : at + 1;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (i < prefix || i >= host_start) out[i] = lower(out[i]);
+    if (i < prefix || i >= host_start) out[i] = to_lower_ascii(out[i]);
   }
   out += serialize_path(all.substr(authority_end, path_end - authority_end));
   if (path_end < hash) {

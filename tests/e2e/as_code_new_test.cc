@@ -18,7 +18,7 @@
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
 
-namespace brv::testing {
+namespace brv::testing::as_code_new_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,4 +191,4 @@ TEST_F(AsCodeNewTest, AFailedInstallAndGit) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::as_code_new_test

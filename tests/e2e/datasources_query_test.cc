@@ -10,7 +10,7 @@
 
 #include "e2e/datasources_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::datasources_query_test {
 namespace {
 
 using nlohmann::json;
@@ -183,4 +183,4 @@ TEST_F(DatasourcesQueryTest, ServerThatNeverMovesOnEndsTheQuery) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::datasources_query_test

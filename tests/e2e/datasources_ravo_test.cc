@@ -7,7 +7,7 @@
 
 #include "e2e/datasources_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::datasources_ravo_test {
 namespace {
 
 constexpr const char* kSource = "6d8e4f2b-3c5e-4f70-9bac-1d2e3f4a5b6c";
@@ -121,4 +121,4 @@ TEST_F(DatasourcesRavoTest, SubsetsRefusesAnAnswerOfTheWrongShape) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::datasources_ravo_test

@@ -17,7 +17,7 @@
 #include "support/sanitizer.h"
 #include "support/temp_dir.h"
 
-namespace brv::testing {
+namespace brv::testing::hostile_files_test {
 namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -211,4 +211,4 @@ TEST_F(HostileFilesTest, TheTraceMasksAPasswordInTheUrl) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::hostile_files_test

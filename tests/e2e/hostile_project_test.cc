@@ -11,7 +11,7 @@
 
 #include "e2e/workers_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::hostile_project_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,4 +131,4 @@ TEST_F(HostileProjectTest, ParallelExperimentEnablesKeepEveryName) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::hostile_project_test

@@ -13,7 +13,7 @@
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
 
-namespace brv::testing {
+namespace brv::testing::hostile_server_test {
 namespace {
 
 struct Payload {
@@ -218,4 +218,4 @@ TEST_F(HostileServerTest, AHugeErrorBodyIsQuotedShort) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::hostile_server_test

@@ -9,7 +9,7 @@
 #include "support/brv_runner.h"
 #include "support/process.h"
 
-namespace brv::testing {
+namespace brv::testing::json_print_test {
 namespace {
 
 std::string demo() { return test_tool("json_print_demo"); }
@@ -109,4 +109,4 @@ TEST(JsonPrintProcessTest, EmptyListingInEveryMode) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::json_print_test

@@ -11,7 +11,6 @@
 
 namespace {
 
-using brv::platform::run;
 using brv::platform::SpawnOptions;
 using brv::platform::Stdio;
 
@@ -107,7 +106,7 @@ TEST_F(KeyringStoreTest, UnreachableServiceGivesEachOperationsError) {
     options.env = environment;
     options.stdout_mode = Stdio::Pipe;
     options.stderr_mode = Stdio::Null;
-    auto out = run(options);
+    auto out = brv::platform::run(options);
     ASSERT_TRUE(out && out->started());
     EXPECT_EQ(out->status.code, 1) << c.args[0];
     EXPECT_EQ(out->stdout_text.rfind("error=" + c.message + "|cause=", 0), 0u) << out->stdout_text;

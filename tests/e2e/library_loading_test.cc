@@ -9,7 +9,7 @@
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
 
-namespace brv::testing {
+namespace brv::testing::library_loading_test {
 namespace {
 
 constexpr const char* kWs1 = "11111111-1111-1111-1111-111111111111";
@@ -166,4 +166,4 @@ TEST_F(MissingLibraryTest, WithoutTheHttpLibraryOnlyNetworkCommandsFail) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::library_loading_test

@@ -7,7 +7,7 @@
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
 
-namespace brv::testing {
+namespace brv::testing::whoami_test {
 namespace {
 
 constexpr const char* kSpec = R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11","2025-09-03"]}}}}})";
@@ -153,4 +153,4 @@ TEST_F(WhoamiE2eTest, VerboseTracesTheExchangeWithTheTokenRedacted) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::whoami_test

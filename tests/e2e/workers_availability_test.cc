@@ -3,7 +3,7 @@
 
 #include "e2e/workers_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_availability_test {
 namespace {
 
 constexpr const char* kPath = "/api/v3/workersGetAvailability";
@@ -58,4 +58,4 @@ TEST_F(WorkersAvailabilityE2eTest, RequestFailureNamesTheCheck) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_availability_test

@@ -4,7 +4,7 @@
 
 #include "support/brv_runner.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_cli_test {
 namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -44,4 +44,4 @@ TEST(WorkersCliE2eTest, DeleteHasNoShortYes) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_cli_test

@@ -5,7 +5,7 @@
 
 #include "e2e/workers_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_databases_test {
 namespace {
 
 constexpr const char* kListPath = "/api/v3/workersListDatabases";
@@ -272,4 +272,4 @@ TEST_F(WorkersDatabasesE2eTest, DetachRefusalsAndTheConflictHint) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_databases_test

@@ -6,7 +6,7 @@
 
 #include "e2e/workers_deploy_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_deploy_flow_test {
 namespace {
 
 using Paths = std::vector<std::string>;
@@ -151,4 +151,4 @@ TEST_F(WorkersDeployFlowTest, AFailedUploadEndsBeforeTheBuild) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_deploy_flow_test

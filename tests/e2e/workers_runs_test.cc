@@ -5,7 +5,7 @@
 
 #include "e2e/workers_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_runs_test {
 namespace {
 
 constexpr const char* kListPath = "/api/v3/workersListRunsForWorker";
@@ -112,4 +112,4 @@ TEST_F(WorkersRunsE2eTest, ListErrorsCarryTheContext) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_runs_test

@@ -6,7 +6,7 @@
 #include "support/fake_programs.h"
 #include "unit/commands/workers/sync/sync_fixtures.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_sync_control_test {
 namespace {
 
 constexpr const char* kStatusPath = "/api/v3/workersGetSyncStatus";
@@ -125,4 +125,4 @@ TEST_F(WorkersSyncControlE2eTest, LocalRunRunsTheProjectsTsxWithTheContext) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_sync_control_test

@@ -12,7 +12,7 @@
 #include "workers_deploy_e2e.h"
 #include "workers_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_tui_tmux_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -232,4 +232,4 @@ TEST_F(WorkersTuiTmuxTest, TheRunsTableKeepsItsColumnSpacingAt120By40) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_tui_tmux_test

@@ -6,7 +6,7 @@
 
 #include "e2e/workers_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_usage_test {
 namespace {
 
 constexpr const char* kUsagePath = "/api/v3/workersGetUsage";
@@ -129,4 +129,4 @@ TEST_F(WorkersUsageE2eTest, CredentialsComeBeforeTheWorkerId) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_usage_test

@@ -7,7 +7,7 @@
 
 #include "e2e/workers_e2e.h"
 
-namespace brv::testing {
+namespace brv::testing::workers_webhooks_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -210,4 +210,4 @@ TEST_F(WorkersWebhooksE2eTest, VerificationFailures) {
 }
 
 }  // namespace
-}  // namespace brv::testing
+}  // namespace brv::testing::workers_webhooks_test

@@ -68,12 +68,17 @@ struct UsageCase {
   std::string message_part;
 };
 
-// A command line and the record it reads to.
+// A command line and the record it reads to. (A constructor, not a default
+// member initializer: g++ 12 leaves the map's constructor undefined when a
+// large table of these aggregates needs it.)
 template <typename Record>
 struct ReadCase {
+  ReadCase(Words words, Record expected, EnvVars env = {})
+      : words(std::move(words)), expected(std::move(expected)), env(std::move(env)) {}
+
   Words words;
   Record expected;
-  EnvVars env = {};
+  EnvVars env;
 };
 
 // `brv <prefix…> <words…>` parsed against `root`.

@@ -19,7 +19,7 @@ using output::OutputMode;
 
 namespace {
 
-bool is_relation(shared::ColumnTypeArg type) {
+bool is_relation_arg(shared::ColumnTypeArg type) {
   return type == shared::ColumnTypeArg::Relation || type == shared::ColumnTypeArg::ArrayRelation;
 }
 
@@ -32,7 +32,7 @@ std::string trimmed(std::string_view text) { return std::string(ids::trim_white_
 }  // namespace
 
 Status validate_column_create_args(const CreateColumnArgs& args) {
-  const bool relation = is_relation(args.column_type);
+  const bool relation = is_relation_arg(args.column_type);
   if (relation && !args.related_collection_id) return error::usage_error("Relation columns require --related-collection-id.");
   if (!relation && args.related_collection_id) {
     return error::usage_error("--related-collection-id requires --type relation or --type array-relation.");

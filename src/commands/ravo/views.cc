@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kSkipPromptHint = "Use --yes to skip the confirmation prompt.";
 
-bool is_relation(shared::ColumnTypeArg type) {
+bool is_view_relation_arg(shared::ColumnTypeArg type) {
   return type == shared::ColumnTypeArg::Relation || type == shared::ColumnTypeArg::ArrayRelation;
 }
 
@@ -33,7 +33,7 @@ std::string joins_list_command(std::string_view view_id) {
 }  // namespace
 
 Status validate_view_property_args(const CreateViewPropertyArgs& args) {
-  const bool relation = is_relation(args.column_type);
+  const bool relation = is_view_relation_arg(args.column_type);
   if (relation && !args.related_collection_id) {
     return error::usage_error("Relation columns require --related-collection-id.");
   }

@@ -15,7 +15,7 @@ bool due(const std::optional<SteadyTime>& last, std::chrono::seconds interval, S
   return !last || elapsed_since(*last, now) >= interval;
 }
 
-void queue_sync_refresh(std::vector<tasks::TuiTask>& queue, const std::string& worker_id) {
+void push_sync_refresh(std::vector<tasks::TuiTask>& queue, const std::string& worker_id) {
   queue.emplace_back(tasks::LoadSyncStatus{worker_id});
   queue.emplace_back(tasks::LoadRuns{std::nullopt, worker_id});
 }
@@ -25,7 +25,7 @@ void tick_capability_screen(TuiApp& app, const CapabilityScreen& screen, SteadyT
   WorkerDetail* detail = found == app.worker_data.details.end() ? nullptr : &found->second;
   if (detail != nullptr && !due(detail->fetched_at, kRefreshInterval, now)) return;
   if (detail != nullptr) detail->fetched_at = now;
-  queue_sync_refresh(app.task_queue, screen.worker_id);
+  push_sync_refresh(app.task_queue, screen.worker_id);
 }
 
 void tick_run_logs_screen(TuiApp& app, RunLogsScreen& screen, SteadyTime now) {
@@ -48,7 +48,7 @@ void tick_worker_screen(const WorkersScreen& screen, WorkerData& data, ActionOut
   if (detail == nullptr || detail->tab != DetailTab::Overview) return;
   if (!due(detail->fetched_at, kRefreshInterval, now)) return;
   detail->fetched_at = now;
-  queue_sync_refresh(outcome.tasks, detail->worker.worker_id);
+  push_sync_refresh(outcome.tasks, detail->worker.worker_id);
 }
 
 void handle_tick(TuiApp& app) {

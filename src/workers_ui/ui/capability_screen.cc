@@ -31,7 +31,7 @@ tui::Color kind_color(std::string_view tag) {
   return tui::Color::White;
 }
 
-tui::Color status_color(std::string_view word) {
+tui::Color status_word_color(std::string_view word) {
   if (word == "error") return tui::Color::Red;
   if (word == "healthy") return tui::Color::Green;
   if (word == "warning") return tui::Color::Yellow;
@@ -110,7 +110,7 @@ void draw_loaded(tui::Frame& frame, const app::TuiApp& app, const app::Capabilit
     lines.push_back(header_line("  Status   ", status->disabled
                                                    ? tui::Span("PAUSED", tui::Style().fg(tui::Color::Yellow).bold())
                                                    : tui::Span(text::ascii_upper(server_text(status->status)),
-                                                          tui::Style().fg(status_color(status->status)).bold())));
+                                                          tui::Style().fg(status_word_color(status->status)).bold())));
   }
   lines.push_back(rule_line(2, 40));
   // Each section line is indented by two columns; only its spans are kept.

@@ -16,7 +16,7 @@
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
 
-namespace brv::api {
+namespace brv::api::endpoints_test {
 namespace {
 
 using testing::FakeBrivel;
@@ -460,4 +460,4 @@ TEST_F(EndpointsTest, VerboseListCapabilitiesShowsTheBodyEvenWhenItFailsToDecode
 }
 
 }  // namespace
-}  // namespace brv::api
+}  // namespace brv::api::endpoints_test

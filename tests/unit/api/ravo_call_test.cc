@@ -13,7 +13,7 @@
 #include "support/api_clients.h"
 #include "support/fake_brivel.h"
 
-namespace brv::api {
+namespace brv::api::ravo_call_test {
 namespace {
 
 using records::WorkspaceStatus;
@@ -275,4 +275,4 @@ TEST_F(RavoCallTest, ARefusedQueryIsAnAnswer) {
 }
 
 }  // namespace
-}  // namespace brv::api
+}  // namespace brv::api::ravo_call_test

@@ -20,7 +20,7 @@ using test::check_source;
 using test::check_template;
 namespace fs = std::filesystem;
 
-std::size_t files_in(const fs::path& dir) {
+std::size_t files_below(const fs::path& dir) {
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++n;
   return n;
@@ -97,7 +97,7 @@ TEST(SanitizeTest, HostileArchivesAreRefusedWithTheirMessages) {
     EXPECT_EQ(result.error().message(), c.message);
     EXPECT_EQ(error::exit_code(result.error()), 1);
     // The sanitized file went with the failure (the download with the helper).
-    EXPECT_EQ(files_in(dir.path()), 0u);
+    EXPECT_EQ(files_below(dir.path()), 0u);
   }
 }
 

@@ -7,7 +7,7 @@
 #include "sample_tree.h"
 #include "support/command_line.h"
 
-namespace brv::cli {
+namespace brv::cli::requirements_test {
 namespace {
 
 using brv::testing::env_of;
@@ -93,4 +93,4 @@ TEST(AfterHelp, ShownByShortAndLongHelpAndForMissingArguments) {
 }
 
 }  // namespace
-}  // namespace brv::cli
+}  // namespace brv::cli::requirements_test

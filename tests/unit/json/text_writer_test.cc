@@ -10,7 +10,7 @@
 #include "json/value_writer.h"
 #include "support/temp_dir.h"
 
-namespace brv::json {
+namespace brv::json::text_writer_test {
 namespace {
 
 using nlohmann::json;
@@ -211,4 +211,4 @@ TEST(TextWriter, FailedStreamWriteIsReturned) {
 }
 
 }  // namespace
-}  // namespace brv::json
+}  // namespace brv::json::text_writer_test

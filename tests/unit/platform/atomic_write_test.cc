@@ -15,7 +15,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 
-namespace brv::platform {
+namespace brv::platform::atomic_write_test {
 namespace {
 namespace fs = std::filesystem;
 using brv::testing::read_file;
@@ -261,4 +261,4 @@ TEST(AtomicWriteTest, KillDuringWriteLeavesOldOrNewFileWhole) {
 }
 
 }  // namespace
-}  // namespace brv::platform
+}  // namespace brv::platform::atomic_write_test

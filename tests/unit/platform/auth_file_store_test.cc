@@ -9,7 +9,7 @@
 
 #include "support/temp_dir.h"
 
-namespace brv::platform {
+namespace brv::platform::auth_file_store_test {
 namespace {
 
 using brv::testing::read_file;
@@ -209,4 +209,4 @@ TEST_F(AuthFileStoreTest, TextThatIsNotUtf8CannotBeSerialized) {
 }
 
 }  // namespace
-}  // namespace brv::platform
+}  // namespace brv::platform::auth_file_store_test

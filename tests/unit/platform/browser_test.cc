@@ -6,7 +6,7 @@
 #include "platform/spawn.h"
 #include "support/temp_dir.h"
 
-namespace brv::platform {
+namespace brv::platform::browser_test {
 namespace {
 
 using brv::testing::read_file;
@@ -98,4 +98,4 @@ TEST_F(BrowserTest, OpenerStillRunningAfterSettleTimeCountsAsOpened) {
 }
 
 }  // namespace
-}  // namespace brv::platform
+}  // namespace brv::platform::browser_test

@@ -9,7 +9,7 @@
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
 
-namespace brv::public_api {
+namespace brv::public_api::completion_loader_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,4 +80,4 @@ TEST_F(CompletionLoaderTest, ADownloadFillsTheCache) {
 }
 
 }  // namespace
-}  // namespace brv::public_api
+}  // namespace brv::public_api::completion_loader_test

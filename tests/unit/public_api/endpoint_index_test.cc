@@ -7,7 +7,7 @@
 
 #include "public_api/api_version.h"
 
-namespace brv::public_api {
+namespace brv::public_api::endpoint_index_test {
 namespace {
 
 using nlohmann::json;
@@ -117,4 +117,4 @@ TEST(EndpointHelpTest, HeadingsAreStyledOnlyOnATerminalWithoutNoColor) {
 }
 
 }  // namespace
-}  // namespace brv::public_api
+}  // namespace brv::public_api::endpoint_index_test

@@ -5,7 +5,7 @@
 #include "error/cli_error.h"
 #include "json/value_writer.h"
 
-namespace brv::public_api {
+namespace brv::public_api::openapi_model_test {
 namespace {
 
 using nlohmann::json;
@@ -190,4 +190,4 @@ TEST(OpenApiModelTest, ALongReferenceChainEndsInAnErrorNotACrash) {
 }
 
 }  // namespace
-}  // namespace brv::public_api
+}  // namespace brv::public_api::openapi_model_test

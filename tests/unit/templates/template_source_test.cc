@@ -8,7 +8,7 @@
 namespace brv::templates {
 namespace {
 
-constexpr char kWeb[] = "https://github.com/";
+constexpr char kGithubWeb[] = "https://github.com/";
 
 struct UrlCase {
   const char* name;
@@ -20,7 +20,7 @@ class ParseUrlTest : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(ParseUrlTest, ReadsOrRefuses) {
   const UrlCase& c = GetParam();
-  Result<TemplateSource> got = parse_github_template_url(c.url, kWeb);
+  Result<TemplateSource> got = parse_github_template_url(c.url, kGithubWeb);
   if (!c.expected) {
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error().message(), "Invalid GitHub worker template URL.");
@@ -113,10 +113,10 @@ TEST(CookbookBranchRef, Table) {
 }
 
 TEST(AppsTemplateSource, DefaultAndNamed) {
-  EXPECT_EQ(apps_template_source(std::nullopt, "refs/heads/main", kWeb),
+  EXPECT_EQ(apps_template_source(std::nullopt, "refs/heads/main", kGithubWeb),
             source("https://github.com/brivel/brivel-cookbook/archive/refs/heads/main.tar.gz",
                    "apps/templates/apps-default"));
-  EXPECT_EQ(apps_template_source("crm", "refs/heads/x", kWeb).subdirectory, "apps/templates/crm");
+  EXPECT_EQ(apps_template_source("crm", "refs/heads/x", kGithubWeb).subdirectory, "apps/templates/crm");
 }
 
 }  // namespace

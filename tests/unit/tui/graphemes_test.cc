@@ -5,14 +5,14 @@
 namespace brv::tui {
 namespace {
 
-struct Case {
+struct GraphemeCase {
   const char* name;
   std::string text;
   std::vector<Grapheme> expected;
 };
 
 TEST(Graphemes, ClustersAndWidths) {
-  const std::vector<Case> cases = {
+  const std::vector<GraphemeCase> cases = {
       {"ascii", "ab", {{"a", 1}, {"b", 1}}},
       {"cjk is wide", "\u754c1", {{"\u754c", 2}, {"1", 1}}},
       {"combining mark joins its base", "e\u0301x", {{"e\u0301", 1}, {"x", 1}}},

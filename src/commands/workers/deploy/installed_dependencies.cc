@@ -26,7 +26,7 @@ std::vector<std::string_view> components(std::string_view name) {
 }
 
 // A stored directory whose entries are being added.
-struct Frame {
+struct ListingFrame {
   std::vector<fs::directory_entry> entries;
   std::size_t next = 0;
   std::string name;
@@ -39,7 +39,7 @@ public:
   Status run(const fs::path& path, const std::string& name) {
     BRV_TRY_STATUS(visit(path, name));
     while (!open_.empty()) {
-      Frame& frame = open_.back();
+      ListingFrame& frame = open_.back();
       if (frame.next == frame.entries.size()) {
         open_.pop_back();
         continue;
@@ -67,7 +67,7 @@ private:
     BRV_TRY_STATUS(added(add_path_entry(writer_, name, canonical, LinkPolicy::Follow)));
     DirectoryListing listing = list_directory(canonical);
     if (!listing.ok()) return error::write_output_error(listing.error);
-    open_.push_back(Frame{std::move(listing.entries), 0, name});
+    open_.push_back(ListingFrame{std::move(listing.entries), 0, name});
     return {};
   }
 
@@ -78,7 +78,7 @@ private:
 
   archive::TarWriter& writer_;
   StoredDirectories& stored_;
-  std::vector<Frame> open_;
+  std::vector<ListingFrame> open_;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "config/env.h"
 #include "support/temp_dir.h"
 
-namespace brv::commands::brivel_as_code {
+namespace brv::commands::brivel_as_code::state_store_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -363,4 +363,4 @@ TEST(AsCodeStateHelpers, NextStateAndSummaries) {
 }
 
 }  // namespace
-}  // namespace brv::commands::brivel_as_code
+}  // namespace brv::commands::brivel_as_code::state_store_test

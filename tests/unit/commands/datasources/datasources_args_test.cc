@@ -12,7 +12,7 @@
 #include "cli/parser.h"
 #include "support/command_line.h"
 
-namespace brv::commands::datasources {
+namespace brv::commands::datasources::datasources_args_test {
 namespace {
 
 constexpr const char* kId = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -180,4 +180,4 @@ TEST(DatasourcesArgsTest, SubsetsListText) {
 }
 
 }  // namespace
-}  // namespace brv::commands::datasources
+}  // namespace brv::commands::datasources::datasources_args_test

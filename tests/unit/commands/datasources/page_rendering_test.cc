@@ -8,7 +8,7 @@
 
 #include "output/table.h"
 
-namespace brv::commands::datasources {
+namespace brv::commands::datasources::page_rendering_test {
 namespace {
 
 using nlohmann::json;
@@ -104,4 +104,4 @@ TEST(PageRenderingTest, TwoByteCharacterWidensItsColumnByTwo) {
 }
 
 }  // namespace
-}  // namespace brv::commands::datasources
+}  // namespace brv::commands::datasources::page_rendering_test

@@ -16,7 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/test_context.h"
 
-namespace brv::commands::datasources {
+namespace brv::commands::datasources::query_inputs_test {
 namespace {
 
 using nlohmann::json;
@@ -179,4 +179,4 @@ TEST(QueryInputsTest, HintsOfRefusedQueries) {
 }
 
 }  // namespace
-}  // namespace brv::commands::datasources
+}  // namespace brv::commands::datasources::query_inputs_test

@@ -11,7 +11,7 @@
 #include "support/fake_brivel.h"
 #include "support/test_context.h"
 
-namespace brv::commands::ravo::testing {
+namespace brv::testing {
 
 inline constexpr const char* kWorkspace = "3f2a6c1e-8b4d-4e0f-9a7b-1c2d3e4f5a6b";
 
@@ -24,11 +24,11 @@ protected:
     server_.route("POST", "/api/v3/ravoCli", std::move(sequence));
   }
 
-  Status run(brv::testing::TestContext& t, RavoCommand command, bool with_token = true) {
+  Status run(brv::testing::TestContext& t, commands::ravo::RavoCommand command, bool with_token = true) {
     t.env().set("BRIVEL_BASE_URL", server_.base_url());
     t.env().set("BRIVEL_WORKSPACE_ID", kWorkspace);
     if (with_token) t.env().set("BRIVEL_API_TOKEN", "tok_ravo");
-    return ravo::run(t.ctx(), command);
+    return commands::ravo::run(t.ctx(), command);
   }
 
   // The bodies posted so far, in order.
@@ -41,4 +41,4 @@ protected:
   brv::testing::FakeBrivel server_;
 };
 
-}  // namespace brv::commands::ravo::testing
+}  // namespace brv::testing

@@ -9,7 +9,7 @@
 #include "commands/ravo/view_join_target.h"
 #include "unit/commands/ravo/ravo_run_fixture.h"
 
-namespace brv::commands::ravo {
+namespace brv::commands::ravo::views_test {
 namespace {
 
 using brv::testing::FakeResponse;
@@ -326,4 +326,4 @@ TEST_F(RavoViewsTest, DetachPrintsBothOutcomesAndHintsOnA500) {
 }
 
 }  // namespace
-}  // namespace brv::commands::ravo
+}  // namespace brv::commands::ravo::views_test

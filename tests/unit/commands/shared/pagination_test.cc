@@ -5,7 +5,7 @@
 #include "cli/help.h"
 #include "support/command_line.h"
 
-namespace brv::commands::shared {
+namespace brv::commands::shared::pagination_test {
 namespace {
 
 constexpr const char* kNotInteger = "page size must be a positive integer";
@@ -96,4 +96,4 @@ TEST(PaginationArgsTest, HelpShowsOptionsInOrderWithDefault) {
 }
 
 }  // namespace
-}  // namespace brv::commands::shared
+}  // namespace brv::commands::shared::pagination_test

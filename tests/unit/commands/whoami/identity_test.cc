@@ -8,7 +8,7 @@
 
 #include "commands/shared/token_structure.h"
 
-namespace brv::commands::whoami {
+namespace brv::commands::whoami::identity_test {
 namespace {
 
 using nlohmann::json;
@@ -140,4 +140,4 @@ TEST(TokenStructureTest, SplitsTokenIdAndSpaceId) {
 }
 
 }  // namespace
-}  // namespace brv::commands::whoami
+}  // namespace brv::commands::whoami::identity_test

@@ -7,7 +7,7 @@
 #include "support/temp_dir.h"
 #include "support/test_context.h"
 
-namespace brv::commands::whoami {
+namespace brv::commands::whoami::whoami_test {
 namespace {
 
 using testing::FakeBrivel;
@@ -132,4 +132,4 @@ TEST_F(WhoamiRunTest, TheSavedTokenOfTheDefaultWorkspaceIsUsed) {
 }
 
 }  // namespace
-}  // namespace brv::commands::whoami
+}  // namespace brv::commands::whoami::whoami_test

@@ -4,7 +4,7 @@
 
 #include "unit/commands/workers/workers_args_test_util.h"
 
-namespace brv::commands::workers {
+namespace brv::commands::workers::databases_args_test {
 namespace {
 
 using testing::kLowerWorkerId;
@@ -111,4 +111,4 @@ TEST(DatabasesArgsTest, HelpShowsAliasAndEnvironmentSection) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers
+}  // namespace brv::commands::workers::databases_args_test

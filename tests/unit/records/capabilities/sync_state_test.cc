@@ -8,7 +8,7 @@
 #include "records/record_value.h"
 #include "unit/records/capabilities/read_outcome.h"
 
-namespace brv::records {
+namespace brv::records::sync_state_test {
 namespace {
 
 using testing::read_outcome;
@@ -88,4 +88,4 @@ TEST(SyncStateValue, TaskAsValue) {
 }
 
 }  // namespace
-}  // namespace brv::records
+}  // namespace brv::records::sync_state_test

@@ -8,7 +8,7 @@
 #include "records/record_reader.h"
 #include "records/record_writer.h"
 
-namespace brv::records {
+namespace brv::records::declarations_test {
 namespace {
 
 // A declaration file read whole: "= <the table as sent>" or the error text.
@@ -184,4 +184,4 @@ TEST(TableDeclarations, PrettyWritersOfColumnsOptionsAndConfigs) {
 }
 
 }  // namespace
-}  // namespace brv::records
+}  // namespace brv::records::declarations_test

@@ -13,7 +13,7 @@
 #include "records/field_table.h"
 #include "records/record_writer.h"
 
-namespace brv::records {
+namespace brv::records::operations_test {
 namespace {
 
 using nlohmann::json;
@@ -196,4 +196,4 @@ TEST(RavoOperations, NoMemberIsEverWrittenAsNull) {
 }
 
 }  // namespace
-}  // namespace brv::records
+}  // namespace brv::records::operations_test

@@ -10,7 +10,7 @@
 #include "records/ravo/query_result.h"
 #include "records/record_writer.h"
 
-namespace brv::records {
+namespace brv::records::query_result_test {
 namespace {
 
 // "page = ..." or "rejected = ..." with the record written back compactly
@@ -185,4 +185,4 @@ TEST(QueryResultRead, CellNumbersKeepTheirKind) {
 }
 
 }  // namespace
-}  // namespace brv::records
+}  // namespace brv::records::query_result_test

@@ -21,7 +21,7 @@
 #include "records/ravo/view_join.h"
 #include "records/ravo/view_mutation.h"
 
-namespace brv::records {
+namespace brv::records::ravo_records_read_test {
 namespace {
 
 using test::read_shown;
@@ -364,4 +364,4 @@ TEST(RavoRecordsRead, EveryReaderHasACase) {
 }
 
 }  // namespace
-}  // namespace brv::records
+}  // namespace brv::records::ravo_records_read_test

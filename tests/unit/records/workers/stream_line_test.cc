@@ -14,7 +14,7 @@
 #include "records/workers/stream_line.h"
 #include "records/workers/stream_outcome.h"
 
-namespace brv::records {
+namespace brv::records::stream_line_test {
 namespace {
 
 template <class Line, json::ReadResult<Line> (*parse)(std::string_view)>
@@ -212,7 +212,9 @@ TEST(StreamFraming, LinesAreCapped) {
       }
       EXPECT_EQ(fits, c.fits) << c.body << " in pieces of " << size;
       for (const std::string& line : lines) EXPECT_LE(line.size(), 8u);
-      if (!fits) EXPECT_FALSE(splitter.finish().has_value());
+      if (!fits) {
+        EXPECT_FALSE(splitter.finish().has_value());
+      }
     }
   }
   EXPECT_EQ(kMaxStreamLineBytes, 16u * 1024 * 1024);
@@ -302,4 +304,4 @@ TEST(StreamOutcome, ExecReadsToTheEnd) {
 }
 
 }  // namespace
-}  // namespace brv::records
+}  // namespace brv::records::stream_line_test

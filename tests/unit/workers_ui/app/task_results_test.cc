@@ -8,7 +8,7 @@
 #include "workers_ui/app/selection.h"
 #include "unit/workers_ui/app/app_fixture.h"
 
-namespace brv::workers_ui::app {
+namespace brv::workers_ui::app::task_results_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -360,4 +360,4 @@ TEST(SelectionTest, EnsureWorkerDetailCreatesOnceForTheSelectedWorker) {
 }
 
 }  // namespace
-}  // namespace brv::workers_ui::app
+}  // namespace brv::workers_ui::app::task_results_test

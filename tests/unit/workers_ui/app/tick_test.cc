@@ -4,7 +4,7 @@
 
 #include "unit/workers_ui/app/app_fixture.h"
 
-namespace brv::workers_ui::app {
+namespace brv::workers_ui::app::tick_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -118,4 +118,4 @@ TEST(TickTest, NothingWhileAPopupIsOpen) {
 }
 
 }  // namespace
-}  // namespace brv::workers_ui::app
+}  // namespace brv::workers_ui::app::tick_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace brv::workers_ui::ui {
+namespace brv::workers_ui::ui::activity_log_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -209,4 +209,4 @@ TEST(ActivityLog, PushKeepsTheNewestHundred) {
 }
 
 }  // namespace
-}  // namespace brv::workers_ui::ui
+}  // namespace brv::workers_ui::ui::activity_log_test

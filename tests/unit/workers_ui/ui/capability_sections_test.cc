@@ -5,7 +5,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-namespace brv::workers_ui::ui {
+namespace brv::workers_ui::ui::capability_sections_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -187,4 +187,4 @@ TEST(WebhookUrlLinesTest, FirstUrlOfAWebhook) {
 }
 
 }  // namespace
-}  // namespace brv::workers_ui::ui
+}  // namespace brv::workers_ui::ui::capability_sections_test

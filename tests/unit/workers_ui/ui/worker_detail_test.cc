@@ -7,7 +7,7 @@
 #include "unit/workers_ui/app/app_fixture.h"
 #include "unit/workers_ui/ui/ui_fixture.h"
 
-namespace brv::workers_ui::ui {
+namespace brv::workers_ui::ui::worker_detail_test {
 namespace {
 
 using app::testing::AppFixture;
@@ -310,4 +310,4 @@ TEST(WorkerDetailTest, ScreenTitleAndEmptyInside) {
 }
 
 }  // namespace
-}  // namespace brv::workers_ui::ui
+}  // namespace brv::workers_ui::ui::worker_detail_test

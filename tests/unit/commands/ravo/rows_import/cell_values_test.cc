@@ -14,7 +14,7 @@
 #include "commands/ravo/rows_import/date_cells.h"
 #include "json/value_writer.h"
 
-namespace brv::commands::ravo::rows_import {
+namespace brv::commands::ravo::rows_import::cell_values_test {
 namespace {
 
 using records::ColumnType;
@@ -212,4 +212,4 @@ TEST(ConvertCell, DeepJsonIsRefusedNotOverflowed) {
 }
 
 }  // namespace
-}  // namespace brv::commands::ravo::rows_import
+}  // namespace brv::commands::ravo::rows_import::cell_values_test

@@ -12,7 +12,7 @@
 #include "commands/ravo/rows_import/input_format.h"
 #include "support/temp_dir.h"
 
-namespace brv::commands::ravo::rows_import {
+namespace brv::commands::ravo::rows_import::mapping_test {
 namespace {
 
 using records::MappingEntry;
@@ -174,4 +174,4 @@ TEST(CheckImportInputFormat, NeedsACsvExtensionOrTheOption) {
 }
 
 }  // namespace
-}  // namespace brv::commands::ravo::rows_import
+}  // namespace brv::commands::ravo::rows_import::mapping_test

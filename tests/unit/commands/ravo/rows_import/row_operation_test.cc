@@ -10,7 +10,7 @@
 
 #include "json/value_writer.h"
 
-namespace brv::commands::ravo::rows_import {
+namespace brv::commands::ravo::rows_import::row_operation_test {
 namespace {
 
 using records::ColumnType;
@@ -103,4 +103,4 @@ TEST(BuildRowOperationEmptyCells, SendsEmptyTextAndNullByType) {
 }
 
 }  // namespace
-}  // namespace brv::commands::ravo::rows_import
+}  // namespace brv::commands::ravo::rows_import::row_operation_test

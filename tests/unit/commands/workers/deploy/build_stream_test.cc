@@ -29,7 +29,7 @@ struct Chunks {
   }
 };
 
-std::vector<std::string> collect(Chunks& chunks) {
+std::vector<std::string> collect_lines(Chunks& chunks) {
   std::vector<std::string> lines;
   Status status = follow_build_stream(chunks.reader(), [&](std::string_view line) {
     lines.emplace_back(line);
@@ -53,7 +53,7 @@ TEST(FollowBuildStreamTest, LinesAreCutAtLineFeedsWhateverTheChunks) {
   };
   for (Case& c : cases) {
     Chunks chunks{c.pieces};
-    EXPECT_EQ(collect(chunks), c.lines);
+    EXPECT_EQ(collect_lines(chunks), c.lines);
   }
 }
 

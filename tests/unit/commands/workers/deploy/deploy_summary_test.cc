@@ -52,7 +52,7 @@ TEST(DeploySummaryTextTest, ANewWorkerShowsEveryItemAddedWithItsHints) {
                             block("board-block", "board")};
   s.current_database_links = {{"issues", "https://app.test/ds/c-1"}};
   // The end-to-end test of a deploy shows the same block on a terminal.
-  test::expect_matches_golden(kCreatedSummaryGolden, text_of(s), "the summary of a new worker");
+  brv::test::expect_matches_golden(kCreatedSummaryGolden, text_of(s), "the summary of a new worker");
 }
 
 TEST(DeploySummaryTextTest, ARedeployDimsUnchangedItemsAndMarksRemovedOnes) {

@@ -12,7 +12,7 @@
 #include "support/fixed_output_env.h"
 #include "support/temp_dir.h"
 
-namespace brv::commands::workers::deploy {
+namespace brv::commands::workers::deploy::local_build_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -461,4 +461,4 @@ TEST_F(LocalBuildTest, WithoutLocalBuildTheSourceArchiveIsReturned) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::deploy
+}  // namespace brv::commands::workers::deploy::local_build_test

@@ -35,7 +35,7 @@ std::vector<std::string> must_select(const Project& p, const PackOptions& option
   return entries ? *entries : std::vector<std::string>{};
 }
 
-void expect_error(const Project& p, const PackOptions& options, CliError::Kind kind, const std::string& message,
+void expect_pack_error(const Project& p, const PackOptions& options, CliError::Kind kind, const std::string& message,
                   const std::optional<std::string>& hint = std::nullopt) {
   auto entries = select_source_entries(p.dir(), options);
   ASSERT_FALSE(entries) << "expected: " << message;
@@ -100,7 +100,7 @@ TEST(SourcePackTest, WorkerOutsideGitFallsBackToTheWalk) {
 TEST(SourcePackTest, AppOutsideGitFails) {
   Project p;
   p.files({"package.json", "APP.md"});
-  expect_error(p, app(), CliError::Kind::Api, "App source directory is not in a Git repository.", kAppsGitHint);
+  expect_pack_error(p, app(), CliError::Kind::Api, "App source directory is not in a Git repository.", kAppsGitHint);
   EXPECT_EQ(sorted(must_select(p, app(true))), sorted({"package.json", "APP.md"}));
 }
 
@@ -123,7 +123,7 @@ TEST(SourcePackTest, AppConfigPathThatCannotBeResolved) {
   Project p;
   p.git_init();
   p.files({"package.json", "APP.md", "plain-file"});
-  expect_error(p, app(false, fs::path("plain-file/app.json")), CliError::Kind::Io,
+  expect_pack_error(p, app(false, fs::path("plain-file/app.json")), CliError::Kind::Io,
                "Failed to resolve config path " + (p.dir() / "plain-file/app.json").string());
 }
 
@@ -132,7 +132,7 @@ TEST(SourcePackTest, AppPacksNamesThatGitQuotesForWorkers) {
   p.git_init();
   p.files({"package.json", "APP.md", "caf\xc3\xa9.js"});
   EXPECT_EQ(sorted(must_select(p, app())), sorted({"package.json", "APP.md", "caf\xc3\xa9.js"}));
-  expect_error(p, worker(), CliError::Kind::Io, "Failed to inspect source path \"caf\\303\\251.js\"");
+  expect_pack_error(p, worker(), CliError::Kind::Io, "Failed to inspect source path \"caf\\303\\251.js\"");
 }
 
 TEST(SourcePackTest, RequiredFiles) {
@@ -159,7 +159,7 @@ TEST(SourcePackTest, RequiredFiles) {
     p.git_init();
     p.files(c.files);
     SCOPED_TRACE(c.message + (c.files.empty() ? "" : " with " + c.files.front()));
-    expect_error(p, c.options, CliError::Kind::Api, c.message, c.hint);
+    expect_pack_error(p, c.options, CliError::Kind::Api, c.message, c.hint);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "support/api_clients.h"
 #include "support/fake_brivel.h"
 
-namespace brv::commands::workers::sync {
+namespace brv::commands::workers::sync::sync_lookups_test {
 namespace {
 
 using brv::testing::FakeBrivel;
@@ -84,4 +84,4 @@ TEST_F(SyncLookupsTest, LookupsSwallowFailures) {
 }
 
 }  // namespace
-}  // namespace brv::commands::workers::sync
+}  // namespace brv::commands::workers::sync::sync_lookups_test
