@@ -51,13 +51,15 @@ TEST_F(WorkflowRunsTest, ListBodiesFollowTheOptions) {
                   .ok());
   EXPECT_EQ(bodies(kListRuns),
             (std::vector<std::string>{worker_prefix() + R"(,"pageSize":100})",
-                                      worker_prefix() + R"(,"workflowKey":"wk","status":"error","pageSize":5,"cursor":"c"})"}));
+                                      worker_prefix() +
+                                          R"(,"workflowKey":"wk","status":"error","pageSize":5,"cursor":"c"})"}));
 }
 
 TEST_F(WorkflowRunsTest, ListTableHintsAndCaches) {
   server_.route("POST", kListRuns,
-                FakeResponse::json(200, R"({"runs":[)" + run_json(kRun1, kAttemptA, R"(,"endedAt":"2026-01-02T04:00:00Z")") +
-                                            "," + run_json(kRun2, kAttemptB) + R"(],"nextCursor":"c2"})"));
+                FakeResponse::json(200, R"({"runs":[)" +
+                                            run_json(kRun1, kAttemptA, R"(,"endedAt":"2026-01-02T04:00:00Z")") + "," +
+                                            run_json(kRun2, kAttemptB) + R"(],"nextCursor":"c2"})"));
   TestContext table({.stdout_tty = true});
   brv::testing::write_file(cache_file(table, "workflow-run-ids"), std::string("[\"old\",\"") + kRun2 + "\"]");
   ASSERT_TRUE(run(table, command(list::Args{{}, {}, kAppWorker, {}, {}})).ok());
@@ -125,7 +127,8 @@ TEST_F(WorkflowRunsTest, GetOfAPendingRequestAndOfAnAttempt) {
                                             "}"));
   TestContext t({.stdout_tty = true});
   ASSERT_TRUE(run(t, command(get::Args{kRun1, kAppWorker, kAttemptA, {}})).ok());
-  EXPECT_NE(t.out().find(std::string("Attempt run ID  ") + kAttemptA + "\nInput request   pending\nExpires at      -\n"),
+  EXPECT_NE(t.out().find(std::string("Attempt run ID  ") + kAttemptA +
+                         "\nInput request   pending\nExpires at      -\n"),
             std::string::npos)
       << t.out();
   EXPECT_EQ(t.out().find("Answer at"), std::string::npos);
@@ -211,7 +214,8 @@ TEST_F(WorkflowRunsTest, CancelOutcomes) {
       {"cancelled", true, "warning: Workflow run R was already cancelled\n"},
   };
   for (const Case& c : cases) {
-    const std::string body = std::string(R"({"run":{"runId":"R","latestAttemptRunId":"A","workflowKey":"k","status":")") +
+    const std::string body =
+        std::string(R"({"run":{"runId":"R","latestAttemptRunId":"A","workflowKey":"k","status":")") +
                              c.status + R"(","startedAt":"s","attemptNumber":1},"alreadyFinished":)" +
                              (c.already_finished ? "true" : "false") + "}";
     server_.route("POST", kCancelRun, FakeResponse::json(200, body));

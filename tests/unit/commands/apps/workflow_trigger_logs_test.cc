@@ -166,7 +166,8 @@ TEST(RunWait, IntervalsDoubleToTenSecondsAndTheLastIsCutAtTheDeadline) {
   EXPECT_EQ(slept, ms({500, 1000, 2000, 4000, 8000, 10000, 10000, 4500}));
   EXPECT_EQ(polls, 8);
   ASSERT_FALSE(result.outcome.ok());
-  EXPECT_EQ(result.outcome.error().hint(), "Check it later with `brv apps workflows runs get R --worker-id W --env dev`.");
+  EXPECT_EQ(result.outcome.error().hint(),
+            "Check it later with `brv apps workflows runs get R --worker-id W --env dev`.");
 }
 
 TEST(RunWait, APollCutByTheDeadlineIsATimeoutWithoutARun) {
