@@ -342,7 +342,11 @@ Result<std::string> input_text(const TextInput& input, const PromptTerminal& ter
       (void)canvas.finish(head + typed);
       return *failure;
     }
-    if (key.code == KeyCode::Enter) break;
+    if (key.code == KeyCode::Enter) {
+      const bool empty = typed.empty() && (!input.default_value || input.default_value->empty());
+      if (input.allow_empty || !empty) break;
+      continue;
+    }
     if (key.code == KeyCode::Backspace) {
       text::pop_last_char(typed);
     } else if (key.is_printable() && !(key.ch >= 0x80 && key.ch <= 0x9F)) {

@@ -62,6 +62,9 @@ struct TextInput {
   std::optional<std::string> default_value;
   // Whether the default is shown after the prompt text, as "[default]".
   bool show_default = true;
+  // Whether Enter may finish with an empty answer; when not, it is ignored
+  // until something is typed (or a default stands in).
+  bool allow_empty = true;
 };
 
 // A one-line text input. Printable characters are typed, Backspace removes

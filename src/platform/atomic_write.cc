@@ -108,6 +108,14 @@ std::optional<SystemError> confined_link_target(const fs::path& target, fs::path
   return std::nullopt;
 }
 
+// All of `bytes` written to the pipe or device at `path`.
+std::optional<SystemError> write_stream_in_place(const fs::path& path, std::string_view bytes) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return system_error(errno);
+  if (const int code = write_all_or_errno(fd.get(), bytes)) return system_error(code);
+  return std::nullopt;
+}
+
 }  // namespace
 
 fs::path resolve_write_target(const fs::path& target) {
@@ -136,6 +144,13 @@ std::optional<SystemError> write_file_atomically(const fs::path& target, std::st
     if (auto refused = confined_link_target(target, resolved)) return refused;
   } else if (options.follow_target_link) {
     resolved = resolve_write_target(target);
+  }
+  if (options.write_streams_in_place) {
+    struct stat st {};
+    // Asked of the path itself: /proc's links to pipes resolve to no name.
+    if (::stat(target.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+      return write_stream_in_place(target, bytes);
+    }
   }
   fs::path dir = resolved.parent_path();
   if (dir.empty()) dir = ".";

@@ -27,6 +27,10 @@ struct AtomicWriteOptions {
   // created wherever it points), fails with ELOOP and a text naming the
   // link. A plain file is written as usual.
   bool confine_target_link = false;
+  // When true, a target that is an existing FIFO or character device (a
+  // pipe, `/dev/stdout` on a terminal) is written in place: there is no file
+  // to replace, and no temporary file could be renamed over it.
+  bool write_streams_in_place = false;
 };
 
 // Follows symbolic links from `target` the way a write through it would: the

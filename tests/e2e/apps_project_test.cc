@@ -59,6 +59,29 @@ TEST_F(AppsProjectE2eTest, LinkWorkspaceChoiceFailures) {
   EXPECT_FALSE(std::filesystem::exists(app_file()));
 }
 
+TEST_F(AppsProjectE2eTest, LinkWithSeveralSignedInWorkspaces) {
+  write_file(sandbox_.brivel_home() / "workspaces.json",
+             R"({"version": "1", "environments": {"prod": {"ws-a": {"id": "ws-a", "name": "Alpha"},)"
+             R"( "ws-b": {"id": "ws-b", "name": "Beta"}}}})");
+  write_file(sandbox_.brivel_home() / "auth.json", R"({"ws-a": "tok-a", "ws-b": "tok-b"})");
+  BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
+  options.env.push_back({"BRIVEL_API_TOKEN", std::nullopt});
+
+  auto redirected = run({"apps", "link", kAppId}, options);
+  EXPECT_EQ(redirected.exit_code, 1);
+  EXPECT_NE(redirected.err.find("More than one signed-in workspace found."), std::string::npos) << redirected.err;
+  EXPECT_FALSE(std::filesystem::exists(app_file()));
+
+  auto pty = sandbox_.start_pty({"apps", "link", kAppId}, options);
+  ASSERT_TRUE(pty);
+  ASSERT_TRUE(pty->wait_for("Beta")) << pty->output();
+  EXPECT_NE(pty->output().find("Select a workspace"), std::string::npos);
+  pty->send("\x1b[B\r");
+  EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+  EXPECT_NE(read_file(app_file()).find("\"workspaceId\": \"ws-b\""), std::string::npos) << read_file(app_file());
+  EXPECT_EQ(server_.requests().size(), 0u);
+}
+
 TEST_F(AppsProjectE2eTest, SetupInstallsForTheWorker) {
   constexpr const char* kInstall = "/api/v3/appsInstallAppResources";
   server_.route("POST", kInstall, FakeResponse::json(200, "{}"));

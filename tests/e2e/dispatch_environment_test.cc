@@ -105,8 +105,6 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"completions", "bash"}, "brv completions"},
       {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
-      {{"workers", "customblocks", "sample", "1f2e3d4c5b6a47988796a5b4c3d2e1f0"}, "brv workers customblocks sample"},
-      {{"workers", "customblocks", "make"}, "brv workers customblocks make"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);

@@ -139,10 +139,6 @@ TEST(FamilyCliE2eTest, CommandsStillToComeSayWhichOne) {
   const BrvRunOptions all = with_experiments("skills,agent-tools");
   const std::string page = "0123456789abcdef0123456789abcdef";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"pages", "trash", "p", "--yes"}, "brv pages trash"},
-      {{"pages", "get", "p"}, "brv pages get"},
-      {{"pages", "create", "--content", "# T"}, "brv pages create"},
-      {{"pages", "update", "p", "--content", "x"}, "brv pages edit"},
       {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
       {{"skills", "download", page}, "brv skills download"},
       {{"skills", "upload"}, "brv skills upload"},

@@ -68,8 +68,12 @@ protected:
   std::filesystem::path copy_brv(const std::string& dir = "install") const {
     const std::filesystem::path target = sandbox_.root() / dir / "brv";
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(brv_binary(), target, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(target, std::filesystem::perms(0755));
+    // A fresh file renamed over the old one: writing into the old file would
+    // fail ("Text file busy") while a killed run's child still executes it.
+    const std::filesystem::path fresh = target.parent_path() / ".brv.copy";
+    std::filesystem::copy_file(brv_binary(), fresh, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(fresh, std::filesystem::perms(0755));
+    std::filesystem::rename(fresh, target);
     return target;
   }
 

@@ -10,8 +10,6 @@
 // The arguments of the apps project commands: `apps new`, `apps link`,
 // `apps deploy` and `apps setup`, each with its run. ID values are kept
 // exactly as typed (the value checks only refuse what is not a dashed UUID).
-// `new` and `deploy` are not in this build yet: each answers "`<command
-// path>` is not built yet".
 namespace brv::commands::apps {
 
 namespace new_ {

@@ -1,5 +1,4 @@
-// The runs of `apps link` and `apps setup`; `apps new` and `apps deploy`
-// are not in this build yet.
+// The runs of `apps link` and `apps setup`.
 #include "commands/apps/project_args.h"
 
 #include <fmt/format.h>
@@ -7,7 +6,6 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/apps/app_prologue.h"
-#include "commands/apps/not_built_run.h"
 #include "commands/context.h"
 #include "commands/shared/workers_prologue.h"
 #include "commands/shared/workspace_picker.h"
@@ -16,8 +14,6 @@
 #include "platform/atomic_write.h"
 
 namespace brv::commands::apps {
-
-Status new_::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
 
 // Writes a new app-ID project file; no request is sent. The file is created
 // exclusively and appears whole: an existing one is never touched.
@@ -42,8 +38,6 @@ Status link::run(Context& ctx, const Args& args) {
   ctx.success("Linked app in " + path_text);
   return {};
 }
-
-Status deploy::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
 
 Status setup::run(Context& ctx, const Args& args) {
   BRV_TRY_STATUS(check_app_environment(ctx));

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/datasources/page_rendering.h"
-#include "commands/datasources/query_inputs.h"
+#include "commands/shared/data_source_query.h"
 #include "commands/shared/data_source_resolve.h"
 #include "error/cli_error.h"
 #include "output/json_print.h"
@@ -47,7 +47,7 @@ Result<nlohmann::json> query_page(const QueryTarget& target, nlohmann::json body
   request.token = target.api.token;
   request.trace = target.api.trace;
   Result<api::OpenResponse> response = public_api::send_public_api_request(target.client, std::move(request));
-  if (!response) return hint_data_source_query_error(std::move(response).error(), target.id);
+  if (!response) return shared::hint_data_source_query_error(std::move(response).error(), target.id);
   return public_api::read_json_response(std::move(response).value(), "Failed to parse the data source query response",
                                         target.api.trace);
 }
@@ -64,7 +64,7 @@ Result<QueryPages> fetch_pages(const QueryTarget& target, const QueryArgs& args,
   bool has_more = true;
   while (has_more && result.pages.size() < args.limit) {
     const std::uint64_t page_size = std::min<std::uint64_t>(args.limit - result.pages.size(), kMaxPageSize);
-    BRV_TRY(nlohmann::json body, query_page(target, query_request_body(filter, page_size, args.sort, cursor)));
+    BRV_TRY(nlohmann::json body, query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor)));
     has_more = false;
     result.next_cursor.reset();
     if (body.is_object()) {
@@ -107,34 +107,24 @@ Status print_pages(Context& ctx, const QueryPages& result, output::OutputMode mo
 
 }  // namespace
 
-nlohmann::json query_request_body(const std::optional<nlohmann::json>& filter, std::uint64_t page_size,
-                                  const std::vector<shared::SortSpec>& sorts,
-                                  const std::optional<std::string>& start_cursor) {
-  nlohmann::json body = {{"page_size", page_size}};
-  if (filter) body["filter"] = *filter;
-  if (!sorts.empty()) body["sorts"] = sorts_to_values(sorts);
-  if (start_cursor) body["start_cursor"] = *start_cursor;
-  return body;
-}
-
 Status run(Context& ctx, const QueryArgs& args) {
   const api::HttpClient client = ctx.http();
   BRV_TRY(shared::PublicApiTarget api, shared::resolve_public_api_target(ctx, args.brivel_version, client));
-  BRV_TRY(std::optional<nlohmann::json> filter, read_filter_arg(args.filter, args.filter_file, ctx.stdin_fd()));
+  BRV_TRY(std::optional<nlohmann::json> filter, shared::read_filter_arg(args.filter, args.filter_file, ctx.stdin_fd()));
 
   Result<shared::ResolvedDataSource> resolved = shared::resolve_query_data_source(ctx, api.version, client, args.id);
-  if (!resolved) return hint_data_source_query_error(std::move(resolved).error(), args.id);
+  if (!resolved) return shared::hint_data_source_query_error(std::move(resolved).error(), args.id);
   BRV_TRY(nlohmann::json data_source,
           public_api::read_json_response(std::move(resolved.value().response),
                                          "Failed to parse the data source response", api.trace));
-  const public_api::QueryPairs properties = collect_filter_properties(data_source, api.version);
+  const public_api::QueryPairs properties = shared::collect_filter_properties(data_source, api.version);
 
   const QueryTarget target{client, api,
                            "/v1/data_sources/" + text::percent_encode_path_segment(resolved.value().data_source_id) +
                                "/query",
                            properties, args.id};
   BRV_TRY(QueryPages result, fetch_pages(target, args, filter));
-  warn_partial_page_properties(ctx, data_source, api.version, properties.size(), result.pages);
+  shared::warn_partial_page_properties(ctx, data_source, api.version, properties.size(), result.pages);
   return print_pages(ctx, result, ctx.output_mode(args.output));
 }
 

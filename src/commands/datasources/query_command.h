@@ -18,12 +18,6 @@ namespace brv::commands::datasources {
 // The most pages one request asks for.
 inline constexpr std::uint64_t kMaxPageSize = 100;
 
-// The body of one query request, members in key order: "filter" (when
-// given), "page_size", "sorts" (when any), "start_cursor" (when set).
-nlohmann::json query_request_body(const std::optional<nlohmann::json>& filter, std::uint64_t page_size,
-                                  const std::vector<shared::SortSpec>& sorts,
-                                  const std::optional<std::string>& start_cursor);
-
 Status run(Context& ctx, const QueryArgs& args);
 
 }  // namespace brv::commands::datasources

@@ -39,7 +39,7 @@ cli::Bindings<CreateArgs> CreateArgs::command_line() {
       cli::bind(&CreateArgs::parent,
                 cli::Arg::option("parent")
                     .value_name("PARENT")
-                    .value_parser(shared::as_value_parser(&parse_parent_target))
+                    .value_parser(shared::as_value_parser(&parse_page_parent))
                     .help("Optional parent target, for example `page:<id>`, `database:<id>`, or `data-source:<id>`")),
       cli::bind(&CreateArgs::content, content_arg("Markdown content to create in the page")),
       cli::bind(&CreateArgs::brivel_version, shared::brivel_version_arg()),

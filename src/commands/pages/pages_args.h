@@ -5,7 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
-#include "commands/pages/parent_target.h"
+#include "commands/pages/page_parent.h"
 #include "output/output_flags.h"
 
 // The argument records of `brv pages trash`, `get`, `create` and `edit`
@@ -32,7 +32,7 @@ struct GetArgs {
 };
 
 struct CreateArgs {
-  std::optional<ParentTarget> parent{};
+  std::optional<PageParent> parent{};
   std::optional<std::string> content{};  // Markdown; absent: standard input or the editor
   std::optional<std::string> brivel_version{};
   output::OutputFlags output{};

@@ -42,8 +42,15 @@ public_api::PublicApiRequest data_source_request(const PublicApiTarget& target, 
 
 Result<PublicApiTarget> resolve_public_api_target(Context& ctx, const std::optional<std::string>& version,
                                                   const api::HttpClient& client) {
+  BRV_TRY(std::string token, api_token_for(ctx));
+  return resolve_public_api_target(ctx, std::move(token), version, client);
+}
+
+Result<PublicApiTarget> resolve_public_api_target(Context& ctx, std::string token,
+                                                  const std::optional<std::string>& version,
+                                                  const api::HttpClient& client) {
   PublicApiTarget target;
-  BRV_TRY(target.token, api_token_for(ctx));
+  target.token = std::move(token);
   BRV_TRY(target.version,
           public_api::resolve_api_version(version, client, ctx.env(), ctx.clock(), ctx.stderr_stream()));
   target.base_url = config::public_api_base_url(ctx.env(), ctx.run_context().environment);

@@ -53,6 +53,10 @@ struct PublicApiTarget {
 // environment's public API base URL.
 Result<PublicApiTarget> resolve_public_api_target(Context& ctx, const std::optional<std::string>& version,
                                                   const api::HttpClient& client);
+// The same with the token already at hand: the version, then the base URL.
+Result<PublicApiTarget> resolve_public_api_target(Context& ctx, std::string token,
+                                                  const std::optional<std::string>& version,
+                                                  const api::HttpClient& client);
 
 // GET "/v1/data_sources/<id>": the 2xx response, body unread.
 Result<api::OpenResponse> fetch_data_source(const api::HttpClient& client, const PublicApiTarget& target,

@@ -70,7 +70,7 @@ struct Args {
 // The long-help text: the bindings format, then the environment section.
 std::string long_help();
 
-// Not in this build yet (custom_block/not_built.cc).
+// The make command (custom_block/make.cc).
 Status run(Context& ctx, const Args& args);
 }  // namespace make
 
@@ -97,7 +97,7 @@ struct Args {
 // The long-help text: examples, notes, then the environment section.
 std::string long_help();
 
-// Not in this build yet (custom_block/not_built.cc).
+// The sample command (custom_block/sample.cc).
 Status run(Context& ctx, const Args& args);
 }  // namespace sample
 

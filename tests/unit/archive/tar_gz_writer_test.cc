@@ -6,12 +6,12 @@
 
 #include <random>
 
-#include "unit/commands/workers/deploy/deploy_test_util.h"
+#include "unit/commands/shared/deploy/deploy_test_util.h"
 
 namespace brv::archive {
 namespace {
 
-namespace deploy_test = commands::workers::deploy::test;
+namespace deploy_test = commands::shared::deploy::test;
 
 namespace fs = std::filesystem;
 

@@ -56,6 +56,32 @@ TEST(PackageManagerFieldTest, MissingOrUnusualFilesAreAbsent) {
   EXPECT_EQ(read_package_manager_field(link_dir.path()), "pnpm@9");
 }
 
+TEST(BrivelFieldTest, ReadsATrimmedNonBlankStringOfTheBrivelObject) {
+  struct Case {
+    std::string content;
+    std::optional<std::string> name;
+  };
+  const std::vector<Case> table = {
+      {R"({"brivel":{"name":"Acme","description":"d"}})", "Acme"},
+      {"{\"brivel\":{\"name\":\" \\t Acme app\\u3000\\n\"}}", "Acme app"},
+      {R"({"brivel":{"name":"   "}})", std::nullopt},
+      {R"({"brivel":{"name":""}})", std::nullopt},
+      {R"({"brivel":{"name":7}})", std::nullopt},
+      {R"({"brivel":{"description":"d"}})", std::nullopt},
+      {R"({"brivel":"Acme"})", std::nullopt},
+      {R"({"name":"Acme"})", std::nullopt},
+      {R"({"brivel":{"name":"Acme"})", std::nullopt},  // not JSON
+      {"", std::nullopt},
+  };
+  for (const Case& c : table) {
+    TempDir dir;
+    write_file(dir / "package.json", c.content);
+    EXPECT_EQ(read_package_json_brivel_field(dir.path(), "name"), c.name) << c.content;
+  }
+  TempDir empty;
+  EXPECT_EQ(read_package_json_brivel_field(empty.path(), "name"), std::nullopt);
+}
+
 TEST(PackageManagerFieldTest, NameIsThePartBeforeTheFirstAtSign) {
   EXPECT_EQ(package_manager_name("pnpm@9.1.0"), "pnpm");
   EXPECT_EQ(package_manager_name("npm"), "npm");

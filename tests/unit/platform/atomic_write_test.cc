@@ -260,5 +260,24 @@ TEST(AtomicWriteTest, KillDuringWriteLeavesOldOrNewFileWhole) {
   EXPECT_GT(caught_mid_write, 0);
 }
 
+// A pipe named by a path has no file to replace: with the option it is
+// written in place; without it the write fails and the pipe stays empty.
+TEST(AtomicWriteTest, StreamsAreWrittenInPlaceOnRequest) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const fs::path named = "/proc/self/fd/" + std::to_string(fds[1]);
+  AtomicWriteOptions options;
+  options.write_streams_in_place = true;
+  EXPECT_FALSE(write_file_atomically(named, "through", options));
+  EXPECT_TRUE(write_file_atomically(named, "lost"));
+  ::close(fds[1]);
+  std::string got(64, '\0');
+  const ssize_t n = ::read(fds[0], got.data(), got.size());
+  ::close(fds[0]);
+  ASSERT_GE(n, 0);
+  got.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(got, "through");
+}
+
 }  // namespace
 }  // namespace brv::platform::atomic_write_test

@@ -5,14 +5,22 @@
 
 #include "api/endpoint_calls.h"
 #include "api/presigned_upload.h"
-#include "commands/workers/deploy/build_stream.h"
+#include "commands/shared/deploy/build_stream.h"
 #include "commands/workers/deploy/database_release.h"
-#include "commands/workers/deploy/deploy_session.h"
+#include "commands/shared/deploy/deploy_session.h"
 #include "commands/workers/deploy/local_build.h"
 #include "commands/shared/workers_prologue.h"
 #include "output/webhook_urls.h"
 
 namespace brv::commands::workers::deploy {
+
+using shared::deploy::DeployArtifacts;
+using shared::deploy::DeploySession;
+using shared::deploy::WorkerBuildStreamState;
+using shared::deploy::follow_build_stream;
+using shared::deploy::handle_worker_build_stream_line;
+using shared::deploy::print_deploy_workspace;
+using shared::deploy::resolve_deploy_session;
 
 const char* const kRunsHint =
     "Run `brv workers runs list` to see recent runs, or `brv workers runs logs <run-id>` to view logs.";

@@ -3,11 +3,16 @@
 #include <system_error>
 #include <vector>
 
-#include "commands/workers/deploy/directory_listing.h"
-#include "commands/workers/deploy/path_entry.h"
+#include "commands/shared/deploy/directory_listing.h"
+#include "commands/shared/deploy/path_entry.h"
 #include "package_manager/fs_helpers.h"
 
 namespace brv::commands::workers::deploy {
+
+using shared::deploy::DirectoryListing;
+using shared::deploy::LinkPolicy;
+using shared::deploy::add_path_entry;
+using shared::deploy::list_directory;
 namespace fs = std::filesystem;
 using package_manager::error_source;
 

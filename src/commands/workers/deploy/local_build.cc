@@ -10,7 +10,7 @@
 #include "package_manager/run.h"
 #include "commands/workers/deploy/production_bundle.h"
 #include "commands/workers/deploy/production_dependency_dir.h"
-#include "commands/workers/deploy/source_pack.h"
+#include "commands/shared/deploy/source_pack.h"
 #include "output/status.h"
 #include "package_manager/command.h"
 #include "package_manager/dependency_checks.h"
@@ -19,6 +19,8 @@
 #include "platform/file_read.h"
 
 namespace brv::commands::workers::deploy {
+
+using shared::deploy::pack_source;
 namespace fs = std::filesystem;
 namespace pm = package_manager;
 

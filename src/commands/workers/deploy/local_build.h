@@ -8,7 +8,7 @@
 
 #include "archive/archive_file.h"
 #include "commands/workers/deploy/bundle_mode.h"
-#include "commands/workers/deploy/deploy_artifacts.h"
+#include "commands/shared/deploy/deploy_artifacts.h"
 #include "config/env.h"
 #include "error/result.h"
 #include "output/spinner.h"
@@ -17,6 +17,8 @@
 // --local-build a production bundle built on this machine with the
 // project's own package manager, and the build's manifest.
 namespace brv::commands::workers::deploy {
+
+using shared::deploy::DeployArtifacts;
 
 // What the local build uses of the run around it.
 struct LocalBuildIo {

@@ -8,14 +8,19 @@
 
 #include "commands/workers/deploy/installed_dependencies.h"
 #include "package_manager/manager_files.h"
-#include "commands/workers/deploy/path_entry.h"
-#include "commands/workers/deploy/project_walk.h"
-#include "commands/workers/deploy/source_entries.h"
+#include "commands/shared/deploy/path_entry.h"
+#include "commands/shared/deploy/project_walk.h"
+#include "commands/shared/deploy/source_entries.h"
 #include "commands/workers/deploy/staged_dependencies.h"
 #include "archive/tar_gz_writer.h"
 #include "package_manager/fs_helpers.h"
 
 namespace brv::commands::workers::deploy {
+
+using shared::deploy::LinkPolicy;
+using shared::deploy::add_path_entry;
+using shared::deploy::is_within;
+using shared::deploy::walk_project_files;
 namespace fs = std::filesystem;
 namespace pm = package_manager;
 

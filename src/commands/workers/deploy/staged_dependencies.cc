@@ -2,11 +2,15 @@
 
 #include <system_error>
 
-#include "commands/workers/deploy/directory_listing.h"
-#include "commands/workers/deploy/source_entries.h"
+#include "commands/shared/deploy/directory_listing.h"
+#include "commands/shared/deploy/source_entries.h"
 #include "package_manager/fs_helpers.h"
 
 namespace brv::commands::workers::deploy {
+
+using shared::deploy::DirectoryListing;
+using shared::deploy::is_within;
+using shared::deploy::list_directory;
 namespace fs = std::filesystem;
 using package_manager::error_source;
 

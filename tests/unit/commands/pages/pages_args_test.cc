@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/epilogue.h"
-#include "commands/pages/parent_target.h"
+#include "commands/pages/page_parent.h"
 #include "support/command_line.h"
 
 namespace brv::commands::pages {
@@ -17,7 +17,7 @@ const testing::CommandLine& pages_line() {
   return line;
 }
 
-ParentTarget parent(ParentKind kind, std::string id) { return ParentTarget{.kind = kind, .id = std::move(id)}; }
+PageParent parent(PageParentKind kind, std::string id) { return PageParent{.kind = kind, .id = std::move(id)}; }
 
 TEST(PagesArgsTest, ReadsEachSubcommand) {
   pages_line().expect_reads<decltype(&pages_command_from_matches), PagesCommand>(
@@ -33,11 +33,11 @@ TEST(PagesArgsTest, ReadsEachSubcommand) {
            {{"BRIVEL_API_VERSION", "from-env"}}},
           {{"create"}, CreateArgs{}},
           {{"create", "--parent", "page:abc", "--content", "# T", "--plain"},
-           CreateArgs{.parent = parent(ParentKind::Page, "abc"), .content = "# T", .output = {.plain = true}}},
-          {{"create", "--parent", " Data_Source : 1234 "}, CreateArgs{.parent = parent(ParentKind::DataSource, "1234")}},
+           CreateArgs{.parent = parent(PageParentKind::Page, "abc"), .content = "# T", .output = {.plain = true}}},
+          {{"create", "--parent", " Data_Source : 1234 "}, CreateArgs{.parent = parent(PageParentKind::DataSource, "1234")}},
           {{"create", "--parent", "DATABASE:x", "--json"},
-           CreateArgs{.parent = parent(ParentKind::Database, "x"), .output = {.json = true}}},
-          {{"create", "--parent", "page:a:b"}, CreateArgs{.parent = parent(ParentKind::Page, "a:b")}},
+           CreateArgs{.parent = parent(PageParentKind::Database, "x"), .output = {.json = true}}},
+          {{"create", "--parent", "page:a:b"}, CreateArgs{.parent = parent(PageParentKind::Page, "a:b")}},
           {{"edit", "p1", "--content", "body", "--allow-deleting-content"},
            UpdateArgs{.page_id = "p1", .content = "body", .allow_deleting_content = true}},
           // The hidden alias reads as `edit`.
@@ -46,20 +46,20 @@ TEST(PagesArgsTest, ReadsEachSubcommand) {
       });
 }
 
-TEST(PagesArgsTest, ParentTargets) {
+TEST(PagesArgsTest, PageParents) {
   struct Case {
     std::string value;
-    std::optional<ParentTarget> expected;  // none: refused with `reason`
+    std::optional<PageParent> expected;  // none: refused with `reason`
     std::string reason;
   };
   const std::string forms = " Use one of: `page:<id>`, `database:<id>`, `data-source:<id>`.";
   const std::vector<Case> cases = {
-      {"page:abc", parent(ParentKind::Page, "abc"), ""},
-      {" Data_Source : 1234 ", parent(ParentKind::DataSource, "1234"), ""},
-      {"data_source:\u00a0\u30001\u2003", parent(ParentKind::DataSource, "1"), ""},  // Unicode white space trimmed
-      {"DATABASE:x", parent(ParentKind::Database, "x"), ""},
-      {"page:a:b", parent(ParentKind::Page, "a:b"), ""},
-      {"PAGE:: ", parent(ParentKind::Page, ":"), ""},
+      {"page:abc", parent(PageParentKind::Page, "abc"), ""},
+      {" Data_Source : 1234 ", parent(PageParentKind::DataSource, "1234"), ""},
+      {"data_source:\u00a0\u30001\u2003", parent(PageParentKind::DataSource, "1"), ""},  // Unicode white space trimmed
+      {"DATABASE:x", parent(PageParentKind::Database, "x"), ""},
+      {"page:a:b", parent(PageParentKind::Page, "a:b"), ""},
+      {"PAGE:: ", parent(PageParentKind::Page, ":"), ""},
       {"1234", std::nullopt, "Invalid parent." + forms},
       {"", std::nullopt, "Invalid parent." + forms},
       {"page:", std::nullopt, "Parent id cannot be empty." + forms},
@@ -72,7 +72,7 @@ TEST(PagesArgsTest, ParentTargets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    ids::ParsedArg<ParentTarget> parsed = parse_parent_target(c.value);
+    ids::ParsedArg<PageParent> parsed = parse_page_parent(c.value);
     if (c.expected) {
       ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
       EXPECT_EQ(*parsed, *c.expected);

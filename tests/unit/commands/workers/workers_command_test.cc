@@ -71,14 +71,6 @@ TEST_F(WorkersCommandTest, ListTableOnATerminal) {
   EXPECT_EQ(t->err(), "");
 }
 
-TEST_F(WorkersCommandTest, UnbuiltSubcommandsNameThemselves) {
-  auto t = context(false);
-  auto status = run(*t, custom_block::CustomBlocksCommand{custom_block::sample::Args{}});
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().message(), "`brv` is not built yet");
-  EXPECT_EQ(server_.request_count(), 0u);
-}
-
 TEST_F(WorkersCommandTest, TheEnvironmentCheckComesFirst) {
   // The TUI's own terminal check comes after the project file's environment.
   auto t = mismatched();
@@ -97,8 +89,11 @@ TEST_F(WorkersCommandTest, TheEnvironmentCheckComesFirst) {
 
 TEST_F(WorkersCommandTest, EnvironmentCheckExemptions) {
   auto t = mismatched();
-  EXPECT_EQ(run(*t, custom_block::CustomBlocksCommand{custom_block::make::Args{}}).error().message(),
-            "`brv` is not built yet");
+  // `make` checks the environment itself, in its own words (the file in backticks).
+  Status made = run(*t, custom_block::CustomBlocksCommand{custom_block::make::Args{}});
+  EXPECT_TRUE(refused_for_environment(made));
+  EXPECT_EQ(made.error().message().rfind("`" + (dir_.path() / "workers.json").string() + "` was created", 0), 0u)
+      << made.error().message();
   // `new` scaffolds anywhere; here it stops at its own question.
   Status scaffold = run(*t, new_::Args{.directory = (dir_.path() / "w").string(), .template_ = "workflow"});
   EXPECT_FALSE(refused_for_environment(scaffold));

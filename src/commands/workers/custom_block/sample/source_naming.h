@@ -10,7 +10,7 @@
 
 // How `sample` names the data source it samples and the file it writes, and
 // the hint of a data source that cannot be found. (The sorts of its query
-// are those of the data-source query: datasources::sorts_to_values.)
+// are those of the data-source query: shared::sorts_to_values.)
 namespace brv::commands::workers::custom_block::sample {
 
 // The plain text of the rich-text "title" when it is not empty, else

@@ -6,13 +6,15 @@
 
 #include <map>
 
-#include "deploy_test_util.h"
+#include "unit/commands/shared/deploy/deploy_test_util.h"
 #include "output/output_env.h"
 #include "support/fake_programs.h"
 #include "support/fixed_output_env.h"
 #include "support/temp_dir.h"
 
 namespace brv::commands::workers::deploy::local_build_test {
+
+namespace test = shared::deploy::test;
 namespace {
 
 namespace fs = std::filesystem;

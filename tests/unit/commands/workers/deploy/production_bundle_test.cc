@@ -4,9 +4,11 @@
 
 #include "commands/workers/deploy/installed_dependencies.h"
 #include "commands/workers/deploy/staged_dependencies.h"
-#include "deploy_test_util.h"
+#include "unit/commands/shared/deploy/deploy_test_util.h"
 
 namespace brv::commands::workers::deploy {
+
+namespace test = shared::deploy::test;
 namespace {
 
 namespace fs = std::filesystem;
