@@ -9,14 +9,14 @@
 # prints each command's median wall time and its ratio to the trivial
 # program. None of these commands sends a request or touches a keyring, so
 # none should load more than the program itself: the goal is a ratio of at
-# most 2.5 for each. BRV overrides the binary (default: build/brv); CXX the
+# most 1.3 for each. BRV overrides the binary (default: build/brv); CXX the
 # compiler (default: c++).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 brv="${BRV:-${BRV_BUILD_DIR:-$root/build}/brv}"
 runs="${1:-60}"
-goal=2.5
+goal=1.3
 
 if ! [[ "$runs" =~ ^[0-9]+$ ]] || [ "$runs" -lt 1 ]; then
   echo "usage: bench/startup.sh [RUNS]   (RUNS >= 1)" >&2
@@ -92,7 +92,7 @@ for i in "${!labels[@]}"; do
   else
     awk -v l="${labels[$i]}" -v u="$us" -v b="$base" -v g="$goal" 'BEGIN {
       r = u / b
-      printf "%-28s %8d us   ratio %.2f%s\n", l, u, r, (r > g ? "   (over " g ")" : "")
+      printf "%-28s %8d us   ratio %.2f   (goal <= %s: %s)\n", l, u, r, g, (r > g ? "missed" : "met")
     }'
   fi
 done

@@ -128,6 +128,27 @@ Result<r::GetRunLogsResponse> get_run_logs(const ApiClient& client, std::string_
                                            std::string_view run_id) {
   return call(client, e::kGetRunLogs, r::GetRunLogsRequest{text(worker_id), text(run_id)});
 }
+Result<RunLogsText> get_run_logs_text(const ApiClient& client, std::string_view worker_id, std::string_view run_id) {
+  const r::GetRunLogsRequest request{text(worker_id), text(run_id)};
+  RunLogsText logs;
+  bool in_place = false;
+  r::GetRunLogsResponse answer;
+  BRV_TRY_STATUS(call_endpoint_in_place(
+      client, e::kGetRunLogs.spec, &request,
+      [&](std::string& body) {
+        const std::optional<r::TextSpan> span = r::decode_run_logs_in_place(body);
+        if (!span) return false;
+        logs.buffer = std::move(body);
+        logs.span = *span;
+        return in_place = true;
+      },
+      &answer));
+  if (!in_place) {
+    logs.buffer = std::move(answer.logs);
+    logs.span = {0, logs.buffer.size()};
+  }
+  return logs;
+}
 Result<r::StartOauthResponse> start_oauth(const ApiClient& client, std::string_view worker_id,
                                           std::string_view oauth_capability_key) {
   return call(client, e::kStartOauth, r::OauthCapabilityRequest{text(worker_id), text(oauth_capability_key)});

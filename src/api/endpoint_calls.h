@@ -79,6 +79,15 @@ Result<records::ListRunsResponse> list_runs(const ApiClient& client, std::string
                                             std::uint64_t page_size, OptionalText cursor);
 Result<records::GetRunLogsResponse> get_run_logs(const ApiClient& client, std::string_view worker_id,
                                                  std::string_view run_id);
+// The log text of a run, decoded inside the body as received (one buffer,
+// no second copy); `logs()` views it.
+struct RunLogsText {
+  std::string buffer;
+  records::TextSpan span;
+
+  std::string_view logs() const { return std::string_view(buffer).substr(span.offset, span.length); }
+};
+Result<RunLogsText> get_run_logs_text(const ApiClient& client, std::string_view worker_id, std::string_view run_id);
 Result<records::StartOauthResponse> start_oauth(const ApiClient& client, std::string_view worker_id,
                                                 std::string_view oauth_capability_key);
 Result<records::GetOauthTokenResponse> get_oauth_token(const ApiClient& client, std::string_view worker_id,

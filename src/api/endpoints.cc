@@ -20,22 +20,34 @@ error::SourcePtr decoding_source(const json::ReadError& error) {
   return error::ErrorSource::make("error decoding response body", error.to_source());
 }
 
-// The answer of a successful response whose body has been received.
-Status decode_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, std::string_view body,
-                              const HttpHeaders& headers, void* answer) {
+// The answer of a successful response whose body has been received (and
+// traced).
+Status decode_traced_answer(const EndpointSpec& spec, std::string_view body, void* answer) {
   const bool checked = !spec.read_failure.empty();
-  if (checked) client.trace.response_body(body, trace_content_type(headers));
   json::ReadStatus decoded = records::read_document(body, json::Input::Bytes, *spec.answer, answer);
   if (decoded) return {};
   if (checked) return CliError::response_json(std::string(spec.parse_failure), decoded.error().to_source());
   return CliError::network(std::string(spec.parse_failure), decoding_source(decoded.error()));
 }
 
-Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer) {
+// The answer of a successful response whose body has been received.
+Status decode_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, std::string_view body,
+                              const HttpHeaders& headers, void* answer) {
+  if (!spec.read_failure.empty()) client.trace.response_body(body, trace_content_type(headers));
+  return decode_traced_answer(spec, body, answer);
+}
+
+Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer,
+                   const std::function<bool(std::string& body)>* read_in_place = nullptr) {
   const bool checked = !spec.read_failure.empty();
   auto body = response.read_body();
   if (!body) {
     return CliError::network(std::string(checked ? spec.read_failure : spec.parse_failure), body.error().source());
+  }
+  if (read_in_place != nullptr) {
+    if (checked) client.trace.response_body(*body, trace_content_type(response.headers()));
+    if ((*read_in_place)(*body)) return {};
+    return decode_traced_answer(spec, *body, answer);
   }
   return decode_endpoint_answer(client, spec, *body, response.headers(), answer);
 }
@@ -76,6 +88,14 @@ Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const vo
   }
   // A streamed row is opened with open_endpoint; reaching here is a caller's mistake.
   std::abort();
+}
+
+Status call_endpoint_in_place(const ApiClient& client, const EndpointSpec& spec, const void* body,
+                              const std::function<bool(std::string& body)>& read_in_place, void* answer,
+                              std::string_view context_fill) {
+  if (spec.answering != Answering::Record) std::abort();  // only a record row has an answer to read
+  BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
+  return read_endpoint_answer(client, spec, response, answer, &read_in_place);
 }
 
 PendingCall start_call(ExchangeBatch& batch, const ApiClient& client, const EndpointSpec& spec, const void* body,

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -106,6 +107,14 @@ Result<OpenResponse> open_endpoint(const ApiClient& client, const EndpointSpec& 
 // error), or dropped unread (`answer` unused). Not for streamed rows.
 Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const void* body, void* answer,
                      std::string_view context_fill = {});
+
+// call_endpoint for a record row whose answer the caller may read in place:
+// `read_in_place` gets the whole body as received (already traced) and
+// returns whether it took the answer from it. When it did not, the body is
+// decoded into `answer` as call_endpoint would, with the row's own errors.
+Status call_endpoint_in_place(const ApiClient& client, const EndpointSpec& spec, const void* body,
+                              const std::function<bool(std::string& body)>& read_in_place, void* answer,
+                              std::string_view context_fill = {});
 
 // The typed form: the answer record, nothing (Status) for an answer that is
 // not read, or the open response of a streamed call.

@@ -1,5 +1,8 @@
 #include "api/http_client.h"
 
+#include <charconv>
+#include <cstdint>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +135,17 @@ HttpResult<bool> OpenResponse::read_line(std::string& line, std::size_t max_line
 
 HttpResult<std::string> OpenResponse::read_body() {
   detail::Exchange& ex = transfer_->exchange();
+  // A body of announced length is received into one buffer of that size
+  // rather than one grown (and copied) step by step; a claim past the cap
+  // only loses that.
+  constexpr std::uint64_t kMaxReservedBody = 256u * 1024 * 1024;
+  if (auto length = header("content-length"); length && ex.body_offset() == 0) {
+    std::uint64_t announced = 0;
+    const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), announced);
+    if (ec == std::errc() && end == length->data() + length->size() && announced <= kMaxReservedBody) {
+      ex.body().reserve(static_cast<std::size_t>(announced));
+    }
+  }
   transfer_->drive_until([] { return false; });
   if (auto error = ex.failure()) return *error;
   std::string body = ex.body_offset() == 0 ? std::move(ex.body()) : ex.body().substr(ex.body_offset());

@@ -44,21 +44,28 @@ bool has_header(const HttpHeaders& headers, std::string_view name) {
 
 // A form part read from an open file with positional reads, so the
 // descriptor's own position does not matter and a rewound request (a
-// redirect) reads the file again from its start.
+// redirect) reads the range again from its start.
 struct DescriptorPart {
   int fd;
-  curl_off_t offset = 0;
+  curl_off_t start;   // of the range in the file
+  curl_off_t length;  // of the range
+  curl_off_t offset = 0;  // within the range
 };
 
 size_t read_descriptor_part(char* buffer, size_t size, size_t count, void* arg) {
   auto* part = static_cast<DescriptorPart*>(arg);
+  const curl_off_t left = part->length - part->offset;
+  if (left <= 0) return 0;
+  const size_t want = std::min(size * count, static_cast<size_t>(left));
   for (;;) {
-    const ssize_t n = ::pread(part->fd, buffer, size * count, static_cast<off_t>(part->offset));
-    if (n >= 0) {
+    const ssize_t n = ::pread(part->fd, buffer, want, static_cast<off_t>(part->start + part->offset));
+    if (n > 0) {
       part->offset += n;
       return static_cast<size_t>(n);
     }
-    if (errno != EINTR) return CURL_READFUNC_ABORT;
+    // The file ending before its announced length would leave the request
+    // short of its Content-Length: stop it instead.
+    if (n == 0 || errno != EINTR) return CURL_READFUNC_ABORT;
   }
 }
 
@@ -70,12 +77,17 @@ int seek_descriptor_part(void* arg, curl_off_t offset, int origin) {
 
 void free_descriptor_part(void* arg) { delete static_cast<DescriptorPart*>(arg); }
 
-// Sets the content of `p` to the whole file open as `fd`.
-CURLcode set_descriptor_data(const CurlLibrary& curl, curl_mimepart* p, int fd) {
+// Sets the content of `p` to the range of the open file that `part` names
+// (to the file's end when it gives no length).
+CURLcode set_descriptor_data(const CurlLibrary& curl, curl_mimepart* p, const MultipartPart& form_part) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return CURLE_READ_ERROR;
-  auto* part = new DescriptorPart{fd};
-  const CURLcode rc = curl.mime_data_cb(p, static_cast<curl_off_t>(st.st_size), read_descriptor_part,
+  if (::fstat(form_part.descriptor, &st) != 0) return CURLE_READ_ERROR;
+  const auto file_size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t start = std::min(form_part.descriptor_offset, file_size);
+  const std::uint64_t length = form_part.descriptor_length.value_or(file_size - start);
+  auto* part =
+      new DescriptorPart{form_part.descriptor, static_cast<curl_off_t>(start), static_cast<curl_off_t>(length)};
+  const CURLcode rc = curl.mime_data_cb(p, static_cast<curl_off_t>(length), read_descriptor_part,
                                         seek_descriptor_part, free_descriptor_part, part);
   if (rc != CURLE_OK) delete part;
   return rc;
@@ -229,7 +241,7 @@ std::optional<HttpError> Exchange::start() {
     for (const MultipartPart& part : request_.multipart) {
       curl_mimepart* p = curl.mime_addpart(mime_);
       curl.mime_name(p, part.name.c_str());
-      CURLcode rc = part.descriptor >= 0 ? set_descriptor_data(curl, p, part.descriptor)
+      CURLcode rc = part.descriptor >= 0 ? set_descriptor_data(curl, p, part)
                     : part.file          ? curl.mime_filedata(p, part.file->c_str())
                                          : curl.mime_data(p, part.data.data(), part.data.size());
       if (rc == CURLE_OK && part.file_name) rc = curl.mime_filename(p, part.file_name->c_str());

@@ -71,6 +71,15 @@ MultipartPart MultipartPart::from_descriptor(std::string name, int descriptor, s
   return part;
 }
 
+MultipartPart MultipartPart::from_descriptor_range(std::string name, int descriptor, std::uint64_t offset,
+                                                   std::uint64_t length, std::string file_name,
+                                                   std::string content_type) {
+  MultipartPart part = from_descriptor(std::move(name), descriptor, std::move(file_name), std::move(content_type));
+  part.descriptor_offset = offset;
+  part.descriptor_length = length;
+  return part;
+}
+
 HttpRequest& HttpRequest::set_body(std::string bytes, std::string content_type) {
   body = std::move(bytes);
   headers.push_back({"Content-Type", std::move(content_type)});

@@ -36,10 +36,13 @@ struct MultipartPart {
   std::string data;
   // When set, the content is streamed from this file while the request is sent.
   std::optional<std::filesystem::path> file;
-  // When not -1, the content is streamed from this open file, from its first
-  // byte to its end, while the request is sent. Borrowed: it must stay open
+  // When not -1, the content is streamed from this open file while the
+  // request is sent: `descriptor_length` bytes from `descriptor_offset`, or
+  // (no length) from that offset to its end. Borrowed: it must stay open
   // until the request is done.
   int descriptor = -1;
+  std::uint64_t descriptor_offset = 0;
+  std::optional<std::uint64_t> descriptor_length;
   std::optional<std::string> file_name;
   std::optional<std::string> content_type;
 
@@ -50,6 +53,9 @@ struct MultipartPart {
                                  std::string file_name, std::string content_type);
   static MultipartPart from_descriptor(std::string name, int descriptor, std::string file_name,
                                        std::string content_type);
+  // `length` bytes of the open file from `offset` on.
+  static MultipartPart from_descriptor_range(std::string name, int descriptor, std::uint64_t offset,
+                                             std::uint64_t length, std::string file_name, std::string content_type);
 };
 
 // Called once per request head written on the wire (once per redirect hop)

@@ -1,6 +1,8 @@
 #include "json/reader.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -298,12 +300,64 @@ ReadStatus Reader::check_utf8() {
   return error_at(pos_ + sequence.length + 1, msg::kInvalidUnicode);
 }
 
-ReadStatus Reader::parse_string(std::string& out) {
+namespace {
+
+// The number of leading bytes of `p` (whole words of eight only) that a
+// string takes over unchanged: no '"', no '\\', no byte below 0x20 and, when
+// `stop_at_high` is set, none from 0x80.
+std::size_t plain_string_bytes(const char* p, std::size_t size, bool stop_at_high) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t high_mask = stop_at_high ? kHigh : 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    // A byte below 0x20 (or from 0x80: the subtraction borrows, or the byte
+    // has its high bit), a quote or a backslash (their XOR gives a zero
+    // byte) sets the high bit of its lane; bytes from 0x80 count only when
+    // asked.
+    const std::uint64_t low = (w - kOnes * 0x20) & ~w;
+    const std::uint64_t quote = w ^ (kOnes * '"');
+    const std::uint64_t backslash = w ^ (kOnes * '\\');
+    const std::uint64_t special = (low | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHigh;
+    if (special != 0 || (w & high_mask) != 0) break;
+  }
+  return i;
+}
+
+// Where a string's text goes when only its validity matters.
+struct DiscardedText {
+  void append(const char*, std::size_t) {}
+  DiscardedText& operator+=(char) { return *this; }
+};
+void append_code_point(std::string& out, char32_t code_point) { text::append_utf8(out, code_point); }
+void append_code_point(DiscardedText&, char32_t) {}
+
+}  // namespace
+
+ReadStatus Reader::parse_string(std::string& out) { return parse_string_to(out); }
+
+ReadStatus Reader::read_string_span(std::size_t& begin, std::size_t& end, std::string_view expected) {
+  if (peek_token() != Token::String) return invalid_type_here(expected);
+  begin = pos_ + 1;
+  DiscardedText discarded;
+  BRV_TRY_STATUS(parse_string_to(discarded));
+  end = pos_ - 1;
+  return {};
+}
+
+template <class Out>
+ReadStatus Reader::parse_string_to(Out& out) {
   ++pos_;  // opening quote
   const std::size_t size = text_.size();
   for (;;) {
     std::size_t run = pos_;
     while (pos_ < size) {
+      // Eight plain bytes at a time: none is '"', '\\', a control or (for
+      // byte input) non-ASCII.
+      pos_ += plain_string_bytes(text_.data() + pos_, size - pos_, input_ == Input::Bytes);
+      if (pos_ == size) break;
       unsigned char c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"' || c == '\\' || c < 0x20) break;
       if (c >= 0x80 && input_ == Input::Bytes) {
@@ -348,7 +402,7 @@ ReadStatus Reader::parse_string(std::string& out) {
           if (low < 0xDC00 || low > 0xDFFF) return error(msg::kLoneSurrogate);
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        text::append_utf8(out, cp);
+        append_code_point(out, cp);
         break;
       }
       default: return error(msg::kInvalidEscape);
@@ -472,7 +526,11 @@ ReadStatus Reader::skip_value(SkipDepth depth) {
     switch (peek_token()) {
       case Token::Object: BRV_TRY_STATUS(open('{', limited)); break;
       case Token::Array: BRV_TRY_STATUS(open('[', limited)); break;
-      case Token::String: scratch.clear(); BRV_TRY_STATUS(parse_string(scratch)); break;
+      case Token::String: {
+        DiscardedText discarded;
+        BRV_TRY_STATUS(parse_string_to(discarded));
+        break;
+      }
       case Token::Number: {
         Number n;
         BRV_TRY_STATUS(parse_number(n));

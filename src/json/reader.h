@@ -53,6 +53,10 @@ public:
   // Scalars. Each fails with "invalid type: {found}, expected {expected}"
   // when the next value is of another kind (containers are not consumed).
   ReadStatus read_string(std::string& out, std::string_view expected = "a string");
+  // As read_string, without a copy: checks the string and gives the span
+  // of its raw text between the quotes, escapes still in it
+  // (json/string_unescape.h decodes them).
+  ReadStatus read_string_span(std::size_t& begin, std::size_t& end, std::string_view expected = "a string");
   ReadStatus read_bool(bool& out, std::string_view expected = "a boolean");
   ReadStatus read_number(Number& out, std::string_view expected);
   ReadStatus read_null(std::string_view expected = "unit");
@@ -120,6 +124,8 @@ private:
   ReadError error_peeked(std::string_view message) const;
   ReadError eof(std::string_view message) const { return error_at(text_.size(), message); }
   ReadStatus parse_string(std::string& out);
+  template <class Out>
+  ReadStatus parse_string_to(Out& out);
   ReadStatus parse_number(Number& out);
   ReadStatus parse_literal(std::string_view rest);
   ReadStatus parse_hex4(std::uint32_t& out);

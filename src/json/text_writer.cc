@@ -63,6 +63,12 @@ struct StringPieces {
   void append(const char* p, std::size_t n) { text.append(p, n); }
 };
 
+// Counts the bytes of one string's JSON text.
+struct StringLength {
+  std::size_t length = 0;
+  void append(const char*, std::size_t n) { length += n; }
+};
+
 }  // namespace
 
 void write_json_string(std::string& out, std::string_view text) {
@@ -167,6 +173,8 @@ TextWriter::TextWriter(std::FILE* stream, Style style) : stream_(stream), style_
   flockfile(stream_);
 }
 
+TextWriter::TextWriter(std::size_t& length, Style style) : length_(&length), style_(style) {}
+
 TextWriter::~TextWriter() {
   if (stream_ != nullptr) {
     flush();
@@ -192,6 +200,10 @@ void TextWriter::put(std::string_view bytes) {
     buffer_->append(bytes);
     return;
   }
+  if (length_ != nullptr) {
+    *length_ += bytes.size();
+    return;
+  }
   errno = 0;
   if (fwrite_unlocked(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) fail_with_errno();
 }
@@ -200,6 +212,12 @@ void TextWriter::put_string(std::string_view text) {
   if (failed()) return;
   if (buffer_ != nullptr) {
     write_json_string(*buffer_, text);
+    return;
+  }
+  if (length_ != nullptr) {
+    StringLength counted;
+    escape_into(counted, text);
+    *length_ += counted.length;
     return;
   }
   StringPieces pieces;

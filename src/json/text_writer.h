@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,6 +25,10 @@ class TextWriter final : public Emitter {
 public:
   TextWriter(std::string& out, Style style);
   TextWriter(std::FILE* stream, Style style);
+  // Writes nothing and only counts: `length` grows by the length of the
+  // text that would have been written (the size of a request body, say,
+  // without building it).
+  TextWriter(std::size_t& length, Style style);
   ~TextWriter() override;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -62,6 +67,7 @@ private:
 
   std::string* buffer_ = nullptr;
   std::FILE* stream_ = nullptr;
+  std::size_t* length_ = nullptr;
   Style style_;
   std::vector<Level> levels_;
   bool after_key_ = false;

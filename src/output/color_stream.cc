@@ -29,7 +29,15 @@ ColorKind color_kind(const OutputEnv& env, StdStream stream) {
 }
 
 void EscapeStripper::feed(std::string_view input, std::string& out) {
-  for (char ch : input) {
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (state_ == State::Ground) {
+      // Text between escape sequences goes over in one piece.
+      const std::size_t escape = input.find('\x1b', i);
+      out.append(input.substr(i, escape == std::string_view::npos ? std::string_view::npos : escape - i));
+      if (escape == std::string_view::npos) return;
+      i = escape;
+    }
+    const char ch = input[i];
     auto c = static_cast<unsigned char>(ch);
     switch (state_) {
       case State::Ground:
@@ -89,9 +97,26 @@ error::SourcePtr ColorStream::write(std::string_view bytes) {
 
 error::SourcePtr ColorStream::write_pieces(std::initializer_list<std::string_view> pieces) {
   std::lock_guard<std::mutex> lock(stderr_mutex());
-  for (auto piece : pieces)
-    if (auto err = write_locked(piece)) return err;
-  return nullptr;
+  return write_joined_locked(pieces);
+}
+
+void ColorStream::append_visible(std::string& out, std::string_view bytes) {
+  if (kind_ == ColorKind::PassThrough) {
+    out.append(bytes);
+  } else {
+    stripper_.feed(bytes, out);
+  }
+}
+
+error::SourcePtr ColorStream::write_joined_locked(std::initializer_list<std::string_view> pieces) {
+  // The pieces go out in one write(2): a reader of the stream sees the
+  // line whole, and a long stream of lines costs one call per line.
+  std::size_t size = 0;
+  for (auto piece : pieces) size += piece.size();
+  std::string joined;
+  joined.reserve(size);
+  for (auto piece : pieces) append_visible(joined, piece);
+  return platform::write_all(fd_, joined);
 }
 
 }  // namespace brv::output

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "error/error_source.h"
@@ -48,11 +49,18 @@ public:
 
   // Writes `bytes` (stripped when the kind is Strip). Returns null or the error.
   error::SourcePtr write(std::string_view bytes);
-  // Writes the pieces in order under one hold of the lock, stopping at the
-  // first error.
+  // Writes the pieces in order under one hold of the lock, joined into one
+  // write.
   error::SourcePtr write_pieces(std::initializer_list<std::string_view> pieces);
   // As write(), for a caller that already holds the lock of standard error.
   error::SourcePtr write_locked(std::string_view bytes);
+  // Appends what write() would write for `bytes` to `out` (escape
+  // sequences stripped when the kind is Strip), for a caller that gathers
+  // several lines into one write.
+  void append_visible(std::string& out, std::string_view bytes);
+  // As write_pieces(), for a caller that already holds the lock: the pieces
+  // are joined and written in one call.
+  error::SourcePtr write_joined_locked(std::initializer_list<std::string_view> pieces);
 
 private:
   int fd_;

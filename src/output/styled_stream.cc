@@ -73,9 +73,27 @@ error::SourcePtr StyledStream::write_pieces(std::initializer_list<std::string_vi
   std::unique_lock<std::mutex> map_lock;
   if (hyperlinks_) map_lock = std::unique_lock<std::mutex>(detail::registered_hyperlinks().mutex);
   std::lock_guard<std::mutex> stderr_lock(stderr_mutex());
+  if (!hyperlinks_) return stream_.write_joined_locked(pieces);
   for (auto piece : pieces)
     if (auto err = write_one_locked(piece)) return err;
   return nullptr;
+}
+
+error::SourcePtr StyledStream::gather(std::string& batch, std::initializer_list<std::string_view> pieces) {
+  if (hyperlinks_) return write_pieces(pieces);
+  for (auto piece : pieces) stream_.append_visible(batch, piece);
+  return nullptr;
+}
+
+error::SourcePtr StyledStream::write_gathered(std::string& batch) {
+  if (batch.empty()) return nullptr;
+  error::SourcePtr failure;
+  {
+    std::lock_guard<std::mutex> stderr_lock(stderr_mutex());
+    failure = platform::write_all(stream_.fd(), batch);
+  }
+  batch.clear();
+  return failure;
 }
 
 StyledStream stderr_styled(const OutputEnv& env, int fd) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "error/error_source.h"
@@ -31,11 +32,19 @@ public:
   };
   WriteResult write_tracked_hyperlinks(std::string_view buffer);
 
-  // One formatted write: each piece is handed over as its own buffer, all
-  // under one hold of the locks so that the line stays whole. Stops at the
+  // One formatted write under one hold of the locks, so that the line stays
+  // whole: the pieces are joined into one write(2) (with hyperlinks let
+  // through, each piece is handed over as its own buffer). Stops at the
   // first error and returns it.
   error::SourcePtr write_pieces(std::initializer_list<std::string_view> pieces);
   error::SourcePtr write(std::string_view bytes) { return write_pieces({bytes}); }
+
+  // Lines that arrive together leave together: gather() formats the pieces
+  // as write_pieces() would into `batch`, and write_gathered() writes the
+  // batch in one write(2) and empties it. With hyperlinks let through, each
+  // line is written at once instead (the batch stays empty).
+  error::SourcePtr gather(std::string& batch, std::initializer_list<std::string_view> pieces);
+  error::SourcePtr write_gathered(std::string& batch);
 
 private:
   // Caller holds the registry lock (when hyperlinks_) and the stderr lock.

@@ -278,7 +278,14 @@ Spawned spawn(const SpawnOptions& options) {
 }
 
 Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input,
-                      std::optional<std::chrono::milliseconds> time_limit) {
+                      std::optional<std::chrono::milliseconds> time_limit, std::optional<std::size_t> keep_last_bytes) {
+  // Drops the front of a captured stream beyond the kept tail; amortised by
+  // letting it grow to twice the tail first.
+  auto keep_tail = [&keep_last_bytes](std::string& sink, bool final) {
+    if (!keep_last_bytes) return;
+    const std::size_t limit = final ? *keep_last_bytes : 2 * *keep_last_bytes;
+    if (sink.size() > limit) sink.erase(0, sink.size() - *keep_last_bytes);
+  };
   if (input) options.stdin_mode = Stdio::Pipe;
   RunOutput output;
   using Steady = std::chrono::steady_clock;
@@ -357,6 +364,7 @@ Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input,
         continue;
       }
       sink.append(buf, static_cast<std::size_t>(r));
+      keep_tail(sink, false);
     }
   }
   while (deadline) {
@@ -366,6 +374,8 @@ Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input,
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   BRV_TRY(output.status, child.wait());
+  keep_tail(output.stdout_text, true);
+  keep_tail(output.stderr_text, true);
   return output;
 }
 

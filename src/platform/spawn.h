@@ -124,8 +124,11 @@ struct RunOutput {
 // standard input (otherwise stdin_mode holds); piped stdout/stderr are
 // collected. Reading and writing interleave, so large outputs never block.
 // With a `time_limit`, a child not done within it is killed and reported
-// with `timed_out`. Fails only on a system error while talking to the child.
+// with `timed_out`. With `keep_last_bytes`, each captured stream keeps only
+// its last that many bytes (both are still read to their end). Fails only on
+// a system error while talking to the child.
 Result<RunOutput> run(SpawnOptions options, std::optional<std::string> input = std::nullopt,
-                      std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
+                      std::optional<std::chrono::milliseconds> time_limit = std::nullopt,
+                      std::optional<std::size_t> keep_last_bytes = std::nullopt);
 
 }  // namespace brv::platform

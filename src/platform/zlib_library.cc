@@ -18,6 +18,7 @@ Loaded<ZlibLibrary> load_zlib(std::string_view refused) {
   bind(t.inflate_init2_, "inflateInit2_");
   bind(t.inflate, "inflate");
   bind(t.inflate_end, "inflateEnd");
+  bind(t.crc32, "crc32");
   return bind.finish(t);
 }
 

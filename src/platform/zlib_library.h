@@ -16,6 +16,7 @@ struct ZlibLibrary {
   decltype(&::inflateInit2_) inflate_init2_ = nullptr;
   decltype(&::inflate) inflate = nullptr;
   decltype(&::inflateEnd) inflate_end = nullptr;
+  decltype(&::crc32) crc32 = nullptr;
 
   // What deflateInit2 and inflateInit2 expand to.
   int deflate_init2(z_stream* stream, int level, int method, int window_bits, int mem_level, int strategy) const {

@@ -59,6 +59,7 @@ MediaTypeTable MediaTypeTable::parse(std::string_view text) {
         continue;
       }
       table.types_.emplace(lower(word), *type);  // keeps the first type listed
+      table.first_extensions_.emplace(*type, lower(word));
     }
   }
   return table;
@@ -71,6 +72,12 @@ const MediaTypeTable& MediaTypeTable::system() {
     return parse(file.content);
   }();
   return table;
+}
+
+std::optional<std::string_view> MediaTypeTable::first_extension(std::string_view type) const {
+  auto it = first_extensions_.find(lower(type));
+  if (it == first_extensions_.end()) return std::nullopt;
+  return std::string_view(it->second);
 }
 
 std::optional<std::string_view> MediaTypeTable::lookup(std::string_view extension) const {

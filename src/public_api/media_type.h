@@ -20,9 +20,12 @@ public:
   static const MediaTypeTable& system();
 
   std::optional<std::string_view> lookup(std::string_view extension) const;
+  // The first extension listed for `type` (compared in lower case), if any.
+  std::optional<std::string_view> first_extension(std::string_view type) const;
 
 private:
   std::map<std::string, std::string, std::less<>> types_;
+  std::map<std::string, std::string, std::less<>> first_extensions_;
 };
 
 // The extension of the path's last component: the text after its last ".",

@@ -33,6 +33,7 @@ Status check_readable(const std::filesystem::path& path) {
 
 std::string upload_file_name(const PublicApiRequest& request) {
   if (request.file_name) return *request.file_name;
+  if (!request.file) return "upload.bin";
   std::string name = request.file->filename().string();
   if (name.empty() || name == ".." || name == "." || !text::is_valid_utf8(name)) return "upload.bin";
   return name;
@@ -40,17 +41,29 @@ std::string upload_file_name(const PublicApiRequest& request) {
 
 Result<std::vector<api::MultipartPart>> multipart_form(const PublicApiRequest& request) {
   BRV_TRY(MultipartFields fields, multipart_body(request.body));
-  const std::filesystem::path& file = *request.file;
-  BRV_TRY_STATUS(check_readable(file));
   std::string name = upload_file_name(request);
-  std::string type = request.file_content_type ? *request.file_content_type : guess_content_type(file);
+  std::string type;
+  std::string shown;  // what the media-type error names
+  if (request.file) {
+    BRV_TRY_STATUS(check_readable(*request.file));
+    type = request.file_content_type ? *request.file_content_type : guess_content_type(*request.file);
+    shown = request.file->string();
+  } else {
+    type = request.file_content_type ? *request.file_content_type : std::string(kOctetStream);
+    shown = name;
+  }
   if (auto problem = media_type_error(type)) {
-    return error::api_error(
-        fmt::format("Failed to infer a multipart content type for {}: {}", file.string(), *problem));
+    return error::api_error(fmt::format("Failed to infer a multipart content type for {}: {}", shown, *problem));
   }
   std::vector<api::MultipartPart> parts;
   parts.reserve(fields.size() + 1);
-  parts.push_back(api::MultipartPart::from_file("file", file, std::move(name), std::move(type)));
+  if (request.file) {
+    parts.push_back(api::MultipartPart::from_file("file", *request.file, std::move(name), std::move(type)));
+  } else {
+    const FileSlice& slice = *request.file_slice;
+    parts.push_back(api::MultipartPart::from_descriptor_range("file", slice.descriptor, slice.offset, slice.length,
+                                                              std::move(name), std::move(type)));
+  }
   for (auto& [field, value] : fields) parts.push_back(api::MultipartPart::text(std::move(field), std::move(value)));
   return parts;
 }
@@ -67,7 +80,7 @@ Result<api::HttpRequest> build_http_request(const PublicApiRequest& request) {
   http.header(std::string(kVersionHeader), request.version);
   for (const auto& [name, value] : request.headers) http.header(name, value);
 
-  if (request.file) {
+  if (request.file || request.file_slice) {
     BRV_TRY(http.multipart, multipart_form(request));
   } else if (request.body) {
     std::string text = json::to_compact_text(*request.body);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,10 +20,18 @@ namespace brv::public_api {
 
 inline constexpr std::string_view kVersionHeader = "Brivel-Version";
 
+// A byte range of a file open as `descriptor` (borrowed: open until the
+// request is done), streamed as the part "file" of a multipart upload.
+struct FileSlice {
+  int descriptor = -1;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
 // One call of the public REST API, filled by the caller and consumed by
-// send_public_api_request. The body is none, compact JSON, or (with `file`)
-// a multipart form whose part "file" streams the file and whose text fields
-// come from `body`.
+// send_public_api_request. The body is none, compact JSON, or (with `file`
+// or `file_slice`) a multipart form whose part "file" streams the file and
+// whose text fields come from `body`.
 struct PublicApiRequest {
   std::string method = "GET";
   std::string path;  // with or without leading/trailing "/"; may carry a query
@@ -30,8 +39,9 @@ struct PublicApiRequest {
   std::vector<std::pair<std::string, std::string>> headers;  // added after the fixed two
   std::optional<nlohmann::json> body;
   std::optional<std::filesystem::path> file;
-  std::optional<std::string> file_content_type;  // none: guessed from `file`
-  std::optional<std::string> file_name;          // none: last component of `file`
+  std::optional<FileSlice> file_slice;           // instead of `file`
+  std::optional<std::string> file_content_type;  // none: guessed from `file` (octet-stream for a slice)
+  std::optional<std::string> file_name;          // none: last component of `file` ("upload.bin" for a slice)
   std::string base_url;  // trailing "/" ignored
   std::string version;   // the "Brivel-Version" value, sent even when empty
   std::string token;     // sent as "Bearer <token>", even when empty

@@ -148,6 +148,13 @@ Result<std::string> to_text(json::Style style, const TypeDesc& type, const void*
   return text;
 }
 
+Result<std::size_t> compact_length(const TypeDesc& type, const void* value) {
+  std::size_t length = 0;
+  json::TextWriter writer(length, json::Style::Compact);
+  BRV_TRY_STATUS(write_value(writer, type, value));
+  return length;
+}
+
 Status write_to(std::FILE* stream, json::Style style, const TypeDesc& type, const void* value) {
   json::TextWriter writer(stream, style);
   BRV_TRY_STATUS(write_value(writer, type, value));

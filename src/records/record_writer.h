@@ -54,6 +54,13 @@ Result<std::string> to_compact(const T& value) {
   return to_text(json::Style::Compact, kType<T>, &value);
 }
 
+// The length of the compact text of `value`, counted without building it.
+Result<std::size_t> compact_length(const TypeDesc& type, const void* value);
+template <class T>
+Result<std::size_t> compact_length(const T& value) {
+  return compact_length(kType<T>, &value);
+}
+
 template <class T>
 Status write_pretty_to(std::FILE* stream, const T& value) {
   return write_to(stream, json::Style::Pretty, kType<T>, &value);

@@ -1,6 +1,8 @@
 #include "text/utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace brv::text {
 namespace {
@@ -76,20 +78,38 @@ void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (byte_at(bytes, i) < 0x80) {
-      ++i;
-      continue;
-    }
-    const Utf8Sequence sequence = decode_utf8(bytes.substr(i));
-    if (sequence.status != Utf8Status::Ok) return false;
-    i += sequence.length;
+std::size_t ascii_prefix_length(std::string_view bytes) {
+  // Eight bytes at a time while none has its high bit set.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const char* data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    if (word & kHighBits) break;
   }
-  return true;
+  while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+  return i;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  for (;;) {
+    i += ascii_prefix_length(bytes.substr(i));
+    if (i == bytes.size()) return true;
+    // A run of multi-byte characters is checked sequence by sequence until
+    // the next ASCII byte, where the word-wise scan takes over again.
+    do {
+      const Utf8Sequence sequence = decode_utf8(bytes.substr(i, 4));
+      if (sequence.status != Utf8Status::Ok) return false;
+      i += sequence.length;
+    } while (i < bytes.size() && byte_at(bytes, i) >= 0x80);
+  }
 }
 
 std::string to_utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {

@@ -45,6 +45,9 @@ void append_utf8(std::string& out, char32_t code_point);
 // nothing above U+10FFFF, no truncated sequence at the end.
 bool is_valid_utf8(std::string_view bytes);
 
+// The number of leading bytes of `bytes` below 0x80 (read a word at a time).
+std::size_t ascii_prefix_length(std::string_view bytes);
+
 // `bytes` as text: well-formed sequences are kept, and each ill-formed one (a
 // bad byte, or the longest start of a sequence that breaks off) becomes U+FFFD.
 std::string to_utf8_lossy(std::string_view bytes);

@@ -47,4 +47,13 @@ std::size_t trailing_white_space_length(std::string_view text) {
   return 0;
 }
 
+bool is_blank(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t space = leading_white_space_length(text);
+    if (space == 0) return false;
+    text.remove_prefix(space);
+  }
+  return true;
+}
+
 }  // namespace brv::text

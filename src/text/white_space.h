@@ -21,4 +21,8 @@ std::size_t leading_white_space_length(std::string_view text);
 // ends with anything else (ill-formed UTF-8 included).
 std::size_t trailing_white_space_length(std::string_view text);
 
+// Whether `text` is empty or holds white space only (ill-formed UTF-8 is not
+// white space).
+bool is_blank(std::string_view text);
+
 }  // namespace brv::text

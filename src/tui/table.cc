@@ -11,23 +11,24 @@ namespace {
 // The rows [first, last) that fit in `height` lines, starting at `offset`
 // (earlier when the rows from there on leave the view part empty), and moved
 // as little as needed to include `selected`.
-std::pair<std::size_t, std::size_t> visible_rows(const std::vector<Row>& rows, std::size_t offset,
+template <class RowHeight>
+std::pair<std::size_t, std::size_t> visible_rows(std::size_t count, const RowHeight& row_height, std::size_t offset,
                                                  std::optional<std::size_t> selected, std::size_t height) {
-  if (rows.empty()) return {0, 0};
-  offset = std::min(offset, rows.size() - 1);
+  if (count == 0) return {0, 0};
+  offset = std::min(offset, count - 1);
   std::size_t first = offset, last = offset, used = 0;
-  while (last < rows.size() && used + rows[last].height <= height) used += rows[last++].height;
+  while (last < count && used + row_height(last) <= height) used += row_height(last++);
   // An offset near the end (the rows became fewer) backs up to fill the view.
-  while (first > 0 && used + rows[first - 1].height <= height) used += rows[--first].height;
+  while (first > 0 && used + row_height(first - 1) <= height) used += row_height(--first);
   if (!selected) return {first, last};
-  const std::size_t target = std::min(*selected, rows.size() - 1);
+  const std::size_t target = std::min(*selected, count - 1);
   while (target >= last) {
-    used += rows[last++].height;
-    while (used > height && first < last - 1) used -= rows[first++].height;
+    used += row_height(last++);
+    while (used > height && first < last - 1) used -= row_height(first++);
   }
   while (target < first) {
-    used += rows[--first].height;
-    while (used > height && last > first + 1) used -= rows[--last].height;
+    used += row_height(--first);
+    while (used > height && last > first + 1) used -= row_height(--last);
   }
   return {first, last};
 }
@@ -58,7 +59,7 @@ void Table::render(Rect area, Buffer& buf, TableState& state) const {
   }
   if (inner.is_empty()) return;
 
-  const bool selected = state.selected.has_value() && !rows_.empty();
+  const bool selected = state.selected.has_value() && row_count_ > 0;
   const bool symbol_column = highlight_spacing_ == HighlightSpacing::Always ||
                              (highlight_spacing_ == HighlightSpacing::WhenSelected && selected);
   const auto symbol_width = static_cast<std::uint16_t>(
@@ -74,15 +75,18 @@ void Table::render(Rect area, Buffer& buf, TableState& state) const {
     y = static_cast<std::uint16_t>(y + h);
   }
   const std::size_t room = static_cast<std::size_t>(inner.bottom() - y);
-  const auto [first, last] = visible_rows(rows_, state.offset, state.selected, room);
+  const auto [first, last] =
+      visible_rows(row_count_, [this](std::size_t i) { return row_height(i); }, state.offset, state.selected, room);
   state.offset = first;
 
+  Row made;
   for (std::size_t i = first; i < last && y < inner.bottom(); ++i) {
-    const Row& row = rows_[i];
+    if (make_row_) made = make_row_(i);
+    const Row& row = make_row_ ? made : rows_[i];
     const auto h = std::min<std::uint16_t>(row.height, static_cast<std::uint16_t>(inner.bottom() - y));
     const Rect row_area{inner.x, y, inner.width, h};
     render_row(row, row_area, columns, buf);
-    if (selected && std::min(*state.selected, rows_.size() - 1) == i) {
+    if (selected && std::min(*state.selected, row_count_ - 1) == i) {
       buf.set_stringn(inner.x, y, highlight_symbol_, symbol_width, row.style);
       buf.set_style(row_area, highlight_style_);
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +53,11 @@ enum class HighlightSpacing { WhenSelected, Always, Never };
 class Table {
 public:
   Table(std::vector<Row> rows, std::vector<Constraint> widths)
-      : rows_(std::move(rows)), widths_(std::move(widths)) {}
+      : rows_(std::move(rows)), row_count_(rows_.size()), widths_(std::move(widths)) {}
+  // A table of `row_count` rows, each one line high, made by `make_row`
+  // only when it is drawn: a long list costs what its visible part costs.
+  Table(std::size_t row_count, std::function<Row(std::size_t)> make_row, std::vector<Constraint> widths)
+      : row_count_(row_count), make_row_(std::move(make_row)), widths_(std::move(widths)) {}
 
   Table& header(Row row) { header_ = std::move(row); return *this; }
   Table& block(Block b) { block_ = std::move(b); return *this; }
@@ -70,7 +75,11 @@ public:
 private:
   void render_row(const Row& row, Rect area, const std::vector<Rect>& columns, Buffer& buf) const;
 
+  std::uint16_t row_height(std::size_t i) const { return make_row_ ? 1 : rows_[i].height; }
+
   std::vector<Row> rows_;
+  std::size_t row_count_;
+  std::function<Row(std::size_t)> make_row_;  // set: rows made when drawn
   std::vector<Constraint> widths_;
   std::optional<Row> header_;
   std::optional<Block> block_;

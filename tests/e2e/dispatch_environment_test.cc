@@ -104,7 +104,6 @@ TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
   all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"completions", "bash"}, "brv completions"},
-      {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
   };
   for (const auto& [args, path] : cases) {
     ProcessResult result = sandbox.run(args, all);

@@ -134,24 +134,5 @@ TEST(FamilyCliE2eTest, ExperimentGates) {
       << database.err;
 }
 
-TEST(FamilyCliE2eTest, CommandsStillToComeSayWhichOne) {
-  BrvSandbox sandbox;
-  const BrvRunOptions all = with_experiments("skills,agent-tools");
-  const std::string page = "0123456789abcdef0123456789abcdef";
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"files", "create", "--external-url", "https://example.com/photo.png"}, "brv files create"},
-      {{"skills", "download", page}, "brv skills download"},
-      {{"skills", "upload"}, "brv skills upload"},
-      {{"skills", "create", page}, "brv skills create"},
-      {{"brivel-as-code", "apply", "x", "--state", "s"}, "brv brivel-as-code apply"},
-  };
-  for (const auto& [args, path] : cases) {
-    ProcessResult result = sandbox.run(args, all);
-    EXPECT_EQ(result.exit_code, 1) << path;
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "error: `" + path + "` is not built yet\n");
-  }
-}
-
 }  // namespace
 }  // namespace brv::testing

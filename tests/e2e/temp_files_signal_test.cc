@@ -1,5 +1,6 @@
 // No temporary file outlives its process: `ravo rows import` (the CSV
-// snapshot) and `workers deploy` (the source archive) are interrupted with
+// snapshot), `workers deploy` (the source archive) and `files create` (the
+// staged standard input) are interrupted with
 // SIGINT, SIGTERM and SIGHUP while their data sits on disk, and the
 // temporary directory is empty afterwards.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "e2e/workers_deploy_e2e.h"
 #include "platform/spawn.h"
+#include "platform/unique_fd.h"
 
 namespace brv::testing {
 namespace {
@@ -60,7 +62,7 @@ protected:
   // been asked `count` times (the gate holds the last answer), sends the signal
   // and waits for the end. The exit status is the one of the signal.
   void interrupt_at(const std::vector<std::string>& args, BrvRunOptions options, const std::string& path,
-                    std::size_t count = 1) {
+                    std::size_t count = 1, const std::string& input = {}) {
     fs::create_directories(temp_dir());
     options.env.push_back({"TMPDIR", temp_dir().string()});
     platform::SpawnOptions spawn;
@@ -70,12 +72,16 @@ protected:
     std::vector<std::string> env;
     for (const auto& [name, value] : sandbox_.environment(options)) env.push_back(name + "=" + value);
     spawn.env = env;
-    spawn.stdin_mode = platform::Stdio::Null;
+    spawn.stdin_mode = input.empty() ? platform::Stdio::Null : platform::Stdio::Pipe;
     spawn.stdout_mode = platform::Stdio::Null;
     spawn.stderr_mode = platform::Stdio::Null;
     platform::Spawned started = platform::spawn(spawn);
     ASSERT_TRUE(started.ok());
     platform::Child& child = *started.child;
+    if (!input.empty()) {
+      ASSERT_EQ(platform::write_all(child.stdin_fd(), input), nullptr);
+      child.close_stdin();
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (server_.requests_to(path).size() < count && std::chrono::steady_clock::now() < deadline) {
@@ -115,6 +121,17 @@ TEST_P(TempFilesSignalTest, AnInterruptedUploadLeavesNoArchive) {
                 [this](const LoggedRequest&) { return gate_.wait_then(FakeResponse::empty(204)); });
   interrupt_at({"workers", "deploy", "--name", "n", "--plain"}, options_, kUploadPath);
   EXPECT_TRUE(server_.requests_to(kBuildPath).empty());
+}
+
+TEST_P(TempFilesSignalTest, AnInterruptedFileUploadLeavesNoStagedInput) {
+  server_.route("POST", "/v1/file_uploads", FakeResponse::json(200, R"({"id":"fu_1"})"));
+  server_.route("POST", "/v1/file_uploads/fu_1/send",
+                [this](const LoggedRequest&) { return gate_.wait_then(FakeResponse::json(200, "{}")); });
+  BrvRunOptions options = options_;
+  options.env.push_back({"BRIVEL_API_BASE_URL", server_.base_url()});
+  options.env.push_back({"BRIVEL_API_VERSION", "2026-03-11"});
+  interrupt_at({"files", "create"}, options, "/v1/file_uploads/fu_1/send", 1, std::string(300'000, 'x'));
+  EXPECT_TRUE(server_.requests_to("/v1/file_uploads/fu_1/complete").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TempFilesSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),

@@ -40,6 +40,7 @@ ProcessResult BrvSandbox::run(const std::vector<std::string>& args, const BrvRun
   process.env = environment(options);
   process.cwd = options.cwd.empty() ? work() : options.cwd;
   process.stdin_text = options.stdin_text;
+  process.stdin_file = options.stdin_file;
   process.timeout = options.timeout;
   return run_process(argv, process);
 }
@@ -55,7 +56,7 @@ std::unique_ptr<PtyProcess> BrvSandbox::start_pty(const std::vector<std::string>
       if (name == "TERM" && !value) removed = true;
     if (!removed) env["TERM"] = "xterm-256color";
   }
-  return PtyProcess::start(argv, env, options.cwd.empty() ? work() : options.cwd, size);
+  return PtyProcess::start(argv, env, options.cwd.empty() ? work() : options.cwd, size, options.stdin_file);
 }
 
 ProcessResult run_brv(const std::vector<std::string>& args, const BrvRunOptions& options) {

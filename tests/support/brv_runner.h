@@ -16,6 +16,7 @@ struct BrvRunOptions {
   EnvOverrides env;                              // applied over the sandbox's base environment
   std::filesystem::path cwd;                     // empty: the sandbox's work/ directory
   std::string stdin_text;
+  std::filesystem::path stdin_file;                 // when set: redirected into standard input
   std::vector<std::filesystem::path> path_prepend;  // directories put first on PATH (fake programs)
   std::chrono::milliseconds timeout{60000};
 };

@@ -30,6 +30,7 @@ struct ProcessOptions {
   EnvMap env;                        // the child's whole environment
   std::filesystem::path cwd;         // empty: inherit the test's directory
   std::string stdin_text;            // written to a pipe, which is then closed
+  std::filesystem::path stdin_file;  // when set: opened as standard input instead of the pipe
   std::chrono::milliseconds timeout{60000};
   // Standard output is a pipe whose reading end is closed before the child
   // starts, so every write to it fails with EPIPE (result.out stays empty).

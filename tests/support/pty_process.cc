@@ -21,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 std::unique_ptr<PtyProcess> PtyProcess::start(const std::vector<std::string>& argv, const EnvMap& env,
-                                              const std::filesystem::path& cwd, PtySize size) {
+                                              const std::filesystem::path& cwd, PtySize size,
+                                              const std::filesystem::path& stdin_file) {
   if (argv.empty()) return nullptr;
   auto path_it = env.find("PATH");
   std::string program = find_program(argv[0], path_it == env.end() ? "" : path_it->second);
@@ -36,10 +37,19 @@ std::unique_ptr<PtyProcess> PtyProcess::start(const std::vector<std::string>& ar
   ws.ws_row = size.rows;
   ws.ws_col = size.cols;
 
+  int input = -1;
+  if (!stdin_file.empty()) {
+    input = ::open(stdin_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) return nullptr;
+  }
   int master = -1;
   pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) return nullptr;
+  if (pid < 0) {
+    if (input >= 0) ::close(input);
+    return nullptr;
+  }
   if (pid == 0) {
+    if (input >= 0 && ::dup2(input, 0) < 0) ::_exit(127);
     struct sigaction sa {};
     sa.sa_handler = SIG_DFL;
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGTSTP, SIGWINCH}) ::sigaction(sig, &sa, nullptr);
@@ -50,6 +60,7 @@ std::unique_ptr<PtyProcess> PtyProcess::start(const std::vector<std::string>& ar
     ::execve(program.c_str(), args.data(), envp.data());
     ::_exit(127);
   }
+  if (input >= 0) ::close(input);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   return std::unique_ptr<PtyProcess>(new PtyProcess(pid, master));
 }

@@ -24,9 +24,11 @@ struct PtySize {
 class PtyProcess {
 public:
   // Starts argv[0] (path or name on env's PATH) without a shell. Returns null
-  // when the terminal or the process cannot be created.
+  // when the terminal or the process cannot be created. With `stdin_file`,
+  // standard input is that file instead of the terminal.
   static std::unique_ptr<PtyProcess> start(const std::vector<std::string>& argv, const EnvMap& env,
-                                           const std::filesystem::path& cwd = {}, PtySize size = {});
+                                           const std::filesystem::path& cwd = {}, PtySize size = {},
+                                           const std::filesystem::path& stdin_file = {});
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;

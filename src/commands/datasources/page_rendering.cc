@@ -153,13 +153,44 @@ std::vector<std::string> render_page_row(const Json& page, const std::vector<std
   return row;
 }
 
-output::Listing pages_listing(const std::vector<Json>& pages) {
-  const std::vector<std::string> columns = collect_page_property_names(pages);
+PageCells PageColumns::take(const Json& page) {
+  PageCells taken;
+  taken.id = string_or_empty(member(page, "id"));
+  const Json* properties = member(page, "properties");
+  if (properties == nullptr || !properties->is_object()) return taken;
+  taken.cells.reserve(properties->size());
+  for (const auto& [name, value] : properties->items()) {
+    const auto [at, added] = numbers_.try_emplace(name, numbers_.size());
+    taken.cells.emplace_back(at->second, render_property_value(value));
+  }
+  return taken;
+}
+
+output::Listing PageColumns::listing(std::vector<PageCells> pages) const {
   output::Listing listing{{"ID"}, {}, output::CellPadding::Characters};
-  listing.headers.insert(listing.headers.end(), columns.begin(), columns.end());
+  // The map walks the names in ascending byte order: each name's number
+  // gets its place among the columns.
+  std::vector<std::size_t> place(numbers_.size());
+  for (const auto& [name, number] : numbers_) {
+    place[number] = listing.headers.size();
+    listing.headers.push_back(name);
+  }
   listing.rows.reserve(pages.size());
-  for (const Json& page : pages) listing.rows.push_back(render_page_row(page, columns));
+  for (PageCells& page : pages) {
+    std::vector<std::string>& row = listing.rows.emplace_back(listing.headers.size());
+    row[0] = std::move(page.id);
+    for (auto& [number, cell] : page.cells) row[place[number]] = std::move(cell);
+    std::vector<std::pair<std::size_t, std::string>>().swap(page.cells);
+  }
   return listing;
+}
+
+output::Listing pages_listing(const std::vector<Json>& pages) {
+  PageColumns columns;
+  std::vector<PageCells> rows;
+  rows.reserve(pages.size());
+  for (const Json& page : pages) rows.push_back(columns.take(page));
+  return columns.listing(std::move(rows));
 }
 
 }  // namespace brv::commands::datasources

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -26,9 +30,29 @@ std::string render_property_value(const nlohmann::json& property);
 // when a non-empty string); none otherwise.
 std::optional<std::string> person_label(const nlohmann::json& user);
 
-// The headers ("ID" and the column names) and one row per page, laid out as
-// the query prints them: widths in bytes, padding in characters, the last
-// column unpadded.
+// What the text forms keep of one page once it has been rendered (its JSON
+// can go): its ID and one cell per property it has, by the number of the
+// property's name in the PageColumns that rendered it.
+struct PageCells {
+  std::string id;
+  std::vector<std::pair<std::size_t, std::string>> cells;
+};
+
+// The property names met so far, and the rendering of pages into cells.
+class PageColumns {
+public:
+  // The page's ID and cells; names not met before join the columns.
+  PageCells take(const nlohmann::json& page);
+  // The headers ("ID" and the column names in ascending byte order) and one
+  // row per page, laid out as the query prints them: widths in bytes,
+  // padding in characters, the last column unpadded.
+  output::Listing listing(std::vector<PageCells> pages) const;
+
+private:
+  std::map<std::string, std::size_t, std::less<>> numbers_;
+};
+
+// The listing of whole pages (PageColumns over each in turn).
 output::Listing pages_listing(const std::vector<nlohmann::json>& pages);
 
 }  // namespace brv::commands::datasources

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "commands/datasources/json_page_spool.h"
 #include "commands/datasources/page_rendering.h"
 #include "commands/shared/data_source_query.h"
 #include "commands/shared/data_source_resolve.h"
@@ -20,11 +21,26 @@
 namespace brv::commands::datasources {
 namespace {
 
-// What the page loop gathered.
+// What the page loop keeps: for the text forms each page's cells (a table
+// needs every row for its widths, and the columns are the names of all
+// pages), for JSON the spooled text.
 struct QueryPages {
-  std::vector<nlohmann::json> pages;
+  QueryPages(const Context& ctx, output::OutputMode mode) : mode(mode), spool(ctx, ctx.stdout_is_terminal()) {}
+
+  output::OutputMode mode;
+  std::uint64_t count = 0;
   std::optional<std::string> next_cursor;  // of the last page
   bool more = false;                       // more pages wait beyond what was printed
+  PageColumns columns;
+  std::vector<PageCells> rows;
+  JsonPageSpool spool;
+
+  Status take(const nlohmann::json& page) {
+    ++count;
+    if (mode == output::OutputMode::Json) return spool.add(page);
+    rows.push_back(columns.take(page));
+    return {};
+  }
 };
 
 // What one query request needs besides its body.
@@ -52,25 +68,30 @@ Result<nlohmann::json> query_page(const QueryTarget& target, nlohmann::json body
                                         target.api.trace);
 }
 
-// Pages until `limit` are collected or the data source has no more. A
-// server that asks for another page without a new cursor would make the
-// loop read the same pages again; that ends the query with an error.
-Result<QueryPages> fetch_pages(const QueryTarget& target, const QueryArgs& args,
-                               const std::optional<nlohmann::json>& filter) {
-  QueryPages result;
+// Pages until `limit` are taken or the data source has no more; each page
+// is handed to `result` as it arrives, and its JSON let go. A server that
+// asks for another page without a new cursor would make the loop read the
+// same pages again; that ends the query with an error.
+Status fetch_pages(const QueryTarget& target, const QueryArgs& args, const std::optional<nlohmann::json>& filter,
+                   QueryPages& result, shared::PartialPropertiesCheck& partial) {
   std::optional<std::string> cursor = args.start_cursor;
   std::set<std::string> followed;
   if (cursor) followed.insert(*cursor);
   bool has_more = true;
-  while (has_more && result.pages.size() < args.limit) {
-    const std::uint64_t page_size = std::min<std::uint64_t>(args.limit - result.pages.size(), kMaxPageSize);
+  while (has_more && result.count < args.limit) {
+    const std::uint64_t page_size = std::min<std::uint64_t>(args.limit - result.count, kMaxPageSize);
     BRV_TRY(nlohmann::json body, query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor)));
     has_more = false;
     result.next_cursor.reset();
     if (body.is_object()) {
       const auto results = body.find("results");
       if (results != body.end() && results->is_array()) {
-        for (nlohmann::json& page : *results) result.pages.push_back(std::move(page));
+        for (nlohmann::json& page : *results) {
+          if (result.count >= args.limit) break;  // the rest of the page is cut off
+          partial.see(page);
+          BRV_TRY_STATUS(result.take(page));
+          page = nullptr;
+        }
       }
       const auto more = body.find("has_more");
       has_more = more != body.end() && more->is_boolean() && more->get<bool>();
@@ -78,27 +99,22 @@ Result<QueryPages> fetch_pages(const QueryTarget& target, const QueryArgs& args,
       if (next != body.end() && next->is_string()) result.next_cursor = next->get<std::string>();
     }
     cursor = result.next_cursor;
-    if (!has_more || result.pages.size() >= args.limit) break;
+    if (!has_more || result.count >= args.limit) break;
     if (!cursor) return error::api_error("The public API returned has_more without a next cursor.");
     if (!followed.insert(*cursor).second) return error::api_error("The public API returned a repeated query cursor.");
   }
-  if (result.pages.size() > args.limit) result.pages.resize(static_cast<std::size_t>(args.limit));
-  result.more = has_more || (result.pages.size() < args.limit && result.next_cursor.has_value());
-  return result;
+  result.more = has_more || (result.count < args.limit && result.next_cursor.has_value());
+  return {};
 }
 
-Status print_pages(Context& ctx, const QueryPages& result, output::OutputMode mode) {
+Status print_pages(Context& ctx, QueryPages& result) {
   output::StdoutLock out = ctx.lock_stdout();
-  if (mode == output::OutputMode::Json) {
-    nlohmann::json value = {{"has_more", result.more},
-                            {"next_cursor", result.next_cursor ? nlohmann::json(*result.next_cursor) : nullptr},
-                            {"results", result.pages}};
-    return output::write_json_pretty(out, value, "Failed to serialize query results");
-  }
+  if (result.mode == output::OutputMode::Json) return result.spool.print(out, result.more, result.next_cursor);
   output::ColorStream err = ctx.stderr_stream().stream();
-  BRV_TRY_STATUS(output::print_listing(out, err, mode, pages_listing(result.pages),
+  const bool any = result.count > 0;
+  BRV_TRY_STATUS(output::print_listing(out, err, result.mode, result.columns.listing(std::move(result.rows)),
                                        "No pages found in this data source."));
-  if (!result.pages.empty() && result.more && result.next_cursor) {
+  if (any && result.more && result.next_cursor) {
     (void)err.write(fmt::format("\nMore results available. Use --start-cursor {} to continue.\n",
                                 output::sanitize_server_text(*result.next_cursor)));
   }
@@ -123,9 +139,11 @@ Status run(Context& ctx, const QueryArgs& args) {
                            "/v1/data_sources/" + text::percent_encode_path_segment(resolved.value().data_source_id) +
                                "/query",
                            properties, args.id};
-  BRV_TRY(QueryPages result, fetch_pages(target, args, filter));
-  shared::warn_partial_page_properties(ctx, data_source, api.version, properties.size(), result.pages);
-  return print_pages(ctx, result, ctx.output_mode(args.output));
+  QueryPages result(ctx, ctx.output_mode(args.output));
+  shared::PartialPropertiesCheck partial(data_source, api.version, properties.size());
+  BRV_TRY_STATUS(fetch_pages(target, args, filter, result, partial));
+  partial.warn(ctx);
+  return print_pages(ctx, result);
 }
 
 }  // namespace brv::commands::datasources

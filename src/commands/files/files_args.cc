@@ -27,6 +27,7 @@ cli::Bindings<GetArgs> GetArgs::command_line() {
       cli::bind(&GetArgs::upload_id, cli::Arg::positional("upload_id")
                                          .value_name("UPLOAD_ID")
                                          .required()
+                                         .non_empty()  // "" would name the list itself
                                          .help("The file upload id to retrieve")),
       cli::bind(&GetArgs::output, shared::output_flags()),
       cli::bind(&GetArgs::brivel_version, shared::brivel_version_arg()),

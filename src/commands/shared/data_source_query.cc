@@ -132,18 +132,29 @@ public_api::QueryPairs collect_filter_properties(const nlohmann::json& data_sour
   return pairs;
 }
 
+PartialPropertiesCheck::PartialPropertiesCheck(const nlohmann::json& data_source, std::string_view version,
+                                               std::size_t pairs_sent)
+    : active_(pairs_sent == 0 && selects_properties(version)),
+      count_(active_ ? property_ids(data_source).size() : 0) {}
+
+void PartialPropertiesCheck::see(const nlohmann::json& page) {
+  if (!active_ || partial_) return;
+  const nlohmann::json* properties = properties_of(page);
+  partial_ = properties != nullptr && properties->size() < count_;
+}
+
+void PartialPropertiesCheck::warn(const Context& ctx) const {
+  if (!partial_) return;
+  ctx.warning(fmt::format("Pages include only some properties. This data source has {} properties, too many to "
+                          "request by ID in one URL. Pass `--brivel-version 2026-03-11` to get every property.",
+                          count_));
+}
+
 void warn_partial_page_properties(const Context& ctx, const nlohmann::json& data_source, std::string_view version,
                                   std::size_t pairs_sent, const std::vector<nlohmann::json>& pages) {
-  if (pairs_sent != 0 || !selects_properties(version)) return;
-  const std::size_t count = property_ids(data_source).size();
-  for (const nlohmann::json& page : pages) {
-    const nlohmann::json* properties = properties_of(page);
-    if (properties == nullptr || properties->size() >= count) continue;
-    ctx.warning(fmt::format("Pages include only some properties. This data source has {} properties, too many to "
-                            "request by ID in one URL. Pass `--brivel-version 2026-03-11` to get every property.",
-                            count));
-    return;
-  }
+  PartialPropertiesCheck check(data_source, version, pairs_sent);
+  for (const nlohmann::json& page : pages) check.see(page);
+  check.warn(ctx);
 }
 
 CliError hint_data_source_query_error(CliError error, std::string_view id) {

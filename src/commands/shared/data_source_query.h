@@ -59,6 +59,20 @@ public_api::QueryPairs collect_filter_properties(const nlohmann::json& data_sour
 void warn_partial_page_properties(const Context& ctx, const nlohmann::json& data_source, std::string_view version,
                                   std::size_t pairs_sent, const std::vector<nlohmann::json>& pages);
 
+// The same check page by page, as the pages arrive.
+class PartialPropertiesCheck {
+public:
+  PartialPropertiesCheck(const nlohmann::json& data_source, std::string_view version, std::size_t pairs_sent);
+  void see(const nlohmann::json& page);
+  // The warning, when a page seen carried fewer properties.
+  void warn(const Context& ctx) const;
+
+private:
+  bool active_;
+  std::size_t count_;
+  bool partial_ = false;
+};
+
 // An API error without a hint gets the hint its status or message calls for
 // (`id` names the target in the 404 hint); everything else is unchanged.
 CliError hint_data_source_query_error(CliError error, std::string_view id);

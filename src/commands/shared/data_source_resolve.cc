@@ -23,41 +23,11 @@ std::string string_member(const nlohmann::json& value, const char* name) {
   return found->get<std::string>();
 }
 
-public_api::PublicApiRequest get_request(const PublicApiTarget& target, std::string path) {
-  public_api::PublicApiRequest request;
-  request.method = "GET";
-  request.path = std::move(path);
-  request.base_url = target.base_url;
-  request.version = target.version;
-  request.token = target.token;
-  request.trace = target.trace;
-  return request;
-}
-
 public_api::PublicApiRequest data_source_request(const PublicApiTarget& target, std::string_view data_source_id) {
-  return get_request(target, "/v1/data_sources/" + text::percent_encode_path_segment(data_source_id));
+  return public_api_request(target, "GET", "/v1/data_sources/" + text::percent_encode_path_segment(data_source_id));
 }
 
 }  // namespace
-
-Result<PublicApiTarget> resolve_public_api_target(Context& ctx, const std::optional<std::string>& version,
-                                                  const api::HttpClient& client) {
-  BRV_TRY(std::string token, api_token_for(ctx));
-  return resolve_public_api_target(ctx, std::move(token), version, client);
-}
-
-Result<PublicApiTarget> resolve_public_api_target(Context& ctx, std::string token,
-                                                  const std::optional<std::string>& version,
-                                                  const api::HttpClient& client) {
-  PublicApiTarget target;
-  target.token = std::move(token);
-  BRV_TRY(target.version,
-          public_api::resolve_api_version(version, client, ctx.env(), ctx.clock(), ctx.stderr_stream()));
-  target.base_url = config::public_api_base_url(ctx.env(), ctx.run_context().environment);
-  target.trace = ctx.tracer();
-  return target;
-}
-
 
 DataSourceRef data_source_ref_from_value(const nlohmann::json& value) {
   if (!value.is_object()) return {};
@@ -90,7 +60,8 @@ Result<std::vector<DataSourceRef>> list_database_data_sources(Context& ctx, cons
   BRV_TRY(PublicApiTarget target, resolve_public_api_target(ctx, version, client));
   BRV_TRY(api::OpenResponse response,
           public_api::send_public_api_request(
-              client, get_request(target, "/v1/databases/" + text::percent_encode_path_segment(database_id))));
+              client,
+              public_api_request(target, "GET", "/v1/databases/" + text::percent_encode_path_segment(database_id))));
   BRV_TRY(nlohmann::json body, public_api::read_json_response(std::move(response), kDatabaseParseFailed, target.trace));
   if (!body.is_object()) return std::vector<DataSourceRef>();
   const auto sources = body.find("data_sources");

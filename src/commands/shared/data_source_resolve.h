@@ -18,6 +18,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "commands/shared/public_api_target.h"
+
 #include "api/exchange.h"
 #include "api/http_client.h"
 #include "api/trace.h"
@@ -39,24 +41,6 @@ DataSourceRef data_source_ref_from_value(const nlohmann::json& value);
 std::vector<DataSourceRef> data_source_refs_from_values(const nlohmann::json& values);
 // "<name> (<id>)" per entry, in order.
 std::vector<std::string> format_data_source_choices(const std::vector<DataSourceRef>& refs);
-
-// Where and as whom a public API request goes.
-struct PublicApiTarget {
-  std::string base_url;
-  std::string version;  // the "Brivel-Version" value
-  std::string token;
-  api::Tracer trace;
-};
-
-// The token (BRIVEL_API_TOKEN, else the run's saved one), then the version
-// (`version` when given, else the OpenAPI description's latest), then the
-// environment's public API base URL.
-Result<PublicApiTarget> resolve_public_api_target(Context& ctx, const std::optional<std::string>& version,
-                                                  const api::HttpClient& client);
-// The same with the token already at hand: the version, then the base URL.
-Result<PublicApiTarget> resolve_public_api_target(Context& ctx, std::string token,
-                                                  const std::optional<std::string>& version,
-                                                  const api::HttpClient& client);
 
 // GET "/v1/data_sources/<id>": the 2xx response, body unread.
 Result<api::OpenResponse> fetch_data_source(const api::HttpClient& client, const PublicApiTarget& target,

@@ -1,5 +1,7 @@
 #include "records/workers/run.h"
 
+#include "json/reader.h"
+#include "json/string_unescape.h"
 #include "records/field_table.h"
 
 namespace brv::records {
@@ -22,5 +24,29 @@ BRV_DEFINE_RECORD(ListRunsResponse,
     field<&Self::next_cursor>("nextCursor", Write::OmitWhenAbsent));
 
 BRV_DEFINE_RECORD(GetRunLogsResponse, field<&Self::logs>("logs"));
+
+std::optional<TextSpan> decode_run_logs_in_place(std::string& body) {
+  json::Reader reader(body, json::Input::Bytes);
+  if (reader.peek_token() != json::Reader::Token::Object || !reader.begin_object("struct GetRunLogsResponse")) {
+    return std::nullopt;
+  }
+  std::optional<TextSpan> raw;
+  std::string key;
+  for (;;) {
+    bool has = false;
+    if (!reader.next_key(has, key)) return std::nullopt;
+    if (!has) break;
+    if (key == "logs") {
+      std::size_t begin = 0, end = 0;
+      if (raw || !reader.read_string_span(begin, end)) return std::nullopt;  // a duplicate, or no string
+      raw = TextSpan{begin, end - begin};
+    } else if (!reader.skip_value(json::Reader::SkipDepth::Unlimited)) {
+      return std::nullopt;
+    }
+  }
+  if (!raw || !reader.finish()) return std::nullopt;
+  raw->length = json::unescape_in_place(body.data() + raw->offset, raw->length);
+  return raw;
+}
 
 }  // namespace brv::records

@@ -2,6 +2,7 @@
 
 // A worker's runs: one page of them, and the log text of one run.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,5 +44,16 @@ struct GetRunLogsResponse {
   bool operator==(const GetRunLogsResponse&) const = default;
 };
 BRV_DECLARE_RECORD(GetRunLogsResponse);
+
+// The log text of a GetRunLogsResponse body, decoded where it stands: for a
+// body that is one JSON object with one string member "logs" (other members
+// are checked and skipped), the escapes of that string are decoded in place
+// and its span in `body` is returned. None for any other body, which is left
+// for the record reader to read or to report (the body is then unchanged).
+struct TextSpan {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+std::optional<TextSpan> decode_run_logs_in_place(std::string& body);
 
 }  // namespace brv::records

@@ -25,6 +25,29 @@ bool LineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines)
   }
 }
 
+bool LineSplitter::feed(std::string_view bytes, const std::function<void(std::string_view)>& on_line) {
+  for (;;) {
+    const std::size_t lf = bytes.find('\n');
+    const std::size_t piece = lf == std::string_view::npos ? bytes.size() : lf;
+    if (pending_.size() + piece > max_line_) {
+      std::string().swap(pending_);
+      return false;
+    }
+    if (lf == std::string_view::npos) {
+      pending_.append(bytes);
+      return true;
+    }
+    if (pending_.empty()) {
+      on_line(bytes.substr(0, lf));
+    } else {
+      pending_.append(bytes.substr(0, lf));
+      on_line(pending_);
+      pending_.clear();
+    }
+    bytes.remove_prefix(lf + 1);
+  }
+}
+
 std::optional<std::string> LineSplitter::finish() {
   if (pending_.empty()) return std::nullopt;
   std::string rest = std::move(pending_);

@@ -11,6 +11,7 @@
 // the cap.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ public:
   // past the cap: the stream cannot be read on, and the splitter has let go
   // of what it held.
   [[nodiscard]] bool feed(std::string_view bytes, std::vector<std::string>& lines);
+  // As above, handing each completed line to `on_line` as soon as its line
+  // feed is seen. A line that lies whole inside `bytes` is passed in place,
+  // without a copy; the view lives until `on_line` returns.
+  [[nodiscard]] bool feed(std::string_view bytes, const std::function<void(std::string_view)>& on_line);
   // At the end of the body: the text after the last line feed, if any. The
   // splitter is then empty again.
   std::optional<std::string> finish();

@@ -51,6 +51,12 @@ Status run_tui_loop(app::TuiApp& app, TuiEventSource& events, const TuiLoopHooks
     for (tasks::TuiTask& task : queued) events.start(std::move(task));
     dispatch_tui_event(app, events.next(), hooks);
     if (app.should_quit) return {};
+    // The tasks that finished meanwhile are taken in before the next frame:
+    // a sweep of many workers then costs a frame per batch, not per worker.
+    while (std::optional<tasks::TuiTaskCompletion> done = events.next_finished()) {
+      dispatch_tui_event(app, std::move(*done), hooks);
+      if (app.should_quit) return {};
+    }
   }
 }
 

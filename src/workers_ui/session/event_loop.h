@@ -3,7 +3,8 @@
 // The terminal UI's event loop. Each turn: the status message expires three
 // seconds after it was set, the frame is drawn, the queued tasks are started
 // (a task whose key is in flight is dropped), then the loop waits for the
-// first of a finished task, a key and the tick, and hands it on. It ends when
+// first of a finished task, a key and the tick, and hands it on, followed by
+// every other task that has finished by then. It ends when
 // the state asks to quit, or with the error "draw frame".
 //
 //   TuiLoopHooks hooks{.draw = ..., .handle_key = ...};

@@ -41,6 +41,11 @@ std::optional<tasks::TuiTaskCompletion> TerminalEvents::sleep(std::chrono::milli
   return std::nullopt;
 }
 
+std::optional<tasks::TuiTaskCompletion> TerminalEvents::next_finished() {
+  if (tasks_.empty()) return std::nullopt;
+  return tasks_.poll(std::chrono::milliseconds(0));
+}
+
 TuiEvent TerminalEvents::next() {
   if (input_ended_) return InputEnded{};
   bool input_sits_out = false;

@@ -31,6 +31,7 @@ public:
 
   bool start(tasks::TuiTask task) override;
   TuiEvent next() override;
+  std::optional<tasks::TuiTaskCompletion> next_finished() override;
 
   // Tasks started and not yet handed out.
   std::size_t running() const { return tasks_.size(); }

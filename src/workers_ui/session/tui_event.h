@@ -4,6 +4,7 @@
 // task, a key press, a tick of the 100 ms timer, or the end of the terminal's
 // input (after which no key, Ctrl+C included, could reach the UI any more).
 
+#include <optional>
 #include <variant>
 
 #include "platform/keys.h"
@@ -28,6 +29,9 @@ public:
   // Blocks until the first of: a finished task, a key, a tick; in that order
   // of preference when several are ready.
   virtual TuiEvent next() = 0;
+  // A task that has finished by now, without waiting (none by default), so
+  // that the completions of a busy moment share one frame.
+  virtual std::optional<tasks::TuiTaskCompletion> next_finished() { return std::nullopt; }
 };
 
 }  // namespace brv::workers_ui::session

@@ -8,6 +8,10 @@
 namespace brv::workers_ui::tasks {
 namespace {
 
+bool is_sweep_task(const RunningTuiTask& task) {
+  return task.key() && task.key()->kind == TuiTaskKind::LoadSyncHealth;
+}
+
 bool readable(int fd) {
   if (fd < 0) return false;
   struct pollfd pfd {};
@@ -42,19 +46,31 @@ std::optional<TuiTaskCompletion> TuiTaskSet::poll(std::chrono::milliseconds wait
   while (batch_.pending() > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     take_transfers(batch_.poll(std::max(left, std::chrono::milliseconds(0)), watch_fd));
+    begin_new_tasks();  // the sweep tasks whose turn has come
     if (!finished_.empty() || left.count() <= 0 || readable(watch_fd)) break;
   }
   return hand_out();
 }
 
 void TuiTaskSet::begin_new_tasks() {
+  bool begun = false;
   for (auto& task : running_) {
     if (task->started()) continue;
+    if (is_sweep_task(*task)) {
+      if (sweeps_in_flight_ >= kMaxSweepInFlight) continue;
+      ++sweeps_in_flight_;
+    }
     task->begin(batch_, clock_.steady_now());
+    begun = true;
   }
   // Tasks whose request could not even be sent are finished already.
+  if (begun) collect_done();
+}
+
+void TuiTaskSet::collect_done() {
   for (auto it = running_.begin(); it != running_.end();) {
     if ((*it)->done()) {
+      if (is_sweep_task(**it)) --sweeps_in_flight_;
       finished_.push_back((*it)->finish(clock_.steady_now()));
       it = running_.erase(it);
     } else {
@@ -70,6 +86,7 @@ void TuiTaskSet::take_transfers(std::vector<api::ExchangeBatch::Finished> finish
     if (it == running_.end()) continue;
     (*it)->on_transfer(batch_, std::move(transfer.result));
     if ((*it)->done()) {
+      if (is_sweep_task(**it)) --sweeps_in_flight_;
       finished_.push_back((*it)->finish(clock_.steady_now()));
       running_.erase(it);
     }

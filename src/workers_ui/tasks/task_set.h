@@ -4,8 +4,10 @@
 // travels in one ExchangeBatch on the loop's thread, moved along only when the
 // loop polls. A task whose key is already in flight is held back, so a load
 // on its way is not sent twice; Trigger and PauseResume, which have no key,
-// always start. Dropping the set drops every task and stops its transfers at
-// once; their results are never seen.
+// always start. The health sweep (one LoadSyncHealth per worker) keeps at
+// most kMaxSweepInFlight of its requests in flight; the rest wait their turn
+// in the order they were taken on. Dropping the set drops every task and
+// stops its transfers at once; their results are never seen.
 //
 //   TuiTaskSet tasks(client, platform::system_clock());
 //   for (TuiTask& task : queue) tasks.start(std::move(task));
@@ -29,6 +31,9 @@
 
 namespace brv::workers_ui::tasks {
 
+// The most health-sweep tasks on their way at once.
+inline constexpr std::size_t kMaxSweepInFlight = 8;
+
 class TuiTaskSet {
 public:
   // The client and the clock must outlive the set. Elapsed times are
@@ -50,6 +55,9 @@ public:
   // that descriptor is readable.
   std::optional<TuiTaskCompletion> poll(std::chrono::milliseconds wait, int watch_fd = -1);
 
+  // Health-sweep tasks sent and not yet finished.
+  std::size_t sweeps_in_flight() const { return sweeps_in_flight_; }
+
   // Tasks taken on and not yet handed out.
   std::size_t size() const { return running_.size() + finished_.size(); }
   bool empty() const { return size() == 0; }
@@ -60,6 +68,8 @@ public:
 
 private:
   void begin_new_tasks();
+  // Moves the done tasks to the finished ones.
+  void collect_done();
   void take_transfers(std::vector<api::ExchangeBatch::Finished> finished);
   std::optional<TuiTaskCompletion> hand_out();
 
@@ -69,6 +79,7 @@ private:
   std::vector<std::unique_ptr<RunningTuiTask>> running_;
   std::deque<TuiTaskCompletion> finished_;
   std::unordered_set<TuiTaskKey, TuiTaskKeyHash> in_flight_;
+  std::size_t sweeps_in_flight_ = 0;
 };
 
 }  // namespace brv::workers_ui::tasks

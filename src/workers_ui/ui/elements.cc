@@ -80,16 +80,29 @@ tui::Line loading_line(std::uint64_t tick, std::string_view text) {
   return tui::Line(fmt::format("{} {}", spinner_frame(tick), text), tui::Style().dim());
 }
 
-tui::Table styled_table(tui::Row header, std::vector<tui::Row> rows, std::vector<tui::Constraint> widths) {
+namespace {
+
+tui::Table list_styled(tui::Table table, tui::Row header) {
   header.style = tui::Style().bold().dim();
   header.height = 1;
-  for (auto& row : rows) row.height = 1;
-  return tui::Table(std::move(rows), std::move(widths))
+  return std::move(table)
       .header(std::move(header))
       .column_spacing(1)
       .highlight_style(tui::Style().bg(tui::Color::DarkGray).bold())
       .highlight_symbol(std::string(kHighlightSymbol))
       .highlight_spacing(tui::HighlightSpacing::WhenSelected);
+}
+
+}  // namespace
+
+tui::Table styled_table(tui::Row header, std::vector<tui::Row> rows, std::vector<tui::Constraint> widths) {
+  for (auto& row : rows) row.height = 1;
+  return list_styled(tui::Table(std::move(rows), std::move(widths)), std::move(header));
+}
+
+tui::Table styled_table(tui::Row header, std::size_t row_count, std::function<tui::Row(std::size_t)> make_row,
+                        std::vector<tui::Constraint> widths) {
+  return list_styled(tui::Table(row_count, std::move(make_row), std::move(widths)), std::move(header));
 }
 
 }  // namespace brv::workers_ui::ui

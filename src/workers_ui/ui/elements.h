@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,5 +81,8 @@ tui::Line loading_line(std::uint64_t tick, std::string_view text);
 // the selected row bold on dark grey behind "▸ " (a column that is there
 // only while a row is selected).
 tui::Table styled_table(tui::Row header, std::vector<tui::Row> rows, std::vector<tui::Constraint> widths);
+// The same for `row_count` rows made by `make_row` only when drawn.
+tui::Table styled_table(tui::Row header, std::size_t row_count, std::function<tui::Row(std::size_t)> make_row,
+                        std::vector<tui::Constraint> widths);
 
 }  // namespace brv::workers_ui::ui

@@ -41,15 +41,15 @@ tui::Row worker_row(const app::WorkerRow& row, bool compact) {
 }
 
 WorkerTable worker_table(const std::vector<const app::WorkerRow*>& rows, std::size_t selected, bool compact) {
-  std::vector<tui::Row> table_rows;
-  table_rows.reserve(rows.size());
-  for (const app::WorkerRow* row : rows) table_rows.push_back(worker_row(*row, compact));
+  // Only the rows in view are made: a list of a thousand workers costs a
+  // frame what its visible rows cost.
+  auto make_row = [rows, compact](std::size_t i) { return worker_row(*rows[i], compact); };
   tui::Row header = compact ? tui::Row({tui::TableCell("NAME"), tui::TableCell("STATUS")})
                        : tui::Row({tui::TableCell("NAME"), tui::TableCell("ID"), tui::TableCell("STATUS")});
   std::vector<tui::Constraint> widths =
       compact ? std::vector<tui::Constraint>{tui::Constraint::min(10), tui::Constraint::length(10)}
               : std::vector<tui::Constraint>{tui::Constraint::min(12), tui::Constraint::length(20), tui::Constraint::length(10)};
-  return WorkerTable{styled_table(std::move(header), std::move(table_rows), std::move(widths)),
+  return WorkerTable{styled_table(std::move(header), rows.size(), std::move(make_row), std::move(widths)),
                      tui::TableState{selected, 0}};
 }
 

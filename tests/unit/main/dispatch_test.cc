@@ -124,12 +124,6 @@ TEST_F(DispatchTest, CommandsNotInThisBuildFailNamingThemselves) {
   EXPECT_EQ(status.error().kind(), CliError::Kind::Message);
   EXPECT_EQ(status.error().message(), "`brv completions` is not built yet");
   EXPECT_EQ(error::exit_code(status.error()), 1);
-
-  for (CliCommand command : {CliCommand(FilesCommand{})}) {
-    Status other = run(make_cli(command, Environment::Dev), "brv x");
-    ASSERT_FALSE(other.ok());
-    EXPECT_EQ(other.error().message(), "`brv x` is not built yet");
-  }
 }
 
 TEST_F(DispatchTest, AppsOverrideIsCheckedFirst) {

@@ -1,5 +1,11 @@
 #include "output/color_stream.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "support/fixed_output_env.h"
@@ -86,6 +92,36 @@ TEST(ColorStreamTest, KindDecidesWhatReachesTheFile) {
   for (ColorStream* s : {&strip, &pass}) EXPECT_EQ(s->write_pieces({"\x1b[32m", "ok", "\x1b[0m", "\n"}), nullptr);
   EXPECT_EQ(plain.contents(), "ok\n");
   EXPECT_EQ(colored.contents(), "\x1b[32mok\x1b[0m\n");
+}
+
+// A line handed over in pieces leaves in one write(2): on a packet socket
+// each write arrives as one packet.
+TEST(ColorStreamTest, PiecesOfALineLeaveInOneWrite) {
+  for (const ColorKind kind : {ColorKind::Strip, ColorKind::PassThrough}) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+    ColorStream stream(fds[0], kind);
+    EXPECT_EQ(stream.write_pieces({"\x1b[2m", "[worker]", "\x1b[0m", " ", "data \x1b[3", "1mred", "\n"}), nullptr);
+    EXPECT_EQ(stream.write_pieces({"second", "\n"}), nullptr);
+    char packet[256];
+    const ssize_t first = ::recv(fds[1], packet, sizeof packet, 0);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(std::string(packet, static_cast<std::size_t>(first)),
+              kind == ColorKind::Strip ? "[worker] data red\n" : "\x1b[2m[worker]\x1b[0m data \x1b[31mred\n");
+    const ssize_t second = ::recv(fds[1], packet, sizeof packet, 0);
+    EXPECT_EQ(std::string(packet, static_cast<std::size_t>(std::max<ssize_t>(second, 0))), "second\n");
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+}
+
+TEST(EscapeStripperTest, LongTextBetweenSequencesIsKeptWhole) {
+  EscapeStripper stripper;
+  const std::string text(100000, 'x');
+  std::string out;
+  stripper.feed(text + "\x1b[1m" + text + "\x1b]0;title\x07" + text + "\x1b", out);
+  stripper.feed("[0m" + text, out);
+  EXPECT_EQ(out, text + text + text + text);
 }
 
 TEST(ColorStreamTest, WriteErrorIsReported) {

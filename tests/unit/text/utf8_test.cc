@@ -99,6 +99,29 @@ TEST(Utf8Valid, AcceptsWellFormedTextOnly) {
   EXPECT_FALSE(is_valid_utf8("a\x80z"));            // stray continuation
 }
 
+// The check reads ASCII eight bytes at a time: a bad or a multi-byte
+// sequence at every offset of a word, and cut by the end, is still seen.
+TEST(Utf8Valid, EveryOffsetOfTheWordWiseScan) {
+  struct Insert {
+    std::string_view bytes;
+    bool valid;
+  };
+  const Insert inserts[] = {{"\xC3\xA9", true},   {"\xF0\x9F\x98\x80", true}, {"\xff", false},
+                            {"\xC3", false},       {"\xE2\x82", false},         {"\xED\xA0\x80", false},
+                            {"\x80", false},       {"\xC3\xA9\xC3\xA9", true}};
+  for (const Insert& insert : inserts) {
+    for (std::size_t at = 0; at <= 24; ++at) {
+      std::string text(24, 'a');
+      text.insert(at, insert.bytes);
+      SCOPED_TRACE(::testing::PrintToString(text));
+      EXPECT_EQ(is_valid_utf8(text), insert.valid);
+      EXPECT_EQ(ascii_prefix_length(text), at);
+      // The text cut right after the insert (the sequence ends the input).
+      EXPECT_EQ(is_valid_utf8(std::string_view(text).substr(0, at + insert.bytes.size())), insert.valid);
+    }
+  }
+}
+
 TEST(Utf8Lossy, ReplacesEachIllFormedSequenceOnce) {
   struct Case {
     std::string_view bytes;

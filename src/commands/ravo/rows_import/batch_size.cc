@@ -17,9 +17,9 @@ CliError sizing_error(const CliError& cause) {
 }  // namespace
 
 Result<std::size_t> operation_bytes(const RowOperation& operation) {
-  auto text = records::to_compact(operation);
-  if (!text) return sizing_error(text.error());
-  return text->size();
+  auto length = records::compact_length(operation);
+  if (!length) return sizing_error(length.error());
+  return *length;
 }
 
 Result<BatchSize> BatchSize::for_table(const std::string& table_id) {

@@ -1,10 +1,11 @@
 #include "commands/ravo/rows_import/validate.h"
 
-#include <unordered_set>
+#include <functional>
 
 #include <fmt/format.h>
 
 #include "commands/ravo/rows_import/batch_size.h"
+#include "commands/ravo/rows_import/key_hashes.h"
 #include "commands/ravo/rows_import/row_operation.h"
 #include "commands/ravo/rows_import/unique_key.h"
 
@@ -21,15 +22,39 @@ CliError unreadable_row_error(std::uint64_t index, const csv::CsvReader& reader)
   return CliError::csv(fmt::format("Failed to parse CSV row {}", csv_row_number(index)), reader.error().to_source());
 }
 
-Result<std::uint64_t> validate_import_rows(const std::string& table_id, csv::CsvReader reader,
+namespace {
+
+// Whether a data record before the one at `index` has the unique key whose
+// canonical text is `key`: the second look that tells a duplicate from two
+// keys that share a hash. The records before `index` were read and
+// converted once already.
+Result<bool> earlier_record_has_key(const std::function<csv::CsvReader()>& open_reader,
+                                    const std::vector<MappedColumn>& columns, std::uint64_t index,
+                                    const std::string& key) {
+  csv::CsvReader reader = open_reader();
+  csv::CsvRecord record;
+  if (reader.next(record) != csv::CsvNext::Record) return false;  // the header record
+  for (std::uint64_t i = 0; i < index; ++i) {
+    if (reader.next(record) != csv::CsvNext::Record) return false;
+    BRV_TRY(RowOperation operation, build_row_operation(record, columns, i));
+    if (unique_key_text(operation.key) == key) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<std::uint64_t> validate_import_rows(const std::string& table_id,
+                                           const std::function<csv::CsvReader()>& open_reader,
                                            const std::vector<MappedColumn>& columns) {
   BRV_TRY(BatchSize size, BatchSize::for_table(table_id));
+  csv::CsvReader reader = open_reader();
   csv::CsvRecord record;
   if (reader.next(record) == csv::CsvNext::Error) {  // the header record, row 1
     return CliError::csv("Failed to parse CSV row 1", reader.error().to_source());
   }
 
-  std::unordered_set<std::string> seen_keys;
+  SeenKeyHashes seen_keys;
   std::uint64_t count = 0;
   for (;;) {
     const csv::CsvNext next = reader.next(record);
@@ -38,8 +63,12 @@ Result<std::uint64_t> validate_import_rows(const std::string& table_id, csv::Csv
     BRV_TRY(RowOperation operation, build_row_operation(record, columns, count));
     BRV_TRY(std::size_t bytes, operation_bytes(operation));
     if (size.with(bytes) > kMaxBatchBodyBytes) return row_too_large_error(count);
-    if (!seen_keys.insert(unique_key_text(operation.key)).second) {
-      return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(count)));
+    const std::string key = unique_key_text(operation.key);
+    if (!seen_keys.insert(hash_key_text(key))) {
+      BRV_TRY(bool duplicate, earlier_record_has_key(open_reader, columns, count, key));
+      if (duplicate) {
+        return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(count)));
+      }
     }
     ++count;
   }

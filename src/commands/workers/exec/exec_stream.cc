@@ -1,9 +1,9 @@
 #include "commands/workers/exec/exec_stream.h"
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <variant>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +26,10 @@ constexpr std::string_view kReadFailed = "Failed to read exec stream";
 
 void handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
                              records::ExecOutcome& outcome) {
+  ExecLinePrinter(ctx, err).handle(line, outcome);
+}
+
+void ExecLinePrinter::handle(std::string_view line, records::ExecOutcome& outcome) {
   auto parsed = records::parse_exec_stream_line(line);
   if (!parsed) return;
   records::take_line(outcome, *parsed);
@@ -34,18 +38,20 @@ void handle_exec_stream_line(const Context& ctx, std::string_view line, output::
         using Entry = std::decay_t<decltype(entry)>;
         if constexpr (std::is_same_v<Entry, records::ExecStreamResult>) {
           std::string text = json::to_pretty_text(entry.result);
-          if (ctx.stdout_is_terminal()) json::escape_c1_controls(text);
-          (void)ctx.write_stdout(text + "\n");
+          if (stdout_terminal_) json::escape_c1_controls(text);
+          flush();
+          (void)ctx_.write_stdout(text + "\n");
         } else if constexpr (std::is_same_v<Entry, records::ExecStreamError>) {
           const std::string message = output::sanitize_server_text(entry.error);
-          (void)err.write_pieces({output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
+          (void)err_.gather(batch_, {output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
         } else {
           const std::string_view prefix = entry.event.stream == "stderr" ? "[worker:err]" : "[worker]";
           // The worker's output is data, shown unchanged unless a terminal
           // would act on its escape sequences.
-          const std::string data = ctx.stderr_is_terminal() ? output::sanitize_server_text_multiline(entry.event.data)
-                                                            : entry.event.data;
-          (void)err.write_pieces({output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
+          std::string safe;
+          std::string_view data = entry.event.data;
+          if (stderr_terminal_) data = safe = output::sanitize_server_text_multiline(entry.event.data);
+          (void)err_.gather(batch_, {output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
         }
       },
       *parsed);
@@ -53,29 +59,35 @@ void handle_exec_stream_line(const Context& ctx, std::string_view line, output::
 
 Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
   output::StyledStream err = ctx.stderr_stream();
+  ExecLinePrinter printer(ctx, err);
   records::ExecOutcome outcome;
   records::LineSplitter splitter;
   std::string chunk;
-  std::vector<std::string> lines;
-  const auto handle = [&](const std::string& bytes) {
+  std::string decoded;
+  const std::function<void(std::string_view)> handle = [&](std::string_view bytes) {
     // A line feed never falls inside a UTF-8 sequence, so decoding each line
-    // on its own reads the body as one text.
-    const std::string text = text::to_utf8_lossy(bytes);
+    // on its own reads the body as one text. A well-formed line is read in
+    // place; only an ill-formed one is copied with its bad bytes replaced.
+    std::string_view text = bytes;
+    if (!text::is_valid_utf8(bytes)) {
+      decoded = text::to_utf8_lossy(bytes);
+      text = decoded;
+    }
     const std::string_view trimmed = ids::trim_white_space(text);
-    if (!trimmed.empty()) handle_exec_stream_line(ctx, trimmed, err, outcome);
+    if (!trimmed.empty()) printer.handle(trimmed, outcome);
   };
   for (;;) {
     api::HttpResult<bool> more = response.read_chunk(chunk);
     if (!more) return CliError::network(std::string(kReadFailed), more.error().source());
     if (!*more) break;
-    lines.clear();
-    const bool fits = splitter.feed(chunk, lines);
-    for (const std::string& line : lines) handle(line);
+    const bool fits = splitter.feed(chunk, handle);
+    printer.flush();  // the lines this piece completed, in one write
     if (!fits) {
       return CliError::network(std::string(kReadFailed) + ": " + records::stream_line_too_long_text(), nullptr);
     }
   }
   if (auto rest = splitter.finish()) handle(*rest);
+  printer.flush();
   switch (outcome.end()) {
     case records::StreamEnd::Error:
       return error::api_error_with_hint("Run failed.", std::string(kRunFailedHint));

@@ -3,6 +3,7 @@
 // The streamed answer of a capability run: newline-delimited JSON lines
 // ("log", "result", "error"), each shown as soon as its line feed arrives.
 
+#include <string>
 #include <string_view>
 
 #include "api/http_client.h"
@@ -23,6 +24,30 @@ inline constexpr std::string_view kRunFailedHint =
 // one of the three is skipped without a word. Failed writes are ignored.
 void handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
                              records::ExecOutcome& outcome);
+
+// handle_exec_stream_line for every line of one stream, with the terminal
+// facts of the two streams read once. The lines for `err` are gathered
+// until flush(), so that the lines of one received piece of the body leave
+// in one write; a result line first writes what was gathered before it.
+class ExecLinePrinter {
+public:
+  ExecLinePrinter(const Context& ctx, output::StyledStream& err)
+      : ctx_(ctx), err_(err), stdout_terminal_(ctx.stdout_is_terminal()), stderr_terminal_(ctx.stderr_is_terminal()) {}
+  ~ExecLinePrinter() { flush(); }
+  ExecLinePrinter(const ExecLinePrinter&) = delete;
+  ExecLinePrinter& operator=(const ExecLinePrinter&) = delete;
+
+  void handle(std::string_view line, records::ExecOutcome& outcome);
+  // Writes the gathered lines (a failed write is ignored).
+  void flush() { (void)err_.write_gathered(batch_); }
+
+private:
+  const Context& ctx_;
+  output::StyledStream& err_;
+  bool stdout_terminal_;
+  bool stderr_terminal_;
+  std::string batch_;
+};
 
 // Reads the whole body line by line (invalid UTF-8 shown as U+FFFD, blank
 // lines skipped), handling each line as it comes. Read on after an error

@@ -51,17 +51,18 @@ Status logs::run(Context& ctx, const Args& args) {
   BRV_TRY_STATUS(ids::check_run_id_arg(args.run_id));
   BRV_TRY(std::string worker_id, shared::resolve_worker_id(ctx, args.worker_id));
   BRV_TRY(api::ApiClient client, shared::session_client(ctx));
-  BRV_TRY(records::GetRunLogsResponse response, api::get_run_logs(client, worker_id, args.run_id));
-
   const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
+    BRV_TRY(records::GetRunLogsResponse response, api::get_run_logs(client, worker_id, args.run_id));
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response, "Failed to serialize run logs");
   }
+  // The log is decoded inside the body as received and written from there.
+  BRV_TRY(api::RunLogsText text, api::get_run_logs_text(client, worker_id, args.run_id));
   // The log is data: written byte for byte into a pipe or a file, but made
   // safe first when a terminal would act on its escape sequences.
-  if (ctx.stdout_is_terminal()) return ctx.write_stdout(output::sanitize_server_text_multiline(response.logs));
-  return ctx.write_stdout(response.logs);
+  if (ctx.stdout_is_terminal()) return ctx.write_stdout(output::sanitize_server_text_multiline(text.logs()));
+  return ctx.write_stdout(text.logs());
 }
 
 }  // namespace brv::commands::workers::runs

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -399,6 +400,42 @@ TEST_F(TuiTaskSetTest, CompletionsComeInTheOrderTheyFinish) {
   ASSERT_TRUE(set.start(LoadSecrets{"W"}));
   EXPECT_TRUE(std::holds_alternative<SecretsLoaded>(next(set).result));
   EXPECT_TRUE(std::holds_alternative<WorkersLoaded>(next(set).result));
+}
+
+// The health sweep of 1,000 workers: every worker gets its answer, while
+// the service never sees more than the sweep's limit of requests at once
+// (its 32 threads would take far more); a task beside the sweep finishes too.
+TEST_F(TuiTaskSetTest, SweepKeepsAtMostItsLimitInFlight) {
+  std::atomic<int> in_flight{0};
+  std::atomic<int> most{0};
+  server_.route("POST", kGetSyncStatus, [&](const LoggedRequest&) {
+    const int now = ++in_flight;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(2ms);
+    --in_flight;
+    return FakeResponse::json(200, sync_status_body({}));
+  });
+  server_.route("POST", kListSecrets, FakeResponse::json(200, R"({"secrets":[]})"));
+  constexpr std::size_t kWorkers = 1000;
+  TuiTaskSet set(client_, clock_);
+  for (std::size_t i = 0; i < kWorkers; ++i) ASSERT_TRUE(set.start(LoadSyncHealth{i, "W" + std::to_string(i)}));
+  ASSERT_TRUE(set.start(LoadSecrets{"W"}));
+  std::size_t health = 0, secrets = 0;
+  while (health + secrets < kWorkers + 1) {
+    const TuiTaskCompletion done = next(set);
+    EXPECT_LE(set.sweeps_in_flight(), kMaxSweepInFlight);
+    if (std::holds_alternative<SecretsLoaded>(done.result)) {
+      ++secrets;
+    } else {
+      ++health;
+    }
+  }
+  EXPECT_EQ(secrets, 1u);
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(server_.requests_to(kGetSyncStatus).size(), kWorkers);
+  EXPECT_LE(static_cast<std::size_t>(most.load()), kMaxSweepInFlight);
+  EXPECT_GE(most.load(), 2);
 }
 
 TEST_F(TuiTaskSetTest, VerboseClientTracesRequestAndResponse) {

@@ -1,0 +1,54 @@
+#pragma once
+
+// The unique keys an import has seen, each kept as a 128-bit hash of its
+// canonical text (16 bytes whatever the key's length) instead of the text.
+// Two keys with one hash are told apart by the caller, which goes back to
+// the rows to confirm a suspected duplicate before reporting it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace brv::commands::ravo::rows_import {
+
+struct KeyHash {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  bool operator==(const KeyHash&) const = default;
+};
+
+// The 128-bit hash of a key's canonical text.
+KeyHash hash_key_text(std::string_view text);
+
+class SeenKeyHashes {
+public:
+  SeenKeyHashes();
+
+  // Adds `hash`; false when it was there already.
+  bool insert(const KeyHash& hash);
+  std::size_t size() const { return count_; }
+
+private:
+  static constexpr std::size_t kChunkEntries = 1 << 16;
+
+  const KeyHash& entry(std::uint32_t index) const { return chunks_[index / kChunkEntries][index % kChunkEntries]; }
+  // A slot's value for entry `index`: the index plus one (0 is an empty
+  // slot) and, above the index bits, bits of the hash that spare most
+  // probes a look at the entry itself.
+  std::uint32_t slot_value(std::uint32_t index, const KeyHash& hash) const;
+  void rebuild(std::size_t slot_count);
+
+  // The hashes in the order added, in chunks that never move.
+  std::vector<std::unique_ptr<KeyHash[]>> chunks_;
+  // Open addressing over the entries (linear probing; the slots grow by
+  // half when more than four fifths are used).
+  std::vector<std::uint32_t> slots_;
+  // The bits of a slot that hold the index: 24 until more entries need all 32.
+  unsigned index_bits_ = 24;
+  std::size_t count_ = 0;
+};
+
+}  // namespace brv::commands::ravo::rows_import

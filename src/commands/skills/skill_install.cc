@@ -1,0 +1,119 @@
+#include "commands/skills/skill_install.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "error/cli_error.h"
+#include "ids/id_text.h"
+#include "text/ascii.h"
+
+namespace brv::commands::skills {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new directory "<parent>/<prefix>XXXXXX", made exclusively.
+Expected<fs::path, std::error_code> make_unique_directory(const fs::path& parent, std::string_view prefix) {
+  std::string pattern = ((parent.empty() ? fs::path(".") : parent) / (std::string(prefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return std::error_code(errno, std::generic_category());
+  return fs::path(pattern);
+}
+
+void remove_quietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+}
+
+CliError skill_install_io(std::string message, const std::error_code& ec) {
+  return CliError::io(std::move(message), error::ErrorSource::from_errno(ec.value()));
+}
+
+}  // namespace
+
+Expected<StagingDirectory, std::error_code> StagingDirectory::create(const fs::path& parent) {
+  auto made = make_unique_directory(parent, kStagingPrefix);
+  if (!made) return made.error();
+  return StagingDirectory(std::move(*made));
+}
+
+StagingDirectory& StagingDirectory::operator=(StagingDirectory&& other) noexcept {
+  if (this != &other) {
+    remove();
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+void StagingDirectory::remove() {
+  if (!path_.empty()) remove_quietly(path_);
+  path_.clear();
+}
+
+std::error_code rename_path(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return ec;
+}
+
+CliError existing_skill_directory_error(const fs::path& target) {
+  return error::user_error_with_hint(fmt::format("`{}` already exists.", target.string()),
+                                     "Pass --force to replace the existing skill directory.");
+}
+
+Status install_downloaded_skill(StagingDirectory staging, const fs::path& target, bool force,
+                                const SkillRename& rename) {
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  std::optional<fs::path> backup;
+  if (exists) {
+    if (!force) return existing_skill_directory_error(target);
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    auto made = make_unique_directory(parent, kBackupPrefix);
+    if (!made) {
+      return skill_install_io(fmt::format("Failed to create a backup directory in {}", parent.string()),
+                              made.error());
+    }
+    backup = std::move(*made);
+    if (std::error_code ec = rename(target, *backup / "previous")) {
+      remove_quietly(*backup);
+      return skill_install_io(fmt::format("Failed to move {} aside", target.string()), ec);
+    }
+  }
+  const fs::path staged = staging.release();
+  const std::error_code moved = rename(staged, target);
+  if (!moved) {
+    if (backup) remove_quietly(*backup);
+    return {};
+  }
+  std::string message = fmt::format("Failed to move the downloaded skill into {}", target.string());
+  if (backup) {
+    const fs::path previous = *backup / "previous";
+    if (!rename(previous, target)) {
+      remove_quietly(*backup);
+    } else {
+      message += fmt::format("; the previous copy is preserved at {}", previous.string());
+    }
+  }
+  remove_quietly(staged);
+  return skill_install_io(std::move(message), moved);
+}
+
+bool is_skill_md_name(std::string_view name) { return text::ascii_iequals(name, "SKILL.md"); }
+
+std::optional<std::string> attachment_file_name(std::string_view name) {
+  std::string slashed(name);
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  std::string_view last = slashed;
+  if (const std::size_t slash = last.rfind('/'); slash != std::string_view::npos) last.remove_prefix(slash + 1);
+  last = ids::trim_white_space(last);
+  if (last.empty() || last == "." || last == ".." || is_skill_md_name(last)) return std::nullopt;
+  return std::string(last);
+}
+
+}  // namespace brv::commands::skills

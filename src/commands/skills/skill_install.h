@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "error/result.h"
+
+// Installing a downloaded skill: the new directory is assembled under a
+// hidden name beside the target and moved into place in one rename, an
+// existing target kept aside until then and put back when the move fails.
+namespace brv::commands::skills {
+
+inline constexpr std::string_view kStagingPrefix = ".brv-skill-";
+inline constexpr std::string_view kBackupPrefix = ".brv-skill-backup-";
+
+// A directory the download owns: removed with its contents when dropped,
+// unless released.
+class StagingDirectory {
+public:
+  // Creates "<parent>/.brv-skill-XXXXXX" (six letters and digits), or the
+  // system error.
+  static Expected<StagingDirectory, std::error_code> create(const std::filesystem::path& parent);
+
+  StagingDirectory(StagingDirectory&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  StagingDirectory& operator=(StagingDirectory&& other) noexcept;
+  StagingDirectory(const StagingDirectory&) = delete;
+  StagingDirectory& operator=(const StagingDirectory&) = delete;
+  ~StagingDirectory() { remove(); }
+
+  const std::filesystem::path& path() const { return path_; }
+  // Takes over the path: it is no longer removed.
+  std::filesystem::path release() { return std::exchange(path_, {}); }
+
+private:
+  explicit StagingDirectory(std::filesystem::path path) : path_(std::move(path)) {}
+  void remove();
+
+  std::filesystem::path path_;
+};
+
+// Renames `from` to `to`; a test substitutes it to make renames fail.
+using SkillRename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
+std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// "`<target>` already exists." with the --force hint.
+CliError existing_skill_directory_error(const std::filesystem::path& target);
+
+// Moves the staging directory to `target`. An existing target (following
+// links) is refused without `force`; with it, it is moved to
+// "<backup>/previous" first and put back when the final move fails.
+Status install_downloaded_skill(StagingDirectory staging, const std::filesystem::path& target, bool force,
+                                const SkillRename& rename = rename_path);
+
+// The file name an attachment called `name` is written under: its last
+// "/"- or "\"-separated component, trimmed; none for "", ".", ".." and
+// SKILL.md in any letter case.
+std::optional<std::string> attachment_file_name(std::string_view name);
+
+// Whether `name` is "SKILL.md" in any ASCII letter case.
+bool is_skill_md_name(std::string_view name);
+
+}  // namespace brv::commands::skills

@@ -1,0 +1,355 @@
+// `brv skills create|download|upload` through the built program against the
+// fake Brivel server: the requests sent, the files written, the archive
+// uploaded and unpacked, and every refusal's exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/brv_runner.h"
+#include "support/fake_brivel.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace brv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSkillsDatabase = "11111111-2222-3333-4444-555555555555";
+const std::string kSkillsDataSourceId = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
+const std::string kSkillPage = "01234567-89ab-cdef-0123-456789abcdef";
+const std::string kSkillPageCompact = "0123456789abcdef0123456789abcdef";
+
+const char* kSkillsDataSource = R"({"object":"data_source","title":[{"plain_text":"Team Skills"}],
+  "properties":{"Name":{"id":"title","type":"title"},
+    "Description":{"id":"brivel://skills/description_property","type":"rich_text"},
+    "Files":{"id":"brivel://skills/files_property","type":"files"}}})";
+
+
+class SkillsE2eTest : public ::testing::Test {
+protected:
+  BrvRunOptions options(EnvOverrides extra = {}) const {
+    BrvRunOptions run;
+    run.env = {{"BRIVEL_API_TOKEN", "tok_skills"},
+               {"BRIVEL_API_VERSION", "2026-03-11"},
+               {"BRIVEL_API_BASE_URL", server_.base_url()},
+               {"BRIVEL_BASE_URL", server_.base_url()},
+               {"BRIVEL_CLI_EXPERIMENTS", "skills"}};
+    run.env.insert(run.env.end(), extra.begin(), extra.end());
+    return run;
+  }
+
+  fs::path make_skill(const std::string& dir_name, const std::string& skill_md) const {
+    const fs::path dir = sandbox_.work() / dir_name;
+    write_file(dir / "SKILL.md", skill_md);
+    return dir;
+  }
+
+  void route_database(const std::string& data_source_body = kSkillsDataSource) {
+    server_.route("GET", "/v1/databases/" + kSkillsDatabase,
+                  FakeResponse::json(200, R"({"data_sources":[{"id":")" + kSkillsDataSourceId + R"(","name":"Skills"}]})"));
+    server_.route("GET", "/v1/data_sources/" + kSkillsDataSourceId, FakeResponse::json(200, data_source_body));
+  }
+
+  void route_upload() {
+    server_.route("POST", "/v1/file_uploads", FakeResponse::json(200, R"({"id":"fu_1","status":"pending"})"));
+    server_.route("POST", "/v1/file_uploads/fu_1/send", FakeResponse::json(200, R"({"id":"fu_1"})"));
+    server_.route("POST", "/v1/file_uploads/fu_1/complete", FakeResponse::json(200, R"({"id":"fu_1"})"));
+  }
+
+  BrvSandbox sandbox_;
+  FakeBrivel server_;
+};
+
+TEST_F(SkillsE2eTest, CreateUploadsTheArchiveMakesThePageAndLinksTheDirectory) {
+  const std::string skill_md = "---\nname: my-skill\n# a comment\ndescription: Does things.\n---\n\n# My skill\n\nBody.\n";
+  const fs::path dir = make_skill("my-skill", skill_md);
+  write_file(dir / "a.txt", "alpha\n");
+  write_file(dir / "docs" / "b.md", "# b\n");
+  write_file(dir / ".env", "SECRET=1\n");
+  route_database();
+  route_upload();
+  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"object":"page","id":")" + kSkillPage + R"("})"));
+
+  ProcessResult result = sandbox_.run({"skills", "create", kSkillsDatabase, "./my-skill", "--plain"}, options());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, kSkillPage + "\n");
+  EXPECT_EQ(result.err, "");
+
+  const auto created = server_.requests_to("/v1/file_uploads");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].body,
+            R"({"content_type":"application/zip","filename":"skill-files.zip","mode":"multi_part","number_of_parts":1})");
+  const auto sends = server_.requests_to("/v1/file_uploads/fu_1/send");
+  ASSERT_EQ(sends.size(), 1u);
+  ASSERT_EQ(server_.requests_to("/v1/file_uploads/fu_1/complete").size(), 1u);
+  std::string archive;
+  for (const LoggedPart& part : sends[0].parts) {
+    if (part.name == "part_number") EXPECT_EQ(part.content, "1");
+    if (part.name == "file") {
+      EXPECT_EQ(part.file_name, "skill-files.zip");
+      EXPECT_EQ(part.content_type, "application/zip");
+      archive = part.content;
+    }
+  }
+  ASSERT_FALSE(archive.empty());
+  const fs::path zip_path = sandbox_.root() / "received.zip";
+  write_file(zip_path, archive);
+  ProcessResult info = run_process({"zipinfo", "-v", zip_path.string()});
+  if (info.exit_code == 0) {
+    const std::size_t a = info.out.find("a.txt");
+    const std::size_t b = info.out.find("docs/b.md");
+    EXPECT_NE(a, std::string::npos) << info.out;
+    EXPECT_NE(b, std::string::npos) << info.out;
+    EXPECT_LT(a, b);
+    EXPECT_EQ(info.out.find(".env"), std::string::npos) << info.out;
+    std::size_t deflated = 0, dated = 0, no_extra = 0;
+    for (std::size_t at = 0; (at = info.out.find("compression method:", at)) != std::string::npos; ++at) {
+      deflated += info.out.compare(info.out.find_first_not_of(' ', at + 19), 8, "deflated") == 0;
+    }
+    for (std::size_t at = 0; (at = info.out.find("1980 Jan 1 00:00:00", at)) != std::string::npos; ++at) ++dated;
+    for (std::size_t at = 0; (at = info.out.find("length of extra field:", at)) != std::string::npos; ++at) {
+      no_extra += info.out.compare(info.out.find_first_not_of(' ', at + 22), 7, "0 bytes") == 0;
+    }
+    EXPECT_EQ(deflated, 2u) << info.out;
+    EXPECT_EQ(dated, 2u) << info.out;
+    EXPECT_EQ(no_extra, 2u) << info.out;
+  }
+
+  const auto pages = server_.requests_to("/v1/pages");
+  ASSERT_EQ(pages.size(), 1u);
+  const nlohmann::json body = nlohmann::json::parse(pages[0].body);
+  EXPECT_EQ(body["markdown"], "# My skill\n\nBody.\n");
+  EXPECT_EQ(body["parent"], nlohmann::json({{"data_source_id", kSkillsDataSourceId}}));
+  EXPECT_EQ(body["properties"]["brivel://skills/description_property"]["rich_text"][0]["text"]["content"],
+            "Does things.");
+  EXPECT_EQ(body["properties"]["brivel://skills/files_property"]["files"][0],
+            nlohmann::json::parse(R"({"type":"file_upload","file_upload":{"id":"fu_1"},"name":"skill-files.zip"})"));
+  EXPECT_EQ(body["properties"]["title"]["title"][0]["text"]["content"], "my-skill");
+
+  // Linked: one more frontmatter line, every other byte the same.
+  EXPECT_EQ(read_file(dir / "SKILL.md"),
+            "---\nname: my-skill\n# a comment\ndescription: Does things.\nbrivel_page_id: " + kSkillPage +
+                "\n---\n\n# My skill\n\nBody.\n");
+
+  // A second create stops before any request.
+  server_.clear_log();
+  ProcessResult again = sandbox_.run({"skills", "create", kSkillsDatabase, "./my-skill"}, options());
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_NE(again.err.find("error: SKILL.md is already linked to page `" + kSkillPage + "`.\n"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(SkillsE2eTest, CreateRefusesOtherDatabasesAndSkipsFilesWithoutAFilesProperty) {
+  make_skill("my-skill", "---\nname: my-skill\ndescription: d\n---\nbody\n");
+  route_database(R"({"title":[{"plain_text":"Plain Notes"}],"properties":{"Name":{"id":"title","type":"title"}}})");
+  ProcessResult refused = sandbox_.run({"skills", "create", kSkillsDatabase, "my-skill"}, options());
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("error: `Plain Notes` is not a skills database.\n"), std::string::npos) << refused.err;
+  EXPECT_EQ(server_.requests_to("/v1/pages").size(), 0u);
+
+  const fs::path dir = sandbox_.work() / "my-skill";
+  for (const char* name : {"a.txt", "b.txt", "sub/c.txt"}) write_file(dir / name, "x");
+  route_database(R"({"title":[],"properties":{"Description":{"id":"brivel://skills/description_property","type":"rich_text"}}})");
+  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"id":")" + kSkillPage + R"("})"));
+  ProcessResult created = sandbox_.run({"skills", "create", kSkillsDatabase, "my-skill", "--json"}, options());
+  ASSERT_EQ(created.exit_code, 0) << created.err;
+  EXPECT_EQ(created.err, "warning: Skipping 3 file(s): the skills database has no files property.\n");
+  EXPECT_EQ(nlohmann::json::parse(created.out)["id"], kSkillPage);
+  EXPECT_EQ(server_.requests_to("/v1/file_uploads").size(), 0u);
+  ASSERT_EQ(server_.requests_to("/v1/pages").size(), 1u);
+  const nlohmann::json body = nlohmann::json::parse(server_.requests_to("/v1/pages")[0].body);
+  EXPECT_FALSE(body["properties"].contains("brivel://skills/files_property"));
+}
+
+class SkillsDownloadE2eTest : public SkillsE2eTest {
+protected:
+  void route_page(const std::string& markdown_body) {
+    const std::string page = R"({"id":")" + kSkillPage + R"(","parent":{"data_source_id":")" + kSkillsDataSourceId +
+                             R"("},"properties":{"Name":{"id":"title","type":"title","title":[{"plain_text":"My Skill!"}]},
+        "Description":{"id":"d","type":"rich_text","rich_text":[{"plain_text":"Helps."}]},
+        "Files":{"id":"f","type":"files","files":[
+          {"type":"file","file":{"url":")" + server_.url("/files/notes.txt") + R"("},"name":"notes.txt"},
+          {"type":"file","file":{"url":")" + server_.url("/files/skill-files.zip") + R"("},"name":"skill-files.zip"},
+          {"type":"external","external":{"url":"https://example.com/x"},"name":"link.pdf"}]}}})";
+    server_.route("GET", "/v1/pages/" + kSkillPage, FakeResponse::json(200, page));
+    server_.route("GET", "/v1/data_sources/" + kSkillsDataSourceId, FakeResponse::json(200, kSkillsDataSource));
+    server_.route("GET", "/v1/pages/" + kSkillPage + "/markdown", FakeResponse::json(200, markdown_body));
+  }
+
+  // A zip holding docs/a.md, made by a create run against this server.
+  std::string skill_archive() {
+    BrvSandbox maker;
+    write_file(maker.work() / "zipper" / "SKILL.md", "---\nname: zipper\ndescription: d\n---\nb\n");
+    write_file(maker.work() / "zipper" / "docs" / "a.md", "# A\n");
+    FakeBrivel side;
+    side.route("GET", "/v1/databases/" + kSkillsDatabase, FakeResponse::json(404, R"({"message":"no"})"));
+    side.route("GET", "/v1/data_sources/" + kSkillsDatabase, FakeResponse::json(200, kSkillsDataSource));
+    side.route("POST", "/v1/file_uploads", FakeResponse::json(200, R"({"id":"fu_1"})"));
+    side.route("POST", "/v1/file_uploads/fu_1/send", FakeResponse::json(200, "{}"));
+    side.route("POST", "/v1/file_uploads/fu_1/complete", FakeResponse::json(200, "{}"));
+    side.route("POST", "/v1/pages", FakeResponse::json(200, R"({"id":")" + kSkillPage + R"("})"));
+    BrvRunOptions run = options();
+    for (auto& [name, value] : run.env) {
+      if (name == "BRIVEL_API_BASE_URL" || name == "BRIVEL_BASE_URL") value = side.base_url();
+    }
+    ProcessResult made = maker.run({"skills", "create", kSkillsDatabase, "zipper"}, run);
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    const std::vector<LoggedRequest> sends = side.requests_to("/v1/file_uploads/fu_1/send");
+    EXPECT_EQ(sends.size(), 1u);
+    if (sends.empty()) return {};
+    for (const LoggedPart& part : sends[0].parts) {
+      if (part.name == "file") return part.content;
+    }
+    return {};
+  }
+
+  std::vector<std::string> work_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(sandbox_.work() / "out")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(SkillsDownloadE2eTest, DownloadWritesTheSkillDirectoryAndUploadPushesItBack) {
+  route_page(R"({"markdown":"# My Skill\n\nSteps.\n","truncated":false})");
+  server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
+  server_.route("GET", "/files/skill-files.zip", FakeResponse{200, {}, "application/zip", skill_archive()});
+
+  ProcessResult result = sandbox_.run({"skills", "download", kSkillPageCompact, "out"}, options());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "warning: Skipping external file `link.pdf`: only files stored in Brivel are downloaded.\n"
+            "✔ Downloaded skill to out/my-skill\n");
+  const fs::path skill = sandbox_.work() / "out" / "my-skill";
+  EXPECT_EQ(read_file(skill / "SKILL.md"), "---\nname: my-skill\ndescription: Helps.\nbrivel_page_id: " + kSkillPage +
+                                               "\n---\n\n# My Skill\n\nSteps.\n");
+  EXPECT_EQ(read_file(skill / "notes.txt"), "notes\n");
+  EXPECT_EQ(read_file(skill / "docs" / "a.md"), "# A\n");
+  EXPECT_EQ(work_entries(), std::vector<std::string>{"my-skill"});
+  for (const LoggedRequest& request : server_.requests()) {
+    if (request.path.rfind("/files/", 0) == 0) {
+      EXPECT_FALSE(request.header("authorization")) << request.path;
+      EXPECT_FALSE(request.header("brivel-version")) << request.path;
+    } else {
+      EXPECT_EQ(request.header("authorization"), "Bearer tok_skills") << request.path;
+    }
+  }
+
+  // Again without --force: refused before any download, nothing changed.
+  server_.clear_log();
+  ProcessResult again = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.err, "error: `out/my-skill` already exists.\n  hint: Pass --force to replace the existing skill "
+                       "directory.\n");
+  EXPECT_TRUE(server_.requests_to("/files/notes.txt").empty());
+
+  // With --force and a failing attachment: the old directory stays, no staging is left.
+  server_.route("GET", "/files/notes.txt", FakeResponse::text(500, "boom"));
+  ProcessResult failed = sandbox_.run({"skills", "download", kSkillPage, "out", "--force"}, options());
+  EXPECT_EQ(failed.exit_code, 5) << failed.err;
+  EXPECT_NE(failed.err.find("(HTTP 500)."), std::string::npos) << failed.err;
+  EXPECT_EQ(read_file(skill / "notes.txt"), "notes\n");
+  EXPECT_EQ(work_entries(), std::vector<std::string>{"my-skill"});
+
+  // Upload: content then properties, never the title.
+  write_file(skill / "SKILL.md", "---\nname: my-skill\ndescription: Helps more.\nbrivel_page_id: " + kSkillPage +
+                                     "\n---\n\nNew steps.\n");
+  route_upload();
+  server_.route("PATCH", "/v1/pages/" + kSkillPage + "/markdown", FakeResponse::json(200, R"({"object":"page_markdown"})"));
+  server_.route("PATCH", "/v1/pages/" + kSkillPage, FakeResponse::json(200, R"({"object":"page","id":")" + kSkillPage + R"("})"));
+  server_.clear_log();
+  ProcessResult uploaded = sandbox_.run({"skills", "upload", "out/my-skill", "--plain"}, options());
+  ASSERT_EQ(uploaded.exit_code, 0) << uploaded.err;
+  EXPECT_EQ(uploaded.out, kSkillPage + "\n");
+  std::vector<std::string> patches;
+  for (const LoggedRequest& request : server_.requests()) {
+    if (request.method == "PATCH") patches.push_back(request.path);
+  }
+  EXPECT_EQ(patches, (std::vector<std::string>{"/v1/pages/" + kSkillPage + "/markdown", "/v1/pages/" + kSkillPage}));
+  ASSERT_EQ(server_.requests_to("/v1/pages/" + kSkillPage + "/markdown").size(), 1u);
+  ASSERT_EQ(server_.requests_to("/v1/pages/" + kSkillPage).size(), 2u);  // the GET and the PATCH
+  EXPECT_EQ(server_.requests_to("/v1/pages/" + kSkillPage + "/markdown")[0].body,
+            R"({"replace_content":{"allow_deleting_content":false,"new_str":"New steps.\n"},"type":"replace_content"})");
+  const nlohmann::json properties = nlohmann::json::parse(server_.requests_to("/v1/pages/" + kSkillPage).back().body);
+  EXPECT_EQ(properties.size(), 1u);
+  EXPECT_EQ(properties["properties"]["brivel://skills/description_property"]["rich_text"][0]["text"]["content"], "Helps more.");
+  EXPECT_FALSE(properties["properties"].contains("title"));
+
+  // The properties update fails after the content changed.
+  server_.route("PATCH", "/v1/pages/" + kSkillPage, FakeResponse::json(500, R"({"code":"internal","message":"down"})"));
+  ProcessResult half = sandbox_.run({"skills", "upload", "out/my-skill"}, options());
+  EXPECT_EQ(half.exit_code, 5);
+  EXPECT_NE(half.err.find("  hint: The page content was already updated, but the description and files were not. "
+                          "Re-run `brv skills upload` to retry.\n"),
+            std::string::npos)
+      << half.err;
+}
+
+TEST_F(SkillsDownloadE2eTest, DownloadRefusalsWriteNothing) {
+  route_page(R"({"markdown":"partial","truncated":true})");
+  ProcessResult truncated = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+  EXPECT_EQ(truncated.exit_code, 5);
+  EXPECT_EQ(truncated.err, "error: Page content was truncated; refusing to write an incomplete SKILL.md.\n"
+                           "  hint: Inspect `unknown_block_ids` with `brv pages get " + kSkillPage + " --json`.\n");
+  EXPECT_FALSE(fs::exists(sandbox_.work() / "out"));
+
+  server_.route("GET", "/v1/pages/" + kSkillPage, FakeResponse::json(200, R"({"id":"x","parent":{"page_id":"p"}})"));
+  ProcessResult outside = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+  EXPECT_EQ(outside.exit_code, 1);
+  EXPECT_EQ(outside.err, "error: Page `" + kSkillPage + "` is not in a database, so it is not a skill.\n"
+                         "  hint: Skills are pages in a skills database (Description and Files properties).\n");
+
+  route_page(R"({"markdown":"Body\n"})");
+  server_.route("GET", "/files/notes.txt", FakeResponse::text(403, "denied"));
+  ProcessResult forbidden = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+  EXPECT_EQ(forbidden.exit_code, 5);
+  EXPECT_NE(forbidden.err.find("error: Failed to download out/.brv-skill-"), std::string::npos) << forbidden.err;
+  EXPECT_NE(forbidden.err.find("/notes.txt (HTTP 403).\n"), std::string::npos) << forbidden.err;
+  EXPECT_TRUE(fs::is_empty(sandbox_.work() / "out"));
+
+  // Only http and https addresses are fetched.
+  const std::string page = R"({"id":"x","parent":{"data_source_id":")" + kSkillsDataSourceId +
+                           R"("},"properties":{"Files":{"type":"files","files":[
+      {"type":"file","file":{"url":"file:///etc/passwd"},"name":"passwd"}]}}})";
+  server_.route("GET", "/v1/pages/" + kSkillPage, FakeResponse::json(200, page));
+  ProcessResult local = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+  EXPECT_EQ(local.exit_code, 5) << local.err;
+  EXPECT_NE(local.err.find("error: Failed to download out/.brv-skill-"), std::string::npos) << local.err;
+  EXPECT_TRUE(fs::is_empty(sandbox_.work() / "out"));
+}
+
+TEST_F(SkillsE2eTest, UploadNeedsAPageAndRecordsAnExplicitOneDashed) {
+  const std::string plain = "---\nname: my-skill\ndescription: d\n---\nbody\n";
+  const fs::path dir = make_skill("my-skill", plain);
+  ProcessResult no_page = sandbox_.run({"skills", "upload", "my-skill"}, options());
+  EXPECT_EQ(no_page.exit_code, 1);
+  EXPECT_NE(no_page.err.find("error: SKILL.md has no `brivel_page_id` and no --page was given.\n"), std::string::npos)
+      << no_page.err;
+  EXPECT_EQ(server_.request_count(), 0u);
+
+  write_file(dir / "SKILL.md", "---\nname: my-skill\ndescription: d\nbrivel_page_id: " + kSkillPageCompact + "\n---\nbody\n");
+  server_.route("GET", "/v1/pages/" + kSkillPage,
+                FakeResponse::json(200, R"({"id":")" + kSkillPage + R"(","parent":{"data_source_id":")" + kSkillsDataSourceId +
+                                            R"("},"properties":{"Name":{"type":"title","title":[{"plain_text":"My Skill"}]}}})"));
+  server_.route("GET", "/v1/data_sources/" + kSkillsDataSourceId, FakeResponse::json(200, kSkillsDataSource));
+  server_.route("PATCH", "/v1/pages/" + kSkillPage + "/markdown", FakeResponse::json(200, "{}"));
+  server_.route("PATCH", "/v1/pages/" + kSkillPage, FakeResponse::json(200, R"({"id":")" + kSkillPage + R"("})"));
+  ProcessResult linked = sandbox_.run(
+      {"skills", "upload", "my-skill", "--page", "https://app.example.com/ws/My-Skill-" + kSkillPageCompact}, options());
+  ASSERT_EQ(linked.exit_code, 0) << linked.err;
+  ASSERT_FALSE(server_.requests_to("/v1/pages/" + kSkillPage).empty());
+  EXPECT_EQ(read_file(dir / "SKILL.md"), "---\nname: my-skill\ndescription: d\nbrivel_page_id: " + kSkillPage + "\n---\nbody\n");
+  const nlohmann::json properties = nlohmann::json::parse(server_.requests_to("/v1/pages/" + kSkillPage).back().body);
+  EXPECT_EQ(properties["properties"]["brivel://skills/files_property"], nlohmann::json::parse(R"({"files":[]})"));
+}
+
+}  // namespace
+}  // namespace brv::testing

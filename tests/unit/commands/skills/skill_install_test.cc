@@ -1,0 +1,112 @@
+#include "commands/skills/skill_install.h"
+
+#include <gtest/gtest.h>
+
+#include "error/cli_error.h"
+#include "support/temp_dir.h"
+
+namespace brv::commands::skills {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+std::vector<std::string> entries_of(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+StagingDirectory staged_with(const fs::path& parent, const std::string& content) {
+  auto staging = StagingDirectory::create(parent);
+  EXPECT_TRUE(staging);
+  EXPECT_EQ(staging->path().filename().string().rfind(".brv-skill-", 0), 0u);
+  EXPECT_EQ(staging->path().filename().string().size(), std::string(".brv-skill-").size() + 6);
+  write_file(staging->path() / "SKILL.md", content);
+  return std::move(*staging);
+}
+
+TEST(SkillInstallTest, InstallsWhereNothingIsAndReplacesOnlyWithForce) {
+  TempDir dir;
+  const fs::path target = dir.path() / "my-skill";
+  ASSERT_TRUE(install_downloaded_skill(staged_with(dir.path(), "new"), target, false));
+  EXPECT_EQ(read_file(target / "SKILL.md"), "new");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"my-skill"});
+
+  Status refused = install_downloaded_skill(staged_with(dir.path(), "newer"), target, false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "`" + target.string() + "` already exists.");
+  EXPECT_EQ(*refused.error().hint(), "Pass --force to replace the existing skill directory.");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"my-skill"});
+
+  ASSERT_TRUE(install_downloaded_skill(staged_with(dir.path(), "newer"), target, true));
+  EXPECT_EQ(read_file(target / "SKILL.md"), "newer");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"my-skill"});
+
+  // A plain file in the way counts as existing and is replaced like a directory.
+  const fs::path file_target = dir.path() / "plain";
+  write_file(file_target, "x");
+  ASSERT_FALSE(install_downloaded_skill(staged_with(dir.path(), "a"), file_target, false));
+  ASSERT_TRUE(install_downloaded_skill(staged_with(dir.path(), "a"), file_target, true));
+  EXPECT_EQ(read_file(file_target / "SKILL.md"), "a");
+}
+
+TEST(SkillInstallTest, AFailedFinalMoveRestoresThePreviousCopyOrNamesIt) {
+  TempDir dir;
+  const fs::path target = dir.path() / "my-skill";
+  write_file(target / "SKILL.md", "old");
+
+  // The move into place fails, the restore works.
+  const SkillRename fail_move_in = [&](const fs::path& from, const fs::path& to) -> std::error_code {
+    if (to == target && from.filename().string().rfind(".brv-skill-", 0) == 0 &&
+        from.filename().string().rfind(".brv-skill-backup-", 0) != 0) {
+      return std::make_error_code(std::errc::permission_denied);
+    }
+    return rename_path(from, to);
+  };
+  Status restored = install_downloaded_skill(staged_with(dir.path(), "new"), target, true, fail_move_in);
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(restored.error().message(), "Failed to move the downloaded skill into " + target.string());
+  EXPECT_EQ(read_file(target / "SKILL.md"), "old");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"my-skill"});
+
+  // Both the move and the restore fail: the previous copy stays in the backup.
+  const SkillRename fail_both = [&](const fs::path& from, const fs::path& to) -> std::error_code {
+    if (to == target) return std::make_error_code(std::errc::permission_denied);
+    return rename_path(from, to);
+  };
+  Status preserved = install_downloaded_skill(staged_with(dir.path(), "new"), target, true, fail_both);
+  ASSERT_FALSE(preserved);
+  const std::string prefix = "Failed to move the downloaded skill into " + target.string() +
+                             "; the previous copy is preserved at ";
+  ASSERT_EQ(preserved.error().message().rfind(prefix, 0), 0u) << preserved.error().message();
+  const fs::path previous = preserved.error().message().substr(prefix.size());
+  EXPECT_EQ(previous.filename(), "previous");
+  EXPECT_EQ(previous.parent_path().filename().string().rfind(".brv-skill-backup-", 0), 0u);
+  EXPECT_EQ(read_file(previous / "SKILL.md"), "old");
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(entries_of(dir.path()).size(), 1u);  // only the backup directory
+}
+
+TEST(SkillInstallTest, AttachmentFileNamesStayInsideTheDirectory) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"notes.txt", "notes.txt"},
+      {"dir\\sub\\file.txt", "file.txt"},
+      {"a/b/c.md", "c.md"},
+      {"dir/", std::nullopt},
+      {"   ", std::nullopt},
+      {".", std::nullopt},
+      {"..", std::nullopt},
+      {"x/..", std::nullopt},
+      {"skill.MD", std::nullopt},
+      {"docs\\SKILL.md", std::nullopt},
+      {"  spaced.txt  ", "spaced.txt"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(attachment_file_name(name), expected) << name;
+}
+
+}  // namespace
+}  // namespace brv::commands::skills

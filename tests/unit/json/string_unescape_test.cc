@@ -1,0 +1,91 @@
+#include "json/string_unescape.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "json/reader.h"
+
+namespace brv::json {
+namespace {
+
+// Each string decoded in place gives what the reader's copying read gives.
+TEST(JsonUnescapeInPlace, MatchesTheReader) {
+  const std::string cases[] = {
+      R"("")",
+      R"("plain text")",
+      R"("line\nbreak\ttab\rreturn\b\f")",
+      R"("quote \" backslash \\ slash \/")",
+      R"("\u0041\u00e9\u20AC\uFFFD")",
+      R"("pair \ud83d\ude00 end")",
+      R"("\\n is no escape, \\\" is one")",
+      "\"caf\xC3\xA9 \\u00e9\"",
+      R"("\u0000 nul")",
+      R"("ends in an escape\n")",
+  };
+  for (const std::string& json : cases) {
+    SCOPED_TRACE(json);
+    std::string copied;
+    Reader copying(json, Input::Bytes);
+    ASSERT_TRUE(copying.read_string(copied));
+
+    std::string buffer = json;
+    Reader spanning(buffer, Input::Bytes);
+    std::size_t begin = 0, end = 0;
+    ASSERT_TRUE(spanning.read_string_span(begin, end));
+    EXPECT_EQ(begin, 1u);
+    EXPECT_EQ(end, json.size() - 1);
+    const std::size_t length = unescape_in_place(buffer.data() + begin, end - begin);
+    EXPECT_EQ(buffer.substr(begin, length), copied);
+  }
+}
+
+TEST(JsonUnescapeInPlace, TheSpanReadChecksLikeTheReader) {
+  for (const std::string json : {"\"cut", "\"bad \\x escape\"", "\"lone \\ud800\"", "\"\xff\"", "1"}) {
+    SCOPED_TRACE(json);
+    std::string copied;
+    Reader copying(json, Input::Bytes);
+    const ReadStatus expected = copying.read_string(copied);
+    ASSERT_FALSE(expected);
+    Reader spanning(json, Input::Bytes);
+    std::size_t begin = 0, end = 0;
+    const ReadStatus got = spanning.read_string_span(begin, end);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().text(), expected.error().text());
+  }
+}
+
+}  // namespace
+}  // namespace brv::json
+
+namespace brv::json {
+namespace {
+
+// The reader takes plain bytes eight at a time: an escape, a control
+// character or a multi-byte character at every offset of a word is still seen.
+TEST(JsonReaderStrings, SpecialBytesAtEveryOffset) {
+  struct Insert {
+    std::string raw;       // in the JSON text
+    std::string decoded;   // in the string read
+    bool valid;
+  };
+  const Insert inserts[] = {{"\\\"", "\"", true},          {"\\\\", "\\", true},       {"\\n", "\n", true},
+                            {"\xC3\xA9", "\xC3\xA9", true}, {"\\u00e9", "\xC3\xA9", true}, {"\x01", "", false},
+                            {"\xff", "", false},            {"\x7f", "\x7f", true}};
+  for (const Insert& insert : inserts) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const std::string json = "\"" + std::string(at, 'a') + insert.raw + std::string(20, 'b') + "\"";
+      SCOPED_TRACE(json);
+      std::string out;
+      Reader reader(json, Input::Bytes);
+      const ReadStatus read = reader.read_string(out);
+      EXPECT_EQ(static_cast<bool>(read), insert.valid);
+      if (read) {
+        EXPECT_EQ(out, std::string(at, 'a') + insert.decoded + std::string(20, 'b'));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brv::json
