@@ -5,7 +5,6 @@
 #include <string>
 
 #include "commands/context.h"
-#include "commands/not_built.h"
 #include "config/run_context.h"
 #include "error/result.h"
 #include "main/cli_tree.h"
@@ -40,9 +39,5 @@ commands::RunOptions run_options(const Cli& cli);
 // and returns its result. Every row calls one command's
 // `run(Context&, const Args&)`.
 Status dispatch(commands::Context& ctx, const Cli& cli);
-
-// The error of a command whose module is not in this build:
-// "`<command path>` is not built yet" (exit status 1).
-using commands::not_built_error;
 
 }  // namespace brv::main

@@ -1,6 +1,6 @@
 // The apps command line through the built program: the experiment gate, the
-// parser's refusals (exit code 2), group help on standard error, the help
-// of the commands plain and on a terminal, and leaves that are not built yet.
+// parser's refusals (exit code 2), group help on standard error, and the
+// help of the commands plain and on a terminal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,26 +104,6 @@ TEST(AppsCliE2eTest, BareGroupsPrintTheirHelpOnStandardError) {
             std::string::npos)
       << listing.out;
   EXPECT_EQ(listing.out.find("init"), std::string::npos);
-}
-
-TEST(AppsCliE2eTest, LeavesAreNotBuiltYet) {
-  BrvSandbox sandbox;
-  struct Case {
-    std::vector<std::string> args;
-    std::string path;
-  };
-  const std::vector<Case> cases = {
-      {{"apps", "workflows", "trigger", "k", "--wait"}, "brv apps workflows trigger"},
-      {{"apps", "workflows", "runs", "ls"}, "brv apps workflows runs list"},
-      {{"apps", "workflows", "runs", "cancel", "0A1B2C3D-0000-4000-8000-00000000ABCD", "--yes"},
-       "brv apps workflows runs cancel"},
-  };
-  for (const Case& c : cases) {
-    ProcessResult result = sandbox.run(c.args, apps_on());
-    EXPECT_EQ(result.exit_code, 1) << c.path;
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "error: `" + c.path + "` is not built yet\n");
-  }
 }
 
 // The help of six commands, byte for byte: piped (no escapes) and on a

@@ -98,21 +98,6 @@ TEST(DispatchE2eTest, BrokenWorkersJsonWarnsBeforeFallingBackToProd) {
   EXPECT_EQ(sandbox.run({"nuke", "--yes"}).err, "✔ All Brivel CLI data removed\n");
 }
 
-TEST(DispatchE2eTest, CommandsNotInThisBuildFailClearly) {
-  BrvSandbox sandbox;
-  BrvRunOptions all;
-  all.env = {{"BRIVEL_CLI_EXPERIMENTS", "apps,skills,agent-tools,ravo"}};
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"apps", "workflows", "runs", "list"}, "brv apps workflows runs list"},
-  };
-  for (const auto& [args, path] : cases) {
-    ProcessResult result = sandbox.run(args, all);
-    EXPECT_EQ(result.exit_code, 1) << path;
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "error: `" + path + "` is not built yet\n");
-  }
-}
-
 TEST(DispatchE2eTest, AppsRefuseTheWorkersOverride) {
   BrvSandbox sandbox;
   const std::string expected =

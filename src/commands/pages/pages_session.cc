@@ -12,14 +12,8 @@ std::string page_markdown_path(std::string_view page_id) { return page_path(page
 
 Result<brv::api::OpenResponse> PagesSession::send(std::string method, std::string path,
                                                   std::optional<nlohmann::json> body) const {
-  public_api::PublicApiRequest request;
-  request.method = std::move(method);
-  request.path = std::move(path);
+  public_api::PublicApiRequest request = shared::public_api_request(target_, std::move(method), std::move(path));
   request.body = std::move(body);
-  request.base_url = target_.base_url;
-  request.version = target_.version;
-  request.token = target_.token;
-  request.trace = target_.trace;
   return public_api::send_public_api_request(client_, std::move(request));
 }
 

@@ -18,7 +18,7 @@ namespace {
 Result<nlohmann::json> skills_send_json(const SkillsApiContext& api, std::string_view method, std::string path,
                                         const nlohmann::json* body, std::string_view read_context) {
   BRV_TRY(brv::api::OpenResponse response, send_skills_request(api, method, std::move(path), body));
-  return public_api::read_json_response(std::move(response), read_context, api.trace);
+  return public_api::read_json_response(std::move(response), read_context, api.target.trace);
 }
 
 Result<nlohmann::json> skills_with_not_found_hint(Result<nlohmann::json> result, std::string hint) {
@@ -32,23 +32,12 @@ std::string skills_path_segment(std::string_view id) { return text::percent_enco
 
 Result<SkillsApiContext> skills_api_context(Context& ctx, const std::optional<std::string>& version) {
   brv::api::HttpClient client = ctx.http();
-  BRV_TRY(std::string token, api_token_for(ctx));
-  BRV_TRY(std::string resolved,
-          public_api::resolve_api_version(version, client, ctx.env(), ctx.clock(), ctx.stderr_stream()));
-  std::string base_url = config::public_api_base_url(ctx.env(), ctx.run_context().environment);
-  return SkillsApiContext{std::move(base_url), std::move(token), std::move(resolved), std::move(client),
-                          ctx.tracer()};
+  BRV_TRY(shared::PublicApiTarget target, shared::resolve_public_api_target(ctx, version, client));
+  return SkillsApiContext{std::move(target), std::move(client)};
 }
 
 public_api::PublicApiRequest skills_request(const SkillsApiContext& api, std::string_view method, std::string path) {
-  public_api::PublicApiRequest request;
-  request.method = std::string(method);
-  request.path = std::move(path);
-  request.base_url = api.base_url;
-  request.version = api.version;
-  request.token = api.token;
-  request.trace = api.trace;
-  return request;
+  return shared::public_api_request(api.target, std::string(method), std::move(path));
 }
 
 Result<brv::api::OpenResponse> send_skills_request(const SkillsApiContext& api, std::string_view method,

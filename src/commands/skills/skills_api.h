@@ -11,6 +11,7 @@
 #include "api/trace.h"
 #include "commands/context_fwd.h"
 #include "error/result.h"
+#include "commands/shared/public_api_target.h"
 #include "public_api/request.h"
 
 // The one road of every skills request to the public REST API: a context
@@ -18,11 +19,8 @@
 namespace brv::commands::skills {
 
 struct SkillsApiContext {
-  std::string base_url;
-  std::string token;
-  std::string version;  // the "Brivel-Version" value
+  shared::PublicApiTarget target;  // base URL, token, version, tracer
   brv::api::HttpClient client;
-  brv::api::Tracer trace;  // --verbose / --unsafe-verbose
 };
 
 // The client (no time limit), then the token, then the version (`version`

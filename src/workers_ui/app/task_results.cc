@@ -59,9 +59,9 @@ struct WorkerResultApplier {
 
   bool operator()(tasks::CapabilitiesLoaded& result) {
     WorkerDetail* detail = find_detail(data, result.worker_id);
-    auto* response = std::get_if<records::ListCapabilitiesResponse>(&result.outcome);
+    auto* response = tasks::success_of(result.outcome);
     if (response == nullptr) {
-      apply_list_failure(detail, &WorkerDetail::capabilities, "capabilities", std::get<TuiErrorText>(result.outcome),
+      apply_list_failure(detail, &WorkerDetail::capabilities, "capabilities", result.outcome.error(),
                          outcome, now);
       return true;
     }
@@ -80,9 +80,9 @@ struct WorkerResultApplier {
 
   bool operator()(tasks::SyncStatusLoaded& result) {
     WorkerDetail* detail = find_detail(data, result.worker_id);
-    auto* response = std::get_if<records::GetSyncStatusResponse>(&result.outcome);
+    auto* response = tasks::success_of(result.outcome);
     if (response == nullptr) {
-      apply_list_failure(detail, &WorkerDetail::sync_statuses, "sync status", std::get<TuiErrorText>(result.outcome),
+      apply_list_failure(detail, &WorkerDetail::sync_statuses, "sync status", result.outcome.error(),
                          outcome, now);
       return true;
     }
@@ -92,10 +92,10 @@ struct WorkerResultApplier {
 
   bool operator()(tasks::RunsLoaded& result) {
     WorkerDetail* detail = find_detail(data, result.worker_id);
-    auto* response = std::get_if<records::ListRunsResponse>(&result.outcome);
+    auto* response = tasks::success_of(result.outcome);
     if (response == nullptr) {
       if (detail != nullptr) detail->loading_older_runs = false;
-      apply_list_failure(detail, &WorkerDetail::runs, "runs", std::get<TuiErrorText>(result.outcome), outcome, now);
+      apply_list_failure(detail, &WorkerDetail::runs, "runs", result.outcome.error(), outcome, now);
       return true;
     }
     if (detail == nullptr) return true;
@@ -114,9 +114,9 @@ struct WorkerResultApplier {
 
   bool operator()(tasks::SecretsLoaded& result) {
     WorkerDetail* detail = find_detail(data, result.worker_id);
-    auto* response = std::get_if<records::ListSecretsResponse>(&result.outcome);
+    auto* response = tasks::success_of(result.outcome);
     if (response == nullptr) {
-      apply_list_failure(detail, &WorkerDetail::secrets, "secrets", std::get<TuiErrorText>(result.outcome), outcome,
+      apply_list_failure(detail, &WorkerDetail::secrets, "secrets", result.outcome.error(), outcome,
                          now);
       return true;
     }
@@ -140,9 +140,9 @@ struct WorkerResultApplier {
   }
 
   bool operator()(tasks::WorkersLoaded& result) {
-    auto* response = std::get_if<records::ListWorkersResponse>(&result.outcome);
+    auto* response = tasks::success_of(result.outcome);
     if (response == nullptr) {
-      const TuiErrorText& error = std::get<TuiErrorText>(result.outcome);
+      const TuiErrorText& error = result.outcome.error();
       outcome.popup = ErrorPopup{sanitize_status_text(error.message), error.hint};
       return true;
     }
@@ -164,10 +164,10 @@ struct WorkerResultApplier {
 void apply_run_logs(TuiApp& app, tasks::RunLogsLoaded& result) {
   auto* screen = std::get_if<RunLogsScreen>(&app.screens.back());
   if (screen == nullptr || screen->run.run_id != result.run_id) return;
-  if (auto* response = std::get_if<records::GetRunLogsResponse>(&result.outcome)) {
+  if (auto* response = tasks::success_of(result.outcome)) {
     screen->logs = std::move(response->logs);
   } else {
-    screen->logs = fmt::format("Failed to load logs: {}", std::get<TuiErrorText>(result.outcome).message);
+    screen->logs = fmt::format("Failed to load logs: {}", result.outcome.error().message);
   }
   screen->loading = false;
 }
@@ -179,7 +179,7 @@ void queue_sync_refresh(TuiApp& app, const std::string& worker_id) {
 }
 
 void apply_triggered(TuiApp& app, const tasks::Triggered& result) {
-  if (const auto* error = std::get_if<TuiErrorText>(&result.outcome)) {
+  if (const auto* error = tasks::failure_of(result.outcome)) {
     set_status_message(app, StatusKind::Error, fmt::format("Trigger failed: {}", error->message));
     return;
   }
@@ -189,7 +189,7 @@ void apply_triggered(TuiApp& app, const tasks::Triggered& result) {
 
 void apply_paused_or_resumed(TuiApp& app, const tasks::PausedOrResumed& result) {
   const std::string_view kind = records::to_text(result.kind);
-  if (const auto* error = std::get_if<TuiErrorText>(&result.outcome)) {
+  if (const auto* error = tasks::failure_of(result.outcome)) {
     set_status_message(app, StatusKind::Error,
                        fmt::format("{} {} failed: {}", result.pause ? "Pause" : "Resume", kind, error->message));
     return;
@@ -213,7 +213,7 @@ std::optional<tasks::TuiTaskResult> apply_worker_screen_result(WorkersScreen& sc
   if (workers == nullptr) return apply_worker_result(data, std::move(result), outcome, now);
 
   std::optional<std::string> failure;
-  if (const auto* error = std::get_if<TuiErrorText>(&workers->outcome)) failure = error->message;
+  if (const auto* error = tasks::failure_of(workers->outcome)) failure = error->message;
   apply_worker_result(data, std::move(result), outcome, now);
   screen.loading = false;
   if (failure) {

@@ -28,14 +28,14 @@ using Transfer = std::optional<api::HttpResult<api::HttpResponse>>;
 
 template <class T>
 TaskOutcome<T> outcome_of(Result<T> result) {
-  if (result) return TaskOutcome<T>(std::in_place_index<0>, std::move(result).value());
-  return TaskOutcome<T>(std::in_place_index<1>, error::error_text_for_tui(std::move(result).error()));
+  if (result) return TaskOutcome<T>(std::move(result).value());
+  return TaskOutcome<T>(error::error_text_for_tui(std::move(result).error()));
 }
 
 using RefreshOutcome = TaskOutcome<std::optional<records::SyncTaskStatus>>;
 
 RefreshOutcome failed_action(CliError error) {
-  return RefreshOutcome(std::in_place_index<1>, error::error_text_for_tui(std::move(error)));
+  return RefreshOutcome(error::error_text_for_tui(std::move(error)));
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ void RunningTuiTask::take_refresh(Transfer transfer) {
   auto refreshed = [&](std::string_view capability_key, CapabilityType kind) {
     std::optional<records::SyncTaskStatus> status;
     if (read) status = refreshed_sync_status(std::move(read).value(), capability_key, kind);
-    return RefreshOutcome(std::in_place_index<0>, std::move(status));
+    return RefreshOutcome(std::move(status));
   };
   if (auto* t = std::get_if<Trigger>(&task_)) {
     result_ = Triggered{refreshed(t->capability_key, t->kind), std::move(t->worker_id)};

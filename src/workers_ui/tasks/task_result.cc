@@ -6,7 +6,7 @@ const TuiErrorText* tui_task_error(const TuiTaskResult& result) {
   return std::visit(
       [](const auto& r) -> const TuiErrorText* {
         if constexpr (requires { r.outcome; }) {
-          return std::get_if<TuiErrorText>(&r.outcome);
+          return failure_of(r.outcome);
         } else {
           return nullptr;  // SyncHealthLoaded, OauthTokenLoaded
         }

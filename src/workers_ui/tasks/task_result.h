@@ -17,6 +17,7 @@
 #include "records/capabilities/sync_status.h"
 #include "records/workers/env_var.h"
 #include "records/workers/run.h"
+#include "error/expected.h"
 #include "records/workers/worker.h"
 #include "workers_ui/tasks/task_key.h"
 #include "workers_ui/tasks/tui_task.h"
@@ -27,7 +28,23 @@ using error::TuiErrorText;
 
 // The answer of a request, or the text of its failure.
 template <class T>
-using TaskOutcome = std::variant<T, TuiErrorText>;
+using TaskOutcome = Expected<T, TuiErrorText>;
+
+// The answer of `outcome`, or null when it failed.
+template <class T>
+const T* success_of(const TaskOutcome<T>& outcome) {
+  return outcome ? &*outcome : nullptr;
+}
+template <class T>
+T* success_of(TaskOutcome<T>& outcome) {
+  return outcome ? &*outcome : nullptr;
+}
+
+// The failure of `outcome`, or null when it succeeded.
+template <class T>
+const TuiErrorText* failure_of(const TaskOutcome<T>& outcome) {
+  return outcome ? nullptr : &outcome.error();
+}
 
 // Whether an OAuth capability is connected. The access token itself is never kept.
 struct OauthTokenPresent {

@@ -14,9 +14,7 @@
 
 // The subcommands of `brv apps workflows`: `list` (alias `ls`), `get`,
 // `pause`, `resume`, `trigger` and the `runs` group, each leaf with its run.
-// Worker IDs are dashed UUIDs kept as typed. The runs of `trigger` and
-// `runs` are not in this build yet: each answers "`<command path>` is not
-// built yet".
+// Worker IDs are dashed UUIDs kept as typed.
 namespace brv::commands::apps::workflows {
 
 namespace list {

@@ -1,5 +1,4 @@
-// The runs of `apps workflows pause` and `resume`; `trigger` is not in this
-// build yet.
+// The runs of `apps workflows pause` and `resume`.
 #include "commands/apps/workflows/workflows_args.h"
 
 #include <fmt/format.h>
@@ -7,7 +6,6 @@
 
 #include "api/endpoint_calls.h"
 #include "commands/apps/app_prologue.h"
-#include "commands/apps/not_built_run.h"
 #include "commands/context.h"
 #include "commands/shared/workers_prologue.h"
 #include "output/json_print.h"
@@ -45,7 +43,5 @@ Status set_workflow_paused(Context& ctx, const pause::Args& args, bool paused) {
 Status run(Context& ctx, const Pause& command) { return set_workflow_paused(ctx, command.args, true); }
 
 Status run(Context& ctx, const Resume& command) { return set_workflow_paused(ctx, command.args, false); }
-
-Status trigger::run(Context& ctx, const Args&) { return answer_not_built(ctx); }
 
 }  // namespace brv::commands::apps::workflows

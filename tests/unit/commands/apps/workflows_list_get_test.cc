@@ -37,7 +37,9 @@ constexpr const char* kCapabilities = R"({"capabilities":[
 
 class WorkflowsListGetTest : public run_fixture::AppsRunTest {
 protected:
-  WorkflowsListGetTest() { server_.route("POST", kListCapabilities, brv::testing::FakeResponse::json(200, kCapabilities)); }
+  WorkflowsListGetTest() {
+    server_.route("POST", kListCapabilities, brv::testing::FakeResponse::json(200, kCapabilities));
+  }
 
   void answer_no_workflows() {
     server_.route("POST", kListCapabilities,

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SkillsApiContext fetch_api(testing::TestContext& t, const testing::FakeBrivel& server) {
-  return SkillsApiContext{server.base_url(), "tok_secret", "2026-03-11", t.ctx().http(), t.ctx().tracer()};
+  return SkillsApiContext{{server.base_url(), "2026-03-11", "tok_secret", t.ctx().tracer()}, t.ctx().http()};
 }
 
 TEST(SkillFetchTest, DownloadsStayWithinTheLimitAndLeaveNoPartialFile) {

@@ -147,7 +147,7 @@ TEST_F(TuiTaskSetTest, ResultsCarryTheTaskFields) {
     const auto& runs = std::get<RunsLoaded>(done.result);
     EXPECT_EQ(runs.worker_id, "W");
     EXPECT_TRUE(runs.append);
-    EXPECT_EQ(std::get<records::ListRunsResponse>(runs.outcome).next_cursor, "n2");
+    EXPECT_EQ(runs.outcome.value().next_cursor, "n2");
     EXPECT_FALSE(std::get<RunsLoaded>(run_one(LoadRuns{std::nullopt, "W"}).result).append);
   }
   {
@@ -162,7 +162,7 @@ TEST_F(TuiTaskSetTest, ResultsCarryTheTaskFields) {
     auto done = run_one(LoadRunLogs{"W", "r1"});
     const auto& logs = std::get<RunLogsLoaded>(done.result);
     EXPECT_EQ(logs.run_id, "r1");
-    EXPECT_EQ(std::get<records::GetRunLogsResponse>(logs.outcome).logs, "line 1\n");
+    EXPECT_EQ(logs.outcome.value().logs, "line 1\n");
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(TuiTaskSetTest, PauseFailureUsesTheKindInItsContext) {
   EXPECT_EQ(result.worker_id, "W");
   EXPECT_EQ(result.kind, CapabilityType::Sync);
   EXPECT_TRUE(result.pause);
-  const auto& error = std::get<TuiErrorText>(result.outcome);
+  const auto& error = result.outcome.error();
   EXPECT_EQ(error.message, "Unable to update sync capability (500 Internal Server Error WorkersInternalError): boom");
   EXPECT_EQ(error.status, 500);
   EXPECT_EQ(error.kind, error::TuiErrorKind::Api);
@@ -194,7 +194,7 @@ TEST_F(TuiTaskSetTest, TriggerRefreshesTheCapabilityStatus) {
   const auto done = run_one(Trigger{CapabilityType::Sync, "W", "k"});
   const auto& result = std::get<Triggered>(done.result);
   EXPECT_EQ(result.worker_id, "W");
-  const auto& refreshed = std::get<std::optional<records::SyncTaskStatus>>(result.outcome);
+  const auto& refreshed = result.outcome.value();
   ASSERT_TRUE(refreshed);
   EXPECT_EQ(refreshed->status, "warning");
   EXPECT_EQ(done.label, "Trigger sync \"k\"");
@@ -206,7 +206,7 @@ TEST_F(TuiTaskSetTest, TriggerWhoseRefreshFailsIsASuccessWithoutStatus) {
   server_.route("POST", kGetSyncStatus, FakeResponse::json(500, kErrorBody));
   const auto done = run_one(Trigger{CapabilityType::Sync, "W", "k"});
   const auto& result = std::get<Triggered>(done.result);
-  EXPECT_EQ(std::get<std::optional<records::SyncTaskStatus>>(result.outcome), std::nullopt);
+  EXPECT_EQ(result.outcome.value(), std::nullopt);
   EXPECT_EQ(tui_task_error_text(done.result), std::nullopt);
   EXPECT_EQ(tui_task_status(done.result), 200);
   EXPECT_EQ(server_.requests_to(kGetSyncStatus).size(), 1u);
@@ -215,7 +215,7 @@ TEST_F(TuiTaskSetTest, TriggerWhoseRefreshFailsIsASuccessWithoutStatus) {
 TEST_F(TuiTaskSetTest, TriggerFailure) {
   server_.route("POST", kForceRun, FakeResponse::json(404, kErrorBody));
   const auto done = run_one(Trigger{CapabilityType::AiConnector, "W", "k"});
-  const auto& error = std::get<TuiErrorText>(std::get<Triggered>(done.result).outcome);
+  const auto& error = std::get<Triggered>(done.result).outcome.error();
   EXPECT_EQ(error.message, "Failed to trigger sync (404 Not Found WorkersInternalError): boom");
   EXPECT_EQ(error.status, 404);
   EXPECT_EQ(server_.requests_to(kGetSyncStatus).size(), 0u);

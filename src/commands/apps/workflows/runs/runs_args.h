@@ -14,8 +14,7 @@
 
 // The subcommands of `brv apps workflows runs`: `list` (alias `ls`), `get`,
 // `logs`, `attempts` and `cancel`, each with its run. Run and worker IDs are
-// dashed UUIDs kept as typed; an attempt run ID is kept lower-cased. The runs
-// are not in this build yet: each answers "`<command path>` is not built yet".
+// dashed UUIDs kept as typed; an attempt run ID is kept lower-cased.
 namespace brv::commands::apps::workflows::runs {
 
 // `--status`: one of running, waiting, success, error, cancelled, exactly.
