@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/wait_for.h"
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
 #include "support/fake_programs.h"
@@ -239,10 +240,7 @@ TEST_F(PagesCreateE2eTest, TheEditorFileGoesWhenASignalEndsTheRun) {
                                  {"SEEN_FILE", seen.string()},
                                  {"RELEASE_FILE", release.string()}});
     auto pty = sandbox_.start_pty({"pages", "create"}, run);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(seen) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    (void)wait_for([&] { return fs::exists(seen); }, std::chrono::seconds(20));
     ASSERT_TRUE(fs::exists(seen)) << pty->output();
     ASSERT_FALSE(temp_dir_empty());
     ::kill(pty->pid(), sig);

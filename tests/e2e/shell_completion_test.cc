@@ -134,6 +134,38 @@ protected:
     return nothing;
   }
 
+  // Loads `shell`'s script into an interactive session under tmux (with and
+  // without the apps experiment) and completes with Tab; `prompt` is what
+  // the shell shows before the line.
+  void check_interactive_shell(const std::string& shell, const std::string& start, const std::string& load,
+                               const std::string& prompt) {
+    const std::filesystem::path file = script(shell);
+    for (bool apps : {false, true}) {
+      EnvOverrides extra = {{"BRV_SCRIPT", file.string()}};
+      if (apps) extra.emplace_back("BRIVEL_CLI_EXPERIMENTS", "apps");
+      TmuxSession tmux(shell_env(extra), "cd '" + sandbox_.work().string() + "' && " + start, 200, 40);
+      ASSERT_TRUE(tmux.started());
+      tmux.type(load);
+      tmux.keys({"Enter"});
+      ASSERT_TRUE(tmux.wait_for("\nLOADED")) << tmux.screen();
+      if (apps) {
+        EXPECT_TRUE(tab_shows(tmux, "brv app", prompt + "brv apps")) << tmux.screen();
+        // Two workspaces: the first Tab inserts what they share, the second
+        // lists them with their names.
+        tmux.type("brv apps link --env dev --workspace-id ");
+        tmux.keys({"Tab"});
+        EXPECT_TRUE(tmux.wait_for("--workspace-id ws-")) << tmux.screen();
+        tmux.keys({"Tab"});
+        EXPECT_TRUE(tmux.wait_for_rows({{"ws-1", "Alpha"}, {"ws-2", "Beta"}})) << tmux.screen();
+        continue;
+      }
+      EXPECT_TRUE(tab_shows(tmux, "brv wor", prompt + "brv workers")) << tmux.screen();
+      EXPECT_TRUE(tab_shows(tmux, "brv workers li", prompt + "brv workers list")) << tmux.screen();
+      EXPECT_TRUE(tab_shows(tmux, "brv --env d", prompt + "brv --env dev")) << tmux.screen();
+      EXPECT_TRUE(tab_offers_nothing(tmux, "brv app")) << tmux.screen();
+    }
+  }
+
   BrvSandbox sandbox_;
   std::filesystem::path bin_;
   std::filesystem::path odd_;
@@ -165,59 +197,13 @@ TEST_P(ShellCompletionTest, Fish) {
 }
 
 TEST_P(ShellCompletionTest, Zsh) {
-  const std::filesystem::path file = script("zsh");
-  for (bool apps : {false, true}) {
-    EnvOverrides extra = {{"BRV_SCRIPT", file.string()}};
-    if (apps) extra.emplace_back("BRIVEL_CLI_EXPERIMENTS", "apps");
-    TmuxSession tmux(shell_env(extra), "cd '" + sandbox_.work().string() + "' && exec zsh -f", 200, 40);
-    ASSERT_TRUE(tmux.started());
-    tmux.type("PS1='zsh> '; autoload -Uz compinit && compinit -u -D && source \"$BRV_SCRIPT\" && echo LOADED");
-    tmux.keys({"Enter"});
-    ASSERT_TRUE(tmux.wait_for("\nLOADED")) << tmux.screen();
-    if (apps) {
-      EXPECT_TRUE(tab_shows(tmux, "brv app", "zsh> brv apps")) << tmux.screen();
-      // Two workspaces: the first Tab inserts what they share, the second
-      // lists them with their names.
-      tmux.type("brv apps link --env dev --workspace-id ");
-      tmux.keys({"Tab"});
-      EXPECT_TRUE(tmux.wait_for("--workspace-id ws-")) << tmux.screen();
-      tmux.keys({"Tab"});
-      EXPECT_TRUE(tmux.wait_for_rows({{"ws-1", "Alpha"}, {"ws-2", "Beta"}})) << tmux.screen();
-      continue;
-    }
-    EXPECT_TRUE(tab_shows(tmux, "brv wor", "zsh> brv workers")) << tmux.screen();
-    EXPECT_TRUE(tab_shows(tmux, "brv workers li", "zsh> brv workers list")) << tmux.screen();
-    EXPECT_TRUE(tab_shows(tmux, "brv --env d", "zsh> brv --env dev")) << tmux.screen();
-    EXPECT_TRUE(tab_offers_nothing(tmux, "brv app")) << tmux.screen();
-  }
+  check_interactive_shell("zsh", "exec zsh -f",
+                          "PS1='zsh> '; autoload -Uz compinit && compinit -u -D && source \"$BRV_SCRIPT\" && echo LOADED",
+                          "zsh> ");
 }
 
 TEST_P(ShellCompletionTest, Elvish) {
-  const std::filesystem::path file = script("elvish");
-  for (bool apps : {false, true}) {
-    EnvOverrides extra = {{"BRV_SCRIPT", file.string()}};
-    if (apps) extra.emplace_back("BRIVEL_CLI_EXPERIMENTS", "apps");
-    TmuxSession tmux(shell_env(extra), "cd '" + sandbox_.work().string() + "' && exec elvish -norc", 200, 40);
-    ASSERT_TRUE(tmux.started());
-    tmux.type("eval (slurp < $E:BRV_SCRIPT); echo LOADED");
-    tmux.keys({"Enter"});
-    ASSERT_TRUE(tmux.wait_for("\nLOADED")) << tmux.screen();
-    if (apps) {
-      EXPECT_TRUE(tab_shows(tmux, "brv app", "brv apps")) << tmux.screen();
-      // Two workspaces: the first Tab inserts what they share, the second
-      // lists them with their names.
-      tmux.type("brv apps link --env dev --workspace-id ");
-      tmux.keys({"Tab"});
-      EXPECT_TRUE(tmux.wait_for("--workspace-id ws-")) << tmux.screen();
-      tmux.keys({"Tab"});
-      EXPECT_TRUE(tmux.wait_for_rows({{"ws-1", "Alpha"}, {"ws-2", "Beta"}})) << tmux.screen();
-      continue;
-    }
-    EXPECT_TRUE(tab_shows(tmux, "brv wor", "brv workers")) << tmux.screen();
-    EXPECT_TRUE(tab_shows(tmux, "brv workers li", "brv workers list")) << tmux.screen();
-    EXPECT_TRUE(tab_shows(tmux, "brv --env d", "brv --env dev")) << tmux.screen();
-    EXPECT_TRUE(tab_offers_nothing(tmux, "brv app")) << tmux.screen();
-  }
+  check_interactive_shell("elvish", "exec elvish -norc", "eval (slurp < $E:BRV_SCRIPT); echo LOADED", "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Launches, ShellCompletionTest,

@@ -1,5 +1,7 @@
 #include "support/tmux_session.h"
 
+#include "support/wait_for.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,16 +33,9 @@ bool tmux_screen_shows_row(const std::string& shown, const std::vector<std::stri
   return false;
 }
 
-// Polls `done` every 50 ms until it holds or `timeout` passes.
-template <typename Done>
-bool tmux_poll_until(Done done, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
+
+// How often a wait looks at the screen again.
+constexpr std::chrono::milliseconds kScreenPoll{50};
 
 }  // namespace
 
@@ -66,21 +61,21 @@ void TmuxSession::keys(const std::vector<std::string>& keys) {
 void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "ui", "-l", text}); }
 
 bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
-  return tmux_poll_until([&] { return screen().find(text) != std::string::npos; }, timeout);
+  return brv::testing::wait_for([&] { return screen().find(text) != std::string::npos; }, timeout, kScreenPoll);
 }
 
 bool TmuxSession::wait_for_rows(const std::vector<std::vector<std::string>>& rows,
                                 std::chrono::milliseconds timeout) {
-  return tmux_poll_until(
+  return brv::testing::wait_for(
       [&] {
         const std::string shown = screen();
         return std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return tmux_screen_shows_row(shown, row); });
       },
-      timeout);
+      timeout, kScreenPoll);
 }
 
 bool TmuxSession::wait_until_gone(const std::string& text, std::chrono::milliseconds timeout) {
-  return tmux_poll_until([&] { return screen().find(text) == std::string::npos; }, timeout);
+  return brv::testing::wait_for([&] { return screen().find(text) == std::string::npos; }, timeout, kScreenPoll);
 }
 
 ProcessResult TmuxSession::tmux(std::vector<std::string> args) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_for.h"
 #include "support/fixed_output_env.h"
 #include "support/captured_file.h"
 
@@ -31,10 +32,7 @@ TEST(SpinnerTest, DrawsFramesAndFinalLine) {
     auto spinner = start_spinner("Extracting template files...", terminal_env(), file.fd());
     EXPECT_TRUE(spinner.is_drawn());
     // The next frame follows on its own.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (file.contents().find("\x1b[32m⠙") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
+    (void)brv::testing::wait_for([&] { return file.contents().find("\x1b[32m⠙") != std::string::npos; });
     spinner.finish_with_message("Template files extracted");
   }
   std::string out = file.contents();

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/wait_for.h"
 #include "support/temp_dir.h"
 
 namespace brv::platform {
@@ -47,10 +48,7 @@ TEST(FileLockTest, ASecondLockOfTheDirectoryWaitsForTheFirst) {
       ASSERT_TRUE(second);
       second_held = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!flock_waits_on(st.st_ino) && !second_held && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(5ms);
-    }
+    (void)brv::testing::wait_for([&] { return flock_waits_on(st.st_ino) || second_held; });
     EXPECT_TRUE(flock_waits_on(st.st_ino)) << "the second lock is not waiting";
     EXPECT_FALSE(second_held);
   }
