@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/pages/yaml_scalars.h"
+#include "commands/shared/yaml_scalars.h"
 #include "json/text_writer.h"
 
 namespace brv::commands::pages {
@@ -39,7 +39,7 @@ bool yaml_text_printable(std::string_view text, std::string_view extra_allowed) 
 }
 
 bool yaml_plain_allowed(std::string_view text) {
-  if (text.empty() || yaml_reads_as_non_string(text) || !yaml_text_printable(text, {})) return false;
+  if (text.empty() || shared::yaml_reads_as_non_string(text) || !yaml_text_printable(text, {})) return false;
   constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@` =<";
   if (kIndicators.find(text.front()) != std::string_view::npos) return false;
   if (text.back() == ' ' || text.back() == ':') return false;

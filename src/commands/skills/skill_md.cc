@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <vector>
 
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
 
+#include "commands/shared/yaml_scalars.h"
 #include "commands/skills/skill_fields.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
@@ -117,24 +117,10 @@ std::string_view skill_trim(std::string_view text) { return ids::trim_white_spac
 
 // --- writing YAML scalars -----------------------------------------------
 
-// Whether a YAML 1.2 core or YAML 1.1 reader would take the plain scalar
-// `value` for null, a boolean or a number: such a text is quoted, so that
-// every reader of SKILL.md sees a string.
-bool yaml_plain_reads_as_other_type(std::string_view value) {
-  static constexpr std::string_view kWords[] = {"null", "~", "true", "false", "yes", "no", "on", "off", "y", "n"};
-  const std::string lower = text::ascii_lower(value);
-  for (std::string_view word : kWords) {
-    if (lower == word) return true;
-  }
-  static const std::regex kNumber(
-      R"([-+]?(\.[0-9_]+|[0-9][0-9_]*(\.[0-9_]*)?)([eE][-+]?[0-9]+)?|0x[0-9a-fA-F_]+|0o?[0-7_]+|0b[01_]+|)"
-      R"([-+]?\.(inf|Inf|INF)|\.(nan|NaN|NAN)|[-+]?[0-9][0-9_]*(:[0-5]?[0-9])+(\.[0-9_]*)?)");
-  return std::regex_match(value.begin(), value.end(), kNumber);
-}
-
 bool yaml_plain_safe(std::string_view value) {
   if (value.empty()) return false;
-  if (yaml_plain_reads_as_other_type(value)) return false;
+  // Every reader of SKILL.md must see a string.
+  if (shared::yaml_reads_as_non_string(value)) return false;
   if (text::leading_white_space_length(value) > 0 || text::trailing_white_space_length(value) > 0) return false;
   static constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
   if (kIndicators.find(value.front()) != std::string_view::npos) return false;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/pages/yaml_scalars.h"
+#include "commands/shared/yaml_scalars.h"
 
 namespace brv::commands::pages {
 namespace {
@@ -89,8 +89,8 @@ TEST(YamlScalarsTest, TypesPlainScalars) {
       {"nullish", false, false},  {"1:60", false, false},     {"--1", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(core_schema_reads_as_non_string(c.text), c.core) << c.text;
-    EXPECT_EQ(yaml_reads_as_non_string(c.text), c.either) << c.text;
+    EXPECT_EQ(shared::core_schema_reads_as_non_string(c.text), c.core) << c.text;
+    EXPECT_EQ(shared::yaml_reads_as_non_string(c.text), c.either) << c.text;
   }
 }
 

@@ -1,8 +1,8 @@
-#include "commands/pages/yaml_scalars.h"
+#include "commands/shared/yaml_scalars.h"
 
 #include <initializer_list>
 
-namespace brv::commands::pages {
+namespace brv::commands::shared {
 
 namespace {
 
@@ -147,4 +147,4 @@ bool yaml_reads_as_non_string(std::string_view text) {
          yaml11_is_int(text) || yaml11_is_float(text);
 }
 
-}  // namespace brv::commands::pages
+}  // namespace brv::commands::shared
