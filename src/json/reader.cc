@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -302,9 +303,10 @@ ReadStatus Reader::check_utf8() {
 
 namespace {
 
-// The number of leading bytes of `p` (whole words of eight only) that a
-// string takes over unchanged: no '"', no '\\', no byte below 0x20 and, when
-// `stop_at_high` is set, none from 0x80.
+// The number of leading bytes of `p` that a string takes over unchanged: no
+// '"', no '\\', no byte below 0x20 and, when `stop_at_high` is set, none
+// from 0x80. Looked at eight bytes at a time; fewer than eight left at the
+// end are left to the caller.
 std::size_t plain_string_bytes(const char* p, std::size_t size, bool stop_at_high) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
@@ -316,12 +318,20 @@ std::size_t plain_string_bytes(const char* p, std::size_t size, bool stop_at_hig
     // A byte below 0x20 (or from 0x80: the subtraction borrows, or the byte
     // has its high bit), a quote or a backslash (their XOR gives a zero
     // byte) sets the high bit of its lane; bytes from 0x80 count only when
-    // asked.
+    // asked. A borrow may flag lanes after the first special byte, never
+    // before it, so the lowest flagged lane is the first special byte.
     const std::uint64_t low = (w - kOnes * 0x20) & ~w;
     const std::uint64_t quote = w ^ (kOnes * '"');
     const std::uint64_t backslash = w ^ (kOnes * '\\');
-    const std::uint64_t special = (low | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHigh;
-    if (special != 0 || (w & high_mask) != 0) break;
+    const std::uint64_t special =
+        ((low | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHigh) | (w & high_mask);
+    if (special != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      } else {
+        return i;
+      }
+    }
   }
   return i;
 }
@@ -428,16 +438,16 @@ ReadStatus Reader::begin_array(std::string_view expected) {
   return open('[');
 }
 
-ReadStatus Reader::next_key(bool& has, std::string& key) {
+ReadStatus Reader::before_key(bool& has) {
   const bool first = first_;
   first_ = false;
+  has = false;
   int c = peek_byte();
   if (first) {
     if (c == -1) return eof(msg::kEofObject);
     if (c == '}') {
       ++pos_;
       close();
-      has = false;
       return {};
     }
     if (c != '"') return error_peeked(msg::kKeyMustBeString);
@@ -446,7 +456,6 @@ ReadStatus Reader::next_key(bool& has, std::string& key) {
     if (c == '}') {
       ++pos_;
       close();
-      has = false;
       return {};
     }
     if (c != ',') return error_peeked(msg::kExpectedCommaOrBrace);
@@ -456,15 +465,35 @@ ReadStatus Reader::next_key(bool& has, std::string& key) {
     if (c == '}') return error_peeked(msg::kTrailingComma);
     if (c != '"') return error_peeked(msg::kKeyMustBeString);
   }
-  key.clear();
-  BRV_TRY_STATUS(parse_string(key));
+  has = true;
+  return {};
+}
+
+ReadStatus Reader::after_key() {
   key_end_ = pos_;
-  c = peek_byte();
+  const int c = peek_byte();
   if (c == -1) return eof(msg::kEofObject);
   if (c != ':') return error_peeked(msg::kExpectedColon);
   ++pos_;
-  has = true;
   return {};
+}
+
+ReadStatus Reader::next_key(bool& has, std::string& key) {
+  BRV_TRY_STATUS(before_key(has));
+  if (!has) return {};
+  key.clear();
+  BRV_TRY_STATUS(parse_string(key));
+  return after_key();
+}
+
+ReadStatus Reader::next_key_span(bool& has, std::size_t& begin, std::size_t& end) {
+  BRV_TRY_STATUS(before_key(has));
+  if (!has) return {};
+  begin = pos_ + 1;
+  DiscardedText discarded;
+  BRV_TRY_STATUS(parse_string_to(discarded));
+  end = pos_ - 1;
+  return after_key();
 }
 
 ReadStatus Reader::next_element(bool& has) {

@@ -82,6 +82,9 @@ public:
   // Reads the next key and its colon, or consumes the closing brace and sets
   // `has` to false.
   ReadStatus next_key(bool& has, std::string& key);
+  // As next_key, without a copy: gives the span of the key's raw text
+  // between its quotes, escapes still in it (as read_string_span).
+  ReadStatus next_key_span(bool& has, std::size_t& begin, std::size_t& end);
   ReadStatus begin_array(std::string_view expected);
   // Positions the reader on the next element, or consumes the closing
   // bracket and sets `has` to false.
@@ -131,6 +134,10 @@ private:
   ReadStatus parse_hex4(std::uint32_t& out);
   ReadStatus check_utf8();
   ReadStatus open(char kind, bool limited = true);
+  // The part of next_key before the key: the separator, or the closing
+  // brace (`has` false). On success with `has` set, the key's quote is next.
+  ReadStatus before_key(bool& has);
+  ReadStatus after_key();
   void close() { open_.pop_back(); }
 
   std::string_view text_;

@@ -1,5 +1,6 @@
 #include "json/text_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cerrno>
@@ -227,8 +228,12 @@ void TextWriter::put_string(std::string_view text) {
 }
 
 void TextWriter::newline_and_indent(std::size_t depth) {
-  put("\n");
-  for (std::size_t i = 0; i < depth; ++i) put(kIndentUnit);
+  // A line feed and up to 32 levels of indent in one piece.
+  static constexpr std::string_view kBreak =
+      "\n                                                                ";
+  constexpr std::size_t kLevels = (kBreak.size() - 1) / kIndentUnit.size();
+  put(kBreak.substr(0, 1 + std::min(depth, kLevels) * kIndentUnit.size()));
+  for (std::size_t i = kLevels; i < depth; ++i) put(kIndentUnit);
 }
 
 // Separator and indent before a value: nothing after a key or at the top

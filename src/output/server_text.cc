@@ -88,6 +88,14 @@ std::string sanitize(std::string_view text, Shape shape) {
   out.reserve(text.size());
   const char line_break = shape == Shape::MultiLine ? '\n' : ' ';
   for (std::size_t i = 0; i < text.size();) {
+    // A run of printable ASCII stays as it is.
+    std::size_t run = i;
+    while (run < text.size() && in_range(text[run], 0x20, 0x7E)) ++run;
+    if (run != i) {
+      out.append(text.substr(i, run - i));
+      i = run;
+      continue;
+    }
     const char byte = text[i];
     if (byte == kEsc) {
       i = skip_escape_sequence(text, i);

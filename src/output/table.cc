@@ -36,13 +36,13 @@ std::vector<Row> sanitized_rows(const Listing& listing) {
 }
 
 // The length of sanitized (valid UTF-8) text in the unit `padding` fills.
-std::size_t cell_length(const std::string& cell, CellPadding padding) {
+std::size_t cell_length(std::string_view cell, CellPadding padding) {
   if (padding == CellPadding::Bytes) return cell.size();
   return text::char_count(cell);
 }
 
 // The width of a column in the unit of `padding`.
-std::size_t column_length(const std::string& cell, CellPadding padding) {
+std::size_t column_length(std::string_view cell, CellPadding padding) {
   return padding == CellPadding::CharacterColumns ? text::char_count(cell) : cell.size();
 }
 
@@ -54,11 +54,12 @@ void trim_line_end(std::string& out, std::size_t line_start) {
   }
 }
 
-void append_table_line(std::string& out, const Row& cells, const std::vector<std::size_t>& widths,
-                       CellPadding padding, bool pad_last, bool trim) {
+template <class Cells>
+void append_line_of_cells(std::string& out, const Cells& cells, const std::vector<std::size_t>& widths,
+                          CellPadding padding, bool pad_last, bool trim) {
   const std::size_t line_start = out.size();
   for (std::size_t column = 0; column < cells.size(); ++column) {
-    const std::string& cell = cells[column];
+    const std::string_view cell = cells[column];
     out += cell;
     const bool last = column + 1 == cells.size();
     if (last && !pad_last) break;
@@ -80,20 +81,23 @@ std::string table_text(const Row& header, const std::vector<Row>& rows, const Li
   std::string out;
   const bool pad_last = listing.pad_last_column;
   const bool trim = listing.trim_line_ends;
-  append_table_line(out, header, widths, padding, pad_last, trim);
-  for (const Row& row : rows) append_table_line(out, row, widths, padding, pad_last, trim);
+  append_line_of_cells(out, header, widths, padding, pad_last, trim);
+  for (const Row& row : rows) append_line_of_cells(out, row, widths, padding, pad_last, trim);
   return out;
+}
+
+template <class Cells>
+void append_plain_cells(std::string& out, const Cells& row) {
+  for (std::size_t column = 0; column < row.size(); ++column) {
+    if (column > 0) out += '\t';
+    out += row[column];
+  }
+  out += '\n';
 }
 
 std::string plain_text(const std::vector<Row>& rows) {
   std::string out;
-  for (const Row& row : rows) {
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      if (column > 0) out += '\t';
-      out += row[column];
-    }
-    out += '\n';
-  }
+  for (const Row& row : rows) append_plain_cells(out, row);
   return out;
 }
 
@@ -111,6 +115,15 @@ void print_empty_message(ColorStream& err, std::string_view message) {
 }
 
 }  // namespace
+
+std::size_t column_width(std::string_view cell, CellPadding padding) { return column_length(cell, padding); }
+
+void append_table_line(std::string& out, const std::vector<std::string_view>& cells,
+                       const std::vector<std::size_t>& widths, const Listing& layout) {
+  append_line_of_cells(out, cells, widths, layout.padding, layout.pad_last_column, layout.trim_line_ends);
+}
+
+void append_plain_line(std::string& out, const std::vector<std::string_view>& cells) { append_plain_cells(out, cells); }
 
 std::string format_table(const Listing& listing) {
   return table_text(sanitized_header(listing), sanitized_rows(listing), listing);

@@ -62,6 +62,17 @@ std::string format_table(const Listing& listing);
 // One line per row: the cells separated by tabs, no header.
 std::string format_plain(const Listing& listing);
 
+// For a listing written out a row at a time (too long to hold whole), with
+// cells already through sanitize_server_text: the width a cell claims in its
+// column (the widths are the greatest claim of each column, header
+// included), and the table or plain line of a row appended to `out`, laid
+// out as format_table and format_plain lay it out with the options of
+// `layout` (its headers and rows are not used).
+std::size_t column_width(std::string_view cell, CellPadding padding);
+void append_table_line(std::string& out, const std::vector<std::string_view>& cells,
+                       const std::vector<std::size_t>& widths, const Listing& layout);
+void append_plain_line(std::string& out, const std::vector<std::string_view>& cells);
+
 // Prints `listing` in `mode`, which must be Table or Plain (JSON output is the
 // command's own record or value, printed with the JSON printer). A listing
 // without rows prints `empty_message` and a line feed on `err` (standard

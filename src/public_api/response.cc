@@ -68,13 +68,19 @@ CliError public_api_status_error(std::uint16_t status, const api::HttpHeaders& h
   return CliError::api_with_status(std::move(message), status);
 }
 
-Result<nlohmann::json> read_json_response(api::OpenResponse response, std::string_view context,
-                                          const api::Tracer& trace) {
+Result<std::string> read_response_body(api::OpenResponse response, std::string_view context,
+                                       const api::Tracer& trace) {
   const std::optional<std::string> content_type = api::trace_content_type(response.headers());
   auto body = response.read_body();
   if (!body) return CliError::network(std::string(context), body.error().source());
   trace.response_body(*body, content_type);
-  auto value = json::parse_value(*body, json::Input::Bytes);
+  return std::move(body).value();
+}
+
+Result<nlohmann::json> read_json_response(api::OpenResponse response, std::string_view context,
+                                          const api::Tracer& trace) {
+  BRV_TRY(std::string body, read_response_body(std::move(response), context, trace));
+  auto value = json::parse_value(body, json::Input::Bytes);
   if (!value) return CliError::json(std::string(context), value.error().to_source());
   return std::move(value).value();
 }

@@ -39,6 +39,11 @@ CliError public_api_status_error(std::uint16_t status, const api::HttpHeaders& h
 // --unsafe-verbose).
 Result<nlohmann::json> read_json_response(api::OpenResponse response, std::string_view context,
                                           const api::Tracer& trace);
+// The body that read_json_response reads, as it came, for a caller that
+// reads the JSON its own way (its parse error is the JSON error with
+// `context` as the message, as there).
+Result<std::string> read_response_body(api::OpenResponse response, std::string_view context,
+                                       const api::Tracer& trace);
 
 // A plain GET of `url` through `client` by the exchange step (no token, no
 // version header, never traced), the body as text with ill-formed UTF-8

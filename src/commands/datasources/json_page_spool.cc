@@ -1,44 +1,31 @@
 #include "commands/datasources/json_page_spool.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "config/env.h"
 #include "json/text_writer.h"
 #include "output/json_print.h"
-#include "platform/anonymous_file.h"
 #include "records/record_writer.h"
 
 namespace brv::commands::datasources {
 
-Status JsonPageSpool::add(const nlohmann::json& page) {
-  if (!file_.valid()) {
-    platform::AnonymousFile created = platform::create_anonymous_file(config::temp_directory(ctx_.env()));
-    if (!created.ok()) return CliError::io("Failed to create a temporary file", created.error.source());
-    file_ = std::move(created.fd);
-  }
-  std::string text;
+Status JsonPageSpool::add(const json::Tape& tape, json::Tape::Index page) {
+  text_.clear();
   {
-    json::TextWriter writer(text, json::Style::Pretty);
+    // Opened as the document opens, so the page comes out indented as an
+    // element of "results"; the opening itself is cut off again.
+    json::TextWriter writer(text_, json::Style::Pretty);
     writer.begin_object();
     writer.key("results");
     writer.begin_array();
-    const std::size_t opened = text.size();
-    Status written = records::write_value(writer, records::kType<nlohmann::json>, &page);
-    if (!written) return records::serialize_error("Failed to serialize query results", written.error());
-    text.erase(0, opened);
+    const std::size_t opened = text_.size();
+    if (count_ > 0) text_.replace(0, opened, ",");
+    else text_.erase(0, opened);
+    tape.write(writer, page);
+    if (writer.failed()) return records::serialize_error("Failed to serialize query results", writer.error());
   }
-  if (count_ > 0) text.insert(0, ",");
-  if (terminal_) json::escape_c1_controls(text);
+  if (terminal_) json::escape_c1_controls(text_);
   ++count_;
-  if (IoStatus written = platform::write_all(file_.get(), text); !written) {
-    return CliError::io("Failed to write a temporary file", written.error());
-  }
-  return {};
+  return spool_.append(text_);
 }
 
 Status JsonPageSpool::print(output::StdoutLock& out, bool more, const std::optional<std::string>& next_cursor) const {
@@ -59,25 +46,11 @@ Status JsonPageSpool::print(output::StdoutLock& out, bool more, const std::optio
   }
   if (terminal_) json::escape_c1_controls(head);
   IoStatus written = out.write(head);
-  if (written && count_ > 0) written = copy_out(out);
+  if (written && count_ > 0) written = spool_.read_back([&out](std::string_view piece) { return out.write(piece); });
   if (written) written = out.write(count_ > 0 ? "\n  ]\n}\n" : "]\n}\n");
   if (written) written = out.flush();
   if (!written) return CliError::io(std::string(output::kWriteJsonOutputFailed), std::move(written).error());
   return {};
-}
-
-IoStatus JsonPageSpool::copy_out(output::StdoutLock& out) const {
-  std::string buffer(64 * 1024, '\0');
-  for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(file_.get(), buffer.data(), buffer.size(), offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return error::ErrorSource::from_errno(errno);
-    if (got == 0) return {};
-    if (IoStatus written = out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got))); !written) {
-      return written;
-    }
-    offset += got;
-  }
 }
 
 }  // namespace brv::commands::datasources

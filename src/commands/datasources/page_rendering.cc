@@ -1,196 +1,250 @@
 #include "commands/datasources/page_rendering.h"
 
-#include <set>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include "json/value_writer.h"
+#include "json/text_writer.h"
+#include "output/server_text.h"
+#include "output/table.h"
 
 namespace brv::commands::datasources {
 namespace {
 
 constexpr std::string_view kCheckMark = "\u2713";
 
-using Json = nlohmann::json;
+using json::Tape;
+using Index = Tape::Index;
+using Kind = Tape::Kind;
 
-// The member `name` of an object; null when `value` is no object or lacks it.
-const Json* member(const Json& value, std::string_view name) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(name);
-  return found == value.end() ? nullptr : &*found;
+std::string_view string_or_empty(const Tape& tape, Index value) {
+  return tape.is(value, Kind::String) ? tape.string(value) : std::string_view();
 }
 
-std::string string_or_empty(const Json* value) {
-  return value != nullptr && value->is_string() ? value->get<std::string>() : std::string();
-}
+bool is_true(const Tape& tape, Index value) { return tape.is(value, Kind::True); }
 
-bool is_true(const Json* value) { return value != nullptr && value->is_boolean() && value->get<bool>(); }
-
-// A number member as compact JSON text; empty when missing or null.
-std::string number_text(const Json* value) {
-  if (value == nullptr || value->is_null()) return {};
-  return json::to_compact_text(*value);
-}
-
-std::string rich_text(const Json* value) {
+// A number member as compact JSON text (whatever the member holds); empty
+// when missing or null.
+std::string number_text(const Tape& tape, Index value) {
+  if (value == Tape::npos || tape.kind(value) == Kind::Null) return {};
+  if (tape.kind(value) == Kind::Number) {
+    const json::Number& n = tape.number(value);
+    char buf[32];
+    switch (n.kind) {
+      case json::Number::Kind::U64: return std::string(buf, std::to_chars(buf, buf + sizeof buf, n.u).ptr);
+      case json::Number::Kind::I64: return std::string(buf, std::to_chars(buf, buf + sizeof buf, n.i).ptr);
+      case json::Number::Kind::F64: return std::string(buf, json::format_double(n.f, buf));
+    }
+  }
   std::string text;
-  if (value == nullptr || !value->is_array()) return text;
-  for (const Json& element : *value) text += string_or_empty(member(element, "plain_text"));
+  json::TextWriter writer(text, json::Style::Compact);
+  tape.write(writer, value);
   return text;
 }
 
-std::string names(const Json* value) {
-  if (value == nullptr || !value->is_array()) return {};
-  std::vector<std::string> found;
-  for (const Json& element : *value) {
-    const Json* name = member(element, "name");
-    if (name != nullptr && name->is_string()) found.push_back(name->get<std::string>());
+std::string rich_text(const Tape& tape, Index value) {
+  std::string text;
+  if (!tape.is(value, Kind::Array)) return text;
+  for (Index element = value + 1; element < tape.end(value); element = tape.end(element)) {
+    text += string_or_empty(tape, tape.find(element, "plain_text"));
   }
-  return fmt::format("{}", fmt::join(found, ", "));
+  return text;
 }
 
-std::string people(const Json* value) {
-  if (value == nullptr || !value->is_array()) return {};
-  std::vector<std::string> labels;
-  for (const Json& user : *value) {
-    if (std::optional<std::string> label = person_label(user)) labels.push_back(std::move(*label));
+// Texts joined with ", ".
+void join_into(std::string& out, std::string_view text, bool& first) {
+  if (!first) out += ", ";
+  out += text;
+  first = false;
+}
+
+std::string names(const Tape& tape, Index value) {
+  std::string out;
+  if (!tape.is(value, Kind::Array)) return out;
+  bool first = true;
+  for (Index element = value + 1; element < tape.end(value); element = tape.end(element)) {
+    const Index name = tape.find(element, "name");
+    if (tape.is(name, Kind::String)) join_into(out, tape.string(name), first);
   }
-  return fmt::format("{}", fmt::join(labels, ", "));
+  return out;
 }
 
-std::string relation(const Json* value) {
-  if (value == nullptr || !value->is_array() || value->empty()) return {};
-  return fmt::format("{} related", value->size());
-}
-
-std::string date(const Json* value) {
-  if (value == nullptr) return {};
-  std::string start = string_or_empty(member(*value, "start"));
-  const std::string end = string_or_empty(member(*value, "end"));
-  if (end.empty()) return start;
-  return start + " \u2192 " + end;
-}
-
-std::string unique_id(const Json* value) {
-  if (value == nullptr) return {};
-  const std::string number = number_text(member(*value, "number"));
-  const std::string prefix = string_or_empty(member(*value, "prefix"));
-  return prefix.empty() ? number : prefix + "-" + number;
-}
-
-std::string formula(const Json* value) {
-  if (value == nullptr) return {};
-  const std::string type = string_or_empty(member(*value, "type"));
-  if (type == "string") return string_or_empty(member(*value, "string"));
-  if (type == "number") return number_text(member(*value, "number"));
-  if (type == "boolean") return is_true(member(*value, "boolean")) ? std::string(kCheckMark) : std::string();
-  if (type == "date") {
-    const Json* inner = member(*value, "date");
-    return inner == nullptr ? std::string() : string_or_empty(member(*inner, "start"));
+std::string people(const Tape& tape, Index value) {
+  std::string out;
+  if (!tape.is(value, Kind::Array)) return out;
+  bool first = true;
+  for (Index user = value + 1; user < tape.end(value); user = tape.end(user)) {
+    if (std::optional<std::string> label = person_label(tape, user)) join_into(out, *label, first);
   }
+  return out;
+}
+
+std::string relation(const Tape& tape, Index value) {
+  if (!tape.is(value, Kind::Array) || tape.element_count(value) == 0) return {};
+  return fmt::format("{} related", tape.element_count(value));
+}
+
+std::string date(const Tape& tape, Index value) {
+  if (value == Tape::npos) return {};
+  std::string text(string_or_empty(tape, tape.find(value, "start")));
+  const std::string_view end = string_or_empty(tape, tape.find(value, "end"));
+  if (end.empty()) return text;
+  text += " \u2192 ";
+  text += end;
+  return text;
+}
+
+std::string unique_id(const Tape& tape, Index value) {
+  if (value == Tape::npos) return {};
+  const std::string number = number_text(tape, tape.find(value, "number"));
+  const std::string_view prefix = string_or_empty(tape, tape.find(value, "prefix"));
+  return prefix.empty() ? number : fmt::format("{}-{}", prefix, number);
+}
+
+std::string formula(const Tape& tape, Index value) {
+  if (value == Tape::npos) return {};
+  const std::string_view type = string_or_empty(tape, tape.find(value, "type"));
+  if (type == "string") return std::string(string_or_empty(tape, tape.find(value, "string")));
+  if (type == "number") return number_text(tape, tape.find(value, "number"));
+  if (type == "boolean") return is_true(tape, tape.find(value, "boolean")) ? std::string(kCheckMark) : std::string();
+  if (type == "date") return std::string(string_or_empty(tape, tape.find(tape.find(value, "date"), "start")));
   return {};
+}
+
+// The numbers of a set-aside row, in the byte order of the host.
+void put_size(std::string& out, std::size_t n) { out.append(reinterpret_cast<const char*>(&n), sizeof n); }
+std::size_t get_size(const char* p) {
+  std::size_t n;
+  std::memcpy(&n, p, sizeof n);
+  return n;
 }
 
 }  // namespace
 
-std::optional<std::string> person_label(const Json& user) {
-  if (!user.is_object()) return std::nullopt;
-  std::string name = string_or_empty(member(user, "name"));
-  if (!name.empty()) return name;
-  const Json* person = member(user, "person");
-  std::string email = person == nullptr ? std::string() : string_or_empty(member(*person, "email"));
-  if (!email.empty()) return email;
-  std::string id = string_or_empty(member(user, "id"));
-  if (!id.empty()) return id;
+std::optional<std::string> person_label(const Tape& tape, Index user) {
+  if (!tape.is(user, Kind::Object)) return std::nullopt;
+  const std::string_view name = string_or_empty(tape, tape.find(user, "name"));
+  if (!name.empty()) return std::string(name);
+  const std::string_view email = string_or_empty(tape, tape.find(tape.find(user, "person"), "email"));
+  if (!email.empty()) return std::string(email);
+  const std::string_view id = string_or_empty(tape, tape.find(user, "id"));
+  if (!id.empty()) return std::string(id);
   return std::nullopt;
 }
 
-std::string render_property_value(const Json& property) {
-  const Json* type_value = member(property, "type");
-  if (type_value == nullptr || !type_value->is_string()) return {};
-  const std::string type = type_value->get<std::string>();
-  const Json* value = member(property, type);
-  if (type == "title" || type == "rich_text") return rich_text(value);
+std::string render_property_value(const Tape& tape, Index property) {
+  const Index type_value = tape.find(property, "type");
+  if (!tape.is(type_value, Kind::String)) return {};
+  const std::string_view type = tape.string(type_value);
+  const Index value = tape.find(property, type);
+  if (type == "title" || type == "rich_text") return rich_text(tape, value);
   if (type == "url" || type == "email" || type == "phone_number" || type == "created_time" ||
       type == "last_edited_time") {
-    return string_or_empty(value);
+    return std::string(string_or_empty(tape, value));
   }
-  if (type == "number") return number_text(value);
-  if (type == "select" || type == "status") return value == nullptr ? std::string() : string_or_empty(member(*value, "name"));
-  if (type == "multi_select" || type == "files") return names(value);
-  if (type == "people") return people(value);
-  if (type == "created_by" || type == "last_edited_by") {
-    return value == nullptr ? std::string() : person_label(*value).value_or(std::string());
-  }
-  if (type == "checkbox") return is_true(value) ? std::string(kCheckMark) : std::string();
-  if (type == "relation") return relation(value);
-  if (type == "date") return date(value);
-  if (type == "unique_id") return unique_id(value);
-  if (type == "formula") return formula(value);
+  if (type == "number") return number_text(tape, value);
+  if (type == "select" || type == "status") return std::string(string_or_empty(tape, tape.find(value, "name")));
+  if (type == "multi_select" || type == "files") return names(tape, value);
+  if (type == "people") return people(tape, value);
+  if (type == "created_by" || type == "last_edited_by") return person_label(tape, value).value_or(std::string());
+  if (type == "checkbox") return is_true(tape, value) ? std::string(kCheckMark) : std::string();
+  if (type == "relation") return relation(tape, value);
+  if (type == "date") return date(tape, value);
+  if (type == "unique_id") return unique_id(tape, value);
+  if (type == "formula") return formula(tape, value);
   return {};
 }
 
-std::vector<std::string> collect_page_property_names(const std::vector<Json>& pages) {
-  std::set<std::string> names;
-  for (const Json& page : pages) {
-    const Json* properties = member(page, "properties");
-    if (properties == nullptr || !properties->is_object()) continue;
-    for (const auto& [name, value] : properties->items()) names.insert(name);
+// A row set aside: its length, then the ID and each cell (a column number
+// and the text), each text after its length.
+Status PageRows::take(const Tape& tape, Index page) {
+  ++count_;
+  record_.assign(sizeof(std::size_t), '\0');
+  const std::string id = output::sanitize_server_text(string_or_empty(tape, tape.find(page, "id")));
+  id_width_ = std::max(id_width_, output::column_width(id, output::CellPadding::Characters));
+  put_size(record_, id.size());
+  record_ += id;
+  const Index properties = tape.find(page, "properties");
+  if (tape.is(properties, Kind::Object)) {
+    keys_.clear();
+    tape.members(properties, keys_);
+    for (const Index key : keys_) {
+      const std::string_view name = tape.string(key);
+      auto at = numbers_.find(name);
+      if (at == numbers_.end()) {
+        at = numbers_.emplace(std::string(name), numbers_.size()).first;
+        widths_.push_back(0);
+      }
+      const std::string cell = output::sanitize_server_text(render_property_value(tape, key + 1));
+      widths_[at->second] = std::max(widths_[at->second], output::column_width(cell, output::CellPadding::Characters));
+      put_size(record_, at->second);
+      put_size(record_, cell.size());
+      record_ += cell;
+    }
   }
-  return {names.begin(), names.end()};
+  const std::size_t length = record_.size() - sizeof(std::size_t);
+  std::memcpy(record_.data(), &length, sizeof length);
+  return spool_.append(record_);
 }
 
-std::vector<std::string> render_page_row(const Json& page, const std::vector<std::string>& columns) {
-  std::vector<std::string> row;
-  row.reserve(columns.size() + 1);
-  row.push_back(string_or_empty(member(page, "id")));
-  const Json* properties = member(page, "properties");
-  for (const std::string& column : columns) {
-    const Json* property = properties == nullptr ? nullptr : member(*properties, column);
-    row.push_back(property == nullptr ? std::string() : render_property_value(*property));
-  }
-  return row;
-}
-
-PageCells PageColumns::take(const Json& page) {
-  PageCells taken;
-  taken.id = string_or_empty(member(page, "id"));
-  const Json* properties = member(page, "properties");
-  if (properties == nullptr || !properties->is_object()) return taken;
-  taken.cells.reserve(properties->size());
-  for (const auto& [name, value] : properties->items()) {
-    const auto [at, added] = numbers_.try_emplace(name, numbers_.size());
-    taken.cells.emplace_back(at->second, render_property_value(value));
-  }
-  return taken;
-}
-
-output::Listing PageColumns::listing(std::vector<PageCells> pages) const {
-  output::Listing listing{{"ID"}, {}, output::CellPadding::Characters};
-  // The map walks the names in ascending byte order: each name's number
-  // gets its place among the columns.
+Status PageRows::print(output::StdoutLock& out, output::OutputMode mode) const {
+  const output::Listing layout{{}, {}, output::CellPadding::Characters};
+  const bool table = mode == output::OutputMode::Table;
+  // The columns in ascending byte order of the names: each name's number
+  // gets its place.
+  std::vector<std::string> headers{"ID"};
+  std::vector<std::size_t> widths{std::max<std::size_t>(id_width_, 2)};
   std::vector<std::size_t> place(numbers_.size());
   for (const auto& [name, number] : numbers_) {
-    place[number] = listing.headers.size();
-    listing.headers.push_back(name);
+    place[number] = headers.size();
+    headers.push_back(output::sanitize_server_text(name));
+    widths.push_back(std::max(widths_[number], output::column_width(headers.back(), layout.padding)));
   }
-  listing.rows.reserve(pages.size());
-  for (PageCells& page : pages) {
-    std::vector<std::string>& row = listing.rows.emplace_back(listing.headers.size());
-    row[0] = std::move(page.id);
-    for (auto& [number, cell] : page.cells) row[place[number]] = std::move(cell);
-    std::vector<std::pair<std::size_t, std::string>>().swap(page.cells);
-  }
-  return listing;
-}
+  std::vector<std::string_view> cells(headers.begin(), headers.end());
+  std::string text;
+  if (table) output::append_table_line(text, cells, widths, layout);
 
-output::Listing pages_listing(const std::vector<Json>& pages) {
-  PageColumns columns;
-  std::vector<PageCells> rows;
-  rows.reserve(pages.size());
-  for (const Json& page : pages) rows.push_back(columns.take(page));
-  return columns.listing(std::move(rows));
+  constexpr std::size_t kOutputPiece = 256 * 1024;
+  std::string carry;
+  IoStatus written = spool_.read_back([&](std::string_view piece) -> IoStatus {
+    carry.append(piece);
+    std::size_t at = 0;
+    while (carry.size() - at >= sizeof(std::size_t)) {
+      const std::size_t length = get_size(carry.data() + at);
+      if (carry.size() - at - sizeof(std::size_t) < length) break;
+      const char* p = carry.data() + at + sizeof(std::size_t);
+      const char* end = p + length;
+      std::fill(cells.begin(), cells.end(), std::string_view());
+      std::size_t size = get_size(p);
+      cells[0] = std::string_view(p + sizeof size, size);
+      p += sizeof size + size;
+      while (p < end) {
+        const std::size_t number = get_size(p);
+        size = get_size(p + sizeof number);
+        cells[place[number]] = std::string_view(p + 2 * sizeof size, size);
+        p += 2 * sizeof size + size;
+      }
+      at = static_cast<std::size_t>(end - carry.data());
+      if (table) {
+        output::append_table_line(text, cells, widths, layout);
+      } else {
+        output::append_plain_line(text, cells);
+      }
+      if (text.size() >= kOutputPiece) {
+        if (IoStatus sent = out.write(text); !sent) return sent;
+        text.clear();
+      }
+    }
+    carry.erase(0, at);
+    return {};
+  });
+  if (written) written = out.write(text);
+  if (written) written = out.flush();
+  if (!written) return error::write_output_error(std::move(written).error());
+  return {};
 }
 
 }  // namespace brv::commands::datasources

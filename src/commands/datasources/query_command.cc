@@ -11,9 +11,9 @@
 #include "commands/shared/data_source_query.h"
 #include "commands/shared/data_source_resolve.h"
 #include "error/cli_error.h"
+#include "json/tape.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
-#include "output/table.h"
 #include "public_api/request.h"
 #include "public_api/response.h"
 #include "text/path_segment.h"
@@ -23,23 +23,22 @@ namespace {
 
 // What the page loop keeps: for the text forms each page's cells (a table
 // needs every row for its widths, and the columns are the names of all
-// pages), for JSON the spooled text.
+// pages), for JSON the page's text; both set aside as the pages arrive.
 struct QueryPages {
-  QueryPages(const Context& ctx, output::OutputMode mode) : mode(mode), spool(ctx, ctx.stdout_is_terminal()) {}
+  QueryPages(const Context& ctx, output::OutputMode mode)
+      : mode(mode), rows(ctx), spool(ctx, ctx.stdout_is_terminal()) {}
 
   output::OutputMode mode;
   std::uint64_t count = 0;
   std::optional<std::string> next_cursor;  // of the last page
   bool more = false;                       // more pages wait beyond what was printed
-  PageColumns columns;
-  std::vector<PageCells> rows;
+  PageRows rows;
   JsonPageSpool spool;
 
-  Status take(const nlohmann::json& page) {
+  Status take(const json::Tape& tape, json::Tape::Index page) {
     ++count;
-    if (mode == output::OutputMode::Json) return spool.add(page);
-    rows.push_back(columns.take(page));
-    return {};
+    if (mode == output::OutputMode::Json) return spool.add(tape, page);
+    return rows.take(tape, page);
   }
 };
 
@@ -52,20 +51,25 @@ struct QueryTarget {
   const std::string& id;  // as the user named the target, for hints
 };
 
-Result<nlohmann::json> query_page(const QueryTarget& target, nlohmann::json body) {
+// The body of the next page, read into `tape` (over `body`).
+Status query_page(const QueryTarget& target, nlohmann::json request_body, std::string& body, json::Tape& tape) {
+  constexpr std::string_view kContext = "Failed to parse the data source query response";
   public_api::PublicApiRequest request;
   request.method = "POST";
   request.path = target.path;
   request.query = target.properties;
-  request.body = std::move(body);
+  request.body = std::move(request_body);
   request.base_url = target.api.base_url;
   request.version = target.api.version;
   request.token = target.api.token;
   request.trace = target.api.trace;
   Result<api::OpenResponse> response = public_api::send_public_api_request(target.client, std::move(request));
   if (!response) return shared::hint_data_source_query_error(std::move(response).error(), target.id);
-  return public_api::read_json_response(std::move(response).value(), "Failed to parse the data source query response",
-                                        target.api.trace);
+  BRV_TRY(body, public_api::read_response_body(std::move(response).value(), kContext, target.api.trace));
+  if (json::ReadStatus read = tape.read(body, json::Input::Bytes); !read) {
+    return CliError::json(std::string(kContext), read.error().to_source());
+  }
+  return {};
 }
 
 // Pages until `limit` are taken or the data source has no more; each page
@@ -78,26 +82,31 @@ Status fetch_pages(const QueryTarget& target, const QueryArgs& args, const std::
   std::set<std::string> followed;
   if (cursor) followed.insert(*cursor);
   bool has_more = true;
+  std::string body;
+  json::Tape tape;
+  std::vector<json::Tape::Index> keys;
   while (has_more && result.count < args.limit) {
     const std::uint64_t page_size = std::min<std::uint64_t>(args.limit - result.count, kMaxPageSize);
-    BRV_TRY(nlohmann::json body, query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor)));
-    has_more = false;
-    result.next_cursor.reset();
-    if (body.is_object()) {
-      const auto results = body.find("results");
-      if (results != body.end() && results->is_array()) {
-        for (nlohmann::json& page : *results) {
-          if (result.count >= args.limit) break;  // the rest of the page is cut off
-          partial.see(page);
-          BRV_TRY_STATUS(result.take(page));
-          page = nullptr;
+    BRV_TRY_STATUS(query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor), body, tape));
+    const json::Tape::Index root = tape.root();
+    const json::Tape::Index results = tape.find(root, "results");
+    if (tape.is(results, json::Tape::Kind::Array)) {
+      for (json::Tape::Index page = results + 1; page < tape.end(results); page = tape.end(page)) {
+        if (result.count >= args.limit) break;  // the rest of the page is cut off
+        const json::Tape::Index properties = tape.find(page, "properties");
+        if (partial.watching() && tape.is(properties, json::Tape::Kind::Object)) {
+          keys.clear();
+          tape.members(properties, keys);
+          partial.see_properties(keys.size());
         }
+        BRV_TRY_STATUS(result.take(tape, page));
       }
-      const auto more = body.find("has_more");
-      has_more = more != body.end() && more->is_boolean() && more->get<bool>();
-      const auto next = body.find("next_cursor");
-      if (next != body.end() && next->is_string()) result.next_cursor = next->get<std::string>();
     }
+    const json::Tape::Index more = tape.find(root, "has_more");
+    has_more = tape.is(more, json::Tape::Kind::True);
+    const json::Tape::Index next = tape.find(root, "next_cursor");
+    result.next_cursor.reset();
+    if (tape.is(next, json::Tape::Kind::String)) result.next_cursor = std::string(tape.string(next));
     cursor = result.next_cursor;
     if (!has_more || result.count >= args.limit) break;
     if (!cursor) return error::api_error("The public API returned has_more without a next cursor.");
@@ -111,10 +120,12 @@ Status print_pages(Context& ctx, QueryPages& result) {
   output::StdoutLock out = ctx.lock_stdout();
   if (result.mode == output::OutputMode::Json) return result.spool.print(out, result.more, result.next_cursor);
   output::ColorStream err = ctx.stderr_stream().stream();
-  const bool any = result.count > 0;
-  BRV_TRY_STATUS(output::print_listing(out, err, result.mode, result.columns.listing(std::move(result.rows)),
-                                       "No pages found in this data source."));
-  if (any && result.more && result.next_cursor) {
+  if (result.count == 0) {
+    if (result.mode == output::OutputMode::Table) (void)err.write("No pages found in this data source.\n");
+    return {};
+  }
+  BRV_TRY_STATUS(result.rows.print(out, result.mode));
+  if (result.more && result.next_cursor) {
     (void)err.write(fmt::format("\nMore results available. Use --start-cursor {} to continue.\n",
                                 output::sanitize_server_text(*result.next_cursor)));
   }

@@ -140,7 +140,11 @@ PartialPropertiesCheck::PartialPropertiesCheck(const nlohmann::json& data_source
 void PartialPropertiesCheck::see(const nlohmann::json& page) {
   if (!active_ || partial_) return;
   const nlohmann::json* properties = properties_of(page);
-  partial_ = properties != nullptr && properties->size() < count_;
+  if (properties != nullptr) see_properties(properties->size());
+}
+
+void PartialPropertiesCheck::see_properties(std::size_t count) {
+  if (active_) partial_ = partial_ || count < count_;
 }
 
 void PartialPropertiesCheck::warn(const Context& ctx) const {

@@ -64,6 +64,10 @@ class PartialPropertiesCheck {
 public:
   PartialPropertiesCheck(const nlohmann::json& data_source, std::string_view version, std::size_t pairs_sent);
   void see(const nlohmann::json& page);
+  // Whether a page seen now could still draw the warning.
+  bool watching() const { return active_ && !partial_; }
+  // The same for a page whose "properties" is an object of `count` members.
+  void see_properties(std::size_t count);
   // The warning, when a page seen carried fewer properties.
   void warn(const Context& ctx) const;
 

@@ -4,14 +4,34 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
-#include "output/table.h"
+#include "json/tape.h"
+#include "support/test_context.h"
 
 namespace brv::commands::datasources::page_rendering_test {
 namespace {
 
-using nlohmann::json;
+// The text of each page read and taken in turn, then printed in `mode`.
+std::string printed_pages(const std::vector<std::string>& pages, output::OutputMode mode) {
+  testing::TestContext t({.stdout_tty = false});
+  PageRows rows(t.ctx());
+  for (std::string page : pages) {
+    json::Tape tape;
+    EXPECT_TRUE(tape.read(page, json::Input::Bytes));
+    EXPECT_TRUE(rows.take(tape, tape.root()));
+  }
+  output::StdoutLock out = t.ctx().lock_stdout();
+  EXPECT_TRUE(rows.print(out, mode));
+  return t.out();
+}
+
+std::string rendered_cell(std::string property) {
+  json::Tape tape;
+  EXPECT_TRUE(tape.read(property, json::Input::Bytes));
+  return render_property_value(tape, tape.root());
+}
 
 TEST(PageRenderingTest, PropertyCells) {
   struct Case {
@@ -65,42 +85,51 @@ TEST(PageRenderingTest, PropertyCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
-    EXPECT_EQ(render_property_value(json::parse(c.property)), c.cell);
+    EXPECT_EQ(rendered_cell(c.property), c.cell);
   }
 }
 
 TEST(PageRenderingTest, ColumnsInByteOrderAcrossPages) {
-  const std::vector<json> pages = {
-      json::parse(R"({"properties":{"Status":{"type":"status","status":{"name":"Open"}},"due":{}}})"),
-      json::parse(R"({"id":"p2","properties":{"Assignee":{"type":"people","people":[{"name":"Al"}]}}})"),
-      json::parse(R"({"id":"p3","properties":[]})"),
+  const std::vector<std::string> pages = {
+      R"({"properties":{"Status":{"type":"status","status":{"name":"Open"}},"due":{}}})",
+      R"({"id":"p2","properties":{"Assignee":{"type":"people","people":[{"name":"Al"}]}}})",
+      R"({"id":"p3","properties":[]})",
   };
-  const std::vector<std::string> columns = collect_page_property_names(pages);
-  EXPECT_EQ(columns, (std::vector<std::string>{"Assignee", "Status", "due"}));
-  EXPECT_EQ(render_page_row(pages[0], columns), (std::vector<std::string>{"", "", "Open", ""}));
-  EXPECT_EQ(render_page_row(pages[1], columns), (std::vector<std::string>{"p2", "Al", "", ""}));
-  EXPECT_EQ(render_page_row(pages[2], columns), (std::vector<std::string>{"p3", "", "", ""}));
+  EXPECT_EQ(printed_pages(pages, output::OutputMode::Table),
+            "ID  Assignee  Status  due\n"
+            "              Open    \n"
+            "p2  Al                \n"
+            "p3                    \n");
+  EXPECT_EQ(printed_pages(pages, output::OutputMode::Plain), "\t\tOpen\t\np2\tAl\t\t\np3\t\t\t\n");
 }
 
 TEST(PageRenderingTest, WorkedExample) {
-  const std::vector<json> pages = {
-      json::parse(R"({"id":"p1","properties":{"Name":{"type":"title","title":[{"plain_text":"Buy "},)"
-                  R"({"plain_text":"milk"}]},"Done":{"type":"checkbox","checkbox":true}}})"),
-      json::parse(R"({"id":"p22","properties":{"Name":{"type":"title","title":[]}}})"),
+  const std::vector<std::string> pages = {
+      R"({"id":"p1","properties":{"Name":{"type":"title","title":[{"plain_text":"Buy "},)"
+      R"({"plain_text":"milk"}]},"Done":{"type":"checkbox","checkbox":true}}})",
+      R"({"id":"p22","properties":{"Name":{"type":"title","title":[]}}})",
   };
-  const output::Listing listing = pages_listing(pages);
-  EXPECT_EQ(output::format_table(listing),
+  EXPECT_EQ(printed_pages(pages, output::OutputMode::Table),
             "ID   Done  Name\n"
             "p1   \u2713     Buy milk\n"
             "p22        \n");
-  EXPECT_EQ(output::format_plain(listing), "p1\t\u2713\tBuy milk\np22\t\t\n");
+  EXPECT_EQ(printed_pages(pages, output::OutputMode::Plain), "p1\t\u2713\tBuy milk\np22\t\t\n");
 }
 
 TEST(PageRenderingTest, TwoByteCharacterWidensItsColumnByTwo) {
-  const std::vector<json> pages = {
-      json::parse(R"({"id":"a","properties":{"X":{"type":"url","url":"\u00e9"},"Y":{"type":"url","url":"y"}}})")};
+  const std::vector<std::string> pages = {
+      R"({"id":"a","properties":{"X":{"type":"url","url":"\u00e9"},"Y":{"type":"url","url":"y"}}})"};
   // "é" is two bytes: column X is two wide, so one space of padding follows.
-  EXPECT_EQ(output::format_table(pages_listing(pages)), "ID  X   Y\na   \u00e9   y\n");
+  EXPECT_EQ(printed_pages(pages, output::OutputMode::Table), "ID  X   Y\na   \u00e9   y\n");
+}
+
+// A key given twice counts once, with its last value; cells are made safe
+// for a terminal, and a plain line keeps its tabs for the columns alone.
+TEST(PageRenderingTest, RepeatedKeysAndServerText) {
+  const std::vector<std::string> pages = {
+      R"({"id":"x","id":"p\u001b[31m1","properties":{"A":{"type":"url","url":"old"},"A":{"type":"url","url":"a\tb\nc"}}})"};
+  EXPECT_EQ(printed_pages(pages, output::OutputMode::Plain), "p1\ta b c\n");
+  EXPECT_EQ(printed_pages(pages, output::OutputMode::Table), "ID  A\np1  a b c\n");
 }
 
 }  // namespace

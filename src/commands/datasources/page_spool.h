@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "commands/context.h"
+#include "error/io_result.h"
+#include "error/result.h"
+#include "platform/unique_fd.h"
+
+namespace brv::commands::datasources {
+
+// Bytes set aside while a query's pages arrive and read back once, in
+// order, when the last page is in: held in memory up to a fixed amount,
+// beyond it in a file without a name (made on first need, gone with the
+// descriptor), so that memory does not grow with the page count.
+class PageSpool {
+public:
+  explicit PageSpool(const Context& ctx) : ctx_(ctx) {}
+
+  // The failures are the I/O errors "Failed to create a temporary file" and
+  // "Failed to write a temporary file".
+  Status append(std::string_view bytes);
+
+  // Hands everything appended, in order and in pieces of any size, to
+  // `take`, which returns the status of its own write; the first failure
+  // (a read of the file, or `take`'s) ends the reading and is returned.
+  template <class Take>
+  IoStatus read_back(Take&& take) const {
+    std::string buffer;
+    for (std::size_t offset = 0; offset < written_;) {
+      IoStatus read = read_file(offset, buffer);
+      if (!read) return read;
+      offset += buffer.size();
+      if (IoStatus taken = take(std::string_view(buffer)); !taken) return taken;
+    }
+    if (held_.empty()) return {};
+    return take(std::string_view(held_));
+  }
+
+  bool empty() const { return written_ == 0 && held_.empty(); }
+
+private:
+  // The next piece of the file from `offset` into `buffer`.
+  IoStatus read_file(std::size_t offset, std::string& buffer) const;
+
+  const Context& ctx_;
+  std::string held_;           // what is not in the file yet
+  platform::UniqueFd file_;
+  std::size_t written_ = 0;    // bytes in the file
+};
+
+}  // namespace brv::commands::datasources

@@ -1,0 +1,184 @@
+#include "json/tape.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "json/emitter.h"
+#include "json/string_unescape.h"
+
+namespace brv::json {
+
+std::size_t Tape::push(Kind kind, std::size_t a, std::size_t b) {
+  nodes_.push_back(Node{kind, a, b});
+  return nodes_.size() - 1;
+}
+
+std::size_t Tape::end(Index i) const {
+  const Node& node = nodes_[i];
+  return node.kind == Kind::Array || node.kind == Kind::Object ? node.a : i + 1;
+}
+
+ReadStatus Tape::read(std::string& text, Input input) {
+  nodes_.clear();
+  numbers_.clear();
+  escaped_.clear();
+  text_ = text.data();
+  Reader reader(text, input);
+  BRV_TRY_STATUS(read_node(reader));
+  BRV_TRY_STATUS(reader.finish());
+  // Decoding shortens a string where it stands, so it waits until the
+  // reader (whose error positions count the text's lines) is done.
+  for (const Index i : escaped_) nodes_[i].b = unescape_in_place(text.data() + nodes_[i].a, nodes_[i].b);
+  return {};
+}
+
+// The reads of read_value, in the same order, so the same text fails with
+// the same error.
+ReadStatus Tape::read_node(Reader& reader) {
+  using Token = Reader::Token;
+  auto string_node = [this](std::size_t begin, std::size_t end) {
+    const Index i = push(Kind::String, begin, end - begin);
+    if (std::memchr(text_ + begin, '\\', end - begin) != nullptr) escaped_.push_back(i);
+  };
+  switch (reader.peek_token()) {
+    case Token::Null:
+      push(Kind::Null);
+      return reader.read_null();
+    case Token::True:
+    case Token::False: {
+      bool b = false;
+      BRV_TRY_STATUS(reader.read_bool(b));
+      push(b ? Kind::True : Kind::False);
+      return {};
+    }
+    case Token::Number: {
+      Number n;
+      BRV_TRY_STATUS(reader.read_number(n, "a number"));
+      numbers_.push_back(n);
+      push(Kind::Number, numbers_.size() - 1);
+      return {};
+    }
+    case Token::String: {
+      std::size_t begin = 0;
+      std::size_t end = 0;
+      BRV_TRY_STATUS(reader.read_string_span(begin, end));
+      string_node(begin, end);
+      return {};
+    }
+    case Token::Array: {
+      const Index array = push(Kind::Array);
+      BRV_TRY_STATUS(reader.begin_array("a sequence"));
+      std::size_t count = 0;
+      for (;;) {
+        bool has = false;
+        BRV_TRY_STATUS(reader.next_element(has));
+        if (!has) break;
+        BRV_TRY_STATUS(read_node(reader));
+        ++count;
+      }
+      nodes_[array].a = nodes_.size();
+      nodes_[array].b = count;
+      return {};
+    }
+    case Token::Object: {
+      const Index object = push(Kind::Object);
+      BRV_TRY_STATUS(reader.begin_object("a map"));
+      std::size_t count = 0;
+      for (;;) {
+        bool has = false;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        BRV_TRY_STATUS(reader.next_key_span(has, begin, end));
+        if (!has) break;
+        string_node(begin, end);
+        BRV_TRY_STATUS(read_node(reader));
+        ++count;
+      }
+      nodes_[object].a = nodes_.size();
+      nodes_[object].b = count;
+      return {};
+    }
+    case Token::End:
+    case Token::Invalid:
+      break;
+  }
+  return reader.invalid_type_here("any value");
+}
+
+Tape::Index Tape::find(Index object, std::string_view key) const {
+  if (!is(object, Kind::Object)) return npos;
+  Index found = npos;
+  const std::size_t stop = nodes_[object].a;
+  for (Index k = object + 1; k < stop; k = end(k + 1)) {
+    if (string(k) == key) found = k + 1;
+  }
+  return found;
+}
+
+void Tape::members(Index object, std::vector<Index>& keys) const {
+  const std::size_t base = keys.size();
+  const std::size_t stop = nodes_[object].a;
+  bool ordered = true;
+  for (Index k = object + 1; k < stop; k = end(k + 1)) {
+    if (ordered && keys.size() > base && !(string(keys.back()) < string(k))) ordered = false;
+    keys.push_back(k);
+  }
+  if (ordered) return;
+  // By key, and a repeated key in text order, so that its last member is
+  // the one kept.
+  const auto first = keys.begin() + static_cast<std::ptrdiff_t>(base);
+  std::sort(first, keys.end(), [this](Index x, Index y) {
+    const int order = string(x).compare(string(y));
+    return order != 0 ? order < 0 : x < y;
+  });
+  auto kept = first;
+  for (auto at = first; at != keys.end(); ++at) {
+    const auto next = at + 1;
+    if (next != keys.end() && string(*next) == string(*at)) continue;
+    *kept++ = *at;
+  }
+  keys.erase(kept, keys.end());
+}
+
+void Tape::write(Emitter& out, Index i) const {
+  const Node& node = nodes_[i];
+  switch (node.kind) {
+    case Kind::Null: out.null(); return;
+    case Kind::False: out.boolean(false); return;
+    case Kind::True: out.boolean(true); return;
+    case Kind::Number: {
+      const Number& n = numbers_[node.a];
+      switch (n.kind) {
+        case Number::Kind::U64: out.unsigned_int(n.u); return;
+        case Number::Kind::I64: out.signed_int(n.i); return;
+        case Number::Kind::F64: out.floating(n.f); return;
+      }
+      return;
+    }
+    case Kind::String: out.string(string(i)); return;
+    case Kind::Array:
+      out.begin_array();
+      for (Index e = i + 1; e < node.a; e = end(e)) {
+        if (out.failed()) return;
+        write(out, e);
+      }
+      out.end_array();
+      return;
+    case Kind::Object: {
+      out.begin_object();
+      const std::size_t base = ordered_.size();
+      members(i, ordered_);
+      const std::size_t stop = ordered_.size();
+      for (std::size_t at = base; at < stop && !out.failed(); ++at) {
+        const Index k = ordered_[at];
+        out.key(string(k));
+        write(out, k + 1);
+      }
+      ordered_.resize(base);
+      if (!out.failed()) out.end_object();
+      return;
+    }
+  }
+}
+
+}  // namespace brv::json
