@@ -336,24 +336,38 @@ std::size_t plain_string_bytes(const char* p, std::size_t size, bool stop_at_hig
   return i;
 }
 
-// Where a string's text goes when only its validity matters.
+// Where a string's text goes when only its validity matters (and whether
+// it held an escape).
 struct DiscardedText {
+  bool escaped = false;
   void append(const char*, std::size_t) {}
-  DiscardedText& operator+=(char) { return *this; }
+  DiscardedText& operator+=(char) {
+    escaped = true;
+    return *this;
+  }
 };
 void append_code_point(std::string& out, char32_t code_point) { text::append_utf8(out, code_point); }
-void append_code_point(DiscardedText&, char32_t) {}
+void append_code_point(DiscardedText& out, char32_t) { out.escaped = true; }
 
 }  // namespace
 
 ReadStatus Reader::parse_string(std::string& out) { return parse_string_to(out); }
 
-ReadStatus Reader::read_string_span(std::size_t& begin, std::size_t& end, std::string_view expected) {
+ReadStatus Reader::skip_string(bool& escaped) {
+  DiscardedText discarded;
+  BRV_TRY_STATUS(parse_string_to(discarded));
+  escaped = discarded.escaped;
+  return {};
+}
+
+ReadStatus Reader::read_string_span(std::size_t& begin, std::size_t& end, std::string_view expected,
+                                    bool* escaped) {
   if (peek_token() != Token::String) return invalid_type_here(expected);
   begin = pos_ + 1;
   DiscardedText discarded;
   BRV_TRY_STATUS(parse_string_to(discarded));
   end = pos_ - 1;
+  if (escaped != nullptr) *escaped = discarded.escaped;
   return {};
 }
 
@@ -486,13 +500,14 @@ ReadStatus Reader::next_key(bool& has, std::string& key) {
   return after_key();
 }
 
-ReadStatus Reader::next_key_span(bool& has, std::size_t& begin, std::size_t& end) {
+ReadStatus Reader::next_key_span(bool& has, std::size_t& begin, std::size_t& end, bool* escaped) {
   BRV_TRY_STATUS(before_key(has));
   if (!has) return {};
   begin = pos_ + 1;
   DiscardedText discarded;
   BRV_TRY_STATUS(parse_string_to(discarded));
   end = pos_ - 1;
+  if (escaped != nullptr) *escaped = discarded.escaped;
   return after_key();
 }
 

@@ -56,7 +56,9 @@ public:
   // As read_string, without a copy: checks the string and gives the span
   // of its raw text between the quotes, escapes still in it
   // (json/string_unescape.h decodes them).
-  ReadStatus read_string_span(std::size_t& begin, std::size_t& end, std::string_view expected = "a string");
+  // With `escaped`, tells whether the raw text holds an escape.
+  ReadStatus read_string_span(std::size_t& begin, std::size_t& end, std::string_view expected = "a string",
+                              bool* escaped = nullptr);
   ReadStatus read_bool(bool& out, std::string_view expected = "a boolean");
   ReadStatus read_number(Number& out, std::string_view expected);
   ReadStatus read_null(std::string_view expected = "unit");
@@ -84,7 +86,7 @@ public:
   ReadStatus next_key(bool& has, std::string& key);
   // As next_key, without a copy: gives the span of the key's raw text
   // between its quotes, escapes still in it (as read_string_span).
-  ReadStatus next_key_span(bool& has, std::size_t& begin, std::size_t& end);
+  ReadStatus next_key_span(bool& has, std::size_t& begin, std::size_t& end, bool* escaped = nullptr);
   ReadStatus begin_array(std::string_view expected);
   // Positions the reader on the next element, or consumes the closing
   // bracket and sets `has` to false.
@@ -122,7 +124,13 @@ public:
   ReadError fix(ReadError e) const;
 
 private:
+  // The tape reads its nodes with the steps below, as read_value would.
+  friend class Tape;
+
   int peek_byte();  // after whitespace; -1 at the end
+  // Steps over the string at hand (its quote next) and tells whether it
+  // held an escape.
+  ReadStatus skip_string(bool& escaped);
   ReadError error_at(std::size_t end, std::string_view message) const;
   ReadError error_peeked(std::string_view message) const;
   ReadError eof(std::string_view message) const { return error_at(text_.size(), message); }

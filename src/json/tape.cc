@@ -1,17 +1,13 @@
 #include "json/tape.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "json/emitter.h"
 #include "json/string_unescape.h"
 
 namespace brv::json {
 
-std::size_t Tape::push(Kind kind, std::size_t a, std::size_t b) {
-  nodes_.push_back(Node{kind, a, b});
-  return nodes_.size() - 1;
-}
+void Tape::grow() { nodes_.resize(nodes_.empty() ? 1024 : 2 * nodes_.size()); }
 
 std::size_t Tape::end(Index i) const {
   const Node& node = nodes_[i];
@@ -19,7 +15,7 @@ std::size_t Tape::end(Index i) const {
 }
 
 ReadStatus Tape::read(std::string& text, Input input) {
-  nodes_.clear();
+  used_ = 0;
   numbers_.clear();
   escaped_.clear();
   text_ = text.data();
@@ -32,42 +28,36 @@ ReadStatus Tape::read(std::string& text, Input input) {
   return {};
 }
 
-// The reads of read_value, in the same order, so the same text fails with
+// The steps of read_value, in the same order, so the same text fails with
 // the same error.
 ReadStatus Tape::read_node(Reader& reader) {
-  using Token = Reader::Token;
-  auto string_node = [this](std::size_t begin, std::size_t end) {
-    const Index i = push(Kind::String, begin, end - begin);
-    if (std::memchr(text_ + begin, '\\', end - begin) != nullptr) escaped_.push_back(i);
+  auto string_node = [this, &reader](std::size_t begin) -> ReadStatus {
+    bool escaped = false;
+    BRV_TRY_STATUS(reader.skip_string(escaped));
+    const Index i = push(Kind::String, begin, reader.pos_ - 1 - begin);
+    if (escaped) escaped_.push_back(i);
+    return {};
   };
-  switch (reader.peek_token()) {
-    case Token::Null:
+  switch (reader.peek_byte()) {
+    case 'n':
       push(Kind::Null);
-      return reader.read_null();
-    case Token::True:
-    case Token::False: {
-      bool b = false;
-      BRV_TRY_STATUS(reader.read_bool(b));
-      push(b ? Kind::True : Kind::False);
+      ++reader.pos_;
+      return reader.parse_literal("ull");
+    case 't':
+      ++reader.pos_;
+      BRV_TRY_STATUS(reader.parse_literal("rue"));
+      push(Kind::True);
       return {};
-    }
-    case Token::Number: {
-      Number n;
-      BRV_TRY_STATUS(reader.read_number(n, "a number"));
-      numbers_.push_back(n);
-      push(Kind::Number, numbers_.size() - 1);
+    case 'f':
+      ++reader.pos_;
+      BRV_TRY_STATUS(reader.parse_literal("alse"));
+      push(Kind::False);
       return {};
-    }
-    case Token::String: {
-      std::size_t begin = 0;
-      std::size_t end = 0;
-      BRV_TRY_STATUS(reader.read_string_span(begin, end));
-      string_node(begin, end);
-      return {};
-    }
-    case Token::Array: {
+    case '"':
+      return string_node(reader.pos_ + 1);
+    case '[': {
       const Index array = push(Kind::Array);
-      BRV_TRY_STATUS(reader.begin_array("a sequence"));
+      BRV_TRY_STATUS(reader.open('['));
       std::size_t count = 0;
       for (;;) {
         bool has = false;
@@ -76,31 +66,36 @@ ReadStatus Tape::read_node(Reader& reader) {
         BRV_TRY_STATUS(read_node(reader));
         ++count;
       }
-      nodes_[array].a = nodes_.size();
+      nodes_[array].a = used_;
       nodes_[array].b = count;
       return {};
     }
-    case Token::Object: {
+    case '{': {
       const Index object = push(Kind::Object);
-      BRV_TRY_STATUS(reader.begin_object("a map"));
+      BRV_TRY_STATUS(reader.open('{'));
       std::size_t count = 0;
       for (;;) {
         bool has = false;
-        std::size_t begin = 0;
-        std::size_t end = 0;
-        BRV_TRY_STATUS(reader.next_key_span(has, begin, end));
+        BRV_TRY_STATUS(reader.before_key(has));
         if (!has) break;
-        string_node(begin, end);
+        BRV_TRY_STATUS(string_node(reader.pos_ + 1));
+        BRV_TRY_STATUS(reader.after_key());
         BRV_TRY_STATUS(read_node(reader));
         ++count;
       }
-      nodes_[object].a = nodes_.size();
+      nodes_[object].a = used_;
       nodes_[object].b = count;
       return {};
     }
-    case Token::End:
-    case Token::Invalid:
+    default:
       break;
+  }
+  if (reader.peek_token() == Reader::Token::Number) {
+    Number n;
+    BRV_TRY_STATUS(reader.parse_number(n));
+    numbers_.push_back(n);
+    push(Kind::Number, numbers_.size() - 1);
+    return {};
   }
   return reader.invalid_type_here("any value");
 }

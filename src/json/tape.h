@@ -74,10 +74,16 @@ private:
   };
 
   ReadStatus read_node(Reader& reader);
-  std::size_t push(Kind kind, std::size_t a = 0, std::size_t b = 0);
+  Index push(Kind kind, std::size_t a = 0, std::size_t b = 0) {
+    if (used_ == nodes_.size()) grow();
+    nodes_[used_] = Node{kind, a, b};
+    return used_++;
+  }
+  void grow();
 
   const char* text_ = nullptr;
-  std::vector<Node> nodes_;
+  std::vector<Node> nodes_;  // the first used_ are the text's
+  std::size_t used_ = 0;
   std::vector<Number> numbers_;
   std::vector<Index> escaped_;          // string nodes whose escapes wait for decoding
   mutable std::vector<Index> ordered_;  // member lists of the objects being written

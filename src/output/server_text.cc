@@ -83,9 +83,8 @@ std::size_t skip_escape_sequence(std::string_view text, std::size_t i) {
 
 enum class Shape { OneLine, MultiLine };
 
-std::string sanitize(std::string_view text, Shape shape) {
-  std::string out;
-  out.reserve(text.size());
+void sanitize_into(std::string& out, std::string_view text, Shape shape) {
+  out.reserve(out.size() + text.size());
   const char line_break = shape == Shape::MultiLine ? '\n' : ' ';
   for (std::size_t i = 0; i < text.size();) {
     // A run of printable ASCII stays as it is.
@@ -130,12 +129,21 @@ std::string sanitize(std::string_view text, Shape shape) {
     }
     i += length;
   }
+}
+
+std::string sanitize(std::string_view text, Shape shape) {
+  std::string out;
+  sanitize_into(out, text, shape);
   return out;
 }
 
 }  // namespace
 
 std::string sanitize_server_text(std::string_view text) { return sanitize(text, Shape::OneLine); }
+
+void append_sanitized_server_text(std::string& out, std::string_view text) {
+  sanitize_into(out, text, Shape::OneLine);
+}
 
 std::string sanitize_server_text_multiline(std::string_view text) { return sanitize(text, Shape::MultiLine); }
 

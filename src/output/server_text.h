@@ -25,6 +25,8 @@ namespace brv::output {
 //   line feeds are kept, CR LF and a lone CR become a line feed, a vertical
 //   tab and a form feed become a space.
 std::string sanitize_server_text(std::string_view text);
+// The one-line shape appended to `out`.
+void append_sanitized_server_text(std::string& out, std::string_view text);
 std::string sanitize_server_text_multiline(std::string_view text);
 
 // The most bytes of server text an error message quotes.

@@ -163,10 +163,7 @@ std::string render_property_value(const Tape& tape, Index property) {
 Status PageRows::take(const Tape& tape, Index page) {
   ++count_;
   record_.assign(sizeof(std::size_t), '\0');
-  const std::string id = output::sanitize_server_text(string_or_empty(tape, tape.find(page, "id")));
-  id_width_ = std::max(id_width_, output::column_width(id, output::CellPadding::Characters));
-  put_size(record_, id.size());
-  record_ += id;
+  id_width_ = std::max(id_width_, put_cell(string_or_empty(tape, tape.find(page, "id"))));
   const Index properties = tape.find(page, "properties");
   if (tape.is(properties, Kind::Object)) {
     keys_.clear();
@@ -178,16 +175,24 @@ Status PageRows::take(const Tape& tape, Index page) {
         at = numbers_.emplace(std::string(name), numbers_.size()).first;
         widths_.push_back(0);
       }
-      const std::string cell = output::sanitize_server_text(render_property_value(tape, key + 1));
-      widths_[at->second] = std::max(widths_[at->second], output::column_width(cell, output::CellPadding::Characters));
       put_size(record_, at->second);
-      put_size(record_, cell.size());
-      record_ += cell;
+      const std::size_t width = put_cell(render_property_value(tape, key + 1));
+      widths_[at->second] = std::max(widths_[at->second], width);
     }
   }
   const std::size_t length = record_.size() - sizeof(std::size_t);
   std::memcpy(record_.data(), &length, sizeof length);
   return spool_.append(record_);
+}
+
+// The cell made safe, after its length; its width in its column.
+std::size_t PageRows::put_cell(std::string_view text) {
+  const std::size_t at = record_.size();
+  put_size(record_, 0);
+  output::append_sanitized_server_text(record_, text);
+  const std::size_t length = record_.size() - at - sizeof(std::size_t);
+  std::memcpy(record_.data() + at, &length, sizeof length);
+  return output::column_width(std::string_view(record_).substr(at + sizeof(std::size_t)), output::CellPadding::Characters);
 }
 
 Status PageRows::print(output::StdoutLock& out, output::OutputMode mode) const {

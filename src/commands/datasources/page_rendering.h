@@ -47,6 +47,8 @@ public:
   Status print(output::StdoutLock& out, output::OutputMode mode) const;
 
 private:
+  std::size_t put_cell(std::string_view text);
+
   std::map<std::string, std::size_t, std::less<>> numbers_;  // the column names met, numbered as met
   std::vector<std::size_t> widths_;                          // by number
   std::size_t id_width_ = 0;

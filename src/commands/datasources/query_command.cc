@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/datasources/json_page_spool.h"
+#include "commands/datasources/page_pipeline.h"
 #include "commands/datasources/page_rendering.h"
 #include "commands/shared/data_source_query.h"
 #include "commands/shared/data_source_resolve.h"
@@ -36,7 +37,6 @@ struct QueryPages {
   JsonPageSpool spool;
 
   Status take(const json::Tape& tape, json::Tape::Index page) {
-    ++count;
     if (mode == output::OutputMode::Json) return spool.add(tape, page);
     return rows.take(tape, page);
   }
@@ -72,46 +72,61 @@ Status query_page(const QueryTarget& target, nlohmann::json request_body, std::s
   return {};
 }
 
-// Pages until `limit` are taken or the data source has no more; each page
-// is handed to `result` as it arrives, and its JSON let go. A server that
-// asks for another page without a new cursor would make the loop read the
-// same pages again; that ends the query with an error.
+// Pages until `limit` are taken or the data source has no more. The pages
+// of each response are taken (rendered or set aside, their JSON let go) while
+// the next one is fetched; a failure in taking them comes before any later
+// one. A server that asks for another page without a new cursor would make
+// the loop read the same pages again; that ends the query with an error.
 Status fetch_pages(const QueryTarget& target, const QueryArgs& args, const std::optional<nlohmann::json>& filter,
                    QueryPages& result, shared::PartialPropertiesCheck& partial) {
+  std::vector<json::Tape::Index> keys;
+  PagePipeline pipeline([&](const json::Tape& tape, json::Tape::Index page) {
+    const json::Tape::Index properties = tape.find(page, "properties");
+    if (partial.watching() && tape.is(properties, json::Tape::Kind::Object)) {
+      keys.clear();
+      tape.members(properties, keys);
+      partial.see_properties(keys.size());
+    }
+    return result.take(tape, page);
+  });
+  auto failing = [&pipeline](CliError error) -> Status {
+    BRV_TRY_STATUS(pipeline.finish());
+    return error;
+  };
+
   std::optional<std::string> cursor = args.start_cursor;
   std::set<std::string> followed;
   if (cursor) followed.insert(*cursor);
   bool has_more = true;
-  std::string body;
-  json::Tape tape;
-  std::vector<json::Tape::Index> keys;
-  while (has_more && result.count < args.limit) {
+  while (has_more && result.count < args.limit && !pipeline.failed()) {
     const std::uint64_t page_size = std::min<std::uint64_t>(args.limit - result.count, kMaxPageSize);
-    BRV_TRY_STATUS(query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor), body, tape));
+    PageBatch& batch = pipeline.next();
+    Status read = query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor), batch.body,
+                             batch.tape);
+    if (!read) return failing(std::move(read).error());
+    const json::Tape& tape = batch.tape;
     const json::Tape::Index root = tape.root();
-    const json::Tape::Index results = tape.find(root, "results");
-    if (tape.is(results, json::Tape::Kind::Array)) {
-      for (json::Tape::Index page = results + 1; page < tape.end(results); page = tape.end(page)) {
-        if (result.count >= args.limit) break;  // the rest of the page is cut off
-        const json::Tape::Index properties = tape.find(page, "properties");
-        if (partial.watching() && tape.is(properties, json::Tape::Kind::Object)) {
-          keys.clear();
-          tape.members(properties, keys);
-          partial.see_properties(keys.size());
-        }
-        BRV_TRY_STATUS(result.take(tape, page));
-      }
+    batch.results = tape.find(root, "results");
+    batch.count = 0;
+    if (tape.is(batch.results, json::Tape::Kind::Array)) {
+      // The rest of a page beyond the limit is cut off.
+      batch.count = static_cast<std::size_t>(
+          std::min<std::uint64_t>(tape.element_count(batch.results), args.limit - result.count));
     }
-    const json::Tape::Index more = tape.find(root, "has_more");
-    has_more = tape.is(more, json::Tape::Kind::True);
+    result.count += batch.count;
+    has_more = tape.is(tape.find(root, "has_more"), json::Tape::Kind::True);
     const json::Tape::Index next = tape.find(root, "next_cursor");
     result.next_cursor.reset();
     if (tape.is(next, json::Tape::Kind::String)) result.next_cursor = std::string(tape.string(next));
+    pipeline.submit();
     cursor = result.next_cursor;
     if (!has_more || result.count >= args.limit) break;
-    if (!cursor) return error::api_error("The public API returned has_more without a next cursor.");
-    if (!followed.insert(*cursor).second) return error::api_error("The public API returned a repeated query cursor.");
+    if (!cursor) return failing(error::api_error("The public API returned has_more without a next cursor."));
+    if (!followed.insert(*cursor).second) {
+      return failing(error::api_error("The public API returned a repeated query cursor."));
+    }
   }
+  BRV_TRY_STATUS(pipeline.finish());
   result.more = has_more || (result.count < args.limit && result.next_cursor.has_value());
   return {};
 }
