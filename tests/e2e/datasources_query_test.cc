@@ -182,5 +182,29 @@ TEST_F(DatasourcesQueryTest, ServerThatNeverMovesOnEndsTheQuery) {
   EXPECT_EQ(server_.requests_to(query_path()).size(), 2u);
 }
 
+// The next page is asked for while a page is still being read: a page that
+// turns out not to be JSON still ends the query with its own error, and
+// nothing is printed.
+TEST_F(DatasourcesQueryTest, BrokenPageEndsTheQueryWithItsError) {
+  for (const std::string broken : {R"({"results":[{"id":p2}],"has_more":true,"next_cursor":"c2"})",
+                                   R"({"results":[{"id":"p2"}],"has_more":true,"next_cursor":"c2",})"}) {
+    SCOPED_TRACE(broken);
+    server_.clear_log();
+    server_.route("POST", query_path(), [&broken](const LoggedRequest& request) {
+      if (request.body.find("start_cursor") == std::string::npos) {
+        return FakeResponse::json(200, R"({"results":[{"id":"p1"}],"has_more":true,"next_cursor":"c1"})");
+      }
+      if (request.body.find("\"c1\"") != std::string::npos) return FakeResponse::json(200, broken);
+      return FakeResponse::json(404, R"({"code":"object_not_found","message":"gone"})");
+    });
+    for (const char* mode : {"--json", "--plain"}) {
+      ProcessResult result = run({"query", kSource, "--limit", "10", mode});
+      EXPECT_EQ(result.exit_code, 1) << result.err;
+      EXPECT_NE(result.err.find("Failed to parse the data source query response"), std::string::npos) << result.err;
+      EXPECT_EQ(result.out, "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brv::testing::datasources_query_test

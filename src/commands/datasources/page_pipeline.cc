@@ -10,74 +10,145 @@ PagePipeline::~PagePipeline() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (reader_.joinable()) reader_.join();
+  if (taker_.joinable()) taker_.join();
 }
 
 PageBatch& PagePipeline::next() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return !busy_[filling_]; });
-  return batches_[filling_];
+  PageBatch& batch = batches_[filling_];
+  batch.read = false;
+  batch.results = json::Tape::npos;
+  batch.count = 0;
+  batch.number = submitted_;
+  return batch;
+}
+
+void PagePipeline::start() {
+  started_ = true;
+  try {
+    reader_ = std::thread([this] { reading(); });
+    try {
+      taker_ = std::thread([this] { taking(); });
+    } catch (const std::system_error&) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+      }
+      changed_.notify_all();
+      reader_.join();
+      stopping_ = false;
+      return;
+    }
+    threaded_ = true;
+  } catch (const std::system_error&) {
+    // No threads to be had: each batch is read and taken when handed over.
+  }
 }
 
 void PagePipeline::submit() {
   const std::size_t handed = filling_;
-  filling_ ^= 1;
-  if (!threaded_ && !thread_.joinable()) {
-    try {
-      thread_ = std::thread([this] { run(); });
-      threaded_ = true;
-    } catch (const std::system_error&) {
-      // No thread to be had: the pages are taken here and now.
-    }
-  }
+  filling_ = (filling_ + 1) % kBatches;
+  ++submitted_;
+  if (!started_) start();
   if (!threaded_) {
-    take_batch(batches_[handed]);
+    PageBatch& batch = batches_[handed];
+    if (!batch.read && !stopped_before(batch.number, Step::Read)) {
+      if (Status status = read_(batch); !status) fail(batch.number, Step::Read, std::move(status).error());
+    }
+    if (stopped_before(batch.number, Step::Take)) return;
+    std::size_t taken = 0;
+    for (json::Tape::Index page = batch.results + 1; taken < batch.count; page = batch.tape.end(page), ++taken) {
+      if (Status status = take_(batch.tape, page); !status) {
+        fail(batch.number, Step::Take, std::move(status).error());
+        return;
+      }
+    }
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     busy_[handed] = true;
-    queued_.push_back(handed);
+    to_read_.push_back(handed);
   }
   changed_.notify_all();
 }
 
+void PagePipeline::fail_locked(std::size_t number, Step step, CliError error) {
+  if (failure_ && (failure_->number < number || (failure_->number == number && failure_->step <= step))) return;
+  failure_ = Failure{number, step, std::move(error)};
+}
+
+void PagePipeline::fail(std::size_t number, Step step, CliError error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fail_locked(number, step, std::move(error));
+}
+
+bool PagePipeline::stopped_before(std::size_t number, Step step) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failure_ && (failure_->number < number || (failure_->number == number && failure_->step < step));
+}
+
 bool PagePipeline::failed() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return error_.has_value();
+  return failure_.has_value();
 }
 
 Status PagePipeline::finish() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_[0] && !busy_[1]; });
-  if (error_) return *error_;
+  changed_.wait(lock, [this] {
+    for (const bool busy : busy_) {
+      if (busy) return false;
+    }
+    return true;
+  });
+  if (failure_) return failure_->error;
   return {};
 }
 
-void PagePipeline::take_batch(PageBatch& batch) {
-  if (failed()) return;
-  const json::Tape& tape = batch.tape;
-  std::size_t taken = 0;
-  for (json::Tape::Index page = batch.results + 1; taken < batch.count; page = tape.end(page), ++taken) {
-    if (Status status = take_(tape, page); !status) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!error_) error_ = std::move(status).error();
-      return;
-    }
-  }
-}
-
-void PagePipeline::run() {
+void PagePipeline::reading() {
   for (;;) {
     std::size_t handed = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
-      if (queued_.empty()) return;
-      handed = queued_.front();
-      queued_.pop_front();
+      changed_.wait(lock, [this] { return stopping_ || !to_read_.empty(); });
+      if (to_read_.empty()) return;
+      handed = to_read_.front();
+      to_read_.pop_front();
     }
-    take_batch(batches_[handed]);
+    PageBatch& batch = batches_[handed];
+    if (!batch.read && !stopped_before(batch.number, Step::Read)) {
+      if (Status status = read_(batch); !status) fail(batch.number, Step::Read, std::move(status).error());
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      to_take_.push_back(handed);
+    }
+    changed_.notify_all();
+  }
+}
+
+void PagePipeline::taking() {
+  for (;;) {
+    std::size_t handed = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return (stopping_ && to_read_.empty()) || !to_take_.empty(); });
+      if (to_take_.empty()) return;
+      handed = to_take_.front();
+      to_take_.pop_front();
+    }
+    PageBatch& batch = batches_[handed];
+    if (!stopped_before(batch.number, Step::Take)) {
+      std::size_t taken = 0;
+      for (json::Tape::Index page = batch.results + 1; taken < batch.count; page = batch.tape.end(page), ++taken) {
+        if (Status status = take_(batch.tape, page); !status) {
+          fail(batch.number, Step::Take, std::move(status).error());
+          break;
+        }
+      }
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_[handed] = false;

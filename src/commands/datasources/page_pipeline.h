@@ -10,57 +10,86 @@
 #include <string>
 #include <thread>
 
+#include "commands/datasources/response_outline.h"
 #include "error/result.h"
 #include "json/tape.h"
 
 namespace brv::commands::datasources {
 
-// One response of the query, read into a tape over its body, and how many
-// of the elements of its "results" array are taken.
+// One response of the query: its body, read into a tape over it, and how
+// many of the elements of its "results" array are taken.
 struct PageBatch {
   std::string body;
   json::Tape tape;
+  bool read = false;  // the tape holds the body already
+  ResponseOutline outline;  // as the page loop took it
   json::Tape::Index results = json::Tape::npos;
   std::size_t count = 0;
+  std::size_t number = 0;  // the response's place in the query, from 0
 };
 
-// The pages of each response taken (rendered, set aside) on a thread of its
-// own while the next response is fetched, in the order they came. Two
-// batches take turns: one is filled while the other is taken. The first
-// failure of `take` ends the taking; the pages after it are dropped.
+// The responses of a query read and their pages taken (rendered, set aside)
+// on threads of their own, while the next response is fetched: a reading
+// thread and a taking thread, each response passing through both in the
+// order of arrival. Three batches take turns.
+//
+// Failures are kept with the place where they would have stopped a query
+// that did one thing after another: the response's number, then the step
+// (its request, its reading, its taking, what comes after). finish() gives
+// the earliest.
 class PagePipeline {
 public:
+  enum class Step { Request, Read, Take, After };
+  // Reads the batch's body into its tape (unless `read`) and sets `results`.
+  using Read = std::function<Status(PageBatch& batch)>;
   using Take = std::function<Status(const json::Tape& tape, json::Tape::Index page)>;
 
-  explicit PagePipeline(Take take) : take_(std::move(take)) {}
+  PagePipeline(Read read, Take take) : read_(std::move(read)), take_(std::move(take)) {}
   ~PagePipeline();
   PagePipeline(const PagePipeline&) = delete;
   PagePipeline& operator=(const PagePipeline&) = delete;
 
-  // The batch to fill next, once the taking has let it go.
+  // The batch to fill next, once the threads have let it go.
   PageBatch& next();
-  // Hands the batch that next() gave over to be taken.
+  // Hands the batch that next() gave over.
   void submit();
-  // Whether a page taken so far has failed.
+  // Keeps a failure of the caller's own.
+  void fail(std::size_t number, Step step, CliError error);
+  // Whether a failure is kept.
   bool failed();
-  // Waits until every batch handed over has been taken; the first failure.
+  // Waits until every batch handed over has been taken; the earliest failure.
   Status finish();
 
 private:
-  void take_batch(PageBatch& batch);
-  void run();
+  static constexpr std::size_t kBatches = 3;
 
+  void fail_locked(std::size_t number, Step step, CliError error);
+  bool stopped_before(std::size_t number, Step step);
+  void reading();
+  void taking();
+  void start();
+
+  Read read_;
   Take take_;
-  std::array<PageBatch, 2> batches_;
-  std::array<bool, 2> busy_{};  // handed over and not taken yet
+  std::array<PageBatch, kBatches> batches_;
+  std::array<bool, kBatches> busy_{};  // handed over and not taken yet
   std::size_t filling_ = 0;
-  std::deque<std::size_t> queued_;
-  std::optional<CliError> error_;
+  std::size_t submitted_ = 0;
+  std::deque<std::size_t> to_read_;
+  std::deque<std::size_t> to_take_;
+  struct Failure {
+    std::size_t number;
+    Step step;
+    CliError error;
+  };
+  std::optional<Failure> failure_;
   bool stopping_ = false;
   bool threaded_ = false;
+  bool started_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::thread thread_;
+  std::thread reader_;
+  std::thread taker_;
 };
 
 }  // namespace brv::commands::datasources

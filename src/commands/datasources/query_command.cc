@@ -9,6 +9,7 @@
 #include "commands/datasources/json_page_spool.h"
 #include "commands/datasources/page_pipeline.h"
 #include "commands/datasources/page_rendering.h"
+#include "commands/datasources/response_outline.h"
 #include "commands/shared/data_source_query.h"
 #include "commands/shared/data_source_resolve.h"
 #include "error/cli_error.h"
@@ -51,9 +52,10 @@ struct QueryTarget {
   const std::string& id;  // as the user named the target, for hints
 };
 
-// The body of the next page, read into `tape` (over `body`).
-Status query_page(const QueryTarget& target, nlohmann::json request_body, std::string& body, json::Tape& tape) {
-  constexpr std::string_view kContext = "Failed to parse the data source query response";
+constexpr std::string_view kQueryResponseContext = "Failed to parse the data source query response";
+
+// The body of the next page.
+Status query_page(const QueryTarget& target, nlohmann::json request_body, std::string& body) {
   public_api::PublicApiRequest request;
   request.method = "POST";
   request.path = target.path;
@@ -65,34 +67,59 @@ Status query_page(const QueryTarget& target, nlohmann::json request_body, std::s
   request.trace = target.api.trace;
   Result<api::OpenResponse> response = public_api::send_public_api_request(target.client, std::move(request));
   if (!response) return shared::hint_data_source_query_error(std::move(response).error(), target.id);
-  BRV_TRY(body, public_api::read_response_body(std::move(response).value(), kContext, target.api.trace));
-  if (json::ReadStatus read = tape.read(body, json::Input::Bytes); !read) {
-    return CliError::json(std::string(kContext), read.error().to_source());
-  }
+  BRV_TRY(body, public_api::read_response_body(std::move(response).value(), kQueryResponseContext, target.api.trace));
   return {};
 }
 
-// Pages until `limit` are taken or the data source has no more. The pages
-// of each response are taken (rendered or set aside, their JSON let go) while
-// the next one is fetched; a failure in taking them comes before any later
-// one. A server that asks for another page without a new cursor would make
-// the loop read the same pages again; that ends the query with an error.
+ResponseOutline outline_of(const json::Tape& tape) {
+  ResponseOutline outline;
+  const json::Tape::Index root = tape.root();
+  const json::Tape::Index results = tape.find(root, "results");
+  if (tape.is(results, json::Tape::Kind::Array)) outline.results = tape.element_count(results);
+  outline.has_more = tape.is(tape.find(root, "has_more"), json::Tape::Kind::True);
+  const json::Tape::Index next = tape.find(root, "next_cursor");
+  if (tape.is(next, json::Tape::Kind::String)) outline.next_cursor = std::string(tape.string(next));
+  return outline;
+}
+
+// Reads the batch's body strictly.
+Status read_batch(PageBatch& batch) {
+  if (json::ReadStatus read = batch.tape.read(batch.body, json::Input::Bytes); !read) {
+    return CliError::json(std::string(kQueryResponseContext), read.error().to_source());
+  }
+  batch.results = batch.tape.find(batch.tape.root(), "results");
+  return {};
+}
+
+// Pages until `limit` are taken or the data source has no more. The next
+// request goes out on the outline of a response (its page count, has_more
+// and cursor) while the response is read strictly and its pages are taken
+// (rendered or set aside, their JSON let go) beside it; a failure keeps
+// its place, so the query ends with the error it would have met doing one
+// thing after another. A server that asks for another page without a new
+// cursor would make the loop read the same pages again; that ends the
+// query with an error.
 Status fetch_pages(const QueryTarget& target, const QueryArgs& args, const std::optional<nlohmann::json>& filter,
                    QueryPages& result, shared::PartialPropertiesCheck& partial) {
+  using Step = PagePipeline::Step;
   std::vector<json::Tape::Index> keys;
-  PagePipeline pipeline([&](const json::Tape& tape, json::Tape::Index page) {
-    const json::Tape::Index properties = tape.find(page, "properties");
-    if (partial.watching() && tape.is(properties, json::Tape::Kind::Object)) {
-      keys.clear();
-      tape.members(properties, keys);
-      partial.see_properties(keys.size());
-    }
-    return result.take(tape, page);
-  });
-  auto failing = [&pipeline](CliError error) -> Status {
-    BRV_TRY_STATUS(pipeline.finish());
-    return error;
-  };
+  PagePipeline pipeline(
+      [](PageBatch& batch) -> Status {
+        BRV_TRY_STATUS(read_batch(batch));
+        if (outline_of(batch.tape) != batch.outline) {
+          return error::api_error("The public API's query response could not be read consistently.");
+        }
+        return {};
+      },
+      [&](const json::Tape& tape, json::Tape::Index page) {
+        const json::Tape::Index properties = tape.find(page, "properties");
+        if (partial.watching() && tape.is(properties, json::Tape::Kind::Object)) {
+          keys.clear();
+          tape.members(properties, keys);
+          partial.see_properties(keys.size());
+        }
+        return result.take(tape, page);
+      });
 
   std::optional<std::string> cursor = args.start_cursor;
   std::set<std::string> followed;
@@ -101,29 +128,38 @@ Status fetch_pages(const QueryTarget& target, const QueryArgs& args, const std::
   while (has_more && result.count < args.limit && !pipeline.failed()) {
     const std::uint64_t page_size = std::min<std::uint64_t>(args.limit - result.count, kMaxPageSize);
     PageBatch& batch = pipeline.next();
-    Status read = query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor), batch.body,
-                             batch.tape);
-    if (!read) return failing(std::move(read).error());
-    const json::Tape& tape = batch.tape;
-    const json::Tape::Index root = tape.root();
-    batch.results = tape.find(root, "results");
-    batch.count = 0;
-    if (tape.is(batch.results, json::Tape::Kind::Array)) {
-      // The rest of a page beyond the limit is cut off.
-      batch.count = static_cast<std::size_t>(
-          std::min<std::uint64_t>(tape.element_count(batch.results), args.limit - result.count));
+    if (Status sent = query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor), batch.body);
+        !sent) {
+      pipeline.fail(batch.number, Step::Request, std::move(sent).error());
+      break;
     }
+    std::optional<ResponseOutline> outline = outline_response(batch.body);
+    if (!outline) {
+      // Not sure of its outline: the response is read here and now.
+      if (Status read = read_batch(batch); !read) {
+        pipeline.fail(batch.number, Step::Read, std::move(read).error());
+        break;
+      }
+      batch.read = true;
+      outline = outline_of(batch.tape);
+    }
+    batch.outline = *outline;
+    // The rest of a page beyond the limit is cut off.
+    batch.count = static_cast<std::size_t>(std::min<std::uint64_t>(outline->results, args.limit - result.count));
     result.count += batch.count;
-    has_more = tape.is(tape.find(root, "has_more"), json::Tape::Kind::True);
-    const json::Tape::Index next = tape.find(root, "next_cursor");
-    result.next_cursor.reset();
-    if (tape.is(next, json::Tape::Kind::String)) result.next_cursor = std::string(tape.string(next));
+    has_more = outline->has_more;
+    result.next_cursor = outline->next_cursor;
+    const std::size_t number = batch.number;
     pipeline.submit();
     cursor = result.next_cursor;
     if (!has_more || result.count >= args.limit) break;
-    if (!cursor) return failing(error::api_error("The public API returned has_more without a next cursor."));
+    if (!cursor) {
+      pipeline.fail(number, Step::After, error::api_error("The public API returned has_more without a next cursor."));
+      break;
+    }
     if (!followed.insert(*cursor).second) {
-      return failing(error::api_error("The public API returned a repeated query cursor."));
+      pipeline.fail(number, Step::After, error::api_error("The public API returned a repeated query cursor."));
+      break;
     }
   }
   BRV_TRY_STATUS(pipeline.finish());

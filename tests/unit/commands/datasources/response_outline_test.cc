@@ -1,0 +1,58 @@
+// The quick outline of a query response agrees with the strict reading of
+// the same text, or is not sure.
+#include "commands/datasources/response_outline.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "json/tape.h"
+
+namespace brv::commands::datasources::response_outline_test {
+namespace {
+
+ResponseOutline strictly_read(std::string text) {
+  json::Tape tape;
+  EXPECT_TRUE(tape.read(text, json::Input::Bytes));
+  ResponseOutline outline;
+  const json::Tape::Index results = tape.find(tape.root(), "results");
+  if (tape.is(results, json::Tape::Kind::Array)) outline.results = tape.element_count(results);
+  outline.has_more = tape.is(tape.find(tape.root(), "has_more"), json::Tape::Kind::True);
+  const json::Tape::Index next = tape.find(tape.root(), "next_cursor");
+  if (tape.is(next, json::Tape::Kind::String)) outline.next_cursor = std::string(tape.string(next));
+  return outline;
+}
+
+TEST(ResponseOutline, AgreesWithTheStrictReading) {
+  const std::vector<std::string> texts = {
+      R"({"object":"list","results":[{"id":"a","p":{"x":[1,2,{"y":"]}\"[{,"}]}},{"id":"b"}],"has_more":true,"next_cursor":"c2"})",
+      R"( { "results" : [ ] , "has_more" : false , "next_cursor" : null } )",
+      R"({"results":[1, "two", [3, 4], {"five": 5}, null, true, -6.5e3],"has_more":true})",
+      R"({"results":[{}],"results":"not an array","has_more":"true","next_cursor":7})",
+      R"({"next_cursor":"first","has_more":true,"has_more":false,"next_cursor":"c\u00e9\\\"\/"})",
+      R"({"results":[[],[[]],{}],"next_cursor":"x","next_cursor":null})",
+      R"({"results":[{"k":"a long string with no special bytes at all, longer than a word"}],"z":{"a":[1,{"b":"}"}]}})",
+      "{}",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::optional<ResponseOutline> outline = outline_response(text);
+    ASSERT_TRUE(outline.has_value());
+    const ResponseOutline strict = strictly_read(text);
+    EXPECT_EQ(outline->results, strict.results);
+    EXPECT_EQ(outline->has_more, strict.has_more);
+    EXPECT_EQ(outline->next_cursor, strict.next_cursor);
+  }
+}
+
+TEST(ResponseOutline, NotSureOfOddOrBrokenTexts) {
+  for (const std::string text : {"[]", "\"s\"", R"({"has\u005fmore":true})", R"({"results":[1,2)", R"({"next_cursor":"c)",
+                                 "", R"({"a":1 "b":2})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(outline_response(text).has_value());
+  }
+}
+
+}  // namespace
+}  // namespace brv::commands::datasources::response_outline_test
