@@ -119,13 +119,21 @@ void Tape::members(Index object, std::vector<Index>& keys) const {
     keys.push_back(k);
   }
   if (ordered) return;
-  // By key, and a repeated key in text order, so that its last member is
-  // the one kept.
+  // By key, a repeated key in text order (the sort keeps the order of
+  // equal keys), so that its last member is the one kept. Objects are
+  // small as a rule: sorted by insertion.
   const auto first = keys.begin() + static_cast<std::ptrdiff_t>(base);
-  std::sort(first, keys.end(), [this](Index x, Index y) {
-    const int order = string(x).compare(string(y));
-    return order != 0 ? order < 0 : x < y;
-  });
+  const auto key_less = [this](Index x, Index y) { return string(x) < string(y); };
+  if (keys.end() - first <= 16) {
+    for (auto at = first + 1; at != keys.end(); ++at) {
+      const Index moving = *at;
+      auto hole = at;
+      for (; hole != first && key_less(moving, *(hole - 1)); --hole) *hole = *(hole - 1);
+      *hole = moving;
+    }
+  } else {
+    std::stable_sort(first, keys.end(), key_less);
+  }
   auto kept = first;
   for (auto at = first; at != keys.end(); ++at) {
     const auto next = at + 1;

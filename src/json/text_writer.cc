@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "error/error_source.h"
@@ -34,12 +35,27 @@ constexpr char kHex[] = "0123456789abcdef";
 constexpr std::string_view kIndentUnit = "  ";
 
 // Appends to a string or to a small stack buffer alike.
+// Whether none of eight bytes needs an escape (none is below 0x20, '"' or
+// '\\').
+bool plain_word(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const std::uint64_t low = (w - kOnes * 0x20) & ~w;
+  const std::uint64_t quote = w ^ (kOnes * '"');
+  const std::uint64_t backslash = w ^ (kOnes * '\\');
+  return ((low | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHigh) == 0;
+}
+
 template <class Out>
 void escape_into(Out& out, std::string_view text) {
   out.append("\"", 1);
   const char* run = text.data();
   const char* end = text.data() + text.size();
   for (const char* p = run; p != end; ++p) {
+    while (end - p >= 8 && plain_word(p)) p += 8;
+    if (p == end) break;
     char e = kEscape[static_cast<unsigned char>(*p)];
     if (e == 0) continue;
     if (p != run) out.append(run, static_cast<std::size_t>(p - run));

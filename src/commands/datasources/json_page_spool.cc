@@ -10,22 +10,24 @@ namespace brv::commands::datasources {
 
 Status JsonPageSpool::add(const json::Tape& tape, json::Tape::Index page) {
   text_.clear();
+  if (count_ > 0) text_ += ',';
+  const std::size_t opened = text_.size();
+  std::size_t skipped = 0;  // the opening's length (no C1 control in it)
   {
     // Opened as the document opens, so the page comes out indented as an
-    // element of "results"; the opening itself is cut off again.
+    // element of "results"; the opening itself is left out.
     json::TextWriter writer(text_, json::Style::Pretty);
     writer.begin_object();
     writer.key("results");
     writer.begin_array();
-    const std::size_t opened = text_.size();
-    if (count_ > 0) text_.replace(0, opened, ",");
-    else text_.erase(0, opened);
+    skipped = text_.size() - opened;
     tape.write(writer, page);
     if (writer.failed()) return records::serialize_error("Failed to serialize query results", writer.error());
   }
   if (terminal_) json::escape_c1_controls(text_);
   ++count_;
-  return spool_.append(text_);
+  BRV_TRY_STATUS(spool_.append(std::string_view(text_).substr(0, opened)));
+  return spool_.append(std::string_view(text_).substr(opened + skipped));
 }
 
 Status JsonPageSpool::print(output::StdoutLock& out, bool more, const std::optional<std::string>& next_cursor) const {
