@@ -1,9 +1,11 @@
 #include "json/tape.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "json/emitter.h"
 #include "json/string_unescape.h"
+#include "json/text_writer.h"
 
 namespace brv::json {
 
@@ -179,6 +181,75 @@ void Tape::write(Emitter& out, Index i) const {
       }
       ordered_.resize(base);
       if (!out.failed()) out.end_object();
+      return;
+    }
+  }
+}
+
+namespace {
+
+// A line break and the indent of `depth` levels, as the pretty writer puts them.
+void append_line_break(std::string& out, std::size_t depth) {
+  out += '\n';
+  out.append(2 * depth, ' ');
+}
+
+}  // namespace
+
+void Tape::append_pretty(std::string& out, Index i, std::size_t depth) const {
+  const Node& node = nodes_[i];
+  switch (node.kind) {
+    case Kind::Null: out += "null"; return;
+    case Kind::False: out += "false"; return;
+    case Kind::True: out += "true"; return;
+    case Kind::Number: {
+      const Number& n = numbers_[node.a];
+      char buf[32];
+      switch (n.kind) {
+        case Number::Kind::U64: out.append(buf, std::to_chars(buf, buf + sizeof buf, n.u).ptr); return;
+        case Number::Kind::I64: out.append(buf, std::to_chars(buf, buf + sizeof buf, n.i).ptr); return;
+        case Number::Kind::F64: out.append(buf, format_double(n.f, buf)); return;
+      }
+      return;
+    }
+    case Kind::String: write_json_string(out, string(i)); return;
+    case Kind::Array: {
+      out += '[';
+      if (node.b == 0) {
+        out += ']';
+        return;
+      }
+      bool first = true;
+      for (Index e = i + 1; e < node.a; e = end(e)) {
+        if (!first) out += ',';
+        first = false;
+        append_line_break(out, depth + 1);
+        append_pretty(out, e, depth + 1);
+      }
+      append_line_break(out, depth);
+      out += ']';
+      return;
+    }
+    case Kind::Object: {
+      out += '{';
+      if (node.b == 0) {
+        out += '}';
+        return;
+      }
+      const std::size_t base = ordered_.size();
+      members(i, ordered_);
+      const std::size_t stop = ordered_.size();
+      for (std::size_t at = base; at < stop; ++at) {
+        if (at != base) out += ',';
+        append_line_break(out, depth + 1);
+        const Index k = ordered_[at];
+        write_json_string(out, string(k));
+        out += ": ";
+        append_pretty(out, k + 1, depth + 1);
+      }
+      ordered_.resize(base);
+      append_line_break(out, depth);
+      out += '}';
       return;
     }
   }

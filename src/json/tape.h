@@ -63,6 +63,10 @@ public:
   // Writes the value at i as Emitter::value writes the free-form value that
   // parse_value makes of the same text.
   void write(Emitter& out, Index i) const;
+  // Appends the pretty text of the value at i that a pretty TextWriter
+  // writes for it inside `depth` open containers, without the writer's
+  // calls per token (for long listings).
+  void append_pretty(std::string& out, Index i, std::size_t depth) const;
 
 private:
   // String: a offset in the text, b length. Number: a index in numbers_.

@@ -263,7 +263,7 @@ void TextWriter::before_value() {
   if (levels_.empty()) return;
   Level& level = levels_.back();
   if (style_ == Style::Pretty) {
-    put(level.has_members ? "," : "");
+    put(level.has_members ? std::string_view(",") : std::string_view());
     newline_and_indent(levels_.size());
   } else if (level.has_members) {
     put(",");
@@ -292,7 +292,7 @@ void TextWriter::null() {
 
 void TextWriter::boolean(bool v) {
   before_value();
-  put(v ? "true" : "false");
+  put(v ? std::string_view("true") : std::string_view("false"));
 }
 
 void TextWriter::unsigned_int(std::uint64_t v) {
@@ -329,14 +329,14 @@ void TextWriter::key(std::string_view text) {
   assert(!levels_.empty() && !after_key_);
   Level& level = levels_.back();
   if (style_ == Style::Pretty) {
-    put(level.has_members ? "," : "");
+    put(level.has_members ? std::string_view(",") : std::string_view());
     newline_and_indent(levels_.size());
   } else if (level.has_members) {
     put(",");
   }
   level.has_members = true;
   put_string(text);
-  put(style_ == Style::Pretty ? ": " : ":");
+  put(style_ == Style::Pretty ? std::string_view(": ") : std::string_view(":"));
   after_key_ = true;
 }
 

@@ -4,30 +4,16 @@
 
 #include "json/text_writer.h"
 #include "output/json_print.h"
-#include "records/record_writer.h"
 
 namespace brv::commands::datasources {
 
 Status JsonPageSpool::add(const json::Tape& tape, json::Tape::Index page) {
-  text_.clear();
-  if (count_ > 0) text_ += ',';
-  const std::size_t opened = text_.size();
-  std::size_t skipped = 0;  // the opening's length (no C1 control in it)
-  {
-    // Opened as the document opens, so the page comes out indented as an
-    // element of "results"; the opening itself is left out.
-    json::TextWriter writer(text_, json::Style::Pretty);
-    writer.begin_object();
-    writer.key("results");
-    writer.begin_array();
-    skipped = text_.size() - opened;
-    tape.write(writer, page);
-    if (writer.failed()) return records::serialize_error("Failed to serialize query results", writer.error());
-  }
+  // Each page an element of "results": on a line of its own, two levels in.
+  text_.assign(count_ > 0 ? ",\n    " : "\n    ");
+  tape.append_pretty(text_, page, 2);
   if (terminal_) json::escape_c1_controls(text_);
   ++count_;
-  BRV_TRY_STATUS(spool_.append(std::string_view(text_).substr(0, opened)));
-  return spool_.append(std::string_view(text_).substr(opened + skipped));
+  return spool_.append(text_);
 }
 
 Status JsonPageSpool::print(output::StdoutLock& out, bool more, const std::optional<std::string>& next_cursor) const {

@@ -29,6 +29,11 @@ std::string through_tape(std::string text, Style style) {
   std::string out;
   TextWriter writer(out, style);
   tape.write(writer, tape.root());
+  if (style == Style::Pretty) {
+    std::string appended;
+    tape.append_pretty(appended, tape.root(), 0);
+    EXPECT_EQ(appended, out);
+  }
   return out;
 }
 
