@@ -53,18 +53,8 @@ void PagePipeline::submit() {
   ++submitted_;
   if (!started_) start();
   if (!threaded_) {
-    PageBatch& batch = batches_[handed];
-    if (!batch.read && !stopped_before(batch.number, Step::Read)) {
-      if (Status status = read_(batch); !status) fail(batch.number, Step::Read, std::move(status).error());
-    }
-    if (stopped_before(batch.number, Step::Take)) return;
-    std::size_t taken = 0;
-    for (json::Tape::Index page = batch.results + 1; taken < batch.count; page = batch.tape.end(page), ++taken) {
-      if (Status status = take_(batch.tape, page); !status) {
-        fail(batch.number, Step::Take, std::move(status).error());
-        return;
-      }
-    }
+    read_batch(batches_[handed]);
+    take_batch(batches_[handed]);
     return;
   }
   {
@@ -73,6 +63,22 @@ void PagePipeline::submit() {
     to_read_.push_back(handed);
   }
   changed_.notify_all();
+}
+
+void PagePipeline::read_batch(PageBatch& batch) {
+  if (batch.read || stopped_before(batch.number, Step::Read)) return;
+  if (Status status = read_(batch); !status) fail(batch.number, Step::Read, std::move(status).error());
+}
+
+void PagePipeline::take_batch(PageBatch& batch) {
+  if (stopped_before(batch.number, Step::Take)) return;
+  std::size_t taken = 0;
+  for (json::Tape::Index page = batch.results + 1; taken < batch.count; page = batch.tape.end(page), ++taken) {
+    if (Status status = take_(batch.tape, page); !status) {
+      fail(batch.number, Step::Take, std::move(status).error());
+      return;
+    }
+  }
 }
 
 void PagePipeline::fail_locked(std::size_t number, Step step, CliError error) {
@@ -103,6 +109,7 @@ Status PagePipeline::finish() {
     }
     return true;
   });
+  if (thrown_) std::rethrow_exception(thrown_);
   if (failure_) return failure_->error;
   return {};
 }
@@ -118,8 +125,12 @@ void PagePipeline::reading() {
       to_read_.pop_front();
     }
     PageBatch& batch = batches_[handed];
-    if (!batch.read && !stopped_before(batch.number, Step::Read)) {
-      if (Status status = read_(batch); !status) fail(batch.number, Step::Read, std::move(status).error());
+    try {
+      read_batch(batch);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thrown_) thrown_ = std::current_exception();
+      fail_locked(batch.number, Step::Read, CliError::message("Failed to read the data source query response"));
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -140,14 +151,12 @@ void PagePipeline::taking() {
       to_take_.pop_front();
     }
     PageBatch& batch = batches_[handed];
-    if (!stopped_before(batch.number, Step::Take)) {
-      std::size_t taken = 0;
-      for (json::Tape::Index page = batch.results + 1; taken < batch.count; page = batch.tape.end(page), ++taken) {
-        if (Status status = take_(batch.tape, page); !status) {
-          fail(batch.number, Step::Take, std::move(status).error());
-          break;
-        }
-      }
+    try {
+      take_batch(batch);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thrown_) thrown_ = std::current_exception();
+      fail_locked(batch.number, Step::Take, CliError::message("Failed to take the data source pages"));
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,8 @@ private:
 
   void fail_locked(std::size_t number, Step step, CliError error);
   bool stopped_before(std::size_t number, Step step);
+  void read_batch(PageBatch& batch);
+  void take_batch(PageBatch& batch);
   void reading();
   void taking();
   void start();
@@ -83,6 +86,7 @@ private:
     CliError error;
   };
   std::optional<Failure> failure_;
+  std::exception_ptr thrown_;  // by a thread (memory exhaustion), thrown again by finish()
   bool stopping_ = false;
   bool threaded_ = false;
   bool started_ = false;
