@@ -34,7 +34,7 @@ Status JsonPageSpool::print(output::StdoutLock& out, bool more, const std::optio
   }
   if (terminal_) json::escape_c1_controls(head);
   IoStatus written = out.write(head);
-  if (written && count_ > 0) written = spool_.read_back([&out](std::string_view piece) { return out.write(piece); });
+  if (written && count_ > 0) written = spool_.write_to(out);
   if (written) written = out.write(count_ > 0 ? "\n  ]\n}\n" : "]\n}\n");
   if (written) written = out.flush();
   if (!written) return CliError::io(std::string(output::kWriteJsonOutputFailed), std::move(written).error());

@@ -4,19 +4,36 @@
 
 namespace brv::commands::datasources {
 
+// Each thread sleeps on a condition of its own and is woken only when it
+// sleeps: a thread that is behind finds the next batch without a wake-up.
+template <class Ready>
+void PagePipeline::wait_for(std::unique_lock<std::mutex>& lock, Sleeper& sleeper, Ready ready) {
+  while (!ready()) {
+    sleeper.sleeping = true;
+    sleeper.wake.wait(lock);
+    sleeper.sleeping = false;
+  }
+}
+
+void PagePipeline::wake(Sleeper& sleeper) {
+  // Called with the lock held.
+  if (sleeper.sleeping) sleeper.wake.notify_one();
+}
+
 PagePipeline::~PagePipeline() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    wake(reading_);
+    wake(taking_);
   }
-  changed_.notify_all();
   if (reader_.joinable()) reader_.join();
   if (taker_.joinable()) taker_.join();
 }
 
 PageBatch& PagePipeline::next() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_[filling_]; });
+  wait_for(lock, calling_, [this] { return !busy_[filling_]; });
   PageBatch& batch = batches_[filling_];
   batch.read = false;
   batch.results = json::Tape::npos;
@@ -35,8 +52,8 @@ void PagePipeline::start() {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        wake(reading_);
       }
-      changed_.notify_all();
       reader_.join();
       stopping_ = false;
       return;
@@ -57,12 +74,10 @@ void PagePipeline::submit() {
     take_batch(batches_[handed]);
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    busy_[handed] = true;
-    to_read_.push_back(handed);
-  }
-  changed_.notify_all();
+  std::lock_guard<std::mutex> lock(mutex_);
+  busy_[handed] = true;
+  to_read_.push_back(handed);
+  wake(reading_);
 }
 
 void PagePipeline::read_batch(PageBatch& batch) {
@@ -103,7 +118,7 @@ bool PagePipeline::failed() {
 
 Status PagePipeline::finish() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] {
+  wait_for(lock, calling_, [this] {
     for (const bool busy : busy_) {
       if (busy) return false;
     }
@@ -119,7 +134,7 @@ void PagePipeline::reading() {
     std::size_t handed = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || !to_read_.empty(); });
+      wait_for(lock, reading_, [this] { return stopping_ || !to_read_.empty(); });
       if (to_read_.empty()) return;
       handed = to_read_.front();
       to_read_.pop_front();
@@ -132,11 +147,9 @@ void PagePipeline::reading() {
       if (!thrown_) thrown_ = std::current_exception();
       fail_locked(batch.number, Step::Read, CliError::message("Failed to read the data source query response"));
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      to_take_.push_back(handed);
-    }
-    changed_.notify_all();
+    std::lock_guard<std::mutex> lock(mutex_);
+    to_take_.push_back(handed);
+    wake(taking_);
   }
 }
 
@@ -145,7 +158,7 @@ void PagePipeline::taking() {
     std::size_t handed = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return (stopping_ && to_read_.empty()) || !to_take_.empty(); });
+      wait_for(lock, taking_, [this] { return (stopping_ && to_read_.empty()) || !to_take_.empty(); });
       if (to_take_.empty()) return;
       handed = to_take_.front();
       to_take_.pop_front();
@@ -158,11 +171,9 @@ void PagePipeline::taking() {
       if (!thrown_) thrown_ = std::current_exception();
       fail_locked(batch.number, Step::Take, CliError::message("Failed to take the data source pages"));
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      busy_[handed] = false;
-    }
-    changed_.notify_all();
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_[handed] = false;
+    wake(calling_);
   }
 }
 

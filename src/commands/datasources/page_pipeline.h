@@ -90,8 +90,19 @@ private:
   bool stopping_ = false;
   bool threaded_ = false;
   bool started_ = false;
+  // A thread that may sleep until another one has done its part.
+  struct Sleeper {
+    std::condition_variable wake;
+    bool sleeping = false;
+  };
+  template <class Ready>
+  static void wait_for(std::unique_lock<std::mutex>& lock, Sleeper& sleeper, Ready ready);
+  static void wake(Sleeper& sleeper);
+
   std::mutex mutex_;
-  std::condition_variable changed_;
+  Sleeper calling_;  // the caller's thread
+  Sleeper reading_;
+  Sleeper taking_;
   std::thread reader_;
   std::thread taker_;
 };

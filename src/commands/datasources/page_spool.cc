@@ -1,5 +1,6 @@
 #include "commands/datasources/page_spool.h"
 
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,28 @@ IoStatus PageSpool::read_file(std::size_t offset, std::string& buffer) const {
     got += static_cast<std::size_t>(n);
   }
   return {};
+}
+
+IoStatus PageSpool::write_to(output::StdoutLock& out) const {
+  std::size_t sent = 0;
+  const int target = written_ > 0 ? ::fileno(out.stream()) : -1;
+  if (target >= 0) {
+    if (IoStatus flushed = out.flush(); !flushed) return flushed;
+    while (sent < written_) {
+      off_t offset = static_cast<off_t>(sent);
+      const ssize_t n = ::sendfile(target, file_.get(), &offset, written_ - sent);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // the rest the ordinary way (EINVAL: no such handing over to this descriptor)
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  std::string buffer;
+  for (std::size_t offset = sent; offset < written_;) {
+    if (IoStatus read = read_file(offset, buffer); !read) return read;
+    offset += buffer.size();
+    if (IoStatus wrote = out.write(buffer); !wrote) return wrote;
+  }
+  return out.write(held_);
 }
 
 }  // namespace brv::commands::datasources

@@ -7,6 +7,7 @@
 #include "commands/context.h"
 #include "error/io_result.h"
 #include "error/result.h"
+#include "output/stdout_lock.h"
 #include "platform/unique_fd.h"
 
 namespace brv::commands::datasources {
@@ -38,6 +39,11 @@ public:
     if (held_.empty()) return {};
     return take(std::string_view(held_));
   }
+
+  // Writes everything appended to `out`, in order: the file's part handed
+  // by the kernel straight to the stream's descriptor where it can (no copy
+  // through memory), else read back as above.
+  IoStatus write_to(output::StdoutLock& out) const;
 
   bool empty() const { return written_ == 0 && held_.empty(); }
 

@@ -12,7 +12,7 @@ namespace {
 // Just past the closing quote of the string whose text starts at `p`
 // (escapes stepped over); null when the text ends first. Eight bytes at a
 // time where no quote or backslash is among them.
-const char* outline_string_end(const char* p, const char* end, bool& escaped) {
+[[gnu::always_inline]] inline const char* outline_string_end(const char* p, const char* end, bool& escaped) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   for (;;) {
