@@ -190,8 +190,13 @@ namespace {
 
 // A line break and the indent of `depth` levels, as the pretty writer puts them.
 void append_line_break(std::string& out, std::size_t depth) {
-  out += '\n';
-  out.append(2 * depth, ' ');
+  static constexpr std::string_view kBreak = "\n                                ";
+  if (2 * depth < kBreak.size()) {
+    out.append(kBreak.substr(0, 1 + 2 * depth));
+  } else {
+    out += '\n';
+    out.append(2 * depth, ' ');
+  }
 }
 
 }  // namespace
@@ -236,18 +241,26 @@ void Tape::append_pretty(std::string& out, Index i, std::size_t depth) const {
         out += '}';
         return;
       }
-      const std::size_t base = ordered_.size();
-      members(i, ordered_);
-      const std::size_t stop = ordered_.size();
-      for (std::size_t at = base; at < stop; ++at) {
-        if (at != base) out += ',';
+      if (node.b == 1) {
+        // One member: nothing to put in order.
         append_line_break(out, depth + 1);
-        const Index k = ordered_[at];
-        write_json_string(out, string(k));
+        write_json_string(out, string(i + 1));
         out += ": ";
-        append_pretty(out, k + 1, depth + 1);
+        append_pretty(out, i + 2, depth + 1);
+      } else {
+        const std::size_t base = ordered_.size();
+        members(i, ordered_);
+        const std::size_t stop = ordered_.size();
+        for (std::size_t at = base; at < stop; ++at) {
+          if (at != base) out += ',';
+          append_line_break(out, depth + 1);
+          const Index k = ordered_[at];
+          write_json_string(out, string(k));
+          out += ": ";
+          append_pretty(out, k + 1, depth + 1);
+        }
+        ordered_.resize(base);
       }
-      ordered_.resize(base);
       append_line_break(out, depth);
       out += '}';
       return;
