@@ -1,8 +1,13 @@
 #include "commands/datasources/response_outline.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "json/string_unescape.h"
 
@@ -35,6 +40,117 @@ namespace {
     if (end - p < 2) return nullptr;
     p += 2;
   }
+}
+
+// Where quotes, backslashes and the structural bytes [ ] { } , are among
+// the (at most 16) bytes at `p`: one bit each, the first byte lowest.
+struct ByteMasks {
+  std::uint32_t quote = 0;
+  std::uint32_t backslash = 0;
+  std::uint32_t structural = 0;
+};
+
+ByteMasks outline_masks(const char* p, std::size_t n) {
+  ByteMasks masks;
+#if defined(__SSE2__)
+  if (n == 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto equal = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    masks.quote = static_cast<std::uint32_t>(_mm_movemask_epi8(equal('"')));
+    masks.backslash = static_cast<std::uint32_t>(_mm_movemask_epi8(equal('\\')));
+    const __m128i brackets = _mm_or_si128(_mm_or_si128(equal('['), equal(']')), _mm_or_si128(equal('{'), equal('}')));
+    masks.structural = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(brackets, equal(','))));
+    return masks;
+  }
+#endif
+  for (std::size_t k = 0; k < n; ++k) {
+    const char c = p[k];
+    const std::uint32_t bit = 1u << k;
+    if (c == '"') masks.quote |= bit;
+    if (c == '\\') masks.backslash |= bit;
+    if (c == '[' || c == ']' || c == '{' || c == '}' || c == ',') masks.structural |= bit;
+  }
+  return masks;
+}
+
+// Steps over the array or object that opens at `p`, sixteen bytes at a
+// time: returns just past its closing bracket (null when the text ends
+// first) and counts the commas between its own members or elements.
+const char* outline_container_end(const char* p, const char* end, std::size_t& commas) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped_next = false;  // the first byte of the next block is escaped
+  commas = 0;
+  while (p < end) {
+    const std::size_t n = std::min<std::size_t>(16, static_cast<std::size_t>(end - p));
+    const ByteMasks masks = outline_masks(p, n);
+    if (masks.backslash == 0 && !escaped_next) {
+      // No escape in the block: a byte is inside a string when an odd
+      // number of quotes stand before it (or an even number, when a string
+      // runs into the block), so only the structural bytes outside strings
+      // are looked at one by one.
+      std::uint32_t inside = masks.quote;
+      inside ^= inside << 1;
+      inside ^= inside << 2;
+      inside ^= inside << 4;
+      inside ^= inside << 8;
+      if (in_string) inside = ~inside;
+      if (std::popcount(masks.quote) % 2 != 0) in_string = !in_string;
+      for (std::uint32_t outside = masks.structural & ~inside; outside != 0; outside &= outside - 1) {
+        const int i = std::countr_zero(outside);
+        switch (p[i]) {
+          case '[':
+          case '{': ++depth; break;
+          case ']':
+          case '}':
+            if (--depth == 0) return p + i + 1;
+            break;
+          default:  // ','
+            if (depth == 1) ++commas;
+            break;
+        }
+      }
+      p += n;
+      continue;
+    }
+    std::uint32_t interesting = masks.quote | masks.backslash | masks.structural;
+    if (escaped_next) {
+      interesting &= ~1u;
+      escaped_next = false;
+    }
+    while (interesting != 0) {
+      const int i = std::countr_zero(interesting);
+      const std::uint32_t bit = 1u << i;
+      interesting &= interesting - 1;
+      if (in_string) {
+        if ((masks.backslash & bit) != 0) {
+          if (static_cast<std::size_t>(i) + 1 == n) {
+            escaped_next = true;
+          } else {
+            interesting &= ~(bit << 1);
+          }
+        } else if ((masks.quote & bit) != 0) {
+          in_string = false;
+        }
+        continue;
+      }
+      switch (p[i]) {
+        case '"': in_string = true; break;
+        case '[':
+        case '{': ++depth; break;
+        case ']':
+        case '}':
+          if (--depth == 0) return p + i + 1;
+          break;
+        case ',':
+          if (depth == 1) ++commas;
+          break;
+        default: break;
+      }
+    }
+    p += n;
+  }
+  return nullptr;
 }
 
 // A look at JSON text that trusts it to be well formed: it only finds
@@ -78,46 +194,17 @@ public:
       pos = text_.find_first_of(",}] \t\n\r", pos);
       return pos != std::string_view::npos;
     }
-    const char* p = text_.data() + pos;
-    const char* end = text_.data() + text_.size();
-    std::size_t depth = 0;
+    const char* begin = text_.data() + pos;
     std::size_t commas = 0;
-    bool any = false;
-    bool escaped = false;
-    for (;;) {
-      if (p == end) return false;
-      switch (*p++) {
-        case '"':
-          p = outline_string_end(p, end, escaped);
-          if (p == nullptr) return false;
-          any = true;
-          break;
-        case '[':
-        case '{':
-          if (depth > 0) any = true;
-          ++depth;
-          break;
-        case ']':
-        case '}':
-          if (--depth == 0) {
-            pos = static_cast<std::size_t>(p - text_.data());
-            if (c == '[') elements = any ? commas + 1 : 0;
-            return true;
-          }
-          break;
-        case ',':
-          if (depth == 1) ++commas;
-          break;
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-          break;
-        default:
-          any = true;
-          break;
-      }
-    }
+    const char* after = outline_container_end(begin, text_.data() + text_.size(), commas);
+    if (after == nullptr) return false;
+    // An array's elements: none when only white space stands between its
+    // brackets, else one more than its commas.
+    ++pos;
+    const bool empty = peek() == ']';
+    pos = static_cast<std::size_t>(after - text_.data());
+    if (c == '[') elements = empty ? 0 : commas + 1;
+    return true;
   }
 
 private:

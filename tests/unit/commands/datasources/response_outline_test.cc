@@ -46,6 +46,25 @@ TEST(ResponseOutline, AgreesWithTheStrictReading) {
   }
 }
 
+// Escapes and brackets inside strings fall at every place of the blocks
+// the look goes through.
+TEST(ResponseOutline, EscapesAtEveryOffset) {
+  for (std::size_t pad = 0; pad < 40; ++pad) {
+    for (const std::string tricky : {R"(\\)", R"(\")", R"(\\\")", R"(],{\"[)", R"(\u005d)", R"(]],{{,[)"}) {
+      const std::string text = R"({"results":[{"a":")" + std::string(pad, 'x') + tricky + R"(","b":[1,[2,3]]},)" +
+                               R"("s)" + std::string(pad % 7, ',') + R"("],"has_more":true,"next_cursor":"n)" + tricky + R"("})";
+      SCOPED_TRACE(text);
+      const std::optional<ResponseOutline> outline = outline_response(text);
+      ASSERT_TRUE(outline.has_value());
+      const ResponseOutline strict = strictly_read(text);
+      EXPECT_EQ(outline->results, 2u);
+      EXPECT_EQ(outline->results, strict.results);
+      EXPECT_EQ(outline->has_more, strict.has_more);
+      EXPECT_EQ(outline->next_cursor, strict.next_cursor);
+    }
+  }
+}
+
 TEST(ResponseOutline, NotSureOfOddOrBrokenTexts) {
   for (const std::string text : {"[]", "\"s\"", R"({"has\u005fmore":true})", R"({"results":[1,2)", R"({"next_cursor":"c)",
                                  "", R"({"a":1 "b":2})"}) {
