@@ -114,10 +114,11 @@ CsvNext CsvReader::finish_record(CsvRecord& record) {
   }
   // Each field on its own: the fields' bytes run together in one buffer,
   // where a sequence split by a separator would look whole.
-  const bool ascii = std::all_of(record.bytes_.begin(), record.bytes_.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) {
+  // The fields that end within the record's leading ASCII bytes need no look.
+  const std::size_t ascii = text::ascii_prefix_length(record.bytes_);
+  if (ascii != record.bytes_.size()) {
     for (std::size_t i = 0; i < record.size(); ++i) {
+      if (record.ends_[i] <= ascii) continue;
       if (!text::is_valid_utf8(record[i])) {
         return fail(CsvError::Kind::InvalidUtf8, fmt::format("field {} is not valid UTF-8", i + 1));
       }

@@ -33,7 +33,7 @@ bool SeenKeyHashes::insert(const KeyHash& hash) {
     index_bits_ = 32;  // the index needs every bit now
     rebuild(slots_.size());
   }
-  if ((count_ + 1) * 5 > slots_.size() * 4) rebuild(slots_.size() + slots_.size() / 2);
+  if ((count_ + 1) * 20 > slots_.size() * 17) rebuild(slots_.size() + slots_.size() / 4);
   const std::size_t size = slots_.size();
   const std::uint32_t index_mask = index_bits_ == 32 ? 0xFFFFFFFFu : (1u << index_bits_) - 1;
   const std::uint32_t fingerprint = slot_value(0, hash) & ~index_mask;
@@ -51,14 +51,20 @@ bool SeenKeyHashes::insert(const KeyHash& hash) {
 }
 
 void SeenKeyHashes::rebuild(std::size_t slot_count) {
-  std::vector<std::uint32_t> slots(slot_count, 0);
+  // The slots are made from the entries alone, so the old ones go before
+  // the new ones are allocated: the two are never held at once.
+  std::vector<std::uint32_t>().swap(slots_);
+  slots_.assign(slot_count, 0);
+  // The entries are read in order but land anywhere: each one's slot is
+  // fetched a few entries ahead, so the misses overlap.
+  constexpr std::uint32_t kAhead = 16;
   for (std::uint32_t index = 0; index < count_; ++index) {
+    if (index + kAhead < count_) __builtin_prefetch(&slots_[home_slot(entry(index + kAhead), slot_count)], 1);
     const KeyHash& hash = entry(index);
     std::size_t at = home_slot(hash, slot_count);
-    while (slots[at] != 0) at = at + 1 == slot_count ? 0 : at + 1;
-    slots[at] = slot_value(index, hash);
+    while (slots_[at] != 0) at = at + 1 == slot_count ? 0 : at + 1;
+    slots_[at] = slot_value(index, hash);
   }
-  slots_.swap(slots);
 }
 
 }  // namespace brv::commands::ravo::rows_import

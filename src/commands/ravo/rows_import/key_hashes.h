@@ -43,8 +43,9 @@ private:
 
   // The hashes in the order added, in chunks that never move.
   std::vector<std::unique_ptr<KeyHash[]>> chunks_;
-  // Open addressing over the entries (linear probing; the slots grow by
-  // half when more than four fifths are used).
+  // Open addressing over the entries (linear probing; the slots grow by a
+  // quarter when more than 85% are used, which keeps them near 4.7 to 5.9
+  // bytes an entry).
   std::vector<std::uint32_t> slots_;
   // The bits of a slot that hold the index: 24 until more entries need all 32.
   unsigned index_bits_ = 24;

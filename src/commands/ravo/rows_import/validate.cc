@@ -6,8 +6,8 @@
 
 #include "commands/ravo/rows_import/batch_size.h"
 #include "commands/ravo/rows_import/key_hashes.h"
+#include "commands/ravo/rows_import/row_check.h"
 #include "commands/ravo/rows_import/row_operation.h"
-#include "commands/ravo/rows_import/unique_key.h"
 
 namespace brv::commands::ravo::rows_import {
 
@@ -27,17 +27,16 @@ namespace {
 // Whether a data record before the one at `index` has the unique key whose
 // canonical text is `key`: the second look that tells a duplicate from two
 // keys that share a hash. The records before `index` were read and
-// converted once already.
-Result<bool> earlier_record_has_key(const std::function<csv::CsvReader()>& open_reader,
-                                    const std::vector<MappedColumn>& columns, std::uint64_t index,
-                                    const std::string& key) {
+// checked once already.
+Result<bool> earlier_record_has_key(const std::function<csv::CsvReader()>& open_reader, RowCheck rows,
+                                    std::uint64_t index, std::string_view key) {
   csv::CsvReader reader = open_reader();
   csv::CsvRecord record;
   if (reader.next(record) != csv::CsvNext::Record) return false;  // the header record
   for (std::uint64_t i = 0; i < index; ++i) {
     if (reader.next(record) != csv::CsvNext::Record) return false;
-    BRV_TRY(RowOperation operation, build_row_operation(record, columns, i));
-    if (unique_key_text(operation.key) == key) return true;
+    BRV_TRY_STATUS(rows.check(record, i));
+    if (rows.key_text() == key) return true;
   }
   return false;
 }
@@ -48,6 +47,7 @@ Result<std::uint64_t> validate_import_rows(const std::string& table_id,
                                            const std::function<csv::CsvReader()>& open_reader,
                                            const std::vector<MappedColumn>& columns) {
   BRV_TRY(BatchSize size, BatchSize::for_table(table_id));
+  BRV_TRY(RowCheck rows, RowCheck::for_columns(columns));
   csv::CsvReader reader = open_reader();
   csv::CsvRecord record;
   if (reader.next(record) == csv::CsvNext::Error) {  // the header record, row 1
@@ -60,12 +60,10 @@ Result<std::uint64_t> validate_import_rows(const std::string& table_id,
     const csv::CsvNext next = reader.next(record);
     if (next == csv::CsvNext::End) break;
     if (next == csv::CsvNext::Error) return unreadable_row_error(count, reader);
-    BRV_TRY(RowOperation operation, build_row_operation(record, columns, count));
-    BRV_TRY(std::size_t bytes, operation_bytes(operation));
+    BRV_TRY(std::size_t bytes, rows.check(record, count));
     if (size.with(bytes) > kMaxBatchBodyBytes) return row_too_large_error(count);
-    const std::string key = unique_key_text(operation.key);
-    if (!seen_keys.insert(hash_key_text(key))) {
-      BRV_TRY(bool duplicate, earlier_record_has_key(open_reader, columns, count, key));
+    if (!seen_keys.insert(hash_key_text(rows.key_text()))) {
+      BRV_TRY(bool duplicate, earlier_record_has_key(open_reader, rows, count, rows.key_text()));
       if (duplicate) {
         return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(count)));
       }
