@@ -51,6 +51,7 @@ CsvReader::CsvReader(std::unique_ptr<platform::ByteSource> source, CsvLimits lim
 bool CsvReader::fill() {
   if (pos_ < end_) return true;
   if (eof_ || error_) return false;
+  consumed_ += end_;
   pos_ = end_ = 0;
   IoResult<std::size_t> got = deferred_error_ ? IoResult<std::size_t>(std::move(deferred_error_))
                                                : source_->read(std::span<char>(buffer_.get(), limits_.buffer_size));

@@ -1,13 +1,14 @@
 #include "commands/ravo/rows_import/key_hashes.h"
 
+#include <algorithm>
+
 #include "public_api/siphash.h"
 
 namespace brv::commands::ravo::rows_import {
 
 KeyHash hash_key_text(std::string_view text) {
-  // Two SipHash values under unrelated keys make the 128 bits.
-  return KeyHash{public_api::siphash13(text, 0x736f6d6570736575ull, 0x646f72616e646f6dull),
-                 public_api::siphash13(text, 0x6c7967656e657261ull, 0x7465646279746573ull)};
+  const public_api::SipHash128 hash = public_api::siphash13_128(text, 0x736f6d6570736575ull, 0x646f72616e646f6dull);
+  return KeyHash{hash.high, hash.low};
 }
 
 namespace {
@@ -33,7 +34,7 @@ bool SeenKeyHashes::insert(const KeyHash& hash) {
     index_bits_ = 32;  // the index needs every bit now
     rebuild(slots_.size());
   }
-  if ((count_ + 1) * 20 > slots_.size() * 17) rebuild(slots_.size() + slots_.size() / 4);
+  if ((count_ + 1) * 20 > slots_.size() * 17) rebuild(grown_slot_count());
   const std::size_t size = slots_.size();
   const std::uint32_t index_mask = index_bits_ == 32 ? 0xFFFFFFFFu : (1u << index_bits_) - 1;
   const std::uint32_t fingerprint = slot_value(0, hash) & ~index_mask;
@@ -48,6 +49,18 @@ bool SeenKeyHashes::insert(const KeyHash& hash) {
     }
     if ((slot & ~index_mask) == fingerprint && entry((slot & index_mask) - 1) == hash) return false;
   }
+}
+
+std::size_t SeenKeyHashes::grown_slot_count() const {
+  const std::size_t size = slots_.size();
+  // The expected entries at 85% of the slots, and a little room for a
+  // guess on the low side.
+  const std::size_t wanted = static_cast<std::size_t>(static_cast<double>(expected_) * 1.03 / 0.85);
+  return std::max(size + size / 4, std::min(size * 2, wanted));
+}
+
+void SeenKeyHashes::prefetch(const KeyHash& hash) const {
+  __builtin_prefetch(&slots_[home_slot(hash, slots_.size())]);
 }
 
 void SeenKeyHashes::rebuild(std::size_t slot_count) {

@@ -29,6 +29,14 @@ public:
 
   // Adds `hash`; false when it was there already.
   bool insert(const KeyHash& hash);
+  // The number of hashes likely to come in all: the slots then grow in
+  // larger steps (up to twice their number at a time) towards what that
+  // many need, so fewer rebuilds are made; a wrong guess costs no more than
+  // that.
+  void expect(std::size_t count) { expected_ = count; }
+  // Starts fetching the memory that inserting `hash` looks at first, so
+  // that work done meanwhile hides the wait.
+  void prefetch(const KeyHash& hash) const;
   std::size_t size() const { return count_; }
 
 private:
@@ -39,17 +47,19 @@ private:
   // slot) and, above the index bits, bits of the hash that spare most
   // probes a look at the entry itself.
   std::uint32_t slot_value(std::uint32_t index, const KeyHash& hash) const;
+  std::size_t grown_slot_count() const;
   void rebuild(std::size_t slot_count);
 
   // The hashes in the order added, in chunks that never move.
   std::vector<std::unique_ptr<KeyHash[]>> chunks_;
-  // Open addressing over the entries (linear probing; the slots grow by a
-  // quarter when more than 85% are used, which keeps them near 4.7 to 5.9
-  // bytes an entry).
+  // Open addressing over the entries (linear probing; the slots grow when
+  // more than 85% are used, by a quarter unless more are expected, which
+  // keeps them near 4.7 to 5.9 bytes an entry).
   std::vector<std::uint32_t> slots_;
   // The bits of a slot that hold the index: 24 until more entries need all 32.
   unsigned index_bits_ = 24;
   std::size_t count_ = 0;
+  std::size_t expected_ = 0;
 };
 
 }  // namespace brv::commands::ravo::rows_import

@@ -88,7 +88,6 @@ Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const s
   platform::AnonymousFile copy = platform::create_anonymous_file(temp_dir);
   if (!copy.ok()) return CliError::io("Failed to create a temporary CSV snapshot", copy.error.source());
   const int fd = copy.fd.get();
-  CsvSnapshot snapshot(std::move(copy.fd));
 
   std::uint64_t copied = 0;
   if (!copy_in_kernel(source.get(), fd, max_bytes, copied)) {
@@ -101,7 +100,7 @@ Result<CsvSnapshot> snapshot_csv_file(const std::filesystem::path& file, const s
       if (errno == EINTR) continue;
       return CliError::io("Failed to snapshot CSV " + shown, snapshot_errno_source());
     }
-    if (got == 0) return snapshot;
+    if (got == 0) return CsvSnapshot(std::move(copy.fd), copied);
     copied += static_cast<std::uint64_t>(got);
     if (copied > max_bytes) break;
     if (IoStatus written = platform::write_all(fd, std::string_view(buffer, static_cast<std::size_t>(got))); !written) {

@@ -1,6 +1,9 @@
 #include "commands/ravo/rows_import/validate.h"
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -24,6 +27,8 @@ CliError unreadable_row_error(std::uint64_t index, const csv::CsvReader& reader)
 
 namespace {
 
+constexpr std::uint64_t kEstimateEvery = 4096;
+
 // Whether a data record before the one at `index` has the unique key whose
 // canonical text is `key`: the second look that tells a duplicate from two
 // keys that share a hash. The records before `index` were read and
@@ -41,11 +46,52 @@ Result<bool> earlier_record_has_key(const std::function<csv::CsvReader()>& open_
   return false;
 }
 
+// The unique keys of the records checked so far. Each record's key goes in
+// one record late: its place in the set is fetched while the next record is
+// read and checked, which hides the memory's latency. The key held goes in
+// before anything about the next record is reported, so errors keep the
+// file's order.
+class SeenKeys {
+public:
+  explicit SeenKeys(const std::function<csv::CsvReader()>& open_reader) : open_reader_(open_reader) {}
+
+  // Holds the key of the record at `index`, whose canonical text is `text`.
+  // How many keys are likely to come in all.
+  void expect(std::uint64_t count) { hashes_.expect(static_cast<std::size_t>(count)); }
+
+  void hold(std::string_view text, std::uint64_t index) {
+    held_ = hash_key_text(text);
+    held_text_.assign(text);
+    held_index_ = index;
+    hashes_.prefetch(*held_);
+  }
+
+  // Puts the key held (if any) into the set; "CSV row <row> duplicates an
+  // earlier unique key." when an earlier record has it. `rows` checks the
+  // records read again to confirm it.
+  Status settle(const RowCheck& rows) {
+    if (!held_) return {};
+    const KeyHash hash = *held_;
+    held_.reset();
+    if (hashes_.insert(hash)) return {};
+    BRV_TRY(bool duplicate, earlier_record_has_key(open_reader_, rows, held_index_, held_text_));
+    if (!duplicate) return {};
+    return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(held_index_)));
+  }
+
+private:
+  const std::function<csv::CsvReader()>& open_reader_;
+  SeenKeyHashes hashes_;
+  std::optional<KeyHash> held_;
+  std::string held_text_;
+  std::uint64_t held_index_ = 0;
+};
+
 }  // namespace
 
 Result<std::uint64_t> validate_import_rows(const std::string& table_id,
                                            const std::function<csv::CsvReader()>& open_reader,
-                                           const std::vector<MappedColumn>& columns) {
+                                           const std::vector<MappedColumn>& columns, std::uint64_t file_bytes) {
   BRV_TRY(BatchSize size, BatchSize::for_table(table_id));
   BRV_TRY(RowCheck rows, RowCheck::for_columns(columns));
   csv::CsvReader reader = open_reader();
@@ -54,21 +100,27 @@ Result<std::uint64_t> validate_import_rows(const std::string& table_id,
     return CliError::csv("Failed to parse CSV row 1", reader.error().to_source());
   }
 
-  SeenKeyHashes seen_keys;
+  SeenKeys seen_keys(open_reader);
   std::uint64_t count = 0;
   for (;;) {
     const csv::CsvNext next = reader.next(record);
-    if (next == csv::CsvNext::End) break;
-    if (next == csv::CsvNext::Error) return unreadable_row_error(count, reader);
-    BRV_TRY(std::size_t bytes, rows.check(record, count));
-    if (size.with(bytes) > kMaxBatchBodyBytes) return row_too_large_error(count);
-    if (!seen_keys.insert(hash_key_text(rows.key_text()))) {
-      BRV_TRY(bool duplicate, earlier_record_has_key(open_reader, rows, count, rows.key_text()));
-      if (duplicate) {
-        return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(count)));
-      }
+    if (next != csv::CsvNext::Record) {
+      BRV_TRY_STATUS(seen_keys.settle(rows));
+      if (next == csv::CsvNext::End) break;
+      return unreadable_row_error(count, reader);
     }
+    Result<std::size_t> bytes = rows.check(record, count);
+    BRV_TRY_STATUS(seen_keys.settle(rows));
+    if (!bytes) return std::move(bytes).error();
+    if (size.with(*bytes) > kMaxBatchBodyBytes) return row_too_large_error(count);
+    seen_keys.hold(rows.key_text(), count);
     ++count;
+    // Now and then, the records the whole file likely holds, by the bytes
+    // those so far took.
+    if (count % kEstimateEvery == 0 && reader.offset() > 0) {
+      seen_keys.expect(static_cast<std::uint64_t>(static_cast<double>(count) * static_cast<double>(file_bytes) /
+                                                  static_cast<double>(reader.offset())));
+    }
   }
   if (count == 0) return error::api_error("CSV contains no data rows.");
   return count;

@@ -14,9 +14,10 @@
 
 namespace brv::commands::ravo::rows_import {
 
-// The number of data records of the file that `open_reader` reads from the
-// start (each call gives a new reader positioned before the header record;
-// a second one is opened only to confirm a suspected duplicate key). Fails
+// The number of data records of the file of `file_bytes` bytes that
+// `open_reader` reads from the start (each call gives a new reader
+// positioned before the header record; a second one is opened only to
+// confirm a suspected duplicate key). Fails
 // on the first
 // record that cannot be read (the CSV error "Failed to parse CSV row <row>")
 // or converted, on a record whose one-operation batch exceeds the body
@@ -26,7 +27,7 @@ namespace brv::commands::ravo::rows_import {
 // records ("CSV contains no data rows.").
 Result<std::uint64_t> validate_import_rows(const std::string& table_id,
                                            const std::function<csv::CsvReader()>& open_reader,
-                                           const std::vector<MappedColumn>& columns);
+                                           const std::vector<MappedColumn>& columns, std::uint64_t file_bytes);
 
 // The API error "CSV row <row> is too large for the 5 MiB Ravo request
 // limit." of the data record at `index`.
