@@ -1,6 +1,11 @@
 #include "commands/ravo/rows_import/key_hashes.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <utility>
 
 #include "public_api/siphash.h"
 
@@ -21,7 +26,35 @@ std::size_t home_slot(const KeyHash& hash, std::size_t size) {
 
 }  // namespace
 
-SeenKeyHashes::SeenKeyHashes() : slots_(1024, 0) {}
+SeenKeyHashes::SlotArray::SlotArray(std::size_t count) : size_(count) {
+  if (count == 0) return;
+  constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  const std::size_t bytes = count * sizeof(std::uint32_t);
+  // Room to start the slots on a 2 MiB boundary; the pages around them are
+  // never touched, so they take no memory.
+  mapped_bytes_ = bytes + kHugePage;
+  mapping_ = ::mmap(nullptr, mapped_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping_ == MAP_FAILED) {
+    mapping_ = nullptr;
+    throw std::bad_alloc();
+  }
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(mapping_) + kHugePage - 1) / kHugePage * kHugePage;
+  data_ = reinterpret_cast<std::uint32_t*>(start);
+  if (bytes >= kHugePage) ::madvise(data_, (bytes + kHugePage - 1) / kHugePage * kHugePage, MADV_HUGEPAGE);
+}
+
+SeenKeyHashes::SlotArray::~SlotArray() {
+  if (mapping_ != nullptr) ::munmap(mapping_, mapped_bytes_);
+}
+
+void SeenKeyHashes::SlotArray::swap(SlotArray& other) noexcept {
+  std::swap(mapping_, other.mapping_);
+  std::swap(mapped_bytes_, other.mapped_bytes_);
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+}
+
+SeenKeyHashes::SeenKeyHashes() : slots_(1024) {}
 
 std::uint32_t SeenKeyHashes::slot_value(std::uint32_t index, const KeyHash& hash) const {
   const std::uint32_t number = index + 1;
@@ -60,14 +93,14 @@ std::size_t SeenKeyHashes::grown_slot_count() const {
 }
 
 void SeenKeyHashes::prefetch(const KeyHash& hash) const {
-  __builtin_prefetch(&slots_[home_slot(hash, slots_.size())]);
+  __builtin_prefetch(slots_.data() + home_slot(hash, slots_.size()));
 }
 
 void SeenKeyHashes::rebuild(std::size_t slot_count) {
   // The slots are made from the entries alone, so the old ones go before
   // the new ones are allocated: the two are never held at once.
-  std::vector<std::uint32_t>().swap(slots_);
-  slots_.assign(slot_count, 0);
+  slots_ = SlotArray();
+  slots_ = SlotArray(slot_count);
   // The entries are read in order but land anywhere: each one's slot is
   // fetched a few entries ahead, so the misses overlap.
   constexpr std::uint32_t kAhead = 16;

@@ -42,6 +42,33 @@ public:
 private:
   static constexpr std::size_t kChunkEntries = 1 << 16;
 
+  // Zeroed slots, in 2 MiB pages where the system gives them: the slots are
+  // looked at in no order, and with small pages most looks would also miss
+  // the processor's cache of page addresses.
+  class SlotArray {
+  public:
+    explicit SlotArray(std::size_t count = 0);
+    ~SlotArray();
+    SlotArray(SlotArray&& other) noexcept { swap(other); }
+    SlotArray& operator=(SlotArray&& other) noexcept {
+      swap(other);
+      return *this;
+    }
+
+    std::size_t size() const { return size_; }
+    const std::uint32_t* data() const { return data_; }
+    std::uint32_t& operator[](std::size_t i) { return data_[i]; }
+    std::uint32_t operator[](std::size_t i) const { return data_[i]; }
+
+  private:
+    void swap(SlotArray& other) noexcept;
+
+    void* mapping_ = nullptr;
+    std::size_t mapped_bytes_ = 0;
+    std::uint32_t* data_ = nullptr;
+    std::size_t size_ = 0;
+  };
+
   const KeyHash& entry(std::uint32_t index) const { return chunks_[index / kChunkEntries][index % kChunkEntries]; }
   // A slot's value for entry `index`: the index plus one (0 is an empty
   // slot) and, above the index bits, bits of the hash that spare most
@@ -55,7 +82,7 @@ private:
   // Open addressing over the entries (linear probing; the slots grow when
   // more than 85% are used, by a quarter unless more are expected, which
   // keeps them near 4.7 to 5.9 bytes an entry).
-  std::vector<std::uint32_t> slots_;
+  SlotArray slots_;
   // The bits of a slot that hold the index: 24 until more entries need all 32.
   unsigned index_bits_ = 24;
   std::size_t count_ = 0;
