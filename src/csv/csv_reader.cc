@@ -28,11 +28,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string_view CsvRecord::operator[](std::size_t index) const {
-  const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-  return std::string_view(bytes_).substr(begin, ends_[index] - begin);
-}
-
 std::vector<std::string> CsvRecord::to_strings() const {
   std::vector<std::string> out;
   out.reserve(size());

@@ -37,7 +37,10 @@ class CsvRecord {
 public:
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
-  std::string_view operator[](std::size_t index) const;
+  std::string_view operator[](std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(bytes_).substr(begin, ends_[index] - begin);
+  }
   // Owned copies of the fields.
   std::vector<std::string> to_strings() const;
 

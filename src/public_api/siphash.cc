@@ -1,6 +1,8 @@
 #include "public_api/siphash.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace brv::public_api {
 namespace {
@@ -40,12 +42,22 @@ std::uint64_t load_le(const unsigned char* p, std::size_t n) {
   return m;
 }
 
+// A whole block, in one load where the machine is little-endian.
+std::uint64_t load_block(const unsigned char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t m;
+    std::memcpy(&m, p, sizeof m);
+    return m;
+  }
+  return load_le(p, 8);
+}
+
 // The state after every block of `bytes` (the last one with the length
 // in its top byte), before the finalisation.
 State absorb_all(std::string_view bytes, State s) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t full = bytes.size() / 8 * 8;
-  for (std::size_t i = 0; i < full; i += 8) s.absorb(load_le(data + i, 8));
+  for (std::size_t i = 0; i < full; i += 8) s.absorb(load_block(data + i));
   std::uint64_t last = load_le(data + full, bytes.size() - full);
   last |= static_cast<std::uint64_t>(bytes.size() & 0xff) << 56;
   s.absorb(last);

@@ -8,6 +8,7 @@
 
 #include "commands/ravo/rows_import/date_cells.h"
 #include "json/read_value.h"
+#include "json/reader.h"
 #include "json/value_builder.h"
 
 namespace brv::commands::ravo::rows_import {
@@ -57,9 +58,17 @@ CellResult convert_string_elements(const nlohmann::json& elements, std::string_v
 
 // A JSON number, sent as parsed (1.50 goes out as 1.5).
 CellCheck emit_number(std::string_view cell, json::Emitter& out) {
-  json::ReadResult<nlohmann::json> parsed = json::parse_value(cell, json::Input::Text);
-  if (!parsed || !parsed->is_number()) return CellRefusal{"expected a JSON number"};
-  out.value(*parsed);
+  json::Reader reader(cell, json::Input::Text);
+  json::Number number;
+  if (reader.peek_token() != json::Reader::Token::Number || !reader.read_number(number, "a number") ||
+      !reader.finish()) {
+    return CellRefusal{"expected a JSON number"};
+  }
+  switch (number.kind) {
+    case json::Number::Kind::U64: out.unsigned_int(number.u); break;
+    case json::Number::Kind::I64: out.signed_int(number.i); break;
+    case json::Number::Kind::F64: out.floating(number.f); break;
+  }
   return {};
 }
 
