@@ -55,10 +55,10 @@ class SeenKeys {
 public:
   explicit SeenKeys(const std::function<csv::CsvReader()>& open_reader) : open_reader_(open_reader) {}
 
-  // Holds the key of the record at `index`, whose canonical text is `text`.
   // How many keys are likely to come in all.
   void expect(std::uint64_t count) { hashes_.expect(static_cast<std::size_t>(count)); }
 
+  // Holds the key of the record at `index`, whose canonical text is `text`.
   void hold(std::string_view text, std::uint64_t index) {
     held_ = hash_key_text(text);
     held_text_.assign(text);
