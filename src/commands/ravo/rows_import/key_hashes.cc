@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -22,6 +23,12 @@ namespace {
 // 2^32): 32 bits of the hash scaled to the slot count.
 std::size_t home_slot(const KeyHash& hash, std::size_t size) {
   return static_cast<std::size_t>(((hash.low >> 32) * static_cast<std::uint64_t>(size)) >> 32);
+}
+
+// The bits an entry's number takes among `slot_count` slots: the entries
+// stay fewer than the slots, so the slot count's own bits are enough.
+unsigned index_bits_for(std::size_t slot_count) {
+  return std::min(32u, static_cast<unsigned>(std::bit_width(slot_count)));
 }
 
 }  // namespace
@@ -54,7 +61,7 @@ void SeenKeyHashes::SlotArray::swap(SlotArray& other) noexcept {
   std::swap(size_, other.size_);
 }
 
-SeenKeyHashes::SeenKeyHashes() : slots_(1024) {}
+SeenKeyHashes::SeenKeyHashes() : slots_(kFirstSlots), index_bits_(index_bits_for(kFirstSlots)) {}
 
 std::uint32_t SeenKeyHashes::slot_value(std::uint32_t index, const KeyHash& hash) const {
   const std::uint32_t number = index + 1;
@@ -63,10 +70,6 @@ std::uint32_t SeenKeyHashes::slot_value(std::uint32_t index, const KeyHash& hash
 }
 
 bool SeenKeyHashes::insert(const KeyHash& hash) {
-  if (count_ + 2 >= (std::uint64_t{1} << index_bits_)) {
-    index_bits_ = 32;  // the index needs every bit now
-    rebuild(slots_.size());
-  }
   if ((count_ + 1) * 20 > slots_.size() * 17) rebuild(grown_slot_count());
   const std::size_t size = slots_.size();
   const std::uint32_t index_mask = index_bits_ == 32 ? 0xFFFFFFFFu : (1u << index_bits_) - 1;
@@ -101,6 +104,7 @@ void SeenKeyHashes::rebuild(std::size_t slot_count) {
   // the new ones are allocated: the two are never held at once.
   slots_ = SlotArray();
   slots_ = SlotArray(slot_count);
+  index_bits_ = index_bits_for(slot_count);
   // The entries are read in order but land anywhere: each one's slot is
   // fetched a few entries ahead, so the misses overlap.
   constexpr std::uint32_t kAhead = 16;

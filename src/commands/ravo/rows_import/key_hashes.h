@@ -41,6 +41,7 @@ public:
 
 private:
   static constexpr std::size_t kChunkEntries = 1 << 16;
+  static constexpr std::size_t kFirstSlots = 1024;
 
   // Zeroed slots, in 2 MiB pages where the system gives them: the slots are
   // looked at in no order, and with small pages most looks would also miss
@@ -83,8 +84,9 @@ private:
   // more than 85% are used, by a quarter unless more are expected, which
   // keeps them near 4.7 to 5.9 bytes an entry).
   SlotArray slots_;
-  // The bits of a slot that hold the index: 24 until more entries need all 32.
-  unsigned index_bits_ = 24;
+  // The bits of a slot that hold the index: as few as the slot count needs,
+  // so the fingerprint above them is as long as can be.
+  unsigned index_bits_;
   std::size_t count_ = 0;
   std::size_t expected_ = 0;
 };
