@@ -47,6 +47,10 @@ RowCheck::RowCheck(const std::vector<MappedColumn>& columns, std::size_t empty_b
 Result<std::size_t> RowCheck::check(const csv::CsvRecord& record, std::size_t index) {
   std::size_t bytes = empty_bytes_;
   std::size_t written[2] = {0, 0};  // values, key members
+  // The values one after the other, each as a top-level value: the count
+  // grows by each one's length.
+  std::size_t counted = 0;
+  json::TextWriter counter(counted, json::Style::Compact);
   for (std::size_t i = 0; i < columns_->size(); ++i) {
     const MappedColumn& mapped = (*columns_)[i];
     const Member& member = members_[i];
@@ -61,9 +65,10 @@ Result<std::size_t> RowCheck::check(const csv::CsvRecord& record, std::size_t in
       if (value.is_empty_value()) return empty_key_error(index, mapped.column->name);
       value_bytes = value.compact_length();
     } else {
-      json::TextWriter value(value_bytes, json::Style::Compact);
-      CellCheck checked = emit_cell(cell, *mapped.column, mapped.format, value);
+      const std::size_t before = counted;
+      CellCheck checked = emit_cell(cell, *mapped.column, mapped.format, counter);
       if (!checked) return cell_refused_error(index, mapped.column->name, checked.error().message);
+      value_bytes = counted - before;
     }
     if (!member.written) continue;
     bytes += member.name_bytes + 1 + value_bytes;  // "name":value
