@@ -112,12 +112,25 @@ Tape::Index Tape::find(Index object, std::string_view key) const {
   return found;
 }
 
+namespace {
+
+// Byte order of keys, settled by the first bytes where they differ (as
+// keys of one object mostly do) without a call to compare.
+bool key_before(std::string_view x, std::string_view y) {
+  if (!x.empty() && !y.empty() && x[0] != y[0]) {
+    return static_cast<unsigned char>(x[0]) < static_cast<unsigned char>(y[0]);
+  }
+  return x < y;
+}
+
+}  // namespace
+
 void Tape::members(Index object, std::vector<Index>& keys) const {
   const std::size_t base = keys.size();
   const std::size_t stop = nodes_[object].a;
   bool ordered = true;
   for (Index k = object + 1; k < stop; k = end(k + 1)) {
-    if (ordered && keys.size() > base && !(string(keys.back()) < string(k))) ordered = false;
+    if (ordered && keys.size() > base && !key_before(string(keys.back()), string(k))) ordered = false;
     keys.push_back(k);
   }
   if (ordered) return;
@@ -125,7 +138,7 @@ void Tape::members(Index object, std::vector<Index>& keys) const {
   // equal keys), so that its last member is the one kept. Objects are
   // small as a rule: sorted by insertion.
   const auto first = keys.begin() + static_cast<std::ptrdiff_t>(base);
-  const auto key_less = [this](Index x, Index y) { return string(x) < string(y); };
+  const auto key_less = [this](Index x, Index y) { return key_before(string(x), string(y)); };
   if (keys.end() - first <= 16) {
     for (auto at = first + 1; at != keys.end(); ++at) {
       const Index moving = *at;
