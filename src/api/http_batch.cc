@@ -17,6 +17,7 @@ struct HttpBatch::State {
   };
   std::vector<Entry> entries;  // not yet returned
   Id next_id = 0;
+  bool added = false;  // requests added since transfers were last moved along
 
   std::vector<Finished> collect() {
     std::vector<Finished> finished;
@@ -55,6 +56,7 @@ HttpBatch::Id HttpBatch::add(HttpRequest request) {
                      std::make_unique<detail::Exchange>(*state_->lane, *state_->core, std::move(request)),
                      std::nullopt};
   entry.start_error = entry.exchange->start();
+  state_->added = true;
   Id id = entry.id;
   state_->entries.push_back(std::move(entry));
   return id;
@@ -62,17 +64,23 @@ HttpBatch::Id HttpBatch::add(HttpRequest request) {
 
 std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait, int watch_fd) {
   const CurlLibrary& curl = curl_library();
-  int running = 0;
-  curl.multi_perform(state_->lane->multi(), &running);
-  detail::collect_finished(*state_->lane);
-  if (running > 0 && wait.count() > 0) {
-    auto finished = state_->collect();
-    if (!finished.empty()) return finished;
-    curl_waitfd watched{};
-    watched.fd = watch_fd;
-    watched.events = CURL_WAIT_POLLIN;
-    curl.multi_poll(state_->lane->multi(), watch_fd >= 0 ? &watched : nullptr, watch_fd >= 0 ? 1 : 0,
-                    static_cast<int>(wait.count()), nullptr);
+  std::vector<Finished> finished = state_->collect();
+  if (!finished.empty() || state_->entries.empty()) return finished;
+  // One wait over every transfer's socket and the watched descriptor; the
+  // transfers are moved along only when a socket is ready, one of curl's
+  // timers is due or a request was added (curl checks every transfer's
+  // socket again on each move, which a busy caller would pay for nothing).
+  curl_waitfd watched{};
+  watched.fd = watch_fd;
+  watched.events = CURL_WAIT_POLLIN;
+  int ready = 0;
+  curl.multi_poll(state_->lane->multi(), watch_fd >= 0 ? &watched : nullptr, watch_fd >= 0 ? 1 : 0,
+                  static_cast<int>(std::max(wait.count(), 0L)), &ready);
+  long due_in = -1;
+  curl.multi_timeout(state_->lane->multi(), &due_in);
+  if (ready > 0 || due_in == 0 || state_->added) {
+    state_->added = false;
+    int running = 0;
     curl.multi_perform(state_->lane->multi(), &running);
     detail::collect_finished(*state_->lane);
   }
