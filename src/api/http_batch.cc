@@ -70,13 +70,15 @@ struct HttpBatch::State {
     curl_library().multi_socket_action(lane->multi(), CURL_SOCKET_TIMEOUT, 0, &running);
   }
 
-  // Moves along the transfers of the sockets that are ready now.
-  void run_ready_sockets() {
-    if (sockets.empty()) return;
+  // Moves along the transfers of the sockets that are ready now; returns
+  // how many sockets were.
+  int run_ready_sockets() {
+    if (sockets.empty()) return 0;
     std::vector<pollfd> fds;
     fds.reserve(sockets.size());
     for (const auto& [socket, events] : sockets) fds.push_back(pollfd{socket, events, 0});
-    if (::poll(fds.data(), fds.size(), 0) <= 0) return;
+    const int ready = ::poll(fds.data(), fds.size(), 0);
+    if (ready <= 0) return 0;
     const CurlLibrary& curl = curl_library();
     for (const pollfd& fd : fds) {
       if (fd.revents == 0) continue;
@@ -87,6 +89,13 @@ struct HttpBatch::State {
       int running = 0;
       curl.multi_socket_action(lane->multi(), fd.fd, mask, &running);
     }
+    return ready;
+  }
+
+  // Moves every transfer along, whichever socket it waits on.
+  void run_all() {
+    int running = 0;
+    curl_library().multi_perform(lane->multi(), &running);
   }
 
   std::vector<Finished> collect() {
@@ -153,7 +162,10 @@ std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait,
   // (curl_multi_poll ends its wait by curl's next timer itself.)
   curl.multi_poll(state_->lane->multi(), watch_fd >= 0 ? &watched : nullptr, watch_fd >= 0 ? 1 : 0,
                   static_cast<int>(std::max(wait, std::chrono::milliseconds(0)).count()), &ready);
-  if (ready > 0) state_->run_ready_sockets();
+  // Something was ready but none of the sockets curl told of (the watched
+  // descriptor, or a socket announced before this batch listened): every
+  // transfer is moved, as a safety net.
+  if (ready > 0 && state_->run_ready_sockets() == 0) state_->run_all();
   if (state_->timer_due()) state_->run_timer();
   detail::collect_finished(*state_->lane);
   return state_->collect();
