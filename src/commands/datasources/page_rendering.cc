@@ -212,7 +212,7 @@ Status PageRows::print(output::StdoutLock& out, output::OutputMode mode) const {
   std::string text;
   if (table) output::append_table_line(text, cells, widths, layout);
 
-  constexpr std::size_t kOutputPiece = 256 * 1024;
+  constexpr std::size_t kOutputPiece = 64 * 1024;
   std::string carry;
   IoStatus written = spool_.read_back([&](std::string_view piece) -> IoStatus {
     carry.append(piece);
