@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/utf8.h"
 
 namespace brv::json {
@@ -302,14 +306,29 @@ ReadStatus Reader::check_utf8() {
 
 namespace {
 
-// The number of leading bytes of `p` (whole words of eight only) that a
-// string takes over unchanged: no '"', no '\\', no byte below 0x20 and, when
-// `stop_at_high` is set, none from 0x80.
+// The number of leading bytes of `p` that a string takes over unchanged: no
+// '"', no '\\', no byte below 0x20 and, when `stop_at_high` is set, none from
+// 0x80. It may stop up to seven bytes short of the first such byte; the
+// caller looks at what follows one byte at a time.
 std::size_t plain_string_bytes(const char* p, std::size_t size, bool stop_at_high) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, stopping exactly at the first special one.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, last_control), v);  // v <= 0x1F
+    const __m128i special = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+    if (stop_at_high) mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   const std::uint64_t high_mask = stop_at_high ? kHigh : 0;
-  std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, p + i, sizeof w);

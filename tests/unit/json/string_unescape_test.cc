@@ -61,8 +61,10 @@ TEST(JsonUnescapeInPlace, TheSpanReadChecksLikeTheReader) {
 namespace brv::json {
 namespace {
 
-// The reader takes plain bytes eight at a time: an escape, a control
-// character or a multi-byte character at every offset of a word is still seen.
+// The reader takes plain bytes a block at a time: an escape, a control
+// character or a multi-byte character at every offset of a block (and of
+// the bytes after the last whole block) is still seen, and a refused byte
+// is reported where it stands.
 TEST(JsonReaderStrings, SpecialBytesAtEveryOffset) {
   struct Insert {
     std::string raw;       // in the JSON text
@@ -71,17 +73,23 @@ TEST(JsonReaderStrings, SpecialBytesAtEveryOffset) {
   };
   const Insert inserts[] = {{"\\\"", "\"", true},          {"\\\\", "\\", true},       {"\\n", "\n", true},
                             {"\xC3\xA9", "\xC3\xA9", true}, {"\\u00e9", "\xC3\xA9", true}, {"\x01", "", false},
-                            {"\xff", "", false},            {"\x7f", "\x7f", true}};
+                            {"\x1f", "", false},            {" ", " ", true},             {"\xff", "", false},
+                            {"\x7f", "\x7f", true}};
   for (const Insert& insert : inserts) {
-    for (std::size_t at = 0; at <= 17; ++at) {
-      const std::string json = "\"" + std::string(at, 'a') + insert.raw + std::string(20, 'b') + "\"";
-      SCOPED_TRACE(json);
-      std::string out;
-      Reader reader(json, Input::Bytes);
-      const ReadStatus read = reader.read_string(out);
-      EXPECT_EQ(static_cast<bool>(read), insert.valid);
-      if (read) {
-        EXPECT_EQ(out, std::string(at, 'a') + insert.decoded + std::string(20, 'b'));
+    for (std::size_t at = 0; at <= 40; ++at) {
+      for (std::size_t after : {std::size_t{0}, std::size_t{3}, std::size_t{40}}) {
+        const std::string json = "\"" + std::string(at, 'a') + insert.raw + std::string(after, 'b') + "\"";
+        SCOPED_TRACE(json);
+        std::string out;
+        Reader reader(json, Input::Bytes);
+        const ReadStatus read = reader.read_string(out);
+        ASSERT_EQ(static_cast<bool>(read), insert.valid);
+        if (read) {
+          EXPECT_EQ(out, std::string(at, 'a') + insert.decoded + std::string(after, 'b'));
+        } else {
+          EXPECT_EQ(read.error().line(), 1u);
+          EXPECT_EQ(read.error().column(), at + 2);  // the refused byte, after the quote and the run
+        }
       }
     }
   }
