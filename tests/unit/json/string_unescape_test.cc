@@ -40,6 +40,32 @@ TEST(JsonUnescapeInPlace, MatchesTheReader) {
   }
 }
 
+// Decoded a piece at a time into a small buffer, the text is the same
+// whatever the piece size, with escapes (a pair needs four bytes) falling
+// across the ends of pieces, and no piece overflows its buffer.
+TEST(JsonUnescapeInPlace, PiecesOfAnySizeGiveTheSameText) {
+  const std::string json =
+      R"("ab\ncd\u00e9\ud83d\ude00e\"\\/\/\t\u20ACfghij\ud83d\ude00\ud83d\ude00k\u0041\b\f\rlong tail")";
+  std::string copied;
+  Reader copying(json, Input::Bytes);
+  ASSERT_TRUE(copying.read_string(copied));
+  const std::string raw = json.substr(1, json.size() - 2);
+  for (std::size_t capacity = 4; capacity <= 12; ++capacity) {
+    SCOPED_TRACE(capacity);
+    std::string decoded;
+    std::size_t read = 0;
+    while (read < raw.size()) {
+      std::string piece(capacity + 4, '#');
+      const std::size_t length = unescape_some(raw.data(), raw.size(), read, piece.data(), capacity);
+      ASSERT_GT(length, 0u);
+      ASSERT_LE(length, capacity);
+      EXPECT_EQ(piece.substr(capacity), "####");  // nothing past the buffer
+      decoded.append(piece, 0, length);
+    }
+    EXPECT_EQ(decoded, copied);
+  }
+}
+
 TEST(JsonUnescapeInPlace, TheSpanReadChecksLikeTheReader) {
   for (const std::string json : {"\"cut", "\"bad \\x escape\"", "\"lone \\ud800\"", "\"\xff\"", "1"}) {
     SCOPED_TRACE(json);
