@@ -40,6 +40,9 @@ public:
     drive(*lane_, [&] { return exchange_->done() || until(); });
   }
 
+  // Ends a wait of drive_until early (from any thread).
+  void wake() { curl_library().multi_wakeup(lane_->multi()); }
+
 private:
   std::shared_ptr<ClientCore> core_;
   std::unique_ptr<Lane> lane_;
@@ -228,6 +231,18 @@ HttpResult<bool> OpenResponse::read_chunk(std::string& chunk, std::optional<std:
   if (auto error = ex.failure()) return *error;
   return false;
 }
+
+HttpResult<bool> OpenResponse::read_chunk_until(std::string& chunk, const std::atomic<bool>& stop) {
+  detail::Exchange& ex = transfer_->exchange();
+  if (ex.body_offset() == ex.body().size() && !ex.done()) {
+    const std::size_t seen = ex.body().size();
+    transfer_->drive_until([&] { return ex.body().size() > seen || stop.load(); });
+    if (ex.body().size() == seen && stop.load()) return false;
+  }
+  return read_chunk(chunk);
+}
+
+void OpenResponse::wake() { transfer_->wake(); }
 
 HttpResult<bool> OpenResponse::for_each_line(const std::function<bool(std::string_view line)>& on_line) {
   std::string line;

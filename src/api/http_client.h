@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +105,12 @@ public:
   // about once a second).
   HttpResult<bool> read_chunk(std::string& chunk,
                               std::optional<std::chrono::milliseconds> idle_limit = std::nullopt);
+
+  // As read_chunk, also returning false, with nothing read, once `stop` is
+  // set; wake() makes a wait under way look at `stop` at once. wake() is
+  // the one member that may be called from another thread.
+  HttpResult<bool> read_chunk_until(std::string& chunk, const std::atomic<bool>& stop);
+  void wake();
 
   // Reads the rest of the body as lines (each capped as by read_line); stops
   // early when `on_line` returns false.

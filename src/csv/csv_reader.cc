@@ -28,11 +28,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string_view CsvRecord::operator[](std::size_t index) const {
-  const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-  return std::string_view(bytes_).substr(begin, ends_[index] - begin);
-}
-
 std::vector<std::string> CsvRecord::to_strings() const {
   std::vector<std::string> out;
   out.reserve(size());
@@ -51,6 +46,7 @@ CsvReader::CsvReader(std::unique_ptr<platform::ByteSource> source, CsvLimits lim
 bool CsvReader::fill() {
   if (pos_ < end_) return true;
   if (eof_ || error_) return false;
+  consumed_ += end_;
   pos_ = end_ = 0;
   IoResult<std::size_t> got = deferred_error_ ? IoResult<std::size_t>(std::move(deferred_error_))
                                                : source_->read(std::span<char>(buffer_.get(), limits_.buffer_size));
@@ -114,10 +110,11 @@ CsvNext CsvReader::finish_record(CsvRecord& record) {
   }
   // Each field on its own: the fields' bytes run together in one buffer,
   // where a sequence split by a separator would look whole.
-  const bool ascii = std::all_of(record.bytes_.begin(), record.bytes_.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) {
+  // The fields that end within the record's leading ASCII bytes need no look.
+  const std::size_t ascii = text::ascii_prefix_length(record.bytes_);
+  if (ascii != record.bytes_.size()) {
     for (std::size_t i = 0; i < record.size(); ++i) {
+      if (record.ends_[i] <= ascii) continue;
       if (!text::is_valid_utf8(record[i])) {
         return fail(CsvError::Kind::InvalidUtf8, fmt::format("field {} is not valid UTF-8", i + 1));
       }

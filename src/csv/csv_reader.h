@@ -37,7 +37,10 @@ class CsvRecord {
 public:
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
-  std::string_view operator[](std::size_t index) const;
+  std::string_view operator[](std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(bytes_).substr(begin, ends_[index] - begin);
+  }
   // Owned copies of the fields.
   std::vector<std::string> to_strings() const;
 
@@ -109,6 +112,9 @@ public:
 
   // The row number of the record last read or failed (the header is 1).
   std::uint64_t row() const { return row_; }
+  // The number of input bytes taken so far, up to the end of the record
+  // last read.
+  std::uint64_t offset() const { return consumed_ + pos_; }
   bool failed() const { return error_ != nullptr; }
   const CsvError& error() const { return *error_; }
 
@@ -127,6 +133,7 @@ private:
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t consumed_ = 0;  // the bytes of the buffers used up before this one
   bool eof_ = false;
   bool started_ = false;
   std::uint64_t row_ = 0;

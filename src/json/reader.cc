@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -306,14 +307,17 @@ ReadStatus Reader::check_utf8() {
 
 namespace {
 
-// The number of leading bytes of `p` that a string takes over unchanged: no
-// '"', no '\\', no byte below 0x20 and, when `stop_at_high` is set, none from
-// 0x80. It may stop up to seven bytes short of the first such byte; the
-// caller looks at what follows one byte at a time.
+bool is_special_string_byte(unsigned char c, bool stop_at_high) {
+  return c == '"' || c == '\\' || c < 0x20 || (stop_at_high && c >= 0x80);
+}
+
+// The number of leading bytes of `p` that a string takes over unchanged:
+// the offset of the first '"', '\\', byte below 0x20 or, when
+// `stop_at_high` is set, byte from 0x80 (or `size` when there is none).
 std::size_t plain_string_bytes(const char* p, std::size_t size, bool stop_at_high) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, stopping exactly at the first special one.
+  // Sixteen bytes at a time first.
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i last_control = _mm_set1_epi8(0x1F);
@@ -323,25 +327,29 @@ std::size_t plain_string_bytes(const char* p, std::size_t size, bool stop_at_hig
     const __m128i special = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
     if (stop_at_high) mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
 #endif
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t high_mask = stop_at_high ? kHigh : 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, sizeof w);
-    // A byte below 0x20 (or from 0x80: the subtraction borrows, or the byte
-    // has its high bit), a quote or a backslash (their XOR gives a zero
-    // byte) sets the high bit of its lane; bytes from 0x80 count only when
-    // asked.
-    const std::uint64_t low = (w - kOnes * 0x20) & ~w;
-    const std::uint64_t quote = w ^ (kOnes * '"');
-    const std::uint64_t backslash = w ^ (kOnes * '\\');
-    const std::uint64_t special = (low | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHigh;
-    if (special != 0 || (w & high_mask) != 0) break;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const std::uint64_t high_mask = stop_at_high ? kHigh : 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, sizeof w);
+      // A byte below 0x20, a quote or a backslash (their XOR gives a zero
+      // byte) sets the high bit of its lane; a borrow can set lanes above
+      // the first such byte, never below it, so the lowest set lane is the
+      // first special byte. Bytes from 0x80 count only when asked.
+      const std::uint64_t low = (w - kOnes * 0x20) & ~w;
+      const std::uint64_t q = w ^ (kOnes * '"');
+      const std::uint64_t b = w ^ (kOnes * '\\');
+      const std::uint64_t special =
+          ((low | ((q - kOnes) & ~q) | ((b - kOnes) & ~b)) & kHigh) | (w & high_mask);
+      if (special != 0) return i + static_cast<std::size_t>(std::countr_zero(special)) / 8;
+    }
   }
+  while (i < size && !is_special_string_byte(static_cast<unsigned char>(p[i]), stop_at_high)) ++i;
   return i;
 }
 

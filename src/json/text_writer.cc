@@ -32,15 +32,32 @@ constexpr std::array<char, 256> kEscape = make_escape_table();
 constexpr char kHex[] = "0123456789abcdef";
 constexpr std::string_view kIndentUnit = "  ";
 
+// The first byte from `p` on that a JSON string escapes, or `end`: eight
+// bytes at a time while none of them is below 0x20, '"' or '\\'.
+const char* next_escaped(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  // Each test is non-zero exactly when some byte of `w` is below `n`, or
+  // equal to `c` (the byte xor c is zero).
+  const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHighBits; };
+  const auto equal = [&](std::uint64_t w, std::uint64_t c) { return below(w ^ (kOnes * c), 1); };
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if ((below(w, 0x20) | equal(w, '"') | equal(w, '\\')) != 0) break;
+  }
+  while (p != end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
+  return p;
+}
+
 // Appends to a string or to a small stack buffer alike.
 template <class Out>
 void escape_into(Out& out, std::string_view text) {
   out.append("\"", 1);
   const char* run = text.data();
   const char* end = text.data() + text.size();
-  for (const char* p = run; p != end; ++p) {
+  for (const char* p = next_escaped(run, end); p != end; p = next_escaped(p + 1, end)) {
     char e = kEscape[static_cast<unsigned char>(*p)];
-    if (e == 0) continue;
     if (p != run) out.append(run, static_cast<std::size_t>(p - run));
     if (e == 'u') {
       unsigned char c = static_cast<unsigned char>(*p);

@@ -31,7 +31,9 @@ bool is_white_space(char32_t c) {
 // of a complete encoding at either end is the character there.
 std::size_t leading_white_space_length(std::string_view text) {
   if (text.empty()) return 0;
-  if (is_ascii_white_space(static_cast<unsigned char>(text.front()))) return 1;
+  const auto first = static_cast<unsigned char>(text.front());
+  if (is_ascii_white_space(first)) return 1;
+  if (first < 0xC2 || first > 0xE3) return 0;  // no multi-byte form starts here
   for (std::string_view form : kMultiByte) {
     if (text.substr(0, form.size()) == form) return form.size();
   }
@@ -40,7 +42,9 @@ std::size_t leading_white_space_length(std::string_view text) {
 
 std::size_t trailing_white_space_length(std::string_view text) {
   if (text.empty()) return 0;
-  if (is_ascii_white_space(static_cast<unsigned char>(text.back()))) return 1;
+  const auto last = static_cast<unsigned char>(text.back());
+  if (is_ascii_white_space(last)) return 1;
+  if (last < 0x80) return 0;  // every multi-byte form ends in a continuation byte
   for (std::string_view form : kMultiByte) {
     if (text.size() >= form.size() && text.substr(text.size() - form.size()) == form) return form.size();
   }

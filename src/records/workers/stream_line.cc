@@ -120,4 +120,28 @@ json::ReadResult<ExecStreamLine> parse_exec_stream_line(std::string_view line) {
   return read_text<ExecStreamLine>(line);
 }
 
+bool read_compact_exec_log(std::string_view line, std::string_view& stream, std::string& data) {
+  constexpr std::string_view kHead = R"({"_tag":"log","event":{"stream":")";
+  constexpr std::string_view kMiddle = R"(","data":)";
+  constexpr std::string_view kTail = "}}";
+  if (!line.starts_with(kHead)) return false;
+  const std::size_t stream_end = line.find('"', kHead.size());
+  if (stream_end == std::string_view::npos) return false;
+  stream = line.substr(kHead.size(), stream_end - kHead.size());
+  for (const char c : stream) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\' || byte < 0x20 || byte >= 0x80) return false;
+  }
+  if (line.compare(stream_end, kMiddle.size(), kMiddle) != 0) return false;
+  const std::size_t data_start = stream_end + kMiddle.size();
+  json::Reader reader(line.substr(data_start), json::Input::Bytes);
+  if (!reader.read_string(data)) return false;
+  std::string_view rest = line.substr(data_start + reader.offset());
+  if (!rest.starts_with(kTail)) return false;
+  for (const char c : rest.substr(kTail.size())) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
+}
+
 }  // namespace brv::records

@@ -135,4 +135,12 @@ json::ReadResult<AppBuildStreamLine> parse_app_build_stream_line(std::string_vie
 // A line of the exec stream, as text.
 json::ReadResult<ExecStreamLine> parse_exec_stream_line(std::string_view line);
 
+// The exec stream's common line in its compact form,
+// {"_tag":"log","event":{"stream":S,"data":D}} with only JSON white space
+// after it and no escape in S, read from the bytes received: sets `stream`
+// to S as it stands in `line` and `data` to D decoded (the bytes are
+// checked as UTF-8). False for any other line, which the caller reads whole
+// and which then reads to the same record.
+bool read_compact_exec_log(std::string_view line, std::string_view& stream, std::string& data);
+
 }  // namespace brv::records

@@ -79,6 +79,40 @@ TEST(WriteJsonString, EscapesOnlyQuotesBackslashesAndControlBytes) {
   }
 }
 
+// The word-at-a-time scan must find an escaped byte wherever it sits in a
+// run of plain bytes, next to bytes with the high bit set and just above the
+// escaped ranges; the counting writer must agree with the text.
+TEST(WriteJsonString, EveryByteAtEveryPositionOfALongRun) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::string expected_escape(1, c);
+    if (c == '"' || c == '\\') expected_escape = std::string("\\") + c;
+    if (c == '\b') expected_escape = "\\b";
+    if (c == '\t') expected_escape = "\\t";
+    if (c == '\n') expected_escape = "\\n";
+    if (c == '\f') expected_escape = "\\f";
+    if (c == '\r') expected_escape = "\\r";
+    if (byte < 0x20 && expected_escape.size() == 1) {
+      const char hex[] = "0123456789abcdef";
+      expected_escape = std::string("\\u00") + hex[byte >> 4] + hex[byte & 0xF];
+    }
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string in = "ab\x80\xff !\x21\x5d\x7fxyz0123456";  // plain bytes around the escaped ranges
+      in[at] = c;
+      std::string expected = "\"";
+      for (std::size_t i = 0; i < in.size(); ++i) expected += i == at ? expected_escape : std::string(1, in[i]);
+      expected += "\"";
+      std::string out;
+      write_json_string(out, in);
+      ASSERT_EQ(out, expected) << "byte " << byte << " at " << at;
+      std::size_t length = 0;
+      TextWriter counter(length, Style::Compact);
+      counter.string(in);
+      ASSERT_EQ(length, expected.size()) << "byte " << byte << " at " << at;
+    }
+  }
+}
+
 struct ValueCase {
   const char* name;
   json value;

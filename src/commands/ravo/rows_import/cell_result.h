@@ -16,5 +16,7 @@ struct CellRefusal {
 
 // A converted CSV cell: the JSON value to send, or its refusal.
 using CellResult = Expected<nlohmann::json, CellRefusal>;
+// A cell accepted (its value written elsewhere) or its refusal.
+using CellCheck = Expected<void, CellRefusal>;
 
 }  // namespace brv::commands::ravo::rows_import

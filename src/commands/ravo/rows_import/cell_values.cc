@@ -1,12 +1,15 @@
 #include "commands/ravo/rows_import/cell_values.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "commands/ravo/rows_import/date_cells.h"
 #include "json/read_value.h"
+#include "json/reader.h"
+#include "json/value_builder.h"
 
 namespace brv::commands::ravo::rows_import {
 namespace {
@@ -53,10 +56,20 @@ CellResult convert_string_elements(const nlohmann::json& elements, std::string_v
   return nlohmann::json(std::move(out));
 }
 
-CellResult convert_number(std::string_view cell) {
-  json::ReadResult<nlohmann::json> parsed = json::parse_value(cell, json::Input::Text);
-  if (!parsed || !parsed->is_number()) return CellRefusal{"expected a JSON number"};
-  return nlohmann::json(std::move(parsed).value());
+// A JSON number, sent as parsed (1.50 goes out as 1.5).
+CellCheck emit_number(std::string_view cell, json::Emitter& out) {
+  json::Reader reader(cell, json::Input::Text);
+  json::Number number;
+  if (reader.peek_token() != json::Reader::Token::Number || !reader.read_number(number, "a number") ||
+      !reader.finish()) {
+    return CellRefusal{"expected a JSON number"};
+  }
+  switch (number.kind) {
+    case json::Number::Kind::U64: out.unsigned_int(number.u); break;
+    case json::Number::Kind::I64: out.signed_int(number.i); break;
+    case json::Number::Kind::F64: out.floating(number.f); break;
+  }
+  return {};
 }
 
 CellResult convert_json(std::string_view cell) {
@@ -98,19 +111,39 @@ CellResult convert_empty(ColumnType type) {
   }
 }
 
+constexpr std::string_view kNotPersonUuid = "expected a canonical non-nil UUID";
+constexpr std::string_view kNotRelationUuid = "expected a lowercase hyphenated non-nil UUID";
+
+bool is_relation_uuid(std::string_view text) {
+  const bool lower = std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+  return lower && is_hyphenated_uuid(text);
+}
+
+// A hyphenated UUID (36 bytes) in lower case.
+std::array<char, 36> lower_uuid(std::string_view text) {
+  std::array<char, 36> lower{};
+  std::transform(text.begin(), text.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return lower;
+}
+
+// Hands an accepted value to `out`.
+CellCheck emit_converted(CellResult converted, json::Emitter& out) {
+  if (!converted.ok()) return std::move(converted).error();
+  out.value(converted.value());
+  return {};
+}
+
 }  // namespace
 
 CellResult check_person_uuid(std::string_view text) {
-  if (!is_hyphenated_uuid(text)) return CellRefusal{"expected a canonical non-nil UUID"};
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return nlohmann::json(std::move(lower));
+  if (!is_hyphenated_uuid(text)) return CellRefusal{std::string(kNotPersonUuid)};
+  const std::array<char, 36> lower = lower_uuid(text);
+  return nlohmann::json(std::string(lower.data(), lower.size()));
 }
 
 CellResult check_relation_uuid(std::string_view text) {
-  const bool lower = std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
-  if (!lower || !is_hyphenated_uuid(text)) return CellRefusal{"expected a lowercase hyphenated non-nil UUID"};
+  if (!is_relation_uuid(text)) return CellRefusal{std::string(kNotRelationUuid)};
   return nlohmann::json(std::string(text));
 }
 
@@ -167,23 +200,35 @@ CellResult parse_relation_array(const nlohmann::json& elements) {
   return converted;
 }
 
-CellResult convert_cell(std::string_view cell, const SchemaColumn& column, const std::optional<std::string>& format) {
-  if (cell.empty()) return convert_empty(column.type);
+CellCheck emit_cell(std::string_view cell, const SchemaColumn& column, const std::optional<std::string>& format,
+                    json::Emitter& out) {
+  if (cell.empty()) return emit_converted(convert_empty(column.type), out);
   switch (column.type) {
-    case ColumnType::Text: return nlohmann::json(std::string(cell));
-    case ColumnType::Number: return convert_number(cell);
+    case ColumnType::Text:
+      out.string(cell);
+      return {};
+    case ColumnType::Number: return emit_number(cell, out);
     case ColumnType::Checkbox:
-      if (cell == "true") return nlohmann::json(true);
-      if (cell == "false") return nlohmann::json(false);
-      return CellRefusal{"expected true or false"};
-    case ColumnType::Date: return normalize_date_cell(cell, format);
-    case ColumnType::Timestamp: return normalize_timestamp_cell(cell, format);
+      if (cell != "true" && cell != "false") return CellRefusal{"expected true or false"};
+      out.boolean(cell == "true");
+      return {};
+    case ColumnType::Date: return emit_converted(normalize_date_cell(cell, format), out);
+    case ColumnType::Timestamp: return emit_converted(normalize_timestamp_cell(cell, format), out);
     case ColumnType::Select:
       if (!is_option(column, cell)) return CellRefusal{fmt::format("unknown select option {}", cell)};
-      return nlohmann::json(std::string(cell));
-    case ColumnType::Person: return check_person_uuid(cell);
-    case ColumnType::Relation: return check_relation_uuid(cell);
-    case ColumnType::Json: return convert_json(cell);
+      out.string(cell);
+      return {};
+    case ColumnType::Person: {
+      if (!is_hyphenated_uuid(cell)) return CellRefusal{std::string(kNotPersonUuid)};
+      const std::array<char, 36> lower = lower_uuid(cell);
+      out.string(std::string_view(lower.data(), lower.size()));
+      return {};
+    }
+    case ColumnType::Relation:
+      if (!is_relation_uuid(cell)) return CellRefusal{std::string(kNotRelationUuid)};
+      out.string(cell);
+      return {};
+    case ColumnType::Json: return emit_converted(convert_json(cell), out);
     case ColumnType::MultiSelect:
     case ColumnType::ArrayText:
     case ColumnType::ArrayNumber:
@@ -191,9 +236,16 @@ CellResult convert_cell(std::string_view cell, const SchemaColumn& column, const
     case ColumnType::ArrayDate:
     case ColumnType::ArrayTimestamp:
     case ColumnType::ArrayPerson:
-    case ColumnType::ArrayRelation: return convert_array(cell, column, format);
+    case ColumnType::ArrayRelation: return emit_converted(convert_array(cell, column, format), out);
   }
   return CellRefusal{"unsupported column type"};  // not reached
+}
+
+CellResult convert_cell(std::string_view cell, const SchemaColumn& column, const std::optional<std::string>& format) {
+  json::ValueBuilder built;
+  CellCheck checked = emit_cell(cell, column, format, built);
+  if (!checked) return std::move(checked).error();
+  return built.take();
 }
 
 }  // namespace brv::commands::ravo::rows_import

@@ -3,6 +3,10 @@
 // Turning one CSV cell into the JSON value sent for its column, by the
 // column's type. Each converter gives the value or the message that
 // refuses the cell.
+//
+// emit_cell hands the value to an emitter as it is formed, so a caller that
+// only needs the value's text, its length or its canonical form never
+// builds it; convert_cell builds it from the same tokens.
 
 #include <optional>
 #include <string>
@@ -11,9 +15,15 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "commands/ravo/rows_import/cell_result.h"
+#include "json/emitter.h"
 #include "records/ravo/table_schema.h"
 
 namespace brv::commands::ravo::rows_import {
+
+// The cell converted for `column` and written to `out` as one JSON value;
+// a refused cell writes nothing.
+CellCheck emit_cell(std::string_view cell, const records::SchemaColumn& column,
+                    const std::optional<std::string>& format, json::Emitter& out);
 
 // The cell converted for `column`, dates and timestamps with `format`.
 CellResult convert_cell(std::string_view cell, const records::SchemaColumn& column,

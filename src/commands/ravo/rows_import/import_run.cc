@@ -90,7 +90,8 @@ Status run_rows_import(Context& ctx, const api::ApiClient& client, const ImportR
   BRV_TRY(CsvSnapshot snapshot, snapshot_csv_file(args.file, config::temp_directory(ctx.env())));
   BRV_TRY(std::vector<std::string> headers, read_csv_headers(snapshot.reader()));
   BRV_TRY(std::vector<MappedColumn> columns, map_csv_headers(schema, headers, mapping, args.ignore_unmapped));
-  BRV_TRY(std::uint64_t rows, validate_import_rows(args.table_id, [&] { return snapshot.reader(); }, columns));
+  BRV_TRY(std::uint64_t rows, validate_import_rows(args.table_id, [&] { return snapshot.reader(); }, columns,
+                                                            snapshot.size()));
   if (args.dry_run) {
     ctx.success(fmt::format("Validated {} CSV row(s) for import", rows));
     return {};

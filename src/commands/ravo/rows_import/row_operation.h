@@ -26,6 +26,12 @@ inline std::size_t csv_row_number(std::size_t index) { return index + 2; }
 // "CSV row <row>, column <column>: <message>" (message only); an empty or
 // null key value with the API error "CSV row <row> has an empty unique-key
 // value for <column>.".
+// The error of a cell that `column` refuses: "CSV row <row>, column
+// <column>: <message>".
+CliError cell_refused_error(std::size_t index, const std::string& column, const std::string& message);
+// The API error "CSV row <row> has an empty unique-key value for <column>.".
+CliError empty_key_error(std::size_t index, const std::string& column);
+
 Result<RowOperation> build_row_operation(const csv::CsvRecord& record, const std::vector<MappedColumn>& columns,
                                          std::size_t index);
 

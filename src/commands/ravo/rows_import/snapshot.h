@@ -21,7 +21,10 @@ inline constexpr std::uint64_t kMaxSnapshotBytes = 4ull * 1024 * 1024 * 1024;
 
 class CsvSnapshot {
 public:
-  explicit CsvSnapshot(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  CsvSnapshot(platform::UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+
+  // The number of bytes of the copy.
+  std::uint64_t size() const { return size_; }
 
   // A reader over the copy from its first byte. Each reader keeps its own
   // position; the snapshot must outlive it.
@@ -29,6 +32,7 @@ public:
 
 private:
   platform::UniqueFd fd_;
+  std::uint64_t size_;
 };
 
 // Copies `file` (a regular file or a pipe) into a new nameless file in

@@ -1,55 +1,76 @@
 #include "commands/ravo/rows_import/unique_key.h"
 
 #include <bit>
-#include <cstdint>
-#include <utility>
-#include <vector>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
-#include "json/value_writer.h"
 
 namespace brv::commands::ravo::rows_import {
 
-namespace {
+KeyValueWriter::KeyValueWriter(std::string& text)
+    : canonical_(text, json::Style::Compact), compact_(compact_length_, json::Style::Compact) {}
 
-nlohmann::json canonical_number(double number) {
+void KeyValueWriter::canonical_number(double number) {
   if (number == 0.0) number = 0.0;  // -0 and 0 are one key
-  return fmt::format("number:{:016x}", std::bit_cast<std::uint64_t>(number));
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  char text[23] = {'n', 'u', 'm', 'b', 'e', 'r', ':'};
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(number);
+  for (int i = 0; i < 16; ++i) text[7 + i] = kHexDigits[(bits >> (60 - 4 * i)) & 0xF];
+  canonical_.string(std::string_view(text, sizeof text));
 }
 
-}  // namespace
-
-nlohmann::json canonical_key_value(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::number_integer:
-      return canonical_number(static_cast<double>(value.get<std::int64_t>()));
-    case nlohmann::json::value_t::number_unsigned:
-      return canonical_number(static_cast<double>(value.get<std::uint64_t>()));
-    case nlohmann::json::value_t::number_float:
-      return canonical_number(value.get<double>());
-    case nlohmann::json::value_t::array: {
-      nlohmann::json out = nlohmann::json::array();
-      for (const nlohmann::json& element : value) out.push_back(canonical_key_value(element));
-      return out;
-    }
-    case nlohmann::json::value_t::object: {
-      // nlohmann's object keeps its members sorted by name.
-      nlohmann::json out = nlohmann::json::object();
-      for (const auto& [name, member] : value.items()) out[name] = canonical_key_value(member);
-      return out;
-    }
-    default:
-      return value;
-  }
+void KeyValueWriter::null() {
+  empty_value_ = compact_.depth() == 0;
+  canonical_.null();
+  compact_.null();
 }
 
-std::string unique_key_text(const std::map<std::string, nlohmann::json>& key) {
-  std::vector<std::pair<std::string, nlohmann::json>> pairs;
-  pairs.reserve(key.size());
-  for (const auto& [name, value] : key) pairs.emplace_back(name, canonical_key_value(value));
-  return json::key_values_compact(pairs);
+void KeyValueWriter::boolean(bool v) {
+  canonical_.boolean(v);
+  compact_.boolean(v);
+}
+
+void KeyValueWriter::unsigned_int(std::uint64_t v) {
+  canonical_number(static_cast<double>(v));
+  compact_.unsigned_int(v);
+}
+
+void KeyValueWriter::signed_int(std::int64_t v) {
+  canonical_number(static_cast<double>(v));
+  compact_.signed_int(v);
+}
+
+void KeyValueWriter::floating(double v) {
+  canonical_number(v);
+  compact_.floating(v);
+}
+
+void KeyValueWriter::string(std::string_view text) {
+  empty_value_ = compact_.depth() == 0 && text.empty();
+  canonical_.string(text);
+  compact_.string(text);
+}
+
+void KeyValueWriter::begin_object() {
+  canonical_.begin_object();
+  compact_.begin_object();
+}
+
+void KeyValueWriter::key(std::string_view text) {
+  canonical_.key(text);
+  compact_.key(text);
+}
+
+void KeyValueWriter::end_object() {
+  canonical_.end_object();
+  compact_.end_object();
+}
+
+void KeyValueWriter::begin_array() {
+  canonical_.begin_array();
+  compact_.begin_array();
+}
+
+void KeyValueWriter::end_array() {
+  canonical_.end_array();
+  compact_.end_array();
 }
 
 }  // namespace brv::commands::ravo::rows_import

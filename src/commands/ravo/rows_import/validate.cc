@@ -1,13 +1,16 @@
 #include "commands/ravo/rows_import/validate.h"
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "commands/ravo/rows_import/batch_size.h"
 #include "commands/ravo/rows_import/key_hashes.h"
+#include "commands/ravo/rows_import/row_check.h"
 #include "commands/ravo/rows_import/row_operation.h"
-#include "commands/ravo/rows_import/unique_key.h"
 
 namespace brv::commands::ravo::rows_import {
 
@@ -24,53 +27,100 @@ CliError unreadable_row_error(std::uint64_t index, const csv::CsvReader& reader)
 
 namespace {
 
+constexpr std::uint64_t kEstimateEvery = 4096;
+
 // Whether a data record before the one at `index` has the unique key whose
 // canonical text is `key`: the second look that tells a duplicate from two
 // keys that share a hash. The records before `index` were read and
-// converted once already.
-Result<bool> earlier_record_has_key(const std::function<csv::CsvReader()>& open_reader,
-                                    const std::vector<MappedColumn>& columns, std::uint64_t index,
-                                    const std::string& key) {
+// checked once already.
+Result<bool> earlier_record_has_key(const std::function<csv::CsvReader()>& open_reader, RowCheck rows,
+                                    std::uint64_t index, std::string_view key) {
   csv::CsvReader reader = open_reader();
   csv::CsvRecord record;
   if (reader.next(record) != csv::CsvNext::Record) return false;  // the header record
   for (std::uint64_t i = 0; i < index; ++i) {
     if (reader.next(record) != csv::CsvNext::Record) return false;
-    BRV_TRY(RowOperation operation, build_row_operation(record, columns, i));
-    if (unique_key_text(operation.key) == key) return true;
+    BRV_TRY_STATUS(rows.check(record, i));
+    if (rows.key_text() == key) return true;
   }
   return false;
 }
+
+// The unique keys of the records checked so far. Each record's key goes in
+// one record late: its place in the set is fetched while the next record is
+// read and checked, which hides the memory's latency. The key held goes in
+// before anything about the next record is reported, so errors keep the
+// file's order.
+class SeenKeys {
+public:
+  explicit SeenKeys(const std::function<csv::CsvReader()>& open_reader) : open_reader_(open_reader) {}
+
+  // How many keys are likely to come in all.
+  void expect(std::uint64_t count) { hashes_.expect(static_cast<std::size_t>(count)); }
+
+  // Holds the key of the record at `index`, whose canonical text is `text`.
+  void hold(std::string_view text, std::uint64_t index) {
+    held_ = hash_key_text(text);
+    held_text_.assign(text);
+    held_index_ = index;
+    hashes_.prefetch(*held_);
+  }
+
+  // Puts the key held (if any) into the set; "CSV row <row> duplicates an
+  // earlier unique key." when an earlier record has it. `rows` checks the
+  // records read again to confirm it.
+  Status settle(const RowCheck& rows) {
+    if (!held_) return {};
+    const KeyHash hash = *held_;
+    held_.reset();
+    if (hashes_.insert(hash)) return {};
+    BRV_TRY(bool duplicate, earlier_record_has_key(open_reader_, rows, held_index_, held_text_));
+    if (!duplicate) return {};
+    return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(held_index_)));
+  }
+
+private:
+  const std::function<csv::CsvReader()>& open_reader_;
+  SeenKeyHashes hashes_;
+  std::optional<KeyHash> held_;
+  std::string held_text_;
+  std::uint64_t held_index_ = 0;
+};
 
 }  // namespace
 
 Result<std::uint64_t> validate_import_rows(const std::string& table_id,
                                            const std::function<csv::CsvReader()>& open_reader,
-                                           const std::vector<MappedColumn>& columns) {
+                                           const std::vector<MappedColumn>& columns, std::uint64_t file_bytes) {
   BRV_TRY(BatchSize size, BatchSize::for_table(table_id));
+  BRV_TRY(RowCheck rows, RowCheck::for_columns(columns));
   csv::CsvReader reader = open_reader();
   csv::CsvRecord record;
   if (reader.next(record) == csv::CsvNext::Error) {  // the header record, row 1
     return CliError::csv("Failed to parse CSV row 1", reader.error().to_source());
   }
 
-  SeenKeyHashes seen_keys;
+  SeenKeys seen_keys(open_reader);
   std::uint64_t count = 0;
   for (;;) {
     const csv::CsvNext next = reader.next(record);
-    if (next == csv::CsvNext::End) break;
-    if (next == csv::CsvNext::Error) return unreadable_row_error(count, reader);
-    BRV_TRY(RowOperation operation, build_row_operation(record, columns, count));
-    BRV_TRY(std::size_t bytes, operation_bytes(operation));
-    if (size.with(bytes) > kMaxBatchBodyBytes) return row_too_large_error(count);
-    const std::string key = unique_key_text(operation.key);
-    if (!seen_keys.insert(hash_key_text(key))) {
-      BRV_TRY(bool duplicate, earlier_record_has_key(open_reader, columns, count, key));
-      if (duplicate) {
-        return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(count)));
-      }
+    if (next != csv::CsvNext::Record) {
+      BRV_TRY_STATUS(seen_keys.settle(rows));
+      if (next == csv::CsvNext::End) break;
+      return unreadable_row_error(count, reader);
     }
+    Result<std::size_t> bytes = rows.check(record, count);
+    BRV_TRY_STATUS(seen_keys.settle(rows));
+    if (!bytes) return std::move(bytes).error();
+    if (size.with(*bytes) > kMaxBatchBodyBytes) return row_too_large_error(count);
+    seen_keys.hold(rows.key_text(), count);
     ++count;
+    // Now and then, the records the whole file likely holds, by the bytes
+    // those so far took.
+    if (count % kEstimateEvery == 0 && reader.offset() > 0) {
+      seen_keys.expect(static_cast<std::uint64_t>(static_cast<double>(count) * static_cast<double>(file_bytes) /
+                                                  static_cast<double>(reader.offset())));
+    }
   }
   if (count == 0) return error::api_error("CSV contains no data rows.");
   return count;

@@ -16,17 +16,17 @@ namespace brv::commands::ravo::rows_import {
 
 // The number of data records of the file that `open_reader` reads from the
 // start (each call gives a new reader positioned before the header record;
-// a second one is opened only to confirm a suspected duplicate key). Fails
-// on the first
-// record that cannot be read (the CSV error "Failed to parse CSV row <row>")
-// or converted, on a record whose one-operation batch exceeds the body
-// limit ("CSV row <row> is too large for the 5 MiB Ravo request limit."),
-// on a unique key seen in an earlier record ("CSV row <row> duplicates an
-// earlier unique key.", naming the later row) and on a file without data
-// records ("CSV contains no data rows.").
+// a second one is opened only to confirm a suspected duplicate key);
+// `file_bytes`, the file's size, only tells how many keys to make room for.
+// Fails on the first record that cannot be read (the CSV error "Failed to
+// parse CSV row <row>") or converted, on a record whose one-operation batch
+// exceeds the body limit ("CSV row <row> is too large for the 5 MiB Ravo
+// request limit."), on a unique key seen in an earlier record ("CSV row
+// <row> duplicates an earlier unique key.", naming the later row) and on a
+// file without data records ("CSV contains no data rows.").
 Result<std::uint64_t> validate_import_rows(const std::string& table_id,
                                            const std::function<csv::CsvReader()>& open_reader,
-                                           const std::vector<MappedColumn>& columns);
+                                           const std::vector<MappedColumn>& columns, std::uint64_t file_bytes);
 
 // The API error "CSV row <row> is too large for the 5 MiB Ravo request
 // limit." of the data record at `index`.

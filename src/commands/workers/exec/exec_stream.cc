@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/body_read_ahead.h"
 #include "ids/id_text.h"
 #include "json/text_writer.h"
 #include "json/value_writer.h"
@@ -45,16 +46,57 @@ void ExecLinePrinter::handle(std::string_view line, records::ExecOutcome& outcom
           const std::string message = output::sanitize_server_text(entry.error);
           (void)err_.gather(batch_, {output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
         } else {
-          const std::string_view prefix = entry.event.stream == "stderr" ? "[worker:err]" : "[worker]";
-          // The worker's output is data, shown unchanged unless a terminal
-          // would act on its escape sequences.
-          std::string safe;
-          std::string_view data = entry.event.data;
-          if (stderr_terminal_) data = safe = output::sanitize_server_text_multiline(entry.event.data);
-          (void)err_.gather(batch_, {output::style::kDim, prefix, output::style::kReset, " ", data, "\n"});
+          print_log(entry.event.stream, entry.event.data);
         }
       },
       *parsed);
+}
+
+bool ExecLinePrinter::handle_compact_log(std::string_view bytes) {
+  std::string_view stream;
+  if (!records::read_compact_exec_log(bytes, stream, data_)) return false;
+  print_log(stream, data_);
+  return true;
+}
+
+void ExecLinePrinter::flush_if_large() {
+  if (batch_.size() >= kLargeBatchBytes) flush();
+}
+
+std::string ExecLinePrinter::styled_prefix(std::string_view label) {
+  return std::string(output::style::kDim) + std::string(label) + output::style::kReset + " ";
+}
+
+std::string ExecLinePrinter::visible(output::StyledStream& err, std::string_view text) {
+  std::string shown;
+  if (err.stream().kind() == output::ColorKind::Strip) {
+    output::EscapeStripper().feed(text, shown);
+  } else {
+    shown = text;
+  }
+  return shown;
+}
+
+void ExecLinePrinter::print_log(std::string_view stream, std::string_view data) {
+  const bool err_stream = stream == "stderr";
+  // Data without an escape character needs no colour layer: the label's
+  // leading style sequence brings the layer's escape stripping back to rest
+  // whatever an earlier line left open, and plain text passes it unchanged,
+  // so the line reaches the file as the visible label, the data and a line
+  // feed. The layer's state is not carried on, which is safe because every
+  // piece handed to it later starts with a style sequence too.
+  if (!stderr_terminal_ && !err_.hyperlinks() && data.find('\x1b') == std::string_view::npos) {
+    batch_.append(err_stream ? err_visible_ : out_visible_);
+    batch_.append(data);
+    batch_.push_back('\n');
+    return;
+  }
+  const std::string_view prefix = err_stream ? err_prefix_ : out_prefix_;
+  // The worker's output is data, shown unchanged unless a terminal would
+  // act on its escape sequences.
+  std::string safe;
+  if (stderr_terminal_) data = safe = output::sanitize_server_text_multiline(data);
+  (void)err_.gather(batch_, {prefix, data, "\n"});
 }
 
 Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
@@ -65,6 +107,8 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
   std::string chunk;
   std::string decoded;
   const std::function<void(std::string_view)> handle = [&](std::string_view bytes) {
+    printer.flush_if_large();
+    if (printer.handle_compact_log(bytes)) return;  // the common line, read in place
     // A line feed never falls inside a UTF-8 sequence, so decoding each line
     // on its own reads the body as one text. A well-formed line is read in
     // place; only an ill-formed one is copied with its bad bytes replaced.
@@ -76,8 +120,10 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
     const std::string_view trimmed = ids::trim_white_space(text);
     if (!trimmed.empty()) printer.handle(trimmed, outcome);
   };
+  // The next pieces are received while the last ones are shown.
+  api::BodyReadAhead body(response);
   for (;;) {
-    api::HttpResult<bool> more = response.read_chunk(chunk);
+    api::HttpResult<bool> more = body.read_chunk(chunk);
     if (!more) return CliError::network(std::string(kReadFailed), more.error().source());
     if (!*more) break;
     const bool fits = splitter.feed(chunk, handle);

@@ -32,21 +32,44 @@ void handle_exec_stream_line(const Context& ctx, std::string_view line, output::
 class ExecLinePrinter {
 public:
   ExecLinePrinter(const Context& ctx, output::StyledStream& err)
-      : ctx_(ctx), err_(err), stdout_terminal_(ctx.stdout_is_terminal()), stderr_terminal_(ctx.stderr_is_terminal()) {}
+      : ctx_(ctx), err_(err), stdout_terminal_(ctx.stdout_is_terminal()), stderr_terminal_(ctx.stderr_is_terminal()),
+        out_prefix_(styled_prefix("[worker]")), err_prefix_(styled_prefix("[worker:err]")),
+        out_visible_(visible(err, out_prefix_)), err_visible_(visible(err, err_prefix_)) {}
   ~ExecLinePrinter() { flush(); }
   ExecLinePrinter(const ExecLinePrinter&) = delete;
   ExecLinePrinter& operator=(const ExecLinePrinter&) = delete;
 
   void handle(std::string_view line, records::ExecOutcome& outcome);
+  // Shows `bytes`, a line as received, when it is a log line in the
+  // compact form (see records::read_compact_exec_log), as handle() would
+  // show it; false, showing nothing, for any other line.
+  bool handle_compact_log(std::string_view bytes);
   // Writes the gathered lines (a failed write is ignored).
   void flush() { (void)err_.write_gathered(batch_); }
+  // Writes the gathered lines once they fill a large buffer: a piece of the
+  // body with thousands of lines goes out in several writes, each of which
+  // still stays in the processor's cache.
+  void flush_if_large();
 
 private:
+  static constexpr std::size_t kLargeBatchBytes = 64 * 1024;
+  static std::string styled_prefix(std::string_view label);
+  static std::string visible(output::StyledStream& err, std::string_view text);
+  void print_log(std::string_view stream, std::string_view data);
+
   const Context& ctx_;
   output::StyledStream& err_;
   bool stdout_terminal_;
   bool stderr_terminal_;
   std::string batch_;
+  std::string data_;  // the decoded data of the last compact log line
+  // "[worker] " and "[worker:err] " with their styling, as one piece each:
+  // the stream treats the joined piece exactly as the pieces in a row.
+  std::string out_prefix_;
+  std::string err_prefix_;
+  // The same as they reach the file (styling stripped when colours are off).
+  std::string out_visible_;
+  std::string err_visible_;
 };
 
 // Reads the whole body line by line (invalid UTF-8 shown as U+FFFD, blank

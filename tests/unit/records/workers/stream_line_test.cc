@@ -119,6 +119,49 @@ TEST(StreamLine, Table) {
   }
 }
 
+// The compact reader of exec log lines takes exactly the compact form and
+// reads it to what the whole-line reader makes of it.
+TEST(StreamLine, CompactExecLogReadsAsTheWholeLine) {
+  struct Case {
+    std::string line;
+    bool compact;
+  };
+  const std::vector<Case> cases = {
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"plain text"}})", true},
+      {R"({"_tag":"log","event":{"stream":"stderr","data":""}})", true},
+      {R"({"_tag":"log","event":{"stream":"x","data":"a\nb\t\"q\" \\ \/ \b\f\r"}})", true},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"\u00e9 \ud83d\ude00 \u001b[2J \u0000"}})", true},
+      {"{\"_tag\":\"log\",\"event\":{\"stream\":\"stdout\",\"data\":\"caf\xc3\xa9 \xe2\x82\xac\"}}", true},
+      {"{\"_tag\":\"log\",\"event\":{\"stream\":\"stdout\",\"data\":\"x\"}} \t\r", true},
+      // Anything else is left to the whole-line reader.
+      {"{\"_tag\":\"log\",\"event\":{\"stream\":\"stdout\",\"data\":\"bad \xff\"}}", false},
+      {"{\"_tag\":\"log\",\"event\":{\"stream\":\"stdout\",\"data\":\"raw \x01\"}}", false},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"x"}} x)", false},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"x"}})" "\v", false},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"x"})", false},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"x","more":1}})", false},
+      {R"({"_tag":"log","event":{"data":"x","stream":"stdout"}})", false},
+      {R"({"_tag":"log","event":{"stream":"std\u006fut","data":"x"}})", false},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"\x"}})", false},
+      {R"({"_tag":"log","event":{"stream":"stdout","data":"\ud83d"}})", false},
+      {R"( {"_tag":"log","event":{"stream":"stdout","data":"x"}})", false},
+      {R"({"_tag":"result","result":{"stream":"stdout","data":"x"}})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string_view stream;
+    std::string data = "left over";
+    ASSERT_EQ(read_compact_exec_log(c.line, stream, data), c.compact);
+    if (!c.compact) continue;
+    auto whole = parse_exec_stream_line(c.line);
+    ASSERT_TRUE(whole) << whole.error().text();
+    const auto* log = std::get_if<ExecStreamLog>(&*whole);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(stream, log->event.stream);
+    EXPECT_EQ(data, log->event.data);
+  }
+}
+
 TEST(StreamLine, VariantsHoldWhatWasRead) {
   auto log = parse_exec_stream_line(R"({"_tag":"log","event":{"stream":"stderr","data":"oops"}})");
   ASSERT_TRUE(log);

@@ -157,6 +157,11 @@ TEST_F(RavoRowsImportTest, ValidationStopsBeforeAnyWrite) {
       {"id,name\n9007199254740992,a\n9007199254740993,b\n", "CSV row 3 duplicates an earlier unique key.",
        CliError::Kind::Api},
       {csv_of(1500) + "x,bad\n", "CSV row 1502, column id: ", CliError::Kind::Message},
+      // The first failure in file order, whatever follows it.
+      {"id,name\n1,a\n1,b\n2\n", "CSV row 3 duplicates an earlier unique key.", CliError::Kind::Api},
+      {"id,name\n1,a\n1,b\nx,c\n", "CSV row 3 duplicates an earlier unique key.", CliError::Kind::Api},
+      {"id,name\n1,a\nx,b\n1,c\n", "CSV row 3, column id: ", CliError::Kind::Message},
+      {csv_of(20000) + "17e0,again\n", "CSV row 20002 duplicates an earlier unique key.", CliError::Kind::Api},
       {"id,name\n1,a\n2\n", "Failed to parse CSV row 3", CliError::Kind::Csv},
       {"id,name\n", "CSV contains no data rows.", CliError::Kind::Api},
       {"id,name\n1," + std::string(6'000'000, 'y') + "\n", "CSV row 2 is too large for the 5 MiB Ravo request limit.",

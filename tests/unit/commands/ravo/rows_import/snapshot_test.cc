@@ -64,6 +64,10 @@ TEST(CsvSnapshotTest, EndlessInputsStopAtTheCap) {
   auto full = snapshot_csv_file(dir / "full.csv", dir / "tmp", kSmallCap);
   ASSERT_TRUE(full.ok());
   EXPECT_EQ(read_back(*full), std::string(kSmallCap, 'x') + "\n");
+  write_file(dir / "over.csv", std::string(kSmallCap + 1, 'x'));
+  auto over = snapshot_csv_file(dir / "over.csv", dir / "tmp", kSmallCap);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().message(), "CSV " + (dir / "over.csv").string() + " is larger than 1 MiB");
 
   const fs::path fifo = dir / "pipe.csv";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

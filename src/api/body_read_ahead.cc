@@ -1,0 +1,52 @@
+#include "api/body_read_ahead.h"
+
+#include <utility>
+
+namespace brv::api {
+
+BodyReadAhead::BodyReadAhead(OpenResponse& response) : response_(response), thread_([this] { run(); }) {}
+
+BodyReadAhead::~BodyReadAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  taken_.notify_all();
+  response_.wake();
+  thread_.join();
+}
+
+void BodyReadAhead::run() {
+  for (;;) {
+    std::string bytes;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      bytes.swap(spare_);
+    }
+    bytes.clear();
+    HttpResult<bool> more = response_.read_chunk_until(bytes, stop_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The piece before this one must be taken first: one piece waits at most.
+    taken_.wait(lock, [this] { return stop_ || !waiting_; });
+    if (stop_) return;
+    const bool last = !more || !*more;
+    if (last) bytes.clear();
+    waiting_.emplace(Piece{std::move(bytes), std::move(more)});
+    arrived_.notify_one();
+    if (last) return;
+  }
+}
+
+HttpResult<bool> BodyReadAhead::read_chunk(std::string& chunk) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  arrived_.wait(lock, [this] { return waiting_.has_value(); });
+  if (!waiting_->more || !*waiting_->more) return waiting_->more;  // the end stays
+  chunk.swap(waiting_->bytes);
+  spare_ = std::move(waiting_->bytes);
+  waiting_.reset();
+  lock.unlock();
+  taken_.notify_one();
+  return true;
+}
+
+}  // namespace brv::api

@@ -1,0 +1,115 @@
+#include "api/body_read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/api_clients.h"
+#include "support/fake_brivel.h"
+#include "support/raw_http_server.h"
+
+namespace brv::api {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeBrivel;
+using testing::FakeResponse;
+
+using Clock = std::chrono::steady_clock;
+
+class BodyReadAheadTest : public ::testing::Test {
+protected:
+  HttpRequest get(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    return request;
+  }
+
+  FakeBrivel server;
+  HttpClient client = testing::http_client();
+};
+
+TEST_F(BodyReadAheadTest, HandsOverTheWholeBodyInOrderThenTheEndForGood) {
+  FakeResponse response;
+  for (int i = 0; i < 200; ++i) response.chunks.push_back("piece " + std::to_string(i) + std::string(1000, '.') + "\n");
+  std::string expected;
+  for (const std::string& chunk : response.chunks) expected += chunk;
+  server.route("GET", "/body", response);
+  auto opened = client.open(get(server.url("/body")));
+  ASSERT_TRUE(opened) << opened.error().message;
+
+  BodyReadAhead body(*opened);
+  std::string received, chunk;
+  for (;;) {
+    auto more = body.read_chunk(chunk);
+    ASSERT_TRUE(more) << more.error().message;
+    if (!*more) break;
+    EXPECT_FALSE(chunk.empty());
+    received += chunk;
+  }
+  EXPECT_EQ(received, expected);
+  auto again = body.read_chunk(chunk);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(*again);
+}
+
+TEST_F(BodyReadAheadTest, APieceIsHandedOverAsSoonAsItArrives) {
+  server.route("GET", "/slow", FakeResponse::lines({"first", "second", "third"}, 300ms));
+  auto opened = client.open(get(server.url("/slow")));
+  ASSERT_TRUE(opened);
+  BodyReadAhead body(*opened);
+  std::string chunk;
+  auto more = body.read_chunk(chunk);
+  ASSERT_TRUE(more && *more);
+  EXPECT_EQ(chunk.substr(0, 6), "first\n");
+  const auto first_at = Clock::now();
+  std::string rest;
+  while ((more = body.read_chunk(chunk)) && *more) rest += chunk;
+  ASSERT_TRUE(more);
+  // The first piece came out while the server still held back the rest.
+  EXPECT_GT(Clock::now() - first_at, 400ms);
+  EXPECT_EQ(rest, "second\nthird\n");
+}
+
+TEST_F(BodyReadAheadTest, ACutBodyGivesItsBytesThenTheFailureForGood) {
+  testing::RawHttpServer raw(testing::RawHttpServer::reply(200, "OK", "application/x-ndjson", 100, "{\"a\":1}\n{\"b\""));
+  auto opened = client.open(get(raw.base_url() + "/x"));
+  ASSERT_TRUE(opened) << opened.error().message;
+  BodyReadAhead body(*opened);
+  std::string received, chunk;
+  HttpResult<bool> more = true;
+  while ((more = body.read_chunk(chunk)) && *more) received += chunk;
+  ASSERT_FALSE(more);
+  EXPECT_EQ(more.error().kind, HttpErrorKind::Io);
+  EXPECT_EQ(received, "{\"a\":1}\n{\"b\"");
+  auto again = body.read_chunk(chunk);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind, HttpErrorKind::Io);
+}
+
+TEST_F(BodyReadAheadTest, DroppingItWhileTheServerIsSilentReturnsAtOnce) {
+  server.route("GET", "/endless", FakeResponse::lines({"1", "2", "3"}, 10s));
+  {
+    auto opened = client.open(get(server.url("/endless")));
+    ASSERT_TRUE(opened);
+    std::string chunk;
+    const auto start = Clock::now();
+    {
+      BodyReadAhead body(*opened);
+      auto more = body.read_chunk(chunk);
+      ASSERT_TRUE(more && *more);
+      EXPECT_EQ(chunk, "1\n");
+    }  // the thread waits for the second line here until it is woken
+    // A wait not woken sleeps on until libcurl's next timer (200 ms or more).
+    EXPECT_LT(Clock::now() - start, 150ms);
+  }
+  // The connection was given up cleanly: the client goes on.
+  auto next = client.send(get(server.url("/x")));
+  ASSERT_TRUE(next) << next.error().message;
+  EXPECT_EQ(next->status, 404);
+}
+
+}  // namespace
+}  // namespace brv::api
