@@ -32,6 +32,9 @@ platform::Loaded<CurlLibrary> load(std::string_view refused) {
   bind(t.multi_perform, "curl_multi_perform");
   bind(t.multi_poll, "curl_multi_poll");
   bind(t.multi_wakeup, "curl_multi_wakeup");
+  bind(t.multi_timeout, "curl_multi_timeout");
+  bind(t.multi_setopt, "curl_multi_setopt");
+  bind(t.multi_socket_action, "curl_multi_socket_action");
   bind(t.multi_info_read, "curl_multi_info_read");
   bind(t.multi_strerror, "curl_multi_strerror");
   bind(t.slist_append, "curl_slist_append");

@@ -1,12 +1,21 @@
 #include "api/http_batch.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
+#include <unordered_map>
 
 #include "api/curl_library.h"
 #include "api/http_exchange.h"
 
 namespace brv::api {
 
+// poll() hears of every transfer's socket through curl's socket callback
+// and asks curl when its next timer is due, so that a wait moves only the
+// transfers whose socket is ready (curl_multi_socket_action) instead of
+// asking curl to look at each of them again (curl_multi_perform), which
+// costs a system call per transfer.
 struct HttpBatch::State {
   std::shared_ptr<detail::ClientCore> core;
   std::unique_ptr<detail::Lane> lane;
@@ -17,6 +26,77 @@ struct HttpBatch::State {
   };
   std::vector<Entry> entries;  // not yet returned
   Id next_id = 0;
+
+  // The sockets curl wants to hear of, with the poll events each waits for.
+  std::unordered_map<curl_socket_t, short> sockets;
+
+  static int on_socket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+    auto& sockets = static_cast<State*>(self)->sockets;
+    if (what == CURL_POLL_REMOVE) {
+      sockets.erase(socket);
+      return 0;
+    }
+    short events = 0;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= POLLIN;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= POLLOUT;
+    sockets[socket] = events;
+    return 0;
+  }
+
+  void listen() {
+    const CurlLibrary& curl = curl_library();
+    curl.multi_setopt(lane->multi(), CURLMOPT_SOCKETFUNCTION, &State::on_socket);
+    curl.multi_setopt(lane->multi(), CURLMOPT_SOCKETDATA, this);
+  }
+
+  // The lane goes back to the pool without the callbacks that point here.
+  void stop_listening() {
+    const CurlLibrary& curl = curl_library();
+    curl.multi_setopt(lane->multi(), CURLMOPT_SOCKETFUNCTION, static_cast<curl_socket_callback>(nullptr));
+    curl.multi_setopt(lane->multi(), CURLMOPT_SOCKETDATA, nullptr);
+  }
+
+  // Milliseconds until curl's next timer is due (none: no timer).
+  std::optional<std::chrono::milliseconds> timer() const {
+    long due_in = -1;
+    curl_library().multi_timeout(lane->multi(), &due_in);
+    if (due_in < 0) return std::nullopt;
+    return std::chrono::milliseconds(due_in);
+  }
+  bool timer_due() const { return timer() == std::chrono::milliseconds(0); }
+
+  void run_timer() {
+    int running = 0;
+    curl_library().multi_socket_action(lane->multi(), CURL_SOCKET_TIMEOUT, 0, &running);
+  }
+
+  // Moves along the transfers of the sockets that are ready now; returns
+  // how many sockets were.
+  int run_ready_sockets() {
+    if (sockets.empty()) return 0;
+    std::vector<pollfd> fds;
+    fds.reserve(sockets.size());
+    for (const auto& [socket, events] : sockets) fds.push_back(pollfd{socket, events, 0});
+    const int ready = ::poll(fds.data(), fds.size(), 0);
+    if (ready <= 0) return 0;
+    const CurlLibrary& curl = curl_library();
+    for (const pollfd& fd : fds) {
+      if (fd.revents == 0) continue;
+      int mask = 0;
+      if (fd.revents & (POLLIN | POLLHUP)) mask |= CURL_CSELECT_IN;
+      if (fd.revents & POLLOUT) mask |= CURL_CSELECT_OUT;
+      if (fd.revents & (POLLERR | POLLNVAL)) mask |= CURL_CSELECT_ERR;
+      int running = 0;
+      curl.multi_socket_action(lane->multi(), fd.fd, mask, &running);
+    }
+    return ready;
+  }
+
+  // Moves every transfer along, whichever socket it waits on.
+  void run_all() {
+    int running = 0;
+    curl_library().multi_perform(lane->multi(), &running);
+  }
 
   std::vector<Finished> collect() {
     std::vector<Finished> finished;
@@ -43,10 +123,12 @@ struct HttpBatch::State {
 HttpBatch::HttpBatch(const HttpClient& client) : state_(std::make_unique<State>()) {
   state_->core = client.core_;
   state_->lane = state_->core->acquire_lane();
+  state_->listen();
 }
 
 HttpBatch::~HttpBatch() {
   state_->entries.clear();  // removes unfinished handles from the multi handle
+  state_->stop_listening();
   state_->core->release_lane(std::move(state_->lane));
 }
 
@@ -62,20 +144,30 @@ HttpBatch::Id HttpBatch::add(HttpRequest request) {
 
 std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait, int watch_fd) {
   const CurlLibrary& curl = curl_library();
-  int running = 0;
-  curl.multi_perform(state_->lane->multi(), &running);
-  detail::collect_finished(*state_->lane);
-  if (running > 0 && wait.count() > 0) {
-    auto finished = state_->collect();
-    if (!finished.empty()) return finished;
-    curl_waitfd watched{};
-    watched.fd = watch_fd;
-    watched.events = CURL_WAIT_POLLIN;
-    curl.multi_poll(state_->lane->multi(), watch_fd >= 0 ? &watched : nullptr, watch_fd >= 0 ? 1 : 0,
-                    static_cast<int>(wait.count()), nullptr);
-    curl.multi_perform(state_->lane->multi(), &running);
+  std::vector<Finished> finished = state_->collect();
+  if (!finished.empty() || state_->entries.empty()) return finished;
+  // A due timer first: a request just added starts here.
+  if (state_->timer_due()) {
+    state_->run_timer();
     detail::collect_finished(*state_->lane);
+    finished = state_->collect();
+    if (!finished.empty()) return finished;
   }
+  // One wait over every transfer's socket and the watched descriptor, until
+  // curl's next timer at the latest; then only what is ready moves.
+  curl_waitfd watched{};
+  watched.fd = watch_fd;
+  watched.events = CURL_WAIT_POLLIN;
+  int ready = 0;
+  // (curl_multi_poll ends its wait by curl's next timer itself.)
+  curl.multi_poll(state_->lane->multi(), watch_fd >= 0 ? &watched : nullptr, watch_fd >= 0 ? 1 : 0,
+                  static_cast<int>(std::max(wait, std::chrono::milliseconds(0)).count()), &ready);
+  // Something was ready but none of the sockets curl told of (the watched
+  // descriptor, or a socket announced before this batch listened): every
+  // transfer is moved, as a safety net.
+  if (ready > 0 && state_->run_ready_sockets() == 0) state_->run_all();
+  if (state_->timer_due()) state_->run_timer();
+  detail::collect_finished(*state_->lane);
   return state_->collect();
 }
 

@@ -33,8 +33,9 @@ public:
   // the order of adding.
   Id add(HttpRequest request);
 
-  // Moves every transfer along, waiting up to `wait` for activity, and
-  // returns those that have finished since the last call. With `watch_fd`
+  // Returns at once the requests that finished earlier and were not yet
+  // returned. Otherwise waits up to `wait` for activity on the transfers,
+  // moves them along and returns those that have finished. With `watch_fd`
   // the wait also ends when that descriptor becomes readable (the terminal
   // UI sleeps on its input and its transfers together).
   std::vector<Finished> poll(std::chrono::milliseconds wait, int watch_fd = -1);

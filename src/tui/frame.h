@@ -15,6 +15,12 @@ public:
   Rect area() const { return buffer_.area(); }
   Buffer& buffer() { return buffer_; }
 
+  // Says that the frame shows something that changes with time alone (a
+  // spinner, an age): it is drawn again at every chance, even when nothing
+  // it is drawn from has changed.
+  void mark_animated() { animated_ = true; }
+  bool animated() const { return animated_; }
+
   template <class Widget>
   void render_widget(const Widget& widget, Rect area) {
     widget.render(area, buffer_);
@@ -27,6 +33,7 @@ public:
 
 private:
   Buffer& buffer_;
+  bool animated_ = false;
 };
 
 }  // namespace brv::tui

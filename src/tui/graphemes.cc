@@ -62,6 +62,22 @@ int cluster_width(const UChar* units, int32_t length) {
 struct BreakIteratorCloser {
   void operator()(UBreakIterator* it) const { icu().break_close(it); }
 };
+using BreakIterator = std::unique_ptr<UBreakIterator, BreakIteratorCloser>;
+
+// A character break iterator over `units`. Opening one loads and builds
+// the break rules, which costs far more than the segmentation of a short
+// text, so each thread opens one and points it at each new text.
+UBreakIterator* character_breaks(const std::u16string& units, UErrorCode& status) {
+  thread_local BreakIterator cached;
+  const auto length = static_cast<int32_t>(units.size());
+  if (!cached) {
+    cached.reset(icu().break_open(UBRK_CHARACTER, "", units.data(), length, &status));
+    if (U_FAILURE(status)) cached.reset();
+  } else {
+    icu().break_set_text(cached.get(), units.data(), length, &status);
+  }
+  return cached.get();
+}
 
 }  // namespace
 
@@ -92,8 +108,7 @@ std::vector<Grapheme> graphemes(std::string_view text) {
   if (units.empty()) return out;
 
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UBreakIterator, BreakIteratorCloser> it(
-      icu().break_open(UBRK_CHARACTER, "", units.data(), static_cast<int32_t>(units.size()), &status));
+  UBreakIterator* const it = character_breaks(units, status);
   const UChar* data = units.data();
   auto emit = [&](int32_t start, int32_t end) {
     Grapheme g;
@@ -114,8 +129,8 @@ std::vector<Grapheme> graphemes(std::string_view text) {
     }
     return out;
   }
-  int32_t start = icu().break_first(it.get());
-  for (int32_t end = icu().break_next(it.get()); end != UBRK_DONE; end = icu().break_next(it.get())) {
+  int32_t start = icu().break_first(it);
+  for (int32_t end = icu().break_next(it); end != UBRK_DONE; end = icu().break_next(it)) {
     emit(start, end);
     start = end;
   }

@@ -65,6 +65,7 @@ Status Terminal::draw(const std::function<void(Frame&)>& draw) {
   next.reset();
   Frame frame(next);
   draw(frame);
+  draw_next_ = frame.animated();
 
   std::string bytes;
   if (redraw_all_) {
@@ -78,9 +79,20 @@ Status Terminal::draw(const std::function<void(Frame&)>& draw) {
   return {};
 }
 
+Status Terminal::draw_if_changed(bool changed, const std::function<void(Frame&)>& draw) {
+  if (!changed && !draw_next_ && !redraw_all_) {
+    BRV_TRY(Rect area, read_area());
+    if (area == area_) return {};
+  }
+  BRV_TRY_STATUS(this->draw(draw));
+  draw_next_ = draw_next_ || changed;
+  return {};
+}
+
 Status Terminal::clear() {
   buffers_[1 - current_].reset();
   redraw_all_ = false;
+  draw_next_ = true;
   return write(kClearScreen, false);
 }
 

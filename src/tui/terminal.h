@@ -43,6 +43,14 @@ public:
   // to the terminal"; after one the next frame is drawn whole.
   Status draw(const std::function<void(Frame&)>& draw);
 
+  // Draws one frame as draw() does, but only when it could differ from the
+  // one on the screen: when `changed` says what it is drawn from has
+  // changed, when the window's size has changed, when the last frame was
+  // animated (Frame::mark_animated), or when the last write failed. A frame
+  // drawn because something changed is followed by one more, so a widget
+  // that settles over two frames shows what it would have shown.
+  Status draw_if_changed(bool changed, const std::function<void(Frame&)>& draw);
+
   // Clears the screen; the next frame is drawn whole.
   Status clear();
   // Shows the cursor again now.
@@ -64,6 +72,8 @@ private:
   Buffer buffers_[2];
   int current_ = 0;
   bool redraw_all_ = true;
+  // Whether the next draw_if_changed must draw although nothing changed.
+  bool draw_next_ = true;
   std::unique_ptr<platform::HiddenCursorGuard> cursor_;
 };
 

@@ -26,6 +26,7 @@ platform::Loaded<IcuLibrary> load(std::string_view refused) {
   bind(t.str_to_lower, BRV_ICU_SYMBOL(u_strToLower));
   bind(t.break_open, BRV_ICU_SYMBOL(ubrk_open));
   bind(t.break_close, BRV_ICU_SYMBOL(ubrk_close));
+  bind(t.break_set_text, BRV_ICU_SYMBOL(ubrk_setText));
   bind(t.break_first, BRV_ICU_SYMBOL(ubrk_first));
   bind(t.break_next, BRV_ICU_SYMBOL(ubrk_next));
   bind(t.casemap_open, BRV_ICU_SYMBOL(ucasemap_open));

@@ -21,6 +21,7 @@ struct IcuLibrary {
   decltype(&::u_strToLower) str_to_lower = nullptr;
   decltype(&::ubrk_open) break_open = nullptr;
   decltype(&::ubrk_close) break_close = nullptr;
+  decltype(&::ubrk_setText) break_set_text = nullptr;
   decltype(&::ubrk_first) break_first = nullptr;
   decltype(&::ubrk_next) break_next = nullptr;
   decltype(&::ucasemap_open) casemap_open = nullptr;

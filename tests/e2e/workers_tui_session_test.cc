@@ -2,13 +2,18 @@
 // refusals, the terminal set-up and its restore on every way out, the
 // sign-in on demand and the held trace.
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/fake_programs.h"
 #include "support/sanitizer.h"
+#include "support/wait_for.h"
 #include "workers_e2e.h"
 
 namespace brv::testing {
@@ -192,6 +197,78 @@ TEST_F(WorkersTuiE2eTest, TheVerboseTraceIsWrittenAfterTheTerminalIsRestored) {
   EXPECT_GT(trace, out.find(kLeave)) << out;
   EXPECT_NE(out.find("> authorization: <redacted>"), std::string::npos);
   EXPECT_EQ(out.find("tok-1"), std::string::npos);
+}
+
+// Counts the requests the service is answering at the same moment.
+class InFlightCounter {
+public:
+  // Answers `response` a moment later, counted for `group` and in total.
+  FakeBrivel::Handler answer(FakeResponse response, std::atomic<int>& group_now, std::atomic<int>& group_most) {
+    return [this, response, &group_now, &group_most](const LoggedRequest&) {
+      raise(group_now, group_most);
+      raise(now_, most_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a service that takes a moment
+      --now_;
+      --group_now;
+      return response;
+    };
+  }
+  int most() const { return most_.load(); }
+
+private:
+  static void raise(std::atomic<int>& now, std::atomic<int>& most) {
+    const int seen_now = ++now;
+    for (int seen = most.load(); seen_now > seen && !most.compare_exchange_weak(seen, seen_now);) {
+    }
+  }
+  std::atomic<int> now_{0};
+  std::atomic<int> most_{0};
+};
+
+// A thousand workers: every one's health is read, while the service never
+// sees more than the sweep's eight sync-status reads at once, beside the
+// selected worker's own four loads (one of them a sync-status read too).
+TEST_F(WorkersTuiE2eTest, TheHealthSweepOfAThousandWorkersKeepsAFixedNumberOfRequestsInFlight) {
+  constexpr int kWorkers = 1000;
+  std::string workers = "{\"workers\":[";
+  for (int i = 0; i < kWorkers; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "0f8fad5b-d9cb-469f-a165-%012d", i);
+    workers += (i > 0 ? "," : "") + worker_json(id, "worker-" + std::to_string(i));
+  }
+  server_.route("POST", kListWorkers, FakeResponse::json(200, workers + "]}"));
+  InFlightCounter counter;
+  std::atomic<int> sync_now{0}, sync_most{0}, other_now{0}, other_most{0};
+  server_.route("POST", "/api/v3/workersGetSyncStatus",
+                counter.answer(FakeResponse::json(200, R"({"syncTasks":[]})"), sync_now, sync_most));
+  for (const char* path : {"/api/v3/workersListCapabilities", "/api/v3/workersListRunsForWorker",
+                           "/api/v3/workersListSecrets"}) {
+    server_.route("POST", path, counter.answer(FakeResponse::json(200, "{}"), other_now, other_most));
+  }
+
+  auto pty = start_in_shell();
+  ASSERT_TRUE(pty);
+  ASSERT_TRUE(pty->wait_for("worker-0", 20s)) << pty->output();
+  // Every worker's status is asked for; the screen is read meanwhile, so
+  // that drawing never waits for the terminal.
+  auto workers_asked = [&] {
+    std::set<std::string> bodies;
+    for (const LoggedRequest& request : server_.requests_to("/api/v3/workersGetSyncStatus")) {
+      bodies.insert(request.body);
+    }
+    return bodies.size();
+  };
+  EXPECT_TRUE(wait_for(
+      [&] {
+        pty->read_available(10ms);
+        return workers_asked() == static_cast<std::size_t>(kWorkers);
+      },
+      60s, 1ms));
+  pty->send("q");
+  EXPECT_EQ(exit_code(*pty), 0) << pty->output();
+  EXPECT_LE(sync_most.load(), 8 + 1);
+  EXPECT_LE(counter.most(), 8 + 4);
+  EXPECT_GE(sync_most.load(), 2);  // the sweep does run several at once
 }
 
 }  // namespace

@@ -35,6 +35,18 @@ void apply_list_failure(WorkerDetail* detail, Loadable<T> WorkerDetail::*list, s
   outcome.status = make_status_message(StatusKind::Error, fmt::format("Refresh failed: {}", message), now);
 }
 
+// The row a health word is for: the one at the hint when it still holds
+// the worker, else the worker's row wherever it is now, else none.
+template <class Rows>
+auto* find_health_row(Rows& rows, const tasks::SyncHealthLoaded& result) {
+  if (result.row_hint < rows.size() && rows[result.row_hint].worker.worker_id == result.worker_id) {
+    return &rows[result.row_hint];
+  }
+  const auto found =
+      std::find_if(rows.begin(), rows.end(), [&](const WorkerRow& r) { return r.worker.worker_id == result.worker_id; });
+  return found == rows.end() ? nullptr : &*found;
+}
+
 // Applies the worker-data results; declines the others.
 struct WorkerResultApplier {
   WorkerData& data;
@@ -42,15 +54,7 @@ struct WorkerResultApplier {
   SteadyTime now;
 
   bool operator()(tasks::SyncHealthLoaded& result) {
-    std::vector<WorkerRow>& rows = data.rows;
-    WorkerRow* row = nullptr;
-    if (result.row_hint < rows.size() && rows[result.row_hint].worker.worker_id == result.worker_id) {
-      row = &rows[result.row_hint];
-    } else {
-      const auto found = std::find_if(rows.begin(), rows.end(),
-                                      [&](const WorkerRow& r) { return r.worker.worker_id == result.worker_id; });
-      if (found != rows.end()) row = &*found;
-    }
+    WorkerRow* row = find_health_row(data.rows, result);
     if (row == nullptr) return true;
     row->health_known = true;
     row->health = std::move(result.health);
@@ -248,6 +252,13 @@ void apply_task_result(TuiApp& app, tasks::TuiTaskResult result) {
   } else if (const auto* paused = std::get_if<tasks::PausedOrResumed>(&*other)) {
     apply_paused_or_resumed(app, *paused);
   }
+}
+
+bool result_changes_screen(const TuiApp& app, const tasks::TuiTaskResult& result) {
+  const auto* health = std::get_if<tasks::SyncHealthLoaded>(&result);
+  if (health == nullptr) return true;
+  const WorkerRow* row = find_health_row(app.worker_data.rows, *health);
+  return row != nullptr && (!row->health_known || row->health != health->health);
 }
 
 }  // namespace brv::workers_ui::app

@@ -32,6 +32,11 @@ namespace brv::workers_ui::app {
 // the selected worker's detail state is created and loaded if missing.
 void apply_task_result(TuiApp& app, tasks::TuiTaskResult result);
 
+// Whether applying `result` may change what a frame of the state shows:
+// false for a health word that its worker's row shows already, or for a
+// worker no longer listed; true for every other result.
+bool result_changes_screen(const TuiApp& app, const tasks::TuiTaskResult& result);
+
 // Applies a worker-data result to the worker screen and the worker data,
 // filling `outcome`; gives the result back when it is of another kind
 // (RunLogsLoaded, Triggered, PausedOrResumed).

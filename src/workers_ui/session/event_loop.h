@@ -23,9 +23,14 @@ namespace brv::workers_ui::session {
 inline constexpr std::chrono::seconds kStatusLifetime{3};
 
 // The two steps the loop leaves to the screens: drawing the whole frame from
-// the state, and acting on a key.
+// the state, and acting on a key. Every turn asks for a frame; `changed`
+// says whether the state may show differently since the last one (a key,
+// a task result that changes a row or a list, an expired status). A tick
+// that changed nothing but the tick count and the refresh times leaves it
+// false: the drawing then decides whether its last frame still stands
+// (tui::Terminal::draw_if_changed).
 struct TuiLoopHooks {
-  std::function<Status(app::TuiApp&)> draw;
+  std::function<Status(app::TuiApp&, bool changed)> draw;
   std::function<void(app::TuiApp&, const platform::Key&)> handle_key;
 };
 
@@ -35,12 +40,14 @@ struct TuiLoopHooks {
 Status run_tui_loop(app::TuiApp& app, TuiEventSource& events, const TuiLoopHooks& hooks);
 
 // Step 1 of a turn: removes the status message once at least three whole
-// seconds have passed since it was set.
-void expire_status(app::TuiApp& app);
+// seconds have passed since it was set. Returns whether it removed one.
+bool expire_status(app::TuiApp& app);
 
 // Hands one event to the state: a finished task's activity entry (labelled
 // tasks only) and result, a key to the key handling, a tick to the tick
-// count and handle_tick; the end of input sets should_quit.
-void dispatch_tui_event(app::TuiApp& app, TuiEvent event, const TuiLoopHooks& hooks);
+// count and handle_tick; the end of input sets should_quit. Returns whether
+// the state may now show differently (false for a tick and for a health
+// word its row shows already).
+bool dispatch_tui_event(app::TuiApp& app, TuiEvent event, const TuiLoopHooks& hooks);
 
 }  // namespace brv::workers_ui::session

@@ -34,7 +34,12 @@ bool TuiTaskSet::start(TuiTask task) {
     if (in_flight_.contains(*key)) return false;
     in_flight_.insert(std::move(*key));
   }
-  running_.push_back(spawn_tui_task(client_, std::move(task)));
+  Task running = spawn_tui_task(client_, std::move(task));
+  if (is_sweep_task(*running)) {
+    sweep_queue_.push_back(std::move(running));
+  } else {
+    fresh_.push_back(std::move(running));
+  }
   return true;
 }
 
@@ -53,43 +58,38 @@ std::optional<TuiTaskCompletion> TuiTaskSet::poll(std::chrono::milliseconds wait
 }
 
 void TuiTaskSet::begin_new_tasks() {
-  bool begun = false;
-  for (auto& task : running_) {
-    if (task->started()) continue;
-    if (is_sweep_task(*task)) {
-      if (sweeps_in_flight_ >= kMaxSweepInFlight) continue;
-      ++sweeps_in_flight_;
-    }
-    task->begin(batch_, clock_.steady_now());
-    begun = true;
+  for (Task& task : std::exchange(fresh_, {})) begin(std::move(task));
+  while (!sweep_queue_.empty() && sweeps_in_flight_ < kMaxSweepInFlight) {
+    Task task = std::move(sweep_queue_.front());
+    sweep_queue_.pop_front();
+    ++sweeps_in_flight_;
+    begin(std::move(task));
   }
-  // Tasks whose request could not even be sent are finished already.
-  if (begun) collect_done();
 }
 
-void TuiTaskSet::collect_done() {
-  for (auto it = running_.begin(); it != running_.end();) {
-    if ((*it)->done()) {
-      if (is_sweep_task(**it)) --sweeps_in_flight_;
-      finished_.push_back((*it)->finish(clock_.steady_now()));
-      it = running_.erase(it);
-    } else {
-      ++it;
-    }
+void TuiTaskSet::begin(Task task) {
+  task->begin(batch_, clock_.steady_now());
+  file(std::move(task));
+}
+
+void TuiTaskSet::file(Task task) {
+  if (std::optional<api::ExchangeBatch::Id> id = task->waiting_for()) {
+    running_.emplace(*id, std::move(task));
+    return;
   }
+  // Done: its last answer came, or its request could not even be sent.
+  if (is_sweep_task(*task)) --sweeps_in_flight_;
+  finished_.push_back(task->finish(clock_.steady_now()));
 }
 
 void TuiTaskSet::take_transfers(std::vector<api::ExchangeBatch::Finished> finished) {
   for (api::ExchangeBatch::Finished& transfer : finished) {
-    auto it = std::find_if(running_.begin(), running_.end(),
-                           [&](const auto& task) { return task->waiting_for() == transfer.id; });
+    auto it = running_.find(transfer.id);
     if (it == running_.end()) continue;
-    (*it)->on_transfer(batch_, std::move(transfer.result));
-    if ((*it)->done()) {
-      if (is_sweep_task(**it)) --sweeps_in_flight_;
-      finished_.push_back((*it)->finish(clock_.steady_now()));
-      running_.erase(it);
-    }
+    Task task = std::move(it->second);
+    running_.erase(it);
+    task->on_transfer(batch_, std::move(transfer.result));
+    file(std::move(task));
   }
 }
 

@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
   std::size_t sweeps_in_flight() const { return sweeps_in_flight_; }
 
   // Tasks taken on and not yet handed out.
-  std::size_t size() const { return running_.size() + finished_.size(); }
+  std::size_t size() const { return fresh_.size() + sweep_queue_.size() + running_.size() + finished_.size(); }
   bool empty() const { return size() == 0; }
   bool in_flight(const TuiTaskKey& key) const { return in_flight_.contains(key); }
 
@@ -67,16 +68,23 @@ public:
   void wake() { batch_.wake(); }
 
 private:
+  using Task = std::unique_ptr<RunningTuiTask>;
+
+  // Begins the tasks taken on since the last poll, and the sweep tasks
+  // whose turn has come.
   void begin_new_tasks();
-  // Moves the done tasks to the finished ones.
-  void collect_done();
+  void begin(Task task);
+  // Files a task after it moved: finished, or waiting for its next request.
+  void file(Task task);
   void take_transfers(std::vector<api::ExchangeBatch::Finished> finished);
   std::optional<TuiTaskCompletion> hand_out();
 
   const api::ApiClient& client_;
   const platform::Clock& clock_;
   api::ExchangeBatch batch_;
-  std::vector<std::unique_ptr<RunningTuiTask>> running_;
+  std::vector<Task> fresh_;      // taken on, not begun
+  std::deque<Task> sweep_queue_;  // health-sweep tasks waiting their turn, in order
+  std::unordered_map<api::ExchangeBatch::Id, Task> running_;  // by the request each waits for
   std::deque<TuiTaskCompletion> finished_;
   std::unordered_set<TuiTaskKey, TuiTaskKeyHash> in_flight_;
   std::size_t sweeps_in_flight_ = 0;

@@ -125,6 +125,7 @@ void draw_activity_log(tui::Frame& frame, const app::ActivityLog& log, std::size
     offset = selected - window + 1;
   }
 
+  frame.mark_animated();  // the ages count up
   std::vector<tui::Line> lines;
   lines.push_back(log_header_line());
   const std::size_t end = std::min(log.size(), offset + window);

@@ -163,6 +163,8 @@ std::optional<std::string> confirmation_question(const app::Popup& popup) {
 }
 
 void draw_capability_screen(tui::Frame& frame, const app::TuiApp& app) {
+  // The sync times are counted from now.
+  frame.mark_animated();
   if (app.screens.empty()) return;
   const auto* screen = std::get_if<app::CapabilityScreen>(&app.screens.back());
   if (!screen) return;

@@ -138,8 +138,8 @@ void draw_tui(tui::Frame& frame, app::TuiApp& app) {
   if (app.status) draw_toast(frame, *app.status);
 }
 
-Status draw_tui_frame(tui::Terminal& terminal, app::TuiApp& app) {
-  return terminal.draw([&app](tui::Frame& frame) {
+Status draw_tui_frame(tui::Terminal& terminal, app::TuiApp& app, bool changed) {
+  return terminal.draw_if_changed(changed, [&app](tui::Frame& frame) {
     draw_tui(frame, app);
     if (app.no_color) frame.buffer().set_style(frame.area(), tui::Style().fg(tui::Color::Reset).bg(tui::Color::Reset));
   });

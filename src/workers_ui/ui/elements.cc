@@ -80,6 +80,11 @@ tui::Line loading_line(std::uint64_t tick, std::string_view text) {
   return tui::Line(fmt::format("{} {}", spinner_frame(tick), text), tui::Style().dim());
 }
 
+tui::Line loading_line(tui::Frame& frame, std::uint64_t tick, std::string_view text) {
+  frame.mark_animated();
+  return loading_line(tick, text);
+}
+
 namespace {
 
 tui::Table list_styled(tui::Table table, tui::Row header) {

@@ -76,6 +76,8 @@ std::string_view spinner_frame(std::uint64_t tick);
 
 // "{spinner} {text}" in dim, for something still loading.
 tui::Line loading_line(std::uint64_t tick, std::string_view text);
+// The same for `frame`, which it marks animated (the spinner turns).
+tui::Line loading_line(tui::Frame& frame, std::uint64_t tick, std::string_view text);
 
 // A table in the shared look: header bold and dim, one column of spacing,
 // the selected row bold on dark grey behind "▸ " (a column that is there

@@ -104,7 +104,7 @@ void draw_overview(tui::Frame& frame, app::WorkerDetail& detail, tui::Rect body,
   }
   const auto* capabilities = app::loaded_list(detail.capabilities);
   if (capabilities == nullptr) {
-    draw_top_line(frame, area, loading_line(tick, "Loading capabilities\u2026"));
+    draw_top_line(frame, area, loading_line(frame, tick, "Loading capabilities\u2026"));
     return;
   }
   if (capabilities->empty()) {
@@ -138,7 +138,7 @@ void draw_runs(tui::Frame& frame, app::WorkerDetail& detail, tui::Rect body, std
   }
   const auto* runs = app::loaded_list(detail.runs);
   if (runs == nullptr) {
-    draw_middle_line(frame, body, loading_line(tick, "Loading runs\u2026"));
+    draw_middle_line(frame, body, loading_line(frame, tick, "Loading runs\u2026"));
     return;
   }
   if (runs->empty()) {
@@ -176,7 +176,7 @@ void draw_env(tui::Frame& frame, const app::WorkerDetail& detail, tui::Rect body
   }
   const auto* secrets = app::loaded_list(detail.secrets);
   if (secrets == nullptr) {
-    draw_middle_line(frame, body, loading_line(tick, "Loading environment variables\u2026"));
+    draw_middle_line(frame, body, loading_line(frame, tick, "Loading environment variables\u2026"));
     return;
   }
   if (secrets->empty()) {

@@ -89,7 +89,8 @@ TEST(ZipReaderTest, RefusesWhatIsNotAZipOrIsDamaged) {
 
   ZipFixture d;
   ZipWriter writer(d.file.fd.get());
-  platform::TextSource a(std::string(5000, 'q'));
+  const std::string text(5000, 'q');
+  platform::TextSource a(text);
   ASSERT_TRUE(writer.add_file("a", a));
   ASSERT_TRUE(writer.finish());
   // Corrupt the compressed data.

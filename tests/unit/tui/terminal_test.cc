@@ -105,6 +105,41 @@ TEST(Terminal, FollowsTheWindowSize) {
   EXPECT_EQ(pty.read(), "\x1b[2J\x1b[1;1Hab");
 }
 
+TEST(Terminal, DrawsWhenSomethingChangedTheSizeChangedOrTheLastFrameWasAnimated) {
+  Pty pty(10, 3);
+  ASSERT_TRUE(pty.ok());
+  auto terminal = Terminal::create(pty.terminal());
+  ASSERT_TRUE(terminal);
+  int drawn = 0;
+  bool animate = false;
+  auto frame = [&](Frame& f) {
+    ++drawn;
+    text_at_top(f, "ab");
+    if (animate) f.mark_animated();
+  };
+  // {changed, resize to 12 columns first, animate, drawn}: the first frame is
+  // always drawn, and a frame drawn for a change is followed by one more.
+  struct Step {
+    bool changed, resize, animated, drawn;
+  };
+  const Step steps[] = {
+      {false, false, false, true},  {false, false, false, false}, {false, false, false, false},
+      {true, false, false, true},   {false, false, false, true},  {false, false, false, false},
+      {false, true, false, true},   {false, false, false, false}, {true, false, true, true},
+      {false, false, true, true},   {false, false, true, true},   {false, false, false, true},
+      {false, false, false, false},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    if (steps[i].resize) pty.resize(12, 3);
+    animate = steps[i].animated;
+    const int before = drawn;
+    ASSERT_TRUE(terminal->draw_if_changed(steps[i].changed, frame));
+    EXPECT_EQ(drawn - before, steps[i].drawn ? 1 : 0) << "step " << i;
+  }
+  EXPECT_EQ(terminal->area(), (Rect{0, 0, 12, 3}));
+  EXPECT_EQ(terminal->screen().row_text(0), "ab          ");
+}
+
 TEST(Terminal, ShowsTheCursorAgain) {
   Pty pty(10, 3);
   ASSERT_TRUE(pty.ok());

@@ -62,7 +62,7 @@ platform::Key char_key(char32_t ch) {
 class TuiLoopTest : public ::testing::Test {
 protected:
   TuiLoopTest() : app_(app::new_tui_app("https://api.test", env_, clock_)), events_(trail_) {
-    hooks_.draw = [this](app::TuiApp&) -> Status {
+    hooks_.draw = [this](app::TuiApp&, bool) -> Status {
       trail_.push_back("draw");
       if (draw_error_) return *draw_error_;
       return {};
@@ -106,7 +106,7 @@ TEST_F(TuiLoopTest, EveryQueuedTaskIsHandedOnInQueueOrder) {
 TEST_F(TuiLoopTest, TheStatusMessageGoesAtTheFirstTurnThreeWholeSecondsAfterItWasSet) {
   app::set_status_text(app_, app::StatusKind::Success, "Saved");
   std::vector<bool> shown;  // at each draw
-  hooks_.draw = [&](app::TuiApp& app) -> Status {
+  hooks_.draw = [&](app::TuiApp& app, bool) -> Status {
     shown.push_back(app.status.has_value());
     return {};
   };
@@ -143,6 +143,43 @@ TEST_F(TuiLoopTest, AFinishedLabelledTaskLeavesAnActivityEntryThenItsResult) {
   EXPECT_EQ(oldest.duration, 42ms);
   // The result reached the state: the failed load opened the error popup.
   EXPECT_TRUE(app_.popup.has_value());
+}
+
+TEST_F(TuiLoopTest, EachFrameSaysWhetherTheStateMayShowDifferently) {
+  std::vector<bool> changed;  // at each draw
+  hooks_.draw = [&](app::TuiApp&, bool c) -> Status {
+    changed.push_back(c);
+    return {};
+  };
+  records::ListWorkersResponse listed;
+  listed.workers.resize(2);
+  listed.workers[0].worker_id = "wrk_0";
+  listed.workers[1].worker_id = "wrk_1";
+  auto health = [](std::string id, std::optional<std::string> word, std::uint64_t hint) -> TuiEvent {
+    return tasks::TuiTaskCompletion{std::nullopt, tasks::SyncHealthLoaded{std::move(id), std::move(word), hint},
+                                    std::nullopt, 1ms, "GET"};
+  };
+  events_.then(Tick{});  // a tick alone
+  events_.then(tasks::TuiTaskCompletion{std::nullopt, tasks::WorkersLoaded{listed}, std::nullopt, 1ms, "POST"});
+  events_.then(health("wrk_0", std::nullopt, 0));            // the first word of a row
+  events_.then(health("wrk_0", std::nullopt, 0));            // the same word again
+  events_.then(health("wrk_1", std::nullopt, 0));            // a first word, its row found by ID
+  events_.then(health("wrk_1", std::string("error"), 1));    // another word
+  events_.then(health("wrk_9", std::string("error"), 1));    // a worker no longer listed
+  events_.then([&]() -> TuiEvent {                           // a key that sets the status
+    app::set_status_text(app_, app::StatusKind::Success, "Saved");
+    return char_key(U'x');
+  });
+  events_.then(Tick{});
+  events_.then([&]() -> TuiEvent {  // the status expires at the next turn
+    clock_.advance(3s);
+    return Tick{};
+  });
+  events_.then(Tick{});
+  events_.then(char_key(U'q'));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(changed,
+            (std::vector<bool>{true, false, true, true, false, true, true, false, true, false, true, false}));
 }
 
 TEST_F(TuiLoopTest, TheEndOfTheInputQuits) {
