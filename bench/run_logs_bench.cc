@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   std::printf("workers runs logs, %.1f MiB log (median of %d)\n", log_bytes / 1048576.0, runs);
   std::printf("  brv %.3f s, curl %.3f s\n", b.seconds, c.seconds);
   std::printf("  ratio brv/curl %.2f (goal <= %.1f: %s)\n", ratio, kGoalRatio, ratio <= kGoalRatio ? "met" : "missed");
-  std::printf("  brv peak RSS %.1f MiB = %.2fx the log (goal <= %.1f: %s)\n", brv::bench::mib(b.peak_kib), memory,
-              kGoalMemory, memory <= kGoalMemory ? "met" : "missed");
+  std::printf("  brv peak RSS %.1f MiB = %.2fx the log (goal <= %.1f: %s); curl, which holds no body, %.1f MiB\n",
+              brv::bench::mib(b.peak_kib), memory, kGoalMemory, memory <= kGoalMemory ? "met" : "missed",
+              brv::bench::mib(c.peak_kib));
   return 0;
 }

@@ -136,10 +136,11 @@ Result<RunLogsText> get_run_logs_text(const ApiClient& client, std::string_view 
   BRV_TRY_STATUS(call_endpoint_in_place(
       client, e::kGetRunLogs.spec, &request,
       [&](std::string& body) {
-        const std::optional<r::TextSpan> span = r::decode_run_logs_in_place(body);
+        const std::optional<r::TextSpan> span = r::find_run_logs(body);
         if (!span) return false;
         logs.buffer = std::move(body);
         logs.span = *span;
+        logs.escaped = true;
         return in_place = true;
       },
       &answer));

@@ -79,13 +79,16 @@ Result<records::ListRunsResponse> list_runs(const ApiClient& client, std::string
                                             std::uint64_t page_size, OptionalText cursor);
 Result<records::GetRunLogsResponse> get_run_logs(const ApiClient& client, std::string_view worker_id,
                                                  std::string_view run_id);
-// The log text of a run, decoded inside the body as received (one buffer,
-// no second copy); `logs()` views it.
+// The log text of a run, left inside the body as received (one buffer, no
+// second copy), the whole body checked. `text()` views it: the raw JSON text
+// of the string when `escaped` (decoded by json/string_unescape.h, in place
+// or piece by piece), else the decoded log.
 struct RunLogsText {
   std::string buffer;
   records::TextSpan span;
+  bool escaped = false;
 
-  std::string_view logs() const { return std::string_view(buffer).substr(span.offset, span.length); }
+  std::string_view text() const { return std::string_view(buffer).substr(span.offset, span.length); }
 };
 Result<RunLogsText> get_run_logs_text(const ApiClient& client, std::string_view worker_id, std::string_view run_id);
 Result<records::StartOauthResponse> start_oauth(const ApiClient& client, std::string_view worker_id,

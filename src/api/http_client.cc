@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/curl_library.h"
 #include "api/http_exchange.h"
@@ -136,24 +138,64 @@ HttpResult<bool> OpenResponse::read_line(std::string& line, std::size_t max_line
   }
 }
 
+namespace {
+
+// Where a body of unknown length is cut while it arrives (see read_body).
+constexpr std::size_t kBodyBlockBytes = 1024 * 1024;
+
+// The received bytes from `offset` on, taken out of `buffer`, which is left
+// empty.
+std::string take_received(std::string& buffer, std::size_t& offset) {
+  std::string taken = offset == 0 ? std::move(buffer) : buffer.substr(offset);
+  std::string().swap(buffer);  // an assignment would keep its storage
+  offset = 0;
+  return taken;
+}
+
+}  // namespace
+
 HttpResult<std::string> OpenResponse::read_body() {
   detail::Exchange& ex = transfer_->exchange();
   // A body of announced length is received into one buffer of that size
   // rather than one grown (and copied) step by step; a claim past the cap
   // only loses that.
   constexpr std::uint64_t kMaxReservedBody = 256u * 1024 * 1024;
+  bool reserved = false;
   if (auto length = header("content-length"); length && ex.body_offset() == 0) {
     std::uint64_t announced = 0;
     const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), announced);
     if (ec == std::errc() && end == length->data() + length->size() && announced <= kMaxReservedBody) {
       ex.body().reserve(static_cast<std::size_t>(announced));
+      reserved = true;
     }
   }
-  transfer_->drive_until([] { return false; });
+  if (reserved) {
+    transfer_->drive_until([] { return false; });
+    if (auto error = ex.failure()) return *error;
+    return take_received(ex.body(), ex.body_offset());
+  }
+  // Any other body is taken in blocks as it arrives and joined once, into
+  // a buffer of its final size, at the end: a single buffer grown as bytes
+  // come would hold its old and its new copy at once (up to twice the body).
+  std::vector<std::string> blocks;
+  std::size_t total = 0;
+  for (;;) {
+    transfer_->drive_until([&] { return ex.body().size() - ex.body_offset() >= kBodyBlockBytes; });
+    if (ex.done()) break;
+    blocks.push_back(take_received(ex.body(), ex.body_offset()));
+    total += blocks.back().size();
+    ex.body().reserve(kBodyBlockBytes + kBodyBlockBytes / 8);
+  }
   if (auto error = ex.failure()) return *error;
-  std::string body = ex.body_offset() == 0 ? std::move(ex.body()) : ex.body().substr(ex.body_offset());
-  ex.body().clear();
-  ex.body_offset() = 0;
+  std::string rest = take_received(ex.body(), ex.body_offset());
+  if (blocks.empty()) return rest;
+  std::string body;
+  body.reserve(total + rest.size());
+  for (std::string& block : blocks) {
+    body += block;
+    std::string().swap(block);  // each block is let go as soon as it is copied
+  }
+  body += rest;
   return body;
 }
 

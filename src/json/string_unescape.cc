@@ -1,5 +1,6 @@
 #include "json/string_unescape.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -43,39 +44,50 @@ std::size_t put_code_point(char* out, std::uint32_t cp) {
 
 }  // namespace
 
-std::size_t unescape_in_place(char* text, std::size_t size) {
-  std::size_t read = 0, write = 0;
-  while (read < size) {
-    // The run up to the next escape moves over whole.
-    const void* found = std::memchr(text + read, '\\', size - read);
-    const std::size_t run_end = found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - text);
-    if (write != read) std::memmove(text + write, text + read, run_end - read);
-    write += run_end - read;
-    read = run_end;
-    if (read == size) break;
-    const char e = text[read + 1];
-    read += 2;
-    switch (e) {
-      case 'b': text[write++] = '\b'; break;
-      case 'f': text[write++] = '\f'; break;
-      case 'n': text[write++] = '\n'; break;
-      case 'r': text[write++] = '\r'; break;
-      case 't': text[write++] = '\t'; break;
-      case 'u': {
-        std::uint32_t cp = hex4_value(text + read);
-        read += 4;
-        if (cp >= 0xD800 && cp <= 0xDBFF) {  // a pair: "\uD83D\uDE00"
-          const std::uint32_t low = hex4_value(text + read + 2);
-          read += 6;
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        }
-        write += put_code_point(text + write, cp);
-        break;
+std::size_t unescape_some(const char* raw, std::size_t size, std::size_t& read, char* out, std::size_t capacity) {
+  std::size_t write = 0;
+  while (read < size && write < capacity) {
+    // The run up to the next escape moves over whole, or as much as fits.
+    const void* found = std::memchr(raw + read, '\\', size - read);
+    const std::size_t run_end = found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - raw);
+    const std::size_t run = std::min(run_end - read, capacity - write);
+    if (out + write != raw + read) std::memmove(out + write, raw + read, run);
+    write += run;
+    read += run;
+    if (read != run_end || read == size || write == capacity) break;
+    const char e = raw[read + 1];
+    if (e != 'u') {
+      switch (e) {
+        case 'b': out[write++] = '\b'; break;
+        case 'f': out[write++] = '\f'; break;
+        case 'n': out[write++] = '\n'; break;
+        case 'r': out[write++] = '\r'; break;
+        case 't': out[write++] = '\t'; break;
+        default: out[write++] = e; break;  // '"', '\\', '/'
       }
-      default: text[write++] = e; break;  // '"', '\\', '/'
+      read += 2;
+      continue;
     }
+    std::uint32_t cp = hex4_value(raw + read + 2);
+    std::size_t used = 6;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {  // a pair: "\uD83D\uDE00"
+      const std::uint32_t low = hex4_value(raw + read + 8);
+      used = 12;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    char bytes[4];
+    const std::size_t length = put_code_point(bytes, cp);
+    if (capacity - write < length) break;  // left for the next call
+    std::memcpy(out + write, bytes, length);
+    write += length;
+    read += used;
   }
   return write;
+}
+
+std::size_t unescape_in_place(char* text, std::size_t size) {
+  std::size_t read = 0;
+  return unescape_some(text, size, read, text, size);
 }
 
 }  // namespace brv::json

@@ -94,6 +94,27 @@ TEST_F(WorkersRunsE2eTest, LogsAreWrittenByteForByte) {
   EXPECT_EQ(json.out, "{\n  \"logs\": \"line 1\\n\\u001b[32mgreen\\u001b[0m\\nno newline\"\n}\n");
 }
 
+// A log far longer than the pieces it is decoded into is written whole
+// and unchanged, escapes and multi-byte text falling across the ends of
+// pieces; a body that turns out bad after the log writes nothing of it.
+TEST_F(WorkersRunsE2eTest, LongLogsAreWrittenWholeOnlyFromAGoodBody) {
+  std::string raw, expected;
+  for (int i = 0; raw.size() < 300000; ++i) {
+    raw += "step " + std::to_string(i) + (i % 3 == 0 ? R"( \"caf\u00e9\" \ud83d\ude00 na)" "\xC3\xAF" R"(ve\t)" : " ok") + "\\n";
+    expected += "step " + std::to_string(i) + (i % 3 == 0 ? " \"caf\xC3\xA9\" \xF0\x9F\x98\x80 na\xC3\xAFve\t" : " ok") + "\n";
+  }
+  server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"logs":")" + raw + R"(","runId":"r"})"));
+  auto out = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_TRUE(out.out == expected) << out.out.size() << " bytes written, " << expected.size() << " expected";
+
+  server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"logs":")" + raw + R"(","runId":[1,}")"));
+  auto bad = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId});
+  EXPECT_EQ(bad.exit_code, 5);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("Failed to parse get run logs response"), std::string::npos) << bad.err;
+}
+
 TEST_F(WorkersRunsE2eTest, LogsRefuseABadRunIdBeforeAnythingElse) {
   auto out = run({"workers", "runs", "logs", "abc"}, without("BRIVEL_API_TOKEN"));
   EXPECT_NE(out.exit_code, 0);

@@ -1,7 +1,6 @@
 #include "records/workers/run.h"
 
 #include "json/reader.h"
-#include "json/string_unescape.h"
 #include "records/field_table.h"
 
 namespace brv::records {
@@ -25,7 +24,7 @@ BRV_DEFINE_RECORD(ListRunsResponse,
 
 BRV_DEFINE_RECORD(GetRunLogsResponse, field<&Self::logs>("logs"));
 
-std::optional<TextSpan> decode_run_logs_in_place(std::string& body) {
+std::optional<TextSpan> find_run_logs(std::string_view body) {
   json::Reader reader(body, json::Input::Bytes);
   if (reader.peek_token() != json::Reader::Token::Object || !reader.begin_object("struct GetRunLogsResponse")) {
     return std::nullopt;
@@ -45,7 +44,6 @@ std::optional<TextSpan> decode_run_logs_in_place(std::string& body) {
     }
   }
   if (!raw || !reader.finish()) return std::nullopt;
-  raw->length = json::unescape_in_place(body.data() + raw->offset, raw->length);
   return raw;
 }
 

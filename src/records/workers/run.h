@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -45,15 +46,16 @@ struct GetRunLogsResponse {
 };
 BRV_DECLARE_RECORD(GetRunLogsResponse);
 
-// The log text of a GetRunLogsResponse body, decoded where it stands: for a
-// body that is one JSON object with one string member "logs" (other members
-// are checked and skipped), the escapes of that string are decoded in place
-// and its span in `body` is returned. None for any other body, which is left
-// for the record reader to read or to report (the body is then unchanged).
+// Where the log text of a GetRunLogsResponse body stands: for a body that is
+// one JSON object with one string member "logs" (other members are checked
+// and skipped), the span of that string's raw text (between its quotes,
+// escapes not yet decoded: json/string_unescape.h) once the whole body has
+// been checked. None for any other body, which is left for the record
+// reader to read or to report.
 struct TextSpan {
   std::size_t offset = 0;
   std::size_t length = 0;
 };
-std::optional<TextSpan> decode_run_logs_in_place(std::string& body);
+std::optional<TextSpan> find_run_logs(std::string_view body);
 
 }  // namespace brv::records

@@ -229,6 +229,37 @@ TEST_F(HttpClientTest, ReadLineHandlesCarriageReturnsAndAFinalLineWithoutNewline
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc", "last"}));
 }
 
+// A body of unknown length (chunked) is taken in blocks while it arrives and
+// joined at the end: every byte comes back once and in order, whether it is
+// smaller than a block or spans several, and also after a first line was
+// read from it.
+TEST_F(HttpClientTest, ReadBodyOfUnknownLengthKeepsEveryByteInOrder) {
+  for (std::size_t size : {std::size_t{10}, std::size_t{3} * 1024 * 1024 + 12345}) {
+    SCOPED_TRACE(size);
+    std::string expected = "first line\n";
+    for (std::size_t i = 0; expected.size() < size; ++i) expected += std::to_string(i) + (i % 7 == 0 ? "\n" : ",");
+    FakeResponse response;
+    for (std::size_t at = 0; at < expected.size(); at += 100000) response.chunks.push_back(expected.substr(at, 100000));
+    server.route("GET", "/big", response);
+
+    auto whole = client.open(get("/big"));
+    ASSERT_TRUE(whole) << whole.error().message;
+    auto body = whole->read_body();
+    ASSERT_TRUE(body) << body.error().message;
+    EXPECT_TRUE(*body == expected);
+
+    auto lined = client.open(get("/big"));
+    ASSERT_TRUE(lined) << lined.error().message;
+    std::string line;
+    auto more = lined->read_line(line);
+    ASSERT_TRUE(more && *more);
+    EXPECT_EQ(line, "first line");
+    auto rest = lined->read_body();
+    ASSERT_TRUE(rest) << rest.error().message;
+    EXPECT_TRUE(*rest == expected.substr(line.size() + 1));
+  }
+}
+
 TEST_F(HttpClientTest, ReadLineRefusesALineLongerThanItsCap) {
   FakeResponse response;
   response.chunks = {"short\n", std::string(40, 'x'), std::string(40, 'y') + "\nafter\n"};  // 80 bytes

@@ -40,6 +40,32 @@ TEST(JsonUnescapeInPlace, MatchesTheReader) {
   }
 }
 
+// Decoded a piece at a time into a small buffer, the text is the same
+// whatever the piece size, with escapes (a pair needs four bytes) falling
+// across the ends of pieces, and no piece overflows its buffer.
+TEST(JsonUnescapeInPlace, PiecesOfAnySizeGiveTheSameText) {
+  const std::string json =
+      R"("ab\ncd\u00e9\ud83d\ude00e\"\\/\/\t\u20ACfghij\ud83d\ude00\ud83d\ude00k\u0041\b\f\rlong tail")";
+  std::string copied;
+  Reader copying(json, Input::Bytes);
+  ASSERT_TRUE(copying.read_string(copied));
+  const std::string raw = json.substr(1, json.size() - 2);
+  for (std::size_t capacity = 4; capacity <= 12; ++capacity) {
+    SCOPED_TRACE(capacity);
+    std::string decoded;
+    std::size_t read = 0;
+    while (read < raw.size()) {
+      std::string piece(capacity + 4, '#');
+      const std::size_t length = unescape_some(raw.data(), raw.size(), read, piece.data(), capacity);
+      ASSERT_GT(length, 0u);
+      ASSERT_LE(length, capacity);
+      EXPECT_EQ(piece.substr(capacity), "####");  // nothing past the buffer
+      decoded.append(piece, 0, length);
+    }
+    EXPECT_EQ(decoded, copied);
+  }
+}
+
 TEST(JsonUnescapeInPlace, TheSpanReadChecksLikeTheReader) {
   for (const std::string json : {"\"cut", "\"bad \\x escape\"", "\"lone \\ud800\"", "\"\xff\"", "1"}) {
     SCOPED_TRACE(json);
@@ -61,8 +87,10 @@ TEST(JsonUnescapeInPlace, TheSpanReadChecksLikeTheReader) {
 namespace brv::json {
 namespace {
 
-// The reader takes plain bytes eight at a time: an escape, a control
-// character or a multi-byte character at every offset of a word is still seen.
+// The reader takes plain bytes a block at a time: an escape, a control
+// character or a multi-byte character at every offset of a block (and of
+// the bytes after the last whole block) is still seen, and a refused byte
+// is reported where it stands.
 TEST(JsonReaderStrings, SpecialBytesAtEveryOffset) {
   struct Insert {
     std::string raw;       // in the JSON text
@@ -71,17 +99,23 @@ TEST(JsonReaderStrings, SpecialBytesAtEveryOffset) {
   };
   const Insert inserts[] = {{"\\\"", "\"", true},          {"\\\\", "\\", true},       {"\\n", "\n", true},
                             {"\xC3\xA9", "\xC3\xA9", true}, {"\\u00e9", "\xC3\xA9", true}, {"\x01", "", false},
-                            {"\xff", "", false},            {"\x7f", "\x7f", true}};
+                            {"\x1f", "", false},            {" ", " ", true},             {"\xff", "", false},
+                            {"\x7f", "\x7f", true}};
   for (const Insert& insert : inserts) {
-    for (std::size_t at = 0; at <= 17; ++at) {
-      const std::string json = "\"" + std::string(at, 'a') + insert.raw + std::string(20, 'b') + "\"";
-      SCOPED_TRACE(json);
-      std::string out;
-      Reader reader(json, Input::Bytes);
-      const ReadStatus read = reader.read_string(out);
-      EXPECT_EQ(static_cast<bool>(read), insert.valid);
-      if (read) {
-        EXPECT_EQ(out, std::string(at, 'a') + insert.decoded + std::string(20, 'b'));
+    for (std::size_t at = 0; at <= 40; ++at) {
+      for (std::size_t after : {std::size_t{0}, std::size_t{3}, std::size_t{40}}) {
+        const std::string json = "\"" + std::string(at, 'a') + insert.raw + std::string(after, 'b') + "\"";
+        SCOPED_TRACE(json);
+        std::string out;
+        Reader reader(json, Input::Bytes);
+        const ReadStatus read = reader.read_string(out);
+        ASSERT_EQ(static_cast<bool>(read), insert.valid);
+        if (read) {
+          EXPECT_EQ(out, std::string(at, 'a') + insert.decoded + std::string(after, 'b'));
+        } else {
+          EXPECT_EQ(read.error().line(), 1u);
+          EXPECT_EQ(read.error().column(), at + 2);  // the refused byte, after the quote and the run
+        }
       }
     }
   }

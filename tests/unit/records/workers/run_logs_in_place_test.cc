@@ -1,11 +1,13 @@
-// The run log decoded inside its response body agrees with the record
-// reader wherever it answers, and leaves every other body to the reader.
+// The run log found inside its response body (and decoded there) agrees
+// with the record reader wherever it answers, and leaves every other body
+// to the reader.
 
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "json/string_unescape.h"
 #include "records/record_reader.h"
 #include "records/workers/run.h"
 
@@ -24,14 +26,15 @@ TEST(RunLogsInPlace, AgreesWithTheRecordReader) {
     auto expected = read_bytes<GetRunLogsResponse>(body);
     ASSERT_TRUE(expected) << expected.error().text();
     std::string buffer = body;
-    const std::optional<TextSpan> span = decode_run_logs_in_place(buffer);
+    const std::optional<TextSpan> span = find_run_logs(buffer);
     ASSERT_TRUE(span);
-    EXPECT_EQ(buffer.substr(span->offset, span->length), expected->logs);
+    const std::size_t length = json::unescape_in_place(buffer.data() + span->offset, span->length);
+    EXPECT_EQ(buffer.substr(span->offset, length), expected->logs);
   }
 }
 
-// A body the in-place read does not take is left whole for the record
-// reader, which reads it (the array form) or reports its own error.
+// A body the in-place read does not take is left for the record reader,
+// which reads it (the array form) or reports its own error.
 TEST(RunLogsInPlace, LeavesOtherBodiesUntouched) {
   const std::string bodies[] = {
       R"(["in array form"])",
@@ -45,9 +48,7 @@ TEST(RunLogsInPlace, LeavesOtherBodiesUntouched) {
   };
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body);
-    std::string buffer = body;
-    EXPECT_FALSE(decode_run_logs_in_place(buffer));
-    EXPECT_EQ(buffer, body);
+    EXPECT_FALSE(find_run_logs(body));
   }
 }
 
