@@ -71,11 +71,13 @@ Result<std::vector<api::MultipartPart>> multipart_form(const PublicApiRequest& r
 // The request of a PublicApiRequest: URL, "Authorization", the version
 // header, the extra headers, then the JSON body or the multipart form.
 Result<api::HttpRequest> build_http_request(const PublicApiRequest& request) {
-  BRV_TRY(std::string url, public_api_url(request.base_url, request.path, request.query));
-
   api::HttpRequest http;
+  if (request.url) {
+    http.url = *request.url;
+  } else {
+    BRV_TRY(http.url, public_api_url(request.base_url, request.path, request.query));
+  }
   http.method = request.method;
-  http.url = std::move(url);
   http.header("Authorization", fmt::format("Bearer {}", request.token));
   http.header(std::string(kVersionHeader), request.version);
   for (const auto& [name, value] : request.headers) http.header(name, value);

@@ -43,6 +43,10 @@ struct PublicApiRequest {
   std::optional<std::string> file_content_type;  // none: guessed from `file` (octet-stream for a slice)
   std::optional<std::string> file_name;          // none: last component of `file` ("upload.bin" for a slice)
   std::string base_url;  // trailing "/" ignored
+  // The URL that public_api_url makes of base_url, path and query, when the
+  // caller made it already (to send many requests to one URL); those three
+  // are then not read.
+  std::optional<std::string> url;
   std::string version;   // the "Brivel-Version" value, sent even when empty
   std::string token;     // sent as "Bearer <token>", even when empty
   api::Tracer trace;     // the run's (Context::tracer): nothing traced without --verbose

@@ -17,6 +17,7 @@
 #include "output/json_print.h"
 #include "output/server_text.h"
 #include "public_api/request.h"
+#include "public_api/request_url.h"
 #include "public_api/response.h"
 #include "text/path_segment.h"
 
@@ -47,8 +48,7 @@ struct QueryPages {
 struct QueryTarget {
   const api::HttpClient& client;
   const shared::PublicApiTarget& api;
-  std::string path;
-  const public_api::QueryPairs& properties;
+  std::string url;        // made once for every page
   const std::string& id;  // as the user named the target, for hints
 };
 
@@ -58,10 +58,8 @@ constexpr std::string_view kQueryResponseContext = "Failed to parse the data sou
 Status query_page(const QueryTarget& target, nlohmann::json request_body, std::string& body) {
   public_api::PublicApiRequest request;
   request.method = "POST";
-  request.path = target.path;
-  request.query = target.properties;
+  request.url = target.url;
   request.body = std::move(request_body);
-  request.base_url = target.api.base_url;
   request.version = target.api.version;
   request.token = target.api.token;
   request.trace = target.api.trace;
@@ -197,10 +195,11 @@ Status run(Context& ctx, const QueryArgs& args) {
                                          "Failed to parse the data source response", api.trace));
   const public_api::QueryPairs properties = shared::collect_filter_properties(data_source, api.version);
 
-  const QueryTarget target{client, api,
-                           "/v1/data_sources/" + text::percent_encode_path_segment(resolved.value().data_source_id) +
-                               "/query",
-                           properties, args.id};
+  Result<std::string> url = public_api::public_api_url(
+      api.base_url, "/v1/data_sources/" + text::percent_encode_path_segment(resolved.value().data_source_id) + "/query",
+      properties);
+  if (!url) return shared::hint_data_source_query_error(std::move(url).error(), args.id);
+  const QueryTarget target{client, api, std::move(url).value(), args.id};
   QueryPages result(ctx, ctx.output_mode(args.output));
   shared::PartialPropertiesCheck partial(data_source, api.version, properties.size());
   BRV_TRY_STATUS(fetch_pages(target, args, filter, result, partial));

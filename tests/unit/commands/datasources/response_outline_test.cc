@@ -46,6 +46,31 @@ TEST(ResponseOutline, AgreesWithTheStrictReading) {
   }
 }
 
+// Deeply nested elements, with their commas and the brackets that close
+// several levels at once at every place of the blocks.
+TEST(ResponseOutline, NestingAtEveryOffset) {
+  const std::vector<std::string> elements = {
+      R"({"a":[[1,2],[3,{"b":[4,5]}]],"c":{"d":{"e":[6,7,8]}}})",
+      R"([[[[1,2]],[3]],[[4],[5,[6,[7,[8]]]]]])",
+      R"({"a":{"b":{"c":{"d":{"e":{"f":[1,2,3,4,5,6,7,8,9]}}}}}})",
+      R"([{},[],{"x":[]},[{}],1,"s,]}"])",
+  };
+  for (std::size_t pad = 0; pad < 40; ++pad) {
+    for (const std::string& element : elements) {
+      for (std::size_t count = 1; count <= 3; ++count) {
+        std::string text = R"({"object":"list",")" + std::string(pad, 'p') + R"(":1,"results":[)";
+        for (std::size_t k = 0; k < count; ++k) text += (k > 0 ? "," : "") + element;
+        text += R"(],"has_more":true,"next_cursor":"n"})";
+        SCOPED_TRACE(text);
+        const std::optional<ResponseOutline> outline = outline_response(text);
+        ASSERT_TRUE(outline.has_value());
+        EXPECT_EQ(*outline, strictly_read(text));
+        EXPECT_EQ(outline->results, count);
+      }
+    }
+  }
+}
+
 // Escapes and brackets inside strings fall at every place of the blocks
 // the look goes through.
 TEST(ResponseOutline, EscapesAtEveryOffset) {
