@@ -32,7 +32,10 @@ struct PageBatch {
 // The responses of a query read and their pages taken (rendered, set aside)
 // on threads of their own, while the next response is fetched: a reading
 // thread and a taking thread, each response passing through both in the
-// order of arrival. Three batches take turns.
+// order of arrival. Five batches take turns, so that a reading or a taking
+// that falls behind for a page or two (on a busy machine) does not hold up
+// the next request; memory stays that of five responses, whatever the
+// page count.
 //
 // Failures are kept with the place where they would have stopped a query
 // that did one thing after another: the response's number, then the step
@@ -62,7 +65,7 @@ public:
   Status finish();
 
 private:
-  static constexpr std::size_t kBatches = 3;
+  static constexpr std::size_t kBatches = 5;
 
   void fail_locked(std::size_t number, Step step, CliError error);
   bool stopped_before(std::size_t number, Step step);
