@@ -74,7 +74,7 @@ public:
     const KeyHash hash = *held_;
     held_.reset();
     if (hashes_.insert(hash)) return {};
-    BRV_TRY(bool duplicate, earlier_record_has_key(open_reader_, rows, held_index_, held_text_));
+    BRV_TRY(bool duplicate, earlier_record_has_key(open_reader_, rows.fresh(), held_index_, held_text_));
     if (!duplicate) return {};
     return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(held_index_)));
   }
