@@ -91,7 +91,8 @@ Result<std::size_t> RowCheck::check(const csv::CsvRecord& record, std::size_t in
   }
   for (const std::size_t count : written) bytes += count == 0 ? 0 : count - 1;  // the commas between members
 
-  key_text_.assign("[");
+  key_text_.clear();
+  key_text_ += '[';
   for (std::size_t slot : key_order_) {
     if (key_text_.size() > 1) key_text_ += ',';
     key_text_ += key_prefixes_[slot];
