@@ -73,6 +73,20 @@ ByteMasks outline_masks(const char* p, std::size_t n) {
   return masks;
 }
 
+// Takes one bracket or comma outside strings; true when it closes the
+// container the walk began with.
+bool outline_structural_byte(char c, std::size_t& depth, std::size_t& commas) {
+  switch (c) {
+    case '[':
+    case '{': ++depth; return false;
+    case ']':
+    case '}': return --depth == 0;
+    default:  // ','
+      if (depth == 1) ++commas;
+      return false;
+  }
+}
+
 // Steps over the array or object that opens at `p`, sixteen bytes at a
 // time: returns just past its closing bracket (null when the text ends
 // first) and counts the commas between its own members or elements.
@@ -98,17 +112,7 @@ const char* outline_container_end(const char* p, const char* end, std::size_t& c
       if (std::popcount(masks.quote) % 2 != 0) in_string = !in_string;
       for (std::uint32_t outside = masks.structural & ~inside; outside != 0; outside &= outside - 1) {
         const int i = std::countr_zero(outside);
-        switch (p[i]) {
-          case '[':
-          case '{': ++depth; break;
-          case ']':
-          case '}':
-            if (--depth == 0) return p + i + 1;
-            break;
-          default:  // ','
-            if (depth == 1) ++commas;
-            break;
-        }
+        if (outline_structural_byte(p[i], depth, commas)) return p + i + 1;
       }
       p += n;
       continue;
@@ -134,18 +138,10 @@ const char* outline_container_end(const char* p, const char* end, std::size_t& c
         }
         continue;
       }
-      switch (p[i]) {
-        case '"': in_string = true; break;
-        case '[':
-        case '{': ++depth; break;
-        case ']':
-        case '}':
-          if (--depth == 0) return p + i + 1;
-          break;
-        case ',':
-          if (depth == 1) ++commas;
-          break;
-        default: break;
+      if (p[i] == '"') {
+        in_string = true;
+      } else if ((masks.structural & bit) != 0 && outline_structural_byte(p[i], depth, commas)) {
+        return p + i + 1;
       }
     }
     p += n;
