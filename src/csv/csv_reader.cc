@@ -82,20 +82,26 @@ CsvNext CsvReader::fail(CsvError::Kind kind, std::string text, error::SourcePtr 
   return CsvNext::Error;
 }
 
-bool CsvReader::append(CsvRecord& record, const char* data, std::size_t size) {
-  if (size > limits_.max_record_bytes - record.bytes_.size()) {
-    fail(CsvError::Kind::TooLarge, fmt::format("record is larger than {} bytes", limits_.max_record_bytes));
-    return false;
-  }
+bool CsvReader::fail_too_large() {
+  fail(CsvError::Kind::TooLarge, fmt::format("record is larger than {} bytes", limits_.max_record_bytes));
+  return false;
+}
+
+bool CsvReader::fail_too_many_fields() {
+  fail(CsvError::Kind::TooManyFields, fmt::format("record has more than {} fields", limits_.max_fields));
+  return false;
+}
+
+// Both run for every field: the failures stay out of line so that the
+// rest can be inlined into next().
+inline bool CsvReader::append(CsvRecord& record, const char* data, std::size_t size) {
+  if (size > limits_.max_record_bytes - record.bytes_.size()) [[unlikely]] return fail_too_large();
   record.bytes_.append(data, size);
   return true;
 }
 
-bool CsvReader::end_field(CsvRecord& record) {
-  if (record.size() >= limits_.max_fields) {
-    fail(CsvError::Kind::TooManyFields, fmt::format("record has more than {} fields", limits_.max_fields));
-    return false;
-  }
+inline bool CsvReader::end_field(CsvRecord& record) {
+  if (record.size() >= limits_.max_fields) [[unlikely]] return fail_too_many_fields();
   record.end_field();
   return true;
 }

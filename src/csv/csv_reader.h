@@ -127,6 +127,8 @@ private:
   CsvNext finish_record(CsvRecord& record);
   bool append(CsvRecord& record, const char* data, std::size_t size);
   bool end_field(CsvRecord& record);
+  [[gnu::cold, gnu::noinline]] bool fail_too_large();
+  [[gnu::cold, gnu::noinline]] bool fail_too_many_fields();
 
   std::unique_ptr<platform::ByteSource> source_;
   CsvLimits limits_;

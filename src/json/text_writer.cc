@@ -35,19 +35,25 @@ constexpr char kHex[] = "0123456789abcdef";
 constexpr std::string_view kIndentUnit = "  ";
 
 // The first byte from `p` on that a JSON string escapes, or `end`: eight
-// bytes at a time while none of them is below 0x20, '"' or '\\'.
-const char* next_escaped(const char* p, const char* end) {
+// bytes at a time while none of them is below 0x20, '"' or '\\'. Fewer
+// than eight left over are looked at as the last eight bytes of the text
+// from `begin`, when it has that many.
+const char* next_escaped(const char* begin, const char* p, const char* end) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  // Each test is non-zero exactly when some byte of `w` is below `n`, or
+  // Non-zero exactly when some byte of the eight at `at` is below `n`, or
   // equal to `c` (the byte xor c is zero).
   const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHighBits; };
   const auto equal = [&](std::uint64_t w, std::uint64_t c) { return below(w ^ (kOnes * c), 1); };
-  for (; end - p >= 8; p += 8) {
+  const auto any_escaped = [&](const char* at) {
     std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    if ((below(w, 0x20) | equal(w, '"') | equal(w, '\\')) != 0) break;
+    std::memcpy(&w, at, sizeof w);
+    return (below(w, 0x20) | equal(w, '"') | equal(w, '\\')) != 0;
+  };
+  for (; end - p >= 8; p += 8) {
+    if (any_escaped(p)) break;
   }
+  if (p != end && end - p < 8 && end - begin >= 8 && !any_escaped(end - 8)) return end;
   while (p != end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
   return p;
 }
@@ -58,7 +64,7 @@ void escape_into(Out& out, std::string_view text) {
   out.append("\"", 1);
   const char* run = text.data();
   const char* end = text.data() + text.size();
-  for (const char* p = next_escaped(run, end); p != end; p = next_escaped(p + 1, end)) {
+  for (const char* p = next_escaped(run, run, end); p != end; p = next_escaped(text.data(), p + 1, end)) {
     char e = kEscape[static_cast<unsigned char>(*p)];
     if (p != run) out.append(run, static_cast<std::size_t>(p - run));
     if (e == 'u') {

@@ -96,19 +96,23 @@ TEST(WriteJsonString, EveryByteAtEveryPositionOfALongRun) {
       const char hex[] = "0123456789abcdef";
       expected_escape = std::string("\\u00") + hex[byte >> 4] + hex[byte & 0xF];
     }
-    for (std::size_t at = 0; at < 19; ++at) {
+    // Lengths around the eight bytes looked at at once, the byte in every
+    // place: whole words, a short tail, a text shorter than a word.
+    for (const std::size_t size : {1, 7, 8, 9, 15, 16, 19})
+    for (std::size_t at = 0; at < size; ++at) {
       std::string in = "ab\x80\xff !\x21\x5d\x7fxyz0123456";  // plain bytes around the escaped ranges
+      in.resize(size);
       in[at] = c;
       std::string expected = "\"";
       for (std::size_t i = 0; i < in.size(); ++i) expected += i == at ? expected_escape : std::string(1, in[i]);
       expected += "\"";
       std::string out;
       write_json_string(out, in);
-      ASSERT_EQ(out, expected) << "byte " << byte << " at " << at;
+      ASSERT_EQ(out, expected) << "byte " << byte << " at " << at << " of " << size;
       std::size_t length = 0;
       TextWriter counter(length, Style::Compact);
       counter.string(in);
-      ASSERT_EQ(length, expected.size()) << "byte " << byte << " at " << at;
+      ASSERT_EQ(length, expected.size()) << "byte " << byte << " at " << at << " of " << size;
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <set>
 
 #include <fmt/format.h>
@@ -56,8 +58,25 @@ CellResult convert_string_elements(const nlohmann::json& elements, std::string_v
   return nlohmann::json(std::move(out));
 }
 
+// The value of a cell of 1 to 19 decimal digits without a leading zero
+// (or "0" alone): the common case of a number cell, which the JSON reader
+// would take as the same unsigned integer. Anything else is left to it.
+std::optional<std::uint64_t> plain_unsigned_cell(std::string_view cell) {
+  if (cell.empty() || cell.size() > 19 || (cell[0] == '0' && cell.size() > 1)) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : cell) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
 // A JSON number, sent as parsed (1.50 goes out as 1.5).
 CellCheck emit_number(std::string_view cell, json::Emitter& out) {
+  if (const std::optional<std::uint64_t> plain = plain_unsigned_cell(cell)) {
+    out.unsigned_int(*plain);
+    return {};
+  }
   json::Reader reader(cell, json::Input::Text);
   json::Number number;
   if (reader.peek_token() != json::Reader::Token::Number || !reader.read_number(number, "a number") ||

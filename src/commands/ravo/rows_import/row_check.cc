@@ -1,6 +1,7 @@
 #include "commands/ravo/rows_import/row_check.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "commands/ravo/rows_import/batch_size.h"
 #include "commands/ravo/rows_import/cell_values.h"
@@ -9,6 +10,23 @@
 #include "json/text_writer.h"
 
 namespace brv::commands::ravo::rows_import {
+
+struct RowCheck::Writers {
+  explicit Writers(std::size_t key_count) : key_values(key_count) {
+    for (std::string& text : key_values) keys.emplace_back(text);
+  }
+
+  // The values one after the other, each as a top-level value: the count
+  // grows by each one's length.
+  std::size_t counted = 0;
+  json::TextWriter counter{counted, json::Style::Compact};
+  std::vector<std::string> key_values;  // each key column's canonical value text
+  std::deque<KeyValueWriter> keys;      // the writer of each of key_values
+};
+
+RowCheck::RowCheck(RowCheck&&) noexcept = default;
+RowCheck& RowCheck::operator=(RowCheck&&) noexcept = default;
+RowCheck::~RowCheck() = default;
 
 Result<RowCheck> RowCheck::for_columns(const std::vector<MappedColumn>& columns) {
   RowOperation empty;
@@ -31,8 +49,7 @@ RowCheck::RowCheck(const std::vector<MappedColumn>& columns, std::size_t empty_b
                                     return later.is_key == mapped.is_key && later.column->name == mapped.column->name;
                                   });
     if (!mapped.is_key) continue;
-    member.key_slot = key_values_.size();
-    key_values_.emplace_back();
+    member.key_slot = key_names.size();
     key_names.push_back(mapped.column->name);
     std::string prefix = "[";
     json::write_json_string(prefix, mapped.column->name);
@@ -42,24 +59,22 @@ RowCheck::RowCheck(const std::vector<MappedColumn>& columns, std::size_t empty_b
   std::sort(key_order_.begin(), key_order_.end(), [&](std::size_t a, std::size_t b) {
     return key_names[a] < key_names[b];
   });
+  writers_ = std::make_unique<Writers>(key_names.size());
 }
 
 Result<std::size_t> RowCheck::check(const csv::CsvRecord& record, std::size_t index) {
   std::size_t bytes = empty_bytes_;
   std::size_t written[2] = {0, 0};  // values, key members
-  // The values one after the other, each as a top-level value: the count
-  // grows by each one's length.
-  std::size_t counted = 0;
-  json::TextWriter counter(counted, json::Style::Compact);
+  std::size_t& counted = writers_->counted;
+  json::TextWriter& counter = writers_->counter;
   for (std::size_t i = 0; i < columns_->size(); ++i) {
     const MappedColumn& mapped = (*columns_)[i];
     const Member& member = members_[i];
     const std::string_view cell = record[mapped.header_index];
     std::size_t value_bytes = 0;
     if (mapped.is_key) {
-      std::string& text = key_values_[member.key_slot];
-      text.clear();
-      KeyValueWriter value(text);
+      KeyValueWriter& value = writers_->keys[member.key_slot];
+      value.restart();
       CellCheck checked = emit_cell(cell, *mapped.column, mapped.format, value);
       if (!checked) return cell_refused_error(index, mapped.column->name, checked.error().message);
       if (value.is_empty_value()) return empty_key_error(index, mapped.column->name);
@@ -76,11 +91,12 @@ Result<std::size_t> RowCheck::check(const csv::CsvRecord& record, std::size_t in
   }
   for (const std::size_t count : written) bytes += count == 0 ? 0 : count - 1;  // the commas between members
 
-  key_text_.assign("[");
+  key_text_.clear();
+  key_text_ += '[';
   for (std::size_t slot : key_order_) {
     if (key_text_.size() > 1) key_text_ += ',';
     key_text_ += key_prefixes_[slot];
-    key_text_ += key_values_[slot];
+    key_text_ += writers_->key_values[slot];
     key_text_ += ']';
   }
   key_text_ += ']';

@@ -1,11 +1,19 @@
 #include "commands/ravo/rows_import/unique_key.h"
 
 #include <bit>
+#include <cassert>
 
 namespace brv::commands::ravo::rows_import {
 
 KeyValueWriter::KeyValueWriter(std::string& text)
-    : canonical_(text, json::Style::Compact), compact_(compact_length_, json::Style::Compact) {}
+    : text_(&text), canonical_(text, json::Style::Compact), compact_(compact_length_, json::Style::Compact) {}
+
+void KeyValueWriter::restart() {
+  assert(canonical_.depth() == 0 && compact_.depth() == 0);
+  text_->clear();
+  compact_length_ = 0;
+  empty_value_ = false;
+}
 
 void KeyValueWriter::canonical_number(double number) {
   if (number == 0.0) number = 0.0;  // -0 and 0 are one key

@@ -25,6 +25,10 @@ class KeyValueWriter final : public json::Emitter {
 public:
   explicit KeyValueWriter(std::string& text);
 
+  // Starts the next value: empties the text and the counts. The value
+  // before must be whole, or not begun.
+  void restart();
+
   // Whether the value was null or the empty string, which no key may be.
   bool is_empty_value() const { return empty_value_; }
   // The length of the value's compact JSON text.
@@ -45,6 +49,7 @@ public:
 private:
   void canonical_number(double number);
 
+  std::string* text_;
   json::TextWriter canonical_;
   std::size_t compact_length_ = 0;
   json::TextWriter compact_;

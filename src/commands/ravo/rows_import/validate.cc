@@ -58,10 +58,11 @@ public:
   // How many keys are likely to come in all.
   void expect(std::uint64_t count) { hashes_.expect(static_cast<std::size_t>(count)); }
 
-  // Holds the key of the record at `index`, whose canonical text is `text`.
-  void hold(std::string_view text, std::uint64_t index) {
-    held_ = hash_key_text(text);
-    held_text_.assign(text);
+  // Holds the key of the record at `index`, which `rows` checked last: its
+  // canonical text is taken from `rows`.
+  void hold(RowCheck& rows, std::uint64_t index) {
+    rows.swap_key_text(held_text_);
+    held_ = hash_key_text(held_text_);
     held_index_ = index;
     hashes_.prefetch(*held_);
   }
@@ -74,7 +75,7 @@ public:
     const KeyHash hash = *held_;
     held_.reset();
     if (hashes_.insert(hash)) return {};
-    BRV_TRY(bool duplicate, earlier_record_has_key(open_reader_, rows, held_index_, held_text_));
+    BRV_TRY(bool duplicate, earlier_record_has_key(open_reader_, rows.fresh(), held_index_, held_text_));
     if (!duplicate) return {};
     return error::api_error(fmt::format("CSV row {} duplicates an earlier unique key.", csv_row_number(held_index_)));
   }
@@ -113,7 +114,7 @@ Result<std::uint64_t> validate_import_rows(const std::string& table_id,
     BRV_TRY_STATUS(seen_keys.settle(rows));
     if (!bytes) return std::move(bytes).error();
     if (size.with(*bytes) > kMaxBatchBodyBytes) return row_too_large_error(count);
-    seen_keys.hold(rows.key_text(), count);
+    seen_keys.hold(rows, count);
     ++count;
     // Now and then, the records the whole file likely holds, by the bytes
     // those so far took.

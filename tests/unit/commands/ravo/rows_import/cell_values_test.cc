@@ -60,6 +60,12 @@ std::vector<Case> cases() {
       {ColumnType::Text, "", R"("")"},
       // number
       {ColumnType::Number, " 42 ", "42"},
+      {ColumnType::Number, "0", "0"},
+      {ColumnType::Number, "42", "42"},
+      {ColumnType::Number, "9999999999999999999", "9999999999999999999"},
+      {ColumnType::Number, "00", "! expected a JSON number"},
+      {ColumnType::Number, "12a", "! expected a JSON number"},
+      {ColumnType::Number, "0x1", "! expected a JSON number"},
       {ColumnType::Number, "-7", "-7"},
       {ColumnType::Number, "18446744073709551615", "18446744073709551615"},
       {ColumnType::Number, "-9223372036854775808", "-9223372036854775808"},
