@@ -1,7 +1,5 @@
 #include "records/workers/stream_line.h"
 
-#include <optional>
-
 #include "json/reader.h"
 #include "records/field_table.h"
 #include "records/record_reader.h"
@@ -74,49 +72,7 @@ json::ReadResult<AppBuildStreamLine> parse_app_build_stream_line(std::string_vie
   return read_bytes<AppBuildStreamLine>(line);
 }
 
-namespace {
-
-// The common log line {"_tag":"log","event":{"stream":S,"data":D}} (the
-// event's two members in either order), read straight into its record.
-// Any other shape, and any doubt, is left to the generic reader, which
-// reads the same line to the same record.
-std::optional<ExecStreamLine> read_plain_exec_log_line(std::string_view line) {
-  json::Reader reader(line, json::Input::Text);
-  std::string key;
-  std::string tag;
-  bool has = false;
-  if (reader.peek_token() != json::Reader::Token::Object || !reader.begin_object("") ||
-      !reader.next_key(has, key) || !has || key != "_tag" ||
-      reader.peek_token() != json::Reader::Token::String || !reader.read_string(tag) || tag != "log" ||
-      !reader.next_key(has, key) || !has || key != "event" ||
-      reader.peek_token() != json::Reader::Token::Object || !reader.begin_object("")) {
-    return std::nullopt;
-  }
-  ExecStreamLog log;
-  bool stream = false, data = false;
-  for (;;) {
-    if (!reader.next_key(has, key)) return std::nullopt;
-    if (!has) break;
-    std::string* member = nullptr;
-    if (key == "stream" && !stream) {
-      member = &log.event.stream;
-      stream = true;
-    } else if (key == "data" && !data) {
-      member = &log.event.data;
-      data = true;
-    } else {
-      return std::nullopt;
-    }
-    if (reader.peek_token() != json::Reader::Token::String || !reader.read_string(*member)) return std::nullopt;
-  }
-  if (!stream || !data || !reader.next_key(has, key) || has || !reader.finish()) return std::nullopt;
-  return ExecStreamLine(std::move(log));
-}
-
-}  // namespace
-
 json::ReadResult<ExecStreamLine> parse_exec_stream_line(std::string_view line) {
-  if (std::optional<ExecStreamLine> log = read_plain_exec_log_line(line)) return std::move(*log);
   return read_text<ExecStreamLine>(line);
 }
 
