@@ -42,106 +42,125 @@ namespace {
   }
 }
 
-// Where quotes, backslashes and the structural bytes [ ] { } , are among
-// the (at most 16) bytes at `p`: one bit each, the first byte lowest.
-struct ByteMasks {
-  std::uint32_t quote = 0;
-  std::uint32_t backslash = 0;
-  std::uint32_t structural = 0;
+// Where quotes, backslashes, opening and closing brackets and commas are
+// among the 64 bytes at `p`: one bit each, the first byte lowest.
+struct BlockMasks {
+  std::uint64_t quote = 0;
+  std::uint64_t backslash = 0;
+  std::uint64_t open = 0;   // [ {
+  std::uint64_t close = 0;  // ] }
+  std::uint64_t comma = 0;
 };
 
-ByteMasks outline_masks(const char* p, std::size_t n) {
-  ByteMasks masks;
+constexpr std::size_t kOutlineBlock = 64;
+
+BlockMasks outline_block_masks(const char* p) {
+  BlockMasks masks;
 #if defined(__SSE2__)
-  if (n == 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto equal = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    masks.quote = static_cast<std::uint32_t>(_mm_movemask_epi8(equal('"')));
-    masks.backslash = static_cast<std::uint32_t>(_mm_movemask_epi8(equal('\\')));
-    const __m128i brackets = _mm_or_si128(_mm_or_si128(equal('['), equal(']')), _mm_or_si128(equal('{'), equal('}')));
-    masks.structural = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(brackets, equal(','))));
-    return masks;
+  for (std::size_t k = 0; k < kOutlineBlock; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    // '[' and '{' (and ']' and '}') differ only in the bit 0x20.
+    const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    auto bits = [&k](__m128i equal) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(equal))) << k;
+    };
+    masks.quote |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    masks.backslash |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    masks.open |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')));
+    masks.close |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+    masks.comma |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+  }
+#else
+  for (std::size_t k = 0; k < kOutlineBlock; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    switch (p[k]) {
+      case '"': masks.quote |= bit; break;
+      case '\\': masks.backslash |= bit; break;
+      case '[':
+      case '{': masks.open |= bit; break;
+      case ']':
+      case '}': masks.close |= bit; break;
+      case ',': masks.comma |= bit; break;
+      default: break;
+    }
   }
 #endif
-  for (std::size_t k = 0; k < n; ++k) {
-    const char c = p[k];
-    const std::uint32_t bit = 1u << k;
-    if (c == '"') masks.quote |= bit;
-    if (c == '\\') masks.backslash |= bit;
-    if (c == '[' || c == ']' || c == '{' || c == '}' || c == ',') masks.structural |= bit;
-  }
   return masks;
 }
 
-// Takes one bracket or comma outside strings; true when it closes the
-// container the walk began with.
-bool outline_structural_byte(char c, std::size_t& depth, std::size_t& commas) {
-  switch (c) {
-    case '[':
-    case '{': ++depth; return false;
-    case ']':
-    case '}': return --depth == 0;
-    default:  // ','
-      if (depth == 1) ++commas;
-      return false;
-  }
+// The bytes of a block that a backslash escapes: in a run of backslashes
+// every other one escapes the byte after it, so a run of odd length
+// escapes the byte that follows the run. `carry` says whether the first
+// byte of the block is escaped by the block before, and is set for the next.
+std::uint64_t outline_escaped(std::uint64_t backslash, std::uint64_t& carry) {
+  constexpr std::uint64_t kEven = 0x5555555555555555ull;
+  backslash &= ~carry;  // an escaped backslash escapes nothing
+  const std::uint64_t follows = (backslash << 1) | carry;
+  // Runs starting on an odd place: adding the run to its start carries
+  // through it, leaving a bit just past its end.
+  const std::uint64_t odd_starts = backslash & ~kEven & ~follows;
+  std::uint64_t ends_of_odd_starts = 0;
+  carry = __builtin_add_overflow(odd_starts, backslash, &ends_of_odd_starts) ? 1 : 0;
+  const std::uint64_t flip = ends_of_odd_starts << 1;
+  return (kEven ^ flip) & follows;
 }
 
-// Steps over the array or object that opens at `p`, sixteen bytes at a
-// time: returns just past its closing bracket (null when the text ends
-// first) and counts the commas between its own members or elements.
+// Each bit set from a quote up to (not including) the next one: the bytes
+// inside strings, opening quote included.
+std::uint64_t outline_prefix_xor(std::uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// Steps over the array or object that opens at `p`, 64 bytes at a time:
+// returns just past its closing bracket (null when the text ends first)
+// and counts the commas between its own members or elements. Strings and
+// their escapes are told apart with bit masks over the whole block; the
+// brackets and commas outside strings are then looked at one by one only
+// in a block where the depth may come down to that of the container's own
+// members.
 const char* outline_container_end(const char* p, const char* end, std::size_t& commas) {
   std::size_t depth = 0;
-  bool in_string = false;
-  bool escaped_next = false;  // the first byte of the next block is escaped
+  std::uint64_t escape_carry = 0;
+  std::uint64_t inside_carry = 0;  // all ones when a string runs into the block
+  char last[kOutlineBlock];
   commas = 0;
   while (p < end) {
-    const std::size_t n = std::min<std::size_t>(16, static_cast<std::size_t>(end - p));
-    const ByteMasks masks = outline_masks(p, n);
-    if (masks.backslash == 0 && !escaped_next) {
-      // No escape in the block: a byte is inside a string when an odd
-      // number of quotes stand before it (or an even number, when a string
-      // runs into the block), so only the structural bytes outside strings
-      // are looked at one by one.
-      std::uint32_t inside = masks.quote;
-      inside ^= inside << 1;
-      inside ^= inside << 2;
-      inside ^= inside << 4;
-      inside ^= inside << 8;
-      if (in_string) inside = ~inside;
-      if (std::popcount(masks.quote) % 2 != 0) in_string = !in_string;
-      for (std::uint32_t outside = masks.structural & ~inside; outside != 0; outside &= outside - 1) {
-        const int i = std::countr_zero(outside);
-        if (outline_structural_byte(p[i], depth, commas)) return p + i + 1;
-      }
+    const std::size_t n = std::min(kOutlineBlock, static_cast<std::size_t>(end - p));
+    const char* block = p;
+    if (n < kOutlineBlock) {
+      std::memset(last, ' ', sizeof last);
+      std::memcpy(last, p, n);
+      block = last;
+    }
+    const BlockMasks masks = outline_block_masks(block);
+    const std::uint64_t quotes = masks.quote & ~outline_escaped(masks.backslash, escape_carry);
+    const std::uint64_t outside = ~(outline_prefix_xor(quotes) ^ inside_carry);
+    inside_carry = (outside >> 63) != 0 ? 0 : ~std::uint64_t{0};
+    const std::uint64_t open = masks.open & outside;
+    const std::uint64_t close = masks.close & outside;
+    const auto closes = static_cast<std::size_t>(std::popcount(close));
+    if (depth > closes + 1) {
+      // Everywhere in the block the depth stays above the container's
+      // members: neither its end nor one of its own commas is here.
+      depth = depth + static_cast<std::size_t>(std::popcount(open)) - closes;
       p += n;
       continue;
     }
-    std::uint32_t interesting = masks.quote | masks.backslash | masks.structural;
-    if (escaped_next) {
-      interesting &= ~1u;
-      escaped_next = false;
-    }
-    while (interesting != 0) {
-      const int i = std::countr_zero(interesting);
-      const std::uint32_t bit = 1u << i;
-      interesting &= interesting - 1;
-      if (in_string) {
-        if ((masks.backslash & bit) != 0) {
-          if (static_cast<std::size_t>(i) + 1 == n) {
-            escaped_next = true;
-          } else {
-            interesting &= ~(bit << 1);
-          }
-        } else if ((masks.quote & bit) != 0) {
-          in_string = false;
-        }
-        continue;
-      }
-      if (p[i] == '"') {
-        in_string = true;
-      } else if ((masks.structural & bit) != 0 && outline_structural_byte(p[i], depth, commas)) {
-        return p + i + 1;
+    const std::uint64_t comma = masks.comma & outside;
+    for (std::uint64_t bits = open | close | comma; bits != 0; bits &= bits - 1) {
+      const std::uint64_t bit = bits & (~bits + 1);
+      if ((open & bit) != 0) {
+        ++depth;
+      } else if ((close & bit) != 0) {
+        if (--depth == 0) return p + std::countr_zero(bit) + 1;
+      } else if (depth == 1) {
+        ++commas;
       }
     }
     p += n;

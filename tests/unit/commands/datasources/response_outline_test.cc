@@ -2,6 +2,7 @@
 // the same text, or is not sure.
 #include "commands/datasources/response_outline.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ TEST(ResponseOutline, NestingAtEveryOffset) {
       R"({"a":{"b":{"c":{"d":{"e":{"f":[1,2,3,4,5,6,7,8,9]}}}}}})",
       R"([{},[],{"x":[]},[{}],1,"s,]}"])",
   };
-  for (std::size_t pad = 0; pad < 40; ++pad) {
+  for (std::size_t pad = 0; pad < 70; ++pad) {
     for (const std::string& element : elements) {
       for (std::size_t count = 1; count <= 3; ++count) {
         std::string text = R"({"object":"list",")" + std::string(pad, 'p') + R"(":1,"results":[)";
@@ -74,7 +75,7 @@ TEST(ResponseOutline, NestingAtEveryOffset) {
 // Escapes and brackets inside strings fall at every place of the blocks
 // the look goes through.
 TEST(ResponseOutline, EscapesAtEveryOffset) {
-  for (std::size_t pad = 0; pad < 40; ++pad) {
+  for (std::size_t pad = 0; pad < 140; ++pad) {
     for (const std::string tricky : {R"(\\)", R"(\")", R"(\\\")", R"(],{\"[)", R"(\u005d)", R"(]],{{,[)"}) {
       const std::string text = R"({"results":[{"a":")" + std::string(pad, 'x') + tricky + R"(","b":[1,[2,3]]},)" +
                                R"("s)" + std::string(pad % 7, ',') + R"("],"has_more":true,"next_cursor":"n)" + tricky + R"("})";
@@ -87,6 +88,58 @@ TEST(ResponseOutline, EscapesAtEveryOffset) {
       EXPECT_EQ(outline->has_more, strict.has_more);
       EXPECT_EQ(outline->next_cursor, strict.next_cursor);
     }
+  }
+}
+
+// A random JSON value: strings full of backslash runs, quotes and
+// brackets, nested arrays and objects, so that every byte the look keys on
+// falls at every place of its blocks and escapes run across them.
+void append_random_value(std::string& out, std::mt19937& random, int depth) {
+  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int kind = depth >= 6 ? pick(3) : pick(6);
+  if (kind == 0) {
+    static const char* const kAtoms[] = {"1", "-2.5e3", "true", "false", "null", "0"};
+    out += kAtoms[pick(6)];
+  } else if (kind <= 2) {
+    static const char* const kPieces[] = {"\\\\", "\\\"", "\\\\\\\"", "]", "[", "{", "}", ",", "x", "\\u005d", "\\n", "caf\xC3\xA9", " "};
+    out += '"';
+    for (int n = pick(12); n > 0; --n) out += kPieces[pick(13)];
+    out += '"';
+  } else if (kind <= 4) {
+    out += '[';
+    for (int n = pick(5), k = 0; k < n; ++k) {
+      if (k > 0) out += ',';
+      append_random_value(out, random, depth + 1);
+    }
+    out += ']';
+  } else {
+    out += '{';
+    for (int n = pick(5), k = 0; k < n; ++k) {
+      if (k > 0) out += ',';
+      out += "\"k" + std::to_string(pick(4)) + "\":";
+      append_random_value(out, random, depth + 1);
+    }
+    out += '}';
+  }
+}
+
+TEST(ResponseOutline, AgreesWithTheStrictReadingOfRandomResponses) {
+  std::mt19937 random(72);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = "{\"results\":[";
+    const std::size_t count = random() % 12;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k > 0) text += ',';
+      append_random_value(text, random, 1);
+    }
+    text += "],\"has_more\":true,\"next_cursor\":";
+    append_random_value(text, random, 5);
+    text += '}';
+    SCOPED_TRACE(text);
+    const std::optional<ResponseOutline> outline = outline_response(text);
+    ASSERT_TRUE(outline.has_value());
+    EXPECT_EQ(*outline, strictly_read(text));
+    EXPECT_EQ(outline->results, count);
   }
 }
 
