@@ -63,9 +63,14 @@ HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chr
 std::optional<std::chrono::milliseconds> HttpClient::timeout() const { return core_->timeout(); }
 
 HttpResult<OpenResponse> HttpClient::open(HttpRequest request) const {
+  std::function<void()> on_sent = std::move(request.on_sent);
   auto transfer = std::make_unique<detail::Transfer>(core_, std::move(request));
   detail::Exchange& ex = transfer->exchange();
   if (auto error = ex.start()) return *error;
+  if (on_sent) {
+    transfer->drive_until([] { return true; });
+    on_sent();
+  }
   transfer->drive_until([&] { return ex.head_complete(); });
   // Once the head is in, the exchange has happened: a transfer that failed
   // after it (a cut-off body, a time limit reached while the body arrives) is

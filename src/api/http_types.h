@@ -75,6 +75,11 @@ struct HttpRequest {
   // Overrides the client's time limit for this request; zero means none.
   std::optional<std::chrono::milliseconds> timeout;
   RequestHeadHook on_request_head;
+  // Called once by HttpClient::open, on the caller's thread, when the
+  // transfer has taken its first step (on a connection kept alive: the
+  // request has been written) and before the wait for the answer: for work
+  // that should not hold the request up but can overlap its round trip.
+  std::function<void()> on_sent;
   // The body carries a secret (a token, an assertion, a sign-in session):
   // a redirect to another origin is refused instead of followed, so the body
   // is never sent anywhere but where it was meant for. No request follows a

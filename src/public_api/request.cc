@@ -78,6 +78,7 @@ Result<api::HttpRequest> build_http_request(const PublicApiRequest& request) {
     BRV_TRY(http.url, public_api_url(request.base_url, request.path, request.query));
   }
   http.method = request.method;
+  http.on_sent = request.on_sent;
   http.header("Authorization", fmt::format("Bearer {}", request.token));
   http.header(std::string(kVersionHeader), request.version);
   for (const auto& [name, value] : request.headers) http.header(name, value);

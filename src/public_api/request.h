@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,7 @@ struct PublicApiRequest {
   std::string version;   // the "Brivel-Version" value, sent even when empty
   std::string token;     // sent as "Bearer <token>", even when empty
   api::Tracer trace;     // the run's (Context::tracer): nothing traced without --verbose
+  std::function<void()> on_sent;  // as HttpRequest::on_sent (send_public_api_request only)
 };
 
 // Builds the request (URL, "Authorization", "Brivel-Version", the extra

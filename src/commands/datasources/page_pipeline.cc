@@ -33,6 +33,7 @@ PagePipeline::~PagePipeline() {
 
 PageBatch& PagePipeline::next() {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (busy_[filling_]) release_locked();
   wait_for(lock, calling_, [this] { return !busy_[filling_]; });
   PageBatch& batch = batches_[filling_];
   batch.read = false;
@@ -77,6 +78,18 @@ void PagePipeline::submit() {
   std::lock_guard<std::mutex> lock(mutex_);
   busy_[handed] = true;
   to_read_.push_back(handed);
+  ++unreleased_;
+}
+
+void PagePipeline::release() {
+  if (!threaded_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  release_locked();
+}
+
+void PagePipeline::release_locked() {
+  if (unreleased_ == 0) return;
+  unreleased_ = 0;
   wake(reading_);
 }
 
@@ -118,6 +131,7 @@ bool PagePipeline::failed() {
 
 Status PagePipeline::finish() {
   std::unique_lock<std::mutex> lock(mutex_);
+  release_locked();
   wait_for(lock, calling_, [this] {
     for (const bool busy : busy_) {
       if (busy) return false;

@@ -55,8 +55,13 @@ public:
 
   // The batch to fill next, once the threads have let it go.
   PageBatch& next();
-  // Hands the batch that next() gave over.
+  // Hands the batch that next() gave over. The threads are woken for it by
+  // release(), or at the latest when the caller waits on them (next(),
+  // finish()): waking a thread costs the caller time it may rather spend on
+  // the next request first.
   void submit();
+  // Wakes the threads for the batches handed over since.
+  void release();
   // Keeps a failure of the caller's own.
   void fail(std::size_t number, Step step, CliError error);
   // Whether a failure is kept.
@@ -74,6 +79,7 @@ private:
   void reading();
   void taking();
   void start();
+  void release_locked();
 
   Read read_;
   Take take_;
@@ -81,6 +87,7 @@ private:
   std::array<bool, kBatches> busy_{};  // handed over and not taken yet
   std::size_t filling_ = 0;
   std::size_t submitted_ = 0;
+  std::size_t unreleased_ = 0;  // batches handed over that the reader was not woken for
   std::deque<std::size_t> to_read_;
   std::deque<std::size_t> to_take_;
   struct Failure {

@@ -1,6 +1,7 @@
 #include "commands/datasources/query_command.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include <fmt/format.h>
@@ -54,8 +55,9 @@ struct QueryTarget {
 
 constexpr std::string_view kQueryResponseContext = "Failed to parse the data source query response";
 
-// The body of the next page.
-Status query_page(const QueryTarget& target, nlohmann::json request_body, std::string& body) {
+// The body of the next page; `on_sent` runs once the request is on its way.
+Status query_page(const QueryTarget& target, nlohmann::json request_body, std::string& body,
+                  std::function<void()> on_sent) {
   public_api::PublicApiRequest request;
   request.method = "POST";
   request.url = target.url;
@@ -63,6 +65,7 @@ Status query_page(const QueryTarget& target, nlohmann::json request_body, std::s
   request.version = target.api.version;
   request.token = target.api.token;
   request.trace = target.api.trace;
+  request.on_sent = std::move(on_sent);
   Result<api::OpenResponse> response = public_api::send_public_api_request(target.client, std::move(request));
   if (!response) return shared::hint_data_source_query_error(std::move(response).error(), target.id);
   BRV_TRY(body, public_api::read_response_body(std::move(response).value(), kQueryResponseContext, target.api.trace));
@@ -126,7 +129,9 @@ Status fetch_pages(const QueryTarget& target, const QueryArgs& args, const std::
   while (has_more && result.count < args.limit && !pipeline.failed()) {
     const std::uint64_t page_size = std::min<std::uint64_t>(args.limit - result.count, kMaxPageSize);
     PageBatch& batch = pipeline.next();
-    if (Status sent = query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor), batch.body);
+    // The pages before are handed to the threads while this request is out.
+    if (Status sent = query_page(target, shared::query_request_body(filter, page_size, args.sort, cursor), batch.body,
+                                 [&pipeline] { pipeline.release(); });
         !sent) {
       pipeline.fail(batch.number, Step::Request, std::move(sent).error());
       break;

@@ -187,6 +187,30 @@ TEST_F(HttpClientTest, ReusesTheConnectionForSequentialRequests) {
   for (const auto& r : logged) EXPECT_EQ(r.remote_port, logged[0].remote_port);
 }
 
+// The hook runs once, when the request has gone out on the kept connection
+// and before its answer (held back by the server) has come.
+TEST_F(HttpClientTest, SentHookRunsOnceTheRequestIsOutAndBeforeTheAnswer) {
+  server.route("POST", "/slow", FakeResponse::json(200, "{}").after(300ms));
+  ASSERT_TRUE(client.send(get("/x")));
+  HttpRequest request = get("/slow");
+  request.method = "POST";
+  request.body = "b";
+  int calls = 0;
+  bool received = false;
+  bool answered = true;
+  request.on_sent = [&] {
+    ++calls;
+    received = server.wait_for_requests(2, 5000ms);
+    answered = server.wait_for_responses(2, 0ms);
+  };
+  auto response = client.send(request);
+  ASSERT_TRUE(response) << response.error().message;
+  EXPECT_EQ(response->body, "{}");
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(received);
+  EXPECT_FALSE(answered);
+}
+
 TEST_F(HttpClientTest, StreamsLinesAsTheyArrive) {
   server.route("POST", "/stream", FakeResponse::lines({R"({"n":1})", R"({"n":2})", "", R"({"n":3})"}, 250ms));
   HttpRequest request = get("/stream");
