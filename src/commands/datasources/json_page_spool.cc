@@ -8,12 +8,26 @@
 namespace brv::commands::datasources {
 
 Status JsonPageSpool::add(const json::Tape& tape, json::Tape::Index page) {
-  // Each page an element of "results": on a line of its own, two levels in.
-  text_.assign(count_ > 0 ? ",\n    " : "\n    ");
-  tape.append_pretty(text_, page, 2);
-  if (terminal_) json::escape_c1_controls(text_);
-  ++count_;
-  return spool_.append(text_);
+  text_.clear();
+  render(tape, page, text_);
+  return add_rendered(text_, 1);
+}
+
+void JsonPageSpool::render(const json::Tape& tape, json::Tape::Index page, std::string& out) const {
+  // Each page an element of "results": on a line of its own, two levels in,
+  // after the comma that ends the one before (the first page has none).
+  out += ",\n    ";
+  tape.append_pretty(out, page, 2);
+}
+
+Status JsonPageSpool::add_rendered(std::string_view text, std::size_t pages) {
+  if (pages == 0) return {};
+  if (count_ == 0) text.remove_prefix(1);  // the comma
+  count_ += pages;
+  if (!terminal_) return spool_.append(text);
+  std::string escaped(text);
+  json::escape_c1_controls(escaped);
+  return spool_.append(escaped);
 }
 
 Status JsonPageSpool::print(output::StdoutLock& out, bool more, const std::optional<std::string>& next_cursor) const {

@@ -25,6 +25,12 @@ public:
 
   // Adds the page at `page` of `tape`.
   Status add(const json::Tape& tape, json::Tape::Index page);
+  // The same in two steps, so that pages can be rendered on several threads
+  // and added in order: render() appends the text of the page at `page` to
+  // `out` (it changes nothing here), add_rendered() adds `pages` pages
+  // rendered one after another into `text`.
+  void render(const json::Tape& tape, json::Tape::Index page, std::string& out) const;
+  Status add_rendered(std::string_view text, std::size_t pages);
   // Writes the whole document and its line feed, then flushes; a failure is
   // the I/O error "Failed to write JSON output".
   Status print(output::StdoutLock& out, bool more, const std::optional<std::string>& next_cursor) const;

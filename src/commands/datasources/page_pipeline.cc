@@ -9,25 +9,32 @@ namespace brv::commands::datasources {
 template <class Ready>
 void PagePipeline::wait_for(std::unique_lock<std::mutex>& lock, Sleeper& sleeper, Ready ready) {
   while (!ready()) {
-    sleeper.sleeping = true;
+    ++sleeper.sleeping;
     sleeper.wake.wait(lock);
-    sleeper.sleeping = false;
+    --sleeper.sleeping;
   }
 }
 
-void PagePipeline::wake(Sleeper& sleeper) {
+void PagePipeline::wake(Sleeper& sleeper, std::size_t count) {
   // Called with the lock held.
-  if (sleeper.sleeping) sleeper.wake.notify_one();
+  if (sleeper.sleeping == 0) return;
+  if (count >= sleeper.sleeping) {
+    sleeper.wake.notify_all();
+  } else {
+    for (std::size_t k = 0; k < count; ++k) sleeper.wake.notify_one();
+  }
 }
 
 PagePipeline::~PagePipeline() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    wake(reading_);
+    wake(reading_, kReaders);
     wake(taking_);
   }
-  if (reader_.joinable()) reader_.join();
+  for (std::thread& reader : readers_) {
+    if (reader.joinable()) reader.join();
+  }
   if (taker_.joinable()) taker_.join();
 }
 
@@ -36,6 +43,7 @@ PageBatch& PagePipeline::next() {
   if (busy_[filling_]) release_locked();
   wait_for(lock, calling_, [this] { return !busy_[filling_]; });
   PageBatch& batch = batches_[filling_];
+  done_reading_[filling_] = false;
   batch.read = false;
   batch.results = json::Tape::npos;
   batch.count = 0;
@@ -45,23 +53,20 @@ PageBatch& PagePipeline::next() {
 
 void PagePipeline::start() {
   started_ = true;
+  std::size_t made = 0;
   try {
-    reader_ = std::thread([this] { reading(); });
-    try {
-      taker_ = std::thread([this] { taking(); });
-    } catch (const std::system_error&) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        wake(reading_);
-      }
-      reader_.join();
-      stopping_ = false;
-      return;
-    }
+    for (; made < kReaders; ++made) readers_[made] = std::thread([this] { reading(); });
+    taker_ = std::thread([this] { taking(); });
     threaded_ = true;
   } catch (const std::system_error&) {
     // No threads to be had: each batch is read and taken when handed over.
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      wake(reading_, kReaders);
+    }
+    for (std::size_t k = 0; k < made; ++k) readers_[k].join();
+    stopping_ = false;
   }
 }
 
@@ -89,24 +94,18 @@ void PagePipeline::release() {
 
 void PagePipeline::release_locked() {
   if (unreleased_ == 0) return;
+  wake(reading_, unreleased_);
   unreleased_ = 0;
-  wake(reading_);
 }
 
 void PagePipeline::read_batch(PageBatch& batch) {
-  if (batch.read || stopped_before(batch.number, Step::Read)) return;
+  if (stopped_before(batch.number, Step::Read)) return;
   if (Status status = read_(batch); !status) fail(batch.number, Step::Read, std::move(status).error());
 }
 
 void PagePipeline::take_batch(PageBatch& batch) {
   if (stopped_before(batch.number, Step::Take)) return;
-  std::size_t taken = 0;
-  for (json::Tape::Index page = batch.results + 1; taken < batch.count; page = batch.tape.end(page), ++taken) {
-    if (Status status = take_(batch.tape, page); !status) {
-      fail(batch.number, Step::Take, std::move(status).error());
-      return;
-    }
-  }
+  if (Status status = take_(batch); !status) fail(batch.number, Step::Take, std::move(status).error());
 }
 
 void PagePipeline::fail_locked(std::size_t number, Step step, CliError error) {
@@ -162,20 +161,23 @@ void PagePipeline::reading() {
       fail_locked(batch.number, Step::Read, CliError::message("Failed to read the data source query response"));
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    to_take_.push_back(handed);
-    wake(taking_);
+    done_reading_[handed] = true;
+    if (handed == taking_next_) wake(taking_);
   }
 }
 
+// Takes the batches in the order they were handed over: each as soon as it
+// is read, whichever reading thread had it.
 void PagePipeline::taking() {
   for (;;) {
     std::size_t handed = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wait_for(lock, taking_, [this] { return (stopping_ && to_read_.empty()) || !to_take_.empty(); });
-      if (to_take_.empty()) return;
-      handed = to_take_.front();
-      to_take_.pop_front();
+      wait_for(lock, taking_, [this] {
+        return (busy_[taking_next_] && done_reading_[taking_next_]) || (stopping_ && !busy_[taking_next_]);
+      });
+      if (!busy_[taking_next_]) return;
+      handed = taking_next_;
     }
     PageBatch& batch = batches_[handed];
     try {
@@ -187,6 +189,7 @@ void PagePipeline::taking() {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     busy_[handed] = false;
+    taking_next_ = (taking_next_ + 1) % kBatches;
     wake(calling_);
   }
 }

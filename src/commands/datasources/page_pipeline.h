@@ -22,6 +22,7 @@ namespace brv::commands::datasources {
 struct PageBatch {
   std::string body;
   json::Tape tape;
+  std::string text;   // what the reading made of the taken pages for the taking, if anything
   bool read = false;  // the tape holds the body already
   ResponseOutline outline;  // as the page loop took it
   json::Tape::Index results = json::Tape::npos;
@@ -30,12 +31,13 @@ struct PageBatch {
 };
 
 // The responses of a query read and their pages taken (rendered, set aside)
-// on threads of their own, while the next response is fetched: a reading
-// thread and a taking thread, each response passing through both in the
-// order of arrival. Five batches take turns, so that a reading or a taking
-// that falls behind for a page or two (on a busy machine) does not hold up
-// the next request; memory stays that of five responses, whatever the
-// page count.
+// on threads of their own, while the next response is fetched: two reading
+// threads, each reading a response of its own (so two responses are read
+// at once), and a taking thread that takes the responses read in the order
+// of arrival. Five batches take turns, so that a reading or a taking that
+// falls behind for a page or two (on a busy machine) does not hold up the
+// next request; memory stays that of five responses, whatever the page
+// count.
 //
 // Failures are kept with the place where they would have stopped a query
 // that did one thing after another: the response's number, then the step
@@ -44,9 +46,11 @@ struct PageBatch {
 class PagePipeline {
 public:
   enum class Step { Request, Read, Take, After };
-  // Reads the batch's body into its tape (unless `read`) and sets `results`.
+  // Reads the batch's body into its tape (unless `read`) and sets `results`;
+  // may prepare `text`. Called for several batches at once.
   using Read = std::function<Status(PageBatch& batch)>;
-  using Take = std::function<Status(const json::Tape& tape, json::Tape::Index page)>;
+  // Takes the batch's pages; called for one batch at a time, in order.
+  using Take = std::function<Status(PageBatch& batch)>;
 
   PagePipeline(Read read, Take take) : read_(std::move(read)), take_(std::move(take)) {}
   ~PagePipeline();
@@ -71,6 +75,7 @@ public:
 
 private:
   static constexpr std::size_t kBatches = 5;
+  static constexpr std::size_t kReaders = 2;
 
   void fail_locked(std::size_t number, Step step, CliError error);
   bool stopped_before(std::size_t number, Step step);
@@ -85,11 +90,12 @@ private:
   Take take_;
   std::array<PageBatch, kBatches> batches_;
   std::array<bool, kBatches> busy_{};  // handed over and not taken yet
+  std::array<bool, kBatches> done_reading_{};
   std::size_t filling_ = 0;
+  std::size_t taking_next_ = 0;  // the batch to take next (batches are taken in turn)
   std::size_t submitted_ = 0;
   std::size_t unreleased_ = 0;  // batches handed over that the reader was not woken for
   std::deque<std::size_t> to_read_;
-  std::deque<std::size_t> to_take_;
   struct Failure {
     std::size_t number;
     Step step;
@@ -103,17 +109,17 @@ private:
   // A thread that may sleep until another one has done its part.
   struct Sleeper {
     std::condition_variable wake;
-    bool sleeping = false;
+    std::size_t sleeping = 0;
   };
   template <class Ready>
   static void wait_for(std::unique_lock<std::mutex>& lock, Sleeper& sleeper, Ready ready);
-  static void wake(Sleeper& sleeper);
+  static void wake(Sleeper& sleeper, std::size_t count = 1);
 
   std::mutex mutex_;
   Sleeper calling_;  // the caller's thread
-  Sleeper reading_;
+  Sleeper reading_;  // the reading threads
   Sleeper taking_;
-  std::thread reader_;
+  std::array<std::thread, kReaders> readers_;
   std::thread taker_;
 };
 

@@ -39,9 +39,29 @@ struct QueryPages {
   PageRows rows;
   JsonPageSpool spool;
 
-  Status take(const json::Tape& tape, json::Tape::Index page) {
-    if (mode == output::OutputMode::Json) return spool.add(tape, page);
-    return rows.take(tape, page);
+  // What the reading of a batch prepares for its taking: for JSON the text
+  // of its pages (made on the reading threads, several at once).
+  void prepare(PageBatch& batch) const {
+    batch.text.clear();
+    if (mode != output::OutputMode::Json) return;
+    for_each_taken_page(batch, [&](json::Tape::Index page) { spool.render(batch.tape, page, batch.text); });
+  }
+
+  Status take(const PageBatch& batch) {
+    if (mode == output::OutputMode::Json) return spool.add_rendered(batch.text, batch.count);
+    Status taken;
+    for_each_taken_page(batch, [&](json::Tape::Index page) {
+      if (taken) taken = rows.take(batch.tape, page);
+    });
+    return taken;
+  }
+
+  template <class Each>
+  static void for_each_taken_page(const PageBatch& batch, Each each) {
+    std::size_t taken = 0;
+    for (json::Tape::Index page = batch.results + 1; taken < batch.count; page = batch.tape.end(page), ++taken) {
+      each(page);
+    }
   }
 };
 
@@ -105,21 +125,28 @@ Status fetch_pages(const QueryTarget& target, const QueryArgs& args, const std::
   using Step = PagePipeline::Step;
   std::vector<json::Tape::Index> keys;
   PagePipeline pipeline(
-      [](PageBatch& batch) -> Status {
-        BRV_TRY_STATUS(read_batch(batch));
-        if (outline_of(batch.tape) != batch.outline) {
-          return error::api_error("The public API's query response could not be read consistently.");
+      [&result](PageBatch& batch) -> Status {
+        if (!batch.read) {
+          BRV_TRY_STATUS(read_batch(batch));
+          if (outline_of(batch.tape) != batch.outline) {
+            return error::api_error("The public API's query response could not be read consistently.");
+          }
         }
+        result.prepare(batch);
         return {};
       },
-      [&](const json::Tape& tape, json::Tape::Index page) {
-        const json::Tape::Index properties = tape.find(page, "properties");
-        if (partial.watching() && tape.is(properties, json::Tape::Kind::Object)) {
-          keys.clear();
-          tape.members(properties, keys);
-          partial.see_properties(keys.size());
+      [&](const PageBatch& batch) {
+        if (partial.watching()) {
+          QueryPages::for_each_taken_page(batch, [&](json::Tape::Index page) {
+            const json::Tape::Index properties = batch.tape.find(page, "properties");
+            if (batch.tape.is(properties, json::Tape::Kind::Object)) {
+              keys.clear();
+              batch.tape.members(properties, keys);
+              partial.see_properties(keys.size());
+            }
+          });
         }
-        return result.take(tape, page);
+        return result.take(batch);
       });
 
   std::optional<std::string> cursor = args.start_cursor;

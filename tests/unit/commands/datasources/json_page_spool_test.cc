@@ -30,15 +30,29 @@ std::string whole_document(bool terminal, const std::vector<std::string>& pages,
   return t.out();
 }
 
+// One page at a time (add), or `per_batch` pages rendered together and
+// added at once.
 std::string spooled_document(bool terminal, const std::vector<std::string>& pages, bool more,
-                             const std::optional<std::string>& cursor) {
+                             const std::optional<std::string>& cursor, std::size_t per_batch) {
   testing::TestContext t({.stdout_tty = terminal});
   JsonPageSpool spool(t.ctx(), terminal);
   json::Tape tape;
+  std::string rendered;
+  std::size_t in_batch = 0;
   for (std::string page : pages) {
     EXPECT_TRUE(tape.read(page, json::Input::Bytes));
-    EXPECT_TRUE(spool.add(tape, tape.root()));
+    if (per_batch == 1) {
+      EXPECT_TRUE(spool.add(tape, tape.root()));
+      continue;
+    }
+    spool.render(tape, tape.root(), rendered);
+    if (++in_batch == per_batch) {
+      EXPECT_TRUE(spool.add_rendered(rendered, in_batch));
+      rendered.clear();
+      in_batch = 0;
+    }
   }
+  EXPECT_TRUE(spool.add_rendered(rendered, in_batch));
   output::StdoutLock out = t.ctx().lock_stdout();
   EXPECT_TRUE(spool.print(out, more, cursor));
   return t.out();
@@ -55,9 +69,12 @@ TEST(JsonPageSpool, WritesTheWholeDocumentByteForByte) {
   for (const bool terminal : {false, true}) {
     for (const auto& pages : answers) {
       for (const std::optional<std::string>& cursor : {std::optional<std::string>(), std::optional<std::string>("c\u00e9")}) {
-        SCOPED_TRACE(std::to_string(pages.size()) + " pages, terminal " + std::to_string(terminal));
-        const std::string spooled = spooled_document(terminal, pages, cursor.has_value(), cursor);
-        EXPECT_TRUE(spooled == whole_document(terminal, pages, cursor.has_value(), cursor)) << spooled.substr(0, 2000);
+        for (const std::size_t per_batch : {1, 3}) {
+          SCOPED_TRACE(std::to_string(pages.size()) + " pages, terminal " + std::to_string(terminal) + ", " +
+                       std::to_string(per_batch) + " a batch");
+          const std::string spooled = spooled_document(terminal, pages, cursor.has_value(), cursor, per_batch);
+          EXPECT_TRUE(spooled == whole_document(terminal, pages, cursor.has_value(), cursor)) << spooled.substr(0, 2000);
+        }
       }
     }
   }
