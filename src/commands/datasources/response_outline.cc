@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BRV_OUTLINE_WIDE_SCANS 1
+#endif
 
 #include "json/string_unescape.h"
 
@@ -54,6 +58,7 @@ struct BlockMasks {
 
 constexpr std::size_t kOutlineBlock = 64;
 
+// The masks with what every x86-64 processor has (or byte by byte).
 BlockMasks outline_block_masks(const char* p) {
   BlockMasks masks;
 #if defined(__SSE2__)
@@ -87,6 +92,39 @@ BlockMasks outline_block_masks(const char* p) {
 #endif
   return masks;
 }
+
+#if defined(BRV_OUTLINE_WIDE_SCANS)
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t outline_bits_avx2(__m256i v, char c, std::size_t k) {
+  const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+  return static_cast<std::uint64_t>(bits) << k;
+}
+
+[[gnu::target("avx2")]] BlockMasks outline_block_masks_avx2(const char* p) {
+  BlockMasks masks;
+  for (std::size_t k = 0; k < kOutlineBlock; k += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    const __m256i folded = _mm256_or_si256(v, _mm256_set1_epi8(0x20));
+    masks.quote |= outline_bits_avx2(v, '"', k);
+    masks.backslash |= outline_bits_avx2(v, '\\', k);
+    masks.open |= outline_bits_avx2(folded, '{', k);
+    masks.close |= outline_bits_avx2(folded, '}', k);
+    masks.comma |= outline_bits_avx2(v, ',', k);
+  }
+  return masks;
+}
+
+[[gnu::target("avx512bw")]] BlockMasks outline_block_masks_avx512(const char* p) {
+  const __m512i v = _mm512_loadu_si512(p);
+  const __m512i folded = _mm512_or_si512(v, _mm512_set1_epi8(0x20));
+  BlockMasks masks;
+  masks.quote = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
+  masks.backslash = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\\'));
+  masks.open = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('{'));
+  masks.close = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('}'));
+  masks.comma = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(','));
+  return masks;
+}
+#endif
 
 // The bytes of a block that a backslash escapes: in a run of backslashes
 // every other one escapes the byte after it, so a run of odd length
@@ -124,7 +162,9 @@ std::uint64_t outline_prefix_xor(std::uint64_t x) {
 // brackets and commas outside strings are then looked at one by one only
 // in a block where the depth may come down to that of the container's own
 // members.
-const char* outline_container_end(const char* p, const char* end, std::size_t& commas) {
+template <BlockMasks (*Masks)(const char*)>
+[[gnu::always_inline]] inline const char* outline_container_end_with(const char* p, const char* end,
+                                                                     std::size_t& commas) {
   std::size_t depth = 0;
   std::uint64_t escape_carry = 0;
   std::uint64_t inside_carry = 0;  // all ones when a string runs into the block
@@ -138,7 +178,7 @@ const char* outline_container_end(const char* p, const char* end, std::size_t& c
       std::memcpy(last, p, n);
       block = last;
     }
-    const BlockMasks masks = outline_block_masks(block);
+    const BlockMasks masks = Masks(block);
     const std::uint64_t quotes = masks.quote & ~outline_escaped(masks.backslash, escape_carry);
     const std::uint64_t outside = ~(outline_prefix_xor(quotes) ^ inside_carry);
     inside_carry = (outside >> 63) != 0 ? 0 : ~std::uint64_t{0};
@@ -168,12 +208,59 @@ const char* outline_container_end(const char* p, const char* end, std::size_t& c
   return nullptr;
 }
 
+using ContainerEnd = const char* (*)(const char* p, const char* end, std::size_t& commas);
+
+const char* outline_container_end_base(const char* p, const char* end, std::size_t& commas) {
+  return outline_container_end_with<outline_block_masks>(p, end, commas);
+}
+
+#if defined(BRV_OUTLINE_WIDE_SCANS)
+[[gnu::target("avx2,popcnt")]] const char* outline_container_end_avx2(const char* p, const char* end,
+                                                                      std::size_t& commas) {
+  return outline_container_end_with<outline_block_masks_avx2>(p, end, commas);
+}
+
+[[gnu::target("avx512bw,popcnt")]] const char* outline_container_end_avx512(const char* p, const char* end,
+                                                                            std::size_t& commas) {
+  return outline_container_end_with<outline_block_masks_avx512>(p, end, commas);
+}
+#endif
+
+// The scan of `scanner`; none when the processor cannot run it.
+ContainerEnd container_end_of(OutlineScanner scanner) {
+  switch (scanner) {
+    case OutlineScanner::Base: return outline_container_end_base;
+#if defined(BRV_OUTLINE_WIDE_SCANS)
+    case OutlineScanner::Avx2:
+      __builtin_cpu_init();
+      if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return outline_container_end_avx2;
+      return nullptr;
+    case OutlineScanner::Avx512:
+      __builtin_cpu_init();
+      if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt")) return outline_container_end_avx512;
+      return nullptr;
+#else
+    case OutlineScanner::Avx2:
+    case OutlineScanner::Avx512: return nullptr;
+#endif
+  }
+  return nullptr;
+}
+
+// The widest scan the processor runs, picked once.
+ContainerEnd widest_container_end() {
+  for (const OutlineScanner scanner : {OutlineScanner::Avx512, OutlineScanner::Avx2}) {
+    if (const ContainerEnd scan = container_end_of(scanner)) return scan;
+  }
+  return outline_container_end_base;
+}
+
 // A look at JSON text that trusts it to be well formed: it only finds
 // where values end. Every step fails (returns false) on what it did not
 // expect.
 class OutlineScan {
 public:
-  explicit OutlineScan(std::string_view text) : text_(text) {}
+  OutlineScan(std::string_view text, ContainerEnd container_end) : text_(text), container_end_(container_end) {}
 
   std::size_t pos = 0;
 
@@ -211,7 +298,7 @@ public:
     }
     const char* begin = text_.data() + pos;
     std::size_t commas = 0;
-    const char* after = outline_container_end(begin, text_.data() + text_.size(), commas);
+    const char* after = container_end_(begin, text_.data() + text_.size(), commas);
     if (after == nullptr) return false;
     // An array's elements: none when only white space stands between its
     // brackets, else one more than its commas.
@@ -224,12 +311,29 @@ public:
 
 private:
   std::string_view text_;
+  ContainerEnd container_end_;
 };
+
+std::optional<ResponseOutline> outline_response_with(std::string_view body, ContainerEnd container_end);
 
 }  // namespace
 
+bool outline_scanner_runs(OutlineScanner scanner) { return container_end_of(scanner) != nullptr; }
+
 std::optional<ResponseOutline> outline_response(std::string_view body) {
-  OutlineScan scan(body);
+  static const ContainerEnd widest = widest_container_end();
+  return outline_response_with(body, widest);
+}
+
+std::optional<ResponseOutline> outline_response(std::string_view body, OutlineScanner scanner) {
+  const ContainerEnd scan = container_end_of(scanner);
+  return outline_response_with(body, scan != nullptr ? scan : outline_container_end_base);
+}
+
+namespace {
+
+std::optional<ResponseOutline> outline_response_with(std::string_view body, ContainerEnd container_end) {
+  OutlineScan scan(body, container_end);
   ResponseOutline outline;
   if (scan.peek() != '{') return std::nullopt;
   ++scan.pos;
@@ -261,5 +365,7 @@ std::optional<ResponseOutline> outline_response(std::string_view body) {
     ++scan.pos;
   }
 }
+
+}  // namespace
 
 }  // namespace brv::commands::datasources

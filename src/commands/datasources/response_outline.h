@@ -26,4 +26,11 @@ struct ResponseOutline {
 // escape, or the text breaks off).
 std::optional<ResponseOutline> outline_response(std::string_view body);
 
+// The instruction sets the look can go through the text with: the widest
+// one the processor runs is taken. The same look with a given one (the
+// plain one when the processor cannot run it), for tests.
+enum class OutlineScanner { Base, Avx2, Avx512 };
+bool outline_scanner_runs(OutlineScanner scanner);
+std::optional<ResponseOutline> outline_response(std::string_view body, OutlineScanner scanner);
+
 }  // namespace brv::commands::datasources

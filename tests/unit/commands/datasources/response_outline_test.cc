@@ -25,6 +25,17 @@ ResponseOutline strictly_read(std::string text) {
   return outline;
 }
 
+// The outline by the widest scan, then by each scan the processor runs.
+std::vector<std::optional<ResponseOutline>> outlines_of(const std::string& text) {
+  std::vector<std::optional<ResponseOutline>> outlines{outline_response(text)};
+  for (const OutlineScanner scanner : {OutlineScanner::Base, OutlineScanner::Avx2, OutlineScanner::Avx512}) {
+    if (outline_scanner_runs(scanner)) outlines.push_back(outline_response(text, scanner));
+  }
+  return outlines;
+}
+
+TEST(ResponseOutline, TheBaseScanAlwaysRuns) { EXPECT_TRUE(outline_scanner_runs(OutlineScanner::Base)); }
+
 TEST(ResponseOutline, AgreesWithTheStrictReading) {
   const std::vector<std::string> texts = {
       R"({"object":"list","results":[{"id":"a","p":{"x":[1,2,{"y":"]}\"[{,"}]}},{"id":"b"}],"has_more":true,"next_cursor":"c2"})",
@@ -38,12 +49,13 @@ TEST(ResponseOutline, AgreesWithTheStrictReading) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    const std::optional<ResponseOutline> outline = outline_response(text);
-    ASSERT_TRUE(outline.has_value());
     const ResponseOutline strict = strictly_read(text);
-    EXPECT_EQ(outline->results, strict.results);
-    EXPECT_EQ(outline->has_more, strict.has_more);
-    EXPECT_EQ(outline->next_cursor, strict.next_cursor);
+    for (const std::optional<ResponseOutline>& outline : outlines_of(text)) {
+      ASSERT_TRUE(outline.has_value());
+      EXPECT_EQ(outline->results, strict.results);
+      EXPECT_EQ(outline->has_more, strict.has_more);
+      EXPECT_EQ(outline->next_cursor, strict.next_cursor);
+    }
   }
 }
 
@@ -63,10 +75,11 @@ TEST(ResponseOutline, NestingAtEveryOffset) {
         for (std::size_t k = 0; k < count; ++k) text += (k > 0 ? "," : "") + element;
         text += R"(],"has_more":true,"next_cursor":"n"})";
         SCOPED_TRACE(text);
-        const std::optional<ResponseOutline> outline = outline_response(text);
-        ASSERT_TRUE(outline.has_value());
-        EXPECT_EQ(*outline, strictly_read(text));
-        EXPECT_EQ(outline->results, count);
+        for (const std::optional<ResponseOutline>& outline : outlines_of(text)) {
+          ASSERT_TRUE(outline.has_value());
+          EXPECT_EQ(*outline, strictly_read(text));
+          EXPECT_EQ(outline->results, count);
+        }
       }
     }
   }
@@ -80,13 +93,14 @@ TEST(ResponseOutline, EscapesAtEveryOffset) {
       const std::string text = R"({"results":[{"a":")" + std::string(pad, 'x') + tricky + R"(","b":[1,[2,3]]},)" +
                                R"("s)" + std::string(pad % 7, ',') + R"("],"has_more":true,"next_cursor":"n)" + tricky + R"("})";
       SCOPED_TRACE(text);
-      const std::optional<ResponseOutline> outline = outline_response(text);
-      ASSERT_TRUE(outline.has_value());
       const ResponseOutline strict = strictly_read(text);
-      EXPECT_EQ(outline->results, 2u);
-      EXPECT_EQ(outline->results, strict.results);
-      EXPECT_EQ(outline->has_more, strict.has_more);
-      EXPECT_EQ(outline->next_cursor, strict.next_cursor);
+      for (const std::optional<ResponseOutline>& outline : outlines_of(text)) {
+        ASSERT_TRUE(outline.has_value());
+        EXPECT_EQ(outline->results, 2u);
+        EXPECT_EQ(outline->results, strict.results);
+        EXPECT_EQ(outline->has_more, strict.has_more);
+        EXPECT_EQ(outline->next_cursor, strict.next_cursor);
+      }
     }
   }
 }
@@ -136,10 +150,12 @@ TEST(ResponseOutline, AgreesWithTheStrictReadingOfRandomResponses) {
     append_random_value(text, random, 5);
     text += '}';
     SCOPED_TRACE(text);
-    const std::optional<ResponseOutline> outline = outline_response(text);
-    ASSERT_TRUE(outline.has_value());
-    EXPECT_EQ(*outline, strictly_read(text));
-    EXPECT_EQ(outline->results, count);
+    const ResponseOutline strict = strictly_read(text);
+    for (const std::optional<ResponseOutline>& outline : outlines_of(text)) {
+      ASSERT_TRUE(outline.has_value());
+      EXPECT_EQ(*outline, strict);
+      EXPECT_EQ(outline->results, count);
+    }
   }
 }
 
@@ -147,7 +163,7 @@ TEST(ResponseOutline, NotSureOfOddOrBrokenTexts) {
   for (const std::string text : {"[]", "\"s\"", R"({"has\u005fmore":true})", R"({"results":[1,2)", R"({"next_cursor":"c)",
                                  "", R"({"a":1 "b":2})"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(outline_response(text).has_value());
+    for (const std::optional<ResponseOutline>& outline : outlines_of(text)) EXPECT_FALSE(outline.has_value());
   }
 }
 
