@@ -20,9 +20,6 @@ namespace {
 constexpr long kMaxIdleSeconds = 90;
 constexpr long kMaxRedirects = 10;
 constexpr char kProtocols[] = "http,https";
-// Bytes taken from the connection at a time: a response of a few dozen
-// kilobytes in one read rather than several of libcurl's 16 KiB.
-constexpr long kReceiveBufferBytes = 128 * 1024;
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -192,7 +189,9 @@ std::optional<HttpError> Exchange::start() {
   curl.easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl.easy_setopt(h, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
   curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl.easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+  if (request_.receive_buffer > 0) {
+    curl.easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(request_.receive_buffer));
+  }
 
   // TLS: the shared configuration replaces libcurl's own CA loading.
   curl.easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -80,6 +81,10 @@ struct HttpRequest {
   // request has been written) and before the wait for the answer: for work
   // that should not hold the request up but can overlap its round trip.
   std::function<void()> on_sent;
+  // Bytes taken from the connection at a time (libcurl's default when 0,
+  // 16 KiB): more lets a body of a few dozen kilobytes that is read whole
+  // come in one read. Streams keep the default.
+  std::size_t receive_buffer = 0;
   // The body carries a secret (a token, an assertion, a sign-in session):
   // a redirect to another origin is refused instead of followed, so the body
   // is never sent anywhere but where it was meant for. No request follows a

@@ -79,6 +79,7 @@ Result<api::HttpRequest> build_http_request(const PublicApiRequest& request) {
   }
   http.method = request.method;
   http.on_sent = request.on_sent;
+  http.receive_buffer = request.receive_buffer;
   http.header("Authorization", fmt::format("Bearer {}", request.token));
   http.header(std::string(kVersionHeader), request.version);
   for (const auto& [name, value] : request.headers) http.header(name, value);

@@ -52,6 +52,7 @@ struct PublicApiRequest {
   std::string token;     // sent as "Bearer <token>", even when empty
   api::Tracer trace;     // the run's (Context::tracer): nothing traced without --verbose
   std::function<void()> on_sent;  // as HttpRequest::on_sent (send_public_api_request only)
+  std::size_t receive_buffer = 0;  // as HttpRequest::receive_buffer
 };
 
 // Builds the request (URL, "Authorization", "Brivel-Version", the extra
