@@ -158,10 +158,44 @@ std::string render_property_value(const Tape& tape, Index property) {
   return {};
 }
 
+bool PageRows::take_line(const Tape& tape, Index page) {
+  const Index properties = tape.find(page, "properties");
+  keys_.clear();
+  if (tape.is(properties, Kind::Object)) tape.members(properties, keys_);
+  if (count_ == 1) {
+    for (const Index key : keys_) line_columns_.emplace_back(tape.string(key));
+  }
+  // Both in byte order: each name is found at or after the column of the one before.
+  record_.clear();
+  output::append_sanitized_server_text(record_, string_or_empty(tape, tape.find(page, "id")));
+  std::size_t column = 0;
+  for (const Index key : keys_) {
+    const std::string_view name = tape.string(key);
+    for (; column < line_columns_.size() && line_columns_[column] != name; ++column) record_ += '\t';
+    if (column == line_columns_.size()) return false;
+    record_ += '\t';
+    output::append_sanitized_server_text(record_, render_property_value(tape, key + 1));
+    ++column;
+  }
+  for (; column < line_columns_.size(); ++column) record_ += '\t';
+  record_ += '\n';
+  return true;
+}
+
 // A row set aside: its length, then the ID and each cell (a column number
 // and the text), each text after its length.
 Status PageRows::take(const Tape& tape, Index page) {
   ++count_;
+  if (!table_ && lines_open_) {
+    if (take_line(tape, page)) return line_spool_.append(record_);
+    // A column the lines do not have: from here on rows are set aside as
+    // cells, by column numbers that start with the lines' columns.
+    lines_open_ = false;
+    for (const std::string& name : line_columns_) {
+      numbers_.emplace(name, numbers_.size());
+      widths_.push_back(0);
+    }
+  }
   record_.assign(sizeof(std::size_t), '\0');
   id_width_ = std::max(id_width_, put_cell(string_or_empty(tape, tape.find(page, "id"))));
   const Index properties = tape.find(page, "properties");
@@ -195,9 +229,45 @@ std::size_t PageRows::put_cell(std::string_view text) {
   return output::column_width(std::string_view(record_).substr(at + sizeof(std::size_t)), output::CellPadding::Characters);
 }
 
-Status PageRows::print(output::StdoutLock& out, output::OutputMode mode) const {
+IoStatus PageRows::relay_lines(output::StdoutLock& out, std::string& text, const std::vector<std::size_t>& place) const {
+  constexpr std::size_t kOutputPiece = 64 * 1024;
+  std::vector<std::string_view> cells(place.size() + 1);
+  std::vector<std::size_t> line_place;  // of each column of the lines
+  for (const std::string& name : line_columns_) line_place.push_back(place[numbers_.find(name)->second]);
+  std::string carry;
+  return line_spool_.read_back([&](std::string_view piece) -> IoStatus {
+    carry.append(piece);
+    std::size_t at = 0;
+    for (std::size_t end = carry.find('\n'); end != std::string::npos; at = end + 1, end = carry.find('\n', at)) {
+      std::fill(cells.begin(), cells.end(), std::string_view());
+      const std::string_view line(carry.data() + at, end - at);
+      std::size_t from = 0;
+      for (std::size_t column = 0; column <= line_columns_.size(); ++column) {
+        const std::size_t tab = column < line_columns_.size() ? line.find('\t', from) : line.size();
+        cells[column == 0 ? 0 : line_place[column - 1]] = line.substr(from, tab - from);
+        from = tab + 1;
+      }
+      output::append_plain_line(text, cells);
+      if (text.size() >= kOutputPiece) {
+        if (IoStatus sent = out.write(text); !sent) return sent;
+        text.clear();
+      }
+    }
+    carry.erase(0, at);
+    return {};
+  });
+}
+
+Status PageRows::print(output::StdoutLock& out) const {
   const output::Listing layout{{}, {}, output::CellPadding::Characters};
-  const bool table = mode == output::OutputMode::Table;
+  const bool table = table_;
+  if (!table && lines_open_) {
+    // Every row is a finished line.
+    IoStatus written = line_spool_.write_to(out);
+    if (written) written = out.flush();
+    if (!written) return error::write_output_error(std::move(written).error());
+    return {};
+  }
   // The columns in ascending byte order of the names: each name's number
   // gets its place.
   std::vector<std::string> headers{"ID"};
@@ -211,6 +281,11 @@ Status PageRows::print(output::StdoutLock& out, output::OutputMode mode) const {
   std::vector<std::string_view> cells(headers.begin(), headers.end());
   std::string text;
   if (table) output::append_table_line(text, cells, widths, layout);
+  if (!table) {
+    if (IoStatus relayed = relay_lines(out, text, place); !relayed) {
+      return error::write_output_error(std::move(relayed).error());
+    }
+  }
 
   constexpr std::size_t kOutputPiece = 64 * 1024;
   std::string carry;

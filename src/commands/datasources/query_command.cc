@@ -30,7 +30,7 @@ namespace {
 // pages), for JSON the page's text; both set aside as the pages arrive.
 struct QueryPages {
   QueryPages(const Context& ctx, output::OutputMode mode)
-      : mode(mode), rows(ctx), spool(ctx, ctx.stdout_is_terminal()) {}
+      : mode(mode), rows(ctx, mode), spool(ctx, ctx.stdout_is_terminal()) {}
 
   output::OutputMode mode;
   std::uint64_t count = 0;
@@ -74,6 +74,8 @@ struct QueryTarget {
 };
 
 constexpr std::string_view kQueryResponseContext = "Failed to parse the data source query response";
+// A page of a hundred rows in one read from the connection.
+constexpr std::size_t kPageReceiveBuffer = 128 * 1024;
 
 // The body of the next page; `on_sent` runs once the request is on its way.
 Status query_page(const QueryTarget& target, nlohmann::json request_body, std::string& body,
@@ -86,6 +88,7 @@ Status query_page(const QueryTarget& target, nlohmann::json request_body, std::s
   request.token = target.api.token;
   request.trace = target.api.trace;
   request.on_sent = std::move(on_sent);
+  request.receive_buffer = kPageReceiveBuffer;
   Result<api::OpenResponse> response = public_api::send_public_api_request(target.client, std::move(request));
   if (!response) return shared::hint_data_source_query_error(std::move(response).error(), target.id);
   BRV_TRY(body, public_api::read_response_body(std::move(response).value(), kQueryResponseContext, target.api.trace));
@@ -205,7 +208,7 @@ Status print_pages(Context& ctx, QueryPages& result) {
     if (result.mode == output::OutputMode::Table) (void)err.write("No pages found in this data source.\n");
     return {};
   }
-  BRV_TRY_STATUS(result.rows.print(out, result.mode));
+  BRV_TRY_STATUS(result.rows.print(out));
   if (result.more && result.next_cursor) {
     (void)err.write(fmt::format("\nMore results available. Use --start-cursor {} to continue.\n",
                                 output::sanitize_server_text(*result.next_cursor)));

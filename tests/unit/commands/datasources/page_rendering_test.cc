@@ -16,14 +16,14 @@ namespace {
 // The text of each page read and taken in turn, then printed in `mode`.
 std::string printed_pages(const std::vector<std::string>& pages, output::OutputMode mode) {
   testing::TestContext t({.stdout_tty = false});
-  PageRows rows(t.ctx());
+  PageRows rows(t.ctx(), mode);
   for (std::string page : pages) {
     json::Tape tape;
     EXPECT_TRUE(tape.read(page, json::Input::Bytes));
     EXPECT_TRUE(rows.take(tape, tape.root()));
   }
   output::StdoutLock out = t.ctx().lock_stdout();
-  EXPECT_TRUE(rows.print(out, mode));
+  EXPECT_TRUE(rows.print(out));
   return t.out();
 }
 
@@ -130,6 +130,37 @@ TEST(PageRenderingTest, RepeatedKeysAndServerText) {
       R"({"id":"x","id":"p\u001b[31m1","properties":{"A":{"type":"url","url":"old"},"A":{"type":"url","url":"a\tb\nc"}}})"};
   EXPECT_EQ(printed_pages(pages, output::OutputMode::Plain), "p1\ta b c\n");
   EXPECT_EQ(printed_pages(pages, output::OutputMode::Table), "ID  A\np1  a b c\n");
+}
+
+// Plain lines of many pages (more than the spools hold in memory): the rows
+// before a page with a new column are laid out again by all the columns,
+// wherever in the answer that page comes; without one (or with the new
+// columns on the first page) the lines stay as they were set aside.
+TEST(PageRenderingTest, PlainLinesBeforeAndAfterANewColumn) {
+  const auto page = [](int n, bool with_new) {
+    std::string text = R"({"id":"p)" + std::to_string(n) + R"(","properties":{"B":{"type":"url","url":"b\tb)" +
+                       std::to_string(n) + R"("},"D":{"type":"url","url":""})";
+    if (n % 3 != 1) text += R"(,"E":{"type":"number","number":)" + std::to_string(n) + "}";
+    if (with_new) text += R"(,"C":{"type":"url","url":"new"},"A":{"type":"url","url":"a"})";
+    return text + "}}";
+  };
+  const auto line = [](int n, bool with_new) {
+    return "p" + std::to_string(n) + "\t" + (with_new ? "a" : "") + "\tb b" + std::to_string(n) + "\t" +
+           (with_new ? "new" : "") + "\t\t" + (n % 3 != 1 ? std::to_string(n) : "") + "\n";
+  };
+  for (const int new_at : {-1, 0, 1, 5000}) {
+    SCOPED_TRACE(new_at);
+    std::vector<std::string> pages;
+    std::string expected;
+    for (int n = 0; n < 6000; ++n) {
+      pages.push_back(page(n, n == new_at));
+      expected += new_at < 0 ? "p" + std::to_string(n) + "\tb b" + std::to_string(n) + "\t\t" +
+                                   (n % 3 != 1 ? std::to_string(n) : "") + "\n"
+                             : line(n, n == new_at);
+    }
+    const std::string printed = printed_pages(pages, output::OutputMode::Plain);
+    EXPECT_TRUE(printed == expected) << printed.substr(0, 300);
+  }
 }
 
 }  // namespace
