@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "json/emitter.h"
 #include "json/string_unescape.h"
@@ -199,83 +200,141 @@ void Tape::write(Emitter& out, Index i) const {
   }
 }
 
-namespace {
+// The pretty text on its way into a string: gathered in a buffer of its
+// own, so that each token is a copy into room already there rather than an
+// append that checks the string's size.
+class Tape::PrettyOut {
+public:
+  explicit PrettyOut(std::string& out) : out_(out) {}
+  ~PrettyOut() { flush(); }
+  PrettyOut(const PrettyOut&) = delete;
+  PrettyOut& operator=(const PrettyOut&) = delete;
 
-// A line break and the indent of `depth` levels, as the pretty writer puts them.
-void append_line_break(std::string& out, std::size_t depth) {
-  static constexpr std::string_view kBreak = "\n                                ";
-  if (2 * depth < kBreak.size()) {
-    out.append(kBreak.substr(0, 1 + 2 * depth));
-  } else {
-    out += '\n';
-    out.append(2 * depth, ' ');
+  static constexpr std::size_t kRoom = 16 * 1024;
+
+  // Room for `n` bytes (at most kRoom), to be taken with took().
+  [[gnu::always_inline]] char* room(std::size_t n) {
+    if (kRoom - used_ < n) flush();
+    return buffer_ + used_;
   }
-}
+  void took(std::size_t n) { used_ += n; }
 
-}  // namespace
+  [[gnu::always_inline]] void append(std::string_view text) {
+    if (text.size() > kRoom) {
+      flush();
+      out_.append(text);
+      return;
+    }
+    std::memcpy(room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+
+  // A line break and the indent of `depth` levels, as the pretty writer puts them.
+  [[gnu::always_inline]] void line_break(std::size_t depth) {
+    const std::size_t n = 1 + 2 * depth;
+    if (n > kRoom) {
+      flush();
+      out_ += '\n';
+      out_.append(2 * depth, ' ');
+      return;
+    }
+    char* at = room(n);
+    at[0] = '\n';
+    std::memset(at + 1, ' ', n - 1);
+    used_ += n;
+  }
+
+  // A JSON string, then `after` (a few bytes).
+  void string(std::string_view text, std::string_view after = {}) {
+    const std::size_t most = 6 * text.size() + 2 + after.size();
+    if (most > kRoom) {
+      flush();
+      write_json_string(out_, text);
+      out_.append(after);
+      return;
+    }
+    char* at = room(most);
+    std::size_t n = put_json_string(at, text);
+    std::memcpy(at + n, after.data(), after.size());
+    used_ += n + after.size();
+  }
+
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
+private:
+  std::string& out_;
+  std::size_t used_ = 0;
+  char buffer_[kRoom];
+};
 
 void Tape::append_pretty(std::string& out, Index i, std::size_t depth) const {
+  PrettyOut pretty(out);
+  put_pretty(pretty, i, depth);
+}
+
+void Tape::put_pretty(PrettyOut& out, Index i, std::size_t depth) const {
   const Node& node = nodes_[i];
   switch (node.kind) {
-    case Kind::Null: out += "null"; return;
-    case Kind::False: out += "false"; return;
-    case Kind::True: out += "true"; return;
+    case Kind::Null: out.append("null"); return;
+    case Kind::False: out.append("false"); return;
+    case Kind::True: out.append("true"); return;
     case Kind::Number: {
       const Number& n = numbers_[node.a];
-      char buf[32];
+      char* at = out.room(32);
       switch (n.kind) {
-        case Number::Kind::U64: out.append(buf, std::to_chars(buf, buf + sizeof buf, n.u).ptr); return;
-        case Number::Kind::I64: out.append(buf, std::to_chars(buf, buf + sizeof buf, n.i).ptr); return;
-        case Number::Kind::F64: out.append(buf, format_double(n.f, buf)); return;
+        case Number::Kind::U64: out.took(static_cast<std::size_t>(std::to_chars(at, at + 32, n.u).ptr - at)); return;
+        case Number::Kind::I64: out.took(static_cast<std::size_t>(std::to_chars(at, at + 32, n.i).ptr - at)); return;
+        case Number::Kind::F64: out.took(format_double(n.f, at)); return;
       }
       return;
     }
-    case Kind::String: write_json_string(out, string(i)); return;
+    case Kind::String: out.string(string(i)); return;
     case Kind::Array: {
-      out += '[';
+      out.append("[");
       if (node.b == 0) {
-        out += ']';
+        out.append("]");
         return;
       }
       bool first = true;
       for (Index e = i + 1; e < node.a; e = end(e)) {
-        if (!first) out += ',';
+        if (!first) out.append(",");
         first = false;
-        append_line_break(out, depth + 1);
-        append_pretty(out, e, depth + 1);
+        out.line_break(depth + 1);
+        put_pretty(out, e, depth + 1);
       }
-      append_line_break(out, depth);
-      out += ']';
+      out.line_break(depth);
+      out.append("]");
       return;
     }
     case Kind::Object: {
-      out += '{';
+      out.append("{");
       if (node.b == 0) {
-        out += '}';
+        out.append("}");
         return;
       }
       if (node.b == 1) {
         // One member: nothing to put in order.
-        append_line_break(out, depth + 1);
-        write_json_string(out, string(i + 1));
-        out += ": ";
-        append_pretty(out, i + 2, depth + 1);
+        out.line_break(depth + 1);
+        out.string(string(i + 1), ": ");
+        put_pretty(out, i + 2, depth + 1);
       } else {
         const std::size_t base = ordered_.size();
         members(i, ordered_);
         const std::size_t stop = ordered_.size();
         for (std::size_t at = base; at < stop; ++at) {
-          if (at != base) out += ',';
-          append_line_break(out, depth + 1);
+          if (at != base) out.append(",");
+          out.line_break(depth + 1);
           const Index k = ordered_[at];
-          write_json_string(out, string(k));
-          out += ": ";
-          append_pretty(out, k + 1, depth + 1);
+          out.string(string(k), ": ");
+          put_pretty(out, k + 1, depth + 1);
         }
         ordered_.resize(base);
       }
-      append_line_break(out, depth);
-      out += '}';
+      out.line_break(depth);
+      out.append("}");
       return;
     }
   }

@@ -78,6 +78,8 @@ private:
   };
 
   ReadStatus read_node(Reader& reader);
+  class PrettyOut;
+  void put_pretty(PrettyOut& out, Index i, std::size_t depth) const;
   Index push(Kind kind, std::size_t a = 0, std::size_t b = 0) {
     if (used_ == nodes_.size()) grow();
     nodes_[used_] = Node{kind, a, b};

@@ -101,6 +101,18 @@ void write_json_string(std::string& out, std::string_view text) {
   escape_into(out, text);
 }
 
+std::size_t put_json_string(char* dest, std::string_view text) {
+  struct Raw {
+    char* at;
+    void append(const char* p, std::size_t n) {
+      std::memcpy(at, p, n);
+      at += n;
+    }
+  } raw{dest};
+  escape_into(raw, text);
+  return static_cast<std::size_t>(raw.at - dest);
+}
+
 void escape_c1_controls(std::string& document) {
   std::size_t at = document.find('\xC2');
   if (at == std::string::npos) return;

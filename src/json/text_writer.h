@@ -78,6 +78,10 @@ private:
 // '/', 0x7F and non-ASCII UTF-8 included, is copied unchanged.
 void write_json_string(std::string& out, std::string_view text);
 
+// The same text written at `dest`, which has room for 6 * text.size() + 2
+// bytes (every byte escaped, and the quotes); returns the bytes written.
+std::size_t put_json_string(char* dest, std::string_view text);
+
 // Rewrites every C1 control character (U+0080..U+009F, bytes C2 80..C2 9F)
 // in a JSON text as its \u0080..\u009f escape: the same document, safe to
 // show on a terminal, which would act on a raw C1 (CSI is U+009B). Outside

@@ -38,7 +38,7 @@ std::string through_tape(std::string text, Style style) {
 }
 
 TEST(JsonTape, ReadsAndWritesAsTheFreeFormValue) {
-  const std::vector<std::string> texts = {
+  std::vector<std::string> texts = {
       // Values of every kind, keys out of order and given twice.
       R"( {"b":[1,-2,2.50,1e2,-0,18446744073709551615,18446744073709551616,1e-7,true,false,null],"a":{},"c":[],)"
       R"("b":"again","\u00e9":"caf\u00e9 \"q\" \\ \/ \ud83d\ude00 \u0001","e\u0301":{"z":1,"y":{"x":[{}]}}} )",
@@ -57,6 +57,16 @@ TEST(JsonTape, ReadsAndWritesAsTheFreeFormValue) {
       "",
       std::string(200, '[') + std::string(200, ']'),
   };
+  // Long texts: the pretty text goes out in pieces, and strings longer than
+  // a piece can hold escaped go out on their own.
+  std::string many = "[";
+  for (int k = 0; k < 3000; ++k) many += std::string(k > 0 ? "," : "") + R"({"k":"v\u0001","n":[1.5,{"x":null}]})";
+  texts.push_back(many + "]");
+  for (const std::size_t length : {2729, 2730, 2731, 20000}) {
+    std::string text = "{\"s\":\"";
+    for (std::size_t k = 0; k < length; ++k) text += k % 7 == 0 ? "\\n" : "x";
+    texts.push_back(text + "\",\"t\":[\"" + std::string(length, 'y') + "\"]}");
+  }
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     EXPECT_EQ(through_tape(text, Style::Compact), through_value(text, Style::Compact));
