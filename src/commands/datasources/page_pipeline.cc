@@ -87,6 +87,8 @@ void PagePipeline::submit() {
 }
 
 void PagePipeline::release() {
+  // The threads are made while the first request is out.
+  if (!started_) start();
   if (!threaded_) return;
   std::lock_guard<std::mutex> lock(mutex_);
   release_locked();

@@ -64,7 +64,8 @@ public:
   // finish()): waking a thread costs the caller time it may rather spend on
   // the next request first.
   void submit();
-  // Wakes the threads for the batches handed over since.
+  // Wakes the threads for the batches handed over since (making them first
+  // if need be).
   void release();
   // Keeps a failure of the caller's own.
   void fail(std::size_t number, Step step, CliError error);
