@@ -143,7 +143,9 @@ Result<RunLogText> get_run_logs_text(const ApiClient& client, std::string_view w
   // Any other body is read whole by the record reader, which takes its
   // other forms or gives its error.
   std::string whole(static_cast<std::size_t>(body.size()), '\0');
-  BRV_TRY_STATUS(body.read(0, whole.size(), whole.data()));
+  if (IoStatus read = body.read(0, whole.size(), whole.data()); !read) {
+    return CliError::io("Failed to read a temporary file", read.error());
+  }
   r::GetRunLogsResponse answer;
   BRV_TRY_STATUS(decode_endpoint_body(e::kGetRunLogs.spec, whole, &answer));
   return RunLogText(std::move(answer.logs));

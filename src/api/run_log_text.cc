@@ -21,7 +21,9 @@ Status RunLogText::for_each_piece(const std::function<Status(std::string_view pi
   std::size_t carried = 0;
   while (next < end) {
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - next));
-    BRV_TRY_STATUS(body_.read(next, length, buffer.data() + carried));
+    if (IoStatus read = body_.read(next, length, buffer.data() + carried); !read) {
+      return CliError::io("Failed to read a temporary file", read.error());
+    }
     next += length;
     const std::size_t size = carried + length;
     std::size_t read = 0;

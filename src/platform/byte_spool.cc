@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,40 +11,33 @@
 namespace brv::platform {
 
 Status ByteSpool::append(std::string_view bytes) {
-  if (!file_.valid() && held_.size() + bytes.size() <= memory_limit_) {
-    held_.append(bytes);
-    size_ += bytes.size();
-    return {};
-  }
+  held_.append(bytes);
+  if (held_.size() < memory_limit_) return {};
   if (!file_.valid()) {
     AnonymousFile created = create_anonymous_file(directory_);
     if (!created.ok()) return CliError::io("Failed to create a temporary file", created.error.source());
     file_ = std::move(created.fd);
-    if (IoStatus written = write_all(file_.get(), held_); !written) {
-      return CliError::io("Failed to write a temporary file", written.error());
-    }
-    std::string().swap(held_);  // an assignment would keep its storage
   }
-  if (IoStatus written = write_all(file_.get(), bytes); !written) {
+  if (IoStatus written = write_all(file_.get(), held_); !written) {
     return CliError::io("Failed to write a temporary file", written.error());
   }
-  size_ += bytes.size();
+  in_file_ += held_.size();
+  held_.clear();
   return {};
 }
 
-Status ByteSpool::read(std::uint64_t offset, std::size_t length, char* out) const {
-  if (!file_.valid()) {
-    std::memcpy(out, held_.data() + offset, length);
-    return {};
-  }
-  std::size_t got = 0;
-  while (got < length) {
-    const ssize_t n = ::pread(file_.get(), out + got, length - got, static_cast<off_t>(offset + got));
+IoStatus ByteSpool::read(std::uint64_t offset, std::size_t length, char* out) const {
+  while (length > 0 && offset < in_file_) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, in_file_ - offset));
+    const ssize_t n = ::pread(file_.get(), out, want, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    const int failure = n < 0 ? errno : EIO;  // EIO: the file is shorter than what was written
-    if (n <= 0) return CliError::io("Failed to read a temporary file", error::ErrorSource::from_errno(failure));
-    got += static_cast<std::size_t>(n);
+    if (n < 0) return error::ErrorSource::from_errno(errno);
+    if (n == 0) return error::ErrorSource::from_errno(EIO);  // the file is shorter than what was written
+    out += n;
+    offset += static_cast<std::uint64_t>(n);
+    length -= static_cast<std::size_t>(n);
   }
+  if (length > 0) std::memcpy(out, held_.data() + (offset - in_file_), length);
   return {};
 }
 

@@ -62,7 +62,7 @@ TEST(RunLogText, DecodesEscapesCutAtEveryPieceEnd) {
   const std::string body = "{\"logs\":\"" + raw + "\"}";
   const std::string expected = decoded_by_reader("\"" + raw + "\"");
   testing::TempDir dir;
-  for (std::size_t memory_limit : {std::size_t{0}, body.size()}) {
+  for (std::size_t memory_limit : {std::size_t{0}, body.size() + 1}) {
     SCOPED_TRACE(memory_limit);
     platform::ByteSpool spool(dir.path(), memory_limit);
     // Appended in uneven pieces, as a body arrives.
@@ -95,7 +95,7 @@ TEST(RunLogText, StopsAtTheFirstFailedWrite) {
 
 TEST(RunLogText, SpoolInAMissingDirectoryFailsOnlyBeyondMemory) {
   testing::TempDir dir;
-  platform::ByteSpool spool(dir / "missing", 10);
+  platform::ByteSpool spool(dir / "missing", 11);
   EXPECT_TRUE(spool.append("0123456789"));
   const Status failed = spool.append("x");
   ASSERT_FALSE(failed);
