@@ -161,6 +161,38 @@ TEST_F(WorkersRunsE2eTest, LogsLongerThanMemoryHoldsAreSpooledAndCheckedWhole) {
   EXPECT_EQ(short_log.out, "short");
 }
 
+// The log is never held whole: 64 MiB of it take hardly more memory than a
+// short one. (A child's peak counts the test process as it was at the
+// fork, so the long run is measured against a short one made from the same
+// state.)
+TEST_F(WorkersRunsE2eTest, LongLogsPassInBoundedMemory) {
+  std::string block;
+  while (block.size() < 1024 * 1024) block += "2026-01-01T00:00:00Z step done \\\"ok\\\"\\n";
+  FakeResponse answer;
+  answer.chunks = {R"({"runId":"r","logs":")", block};
+  answer.last_chunk_repeats = 63;
+  answer.final_chunk = "\"}";
+  server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"logs":"short"})"));
+  auto short_log = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId});
+  ASSERT_EQ(short_log.exit_code, 0) << short_log.err;
+  server_.route("POST", kLogsPath, answer);
+  auto out = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  const std::string line = "2026-01-01T00:00:00Z step done \"ok\"\n";
+  const std::size_t lines_per_block = block.size() / (line.size() + 3);
+  EXPECT_EQ(out.out.size(), 64 * lines_per_block * line.size());
+  EXPECT_EQ(out.out.substr(0, line.size()), line);
+  EXPECT_EQ(out.out.substr(out.out.size() - line.size()), line);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine and adds its shadow.
+  constexpr long kGrowthLimit = 256L * 1024 * 1024;
+#else
+  constexpr long kGrowthLimit = 16L * 1024 * 1024;
+#endif
+  ASSERT_GT(short_log.max_rss_bytes, 0);
+  EXPECT_LT(out.max_rss_bytes, short_log.max_rss_bytes + kGrowthLimit);
+}
+
 TEST_F(WorkersRunsE2eTest, LogsRefuseABadRunIdBeforeAnythingElse) {
   auto out = run({"workers", "runs", "logs", "abc"}, without("BRIVEL_API_TOKEN"));
   EXPECT_NE(out.exit_code, 0);
