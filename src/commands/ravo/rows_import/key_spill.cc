@@ -13,16 +13,22 @@ namespace brv::commands::ravo::rows_import {
 
 namespace {
 
-// 1024 buckets of 256 records a chunk: 6 MiB of buffers, and buckets small
-// enough for a table that stays in the processor's cache up to millions of
-// keys (a 4 GiB file of the shortest keys gives a few MiB a bucket).
-constexpr std::size_t kSpillBuckets = 1024;
-constexpr std::size_t kSpillChunkRecords = 256;
+// 256 buckets of 128 records a chunk: 768 KiB of buffers, which the
+// processor's cache holds, and buckets of a few tens of thousands of keys
+// in a file of millions.
+constexpr std::size_t kSpillBuckets = 256;
+constexpr std::size_t kSpillChunkRecords = 128;
+constexpr std::size_t kSpillChunkBytes = kSpillChunkRecords * sizeof(SpilledKey);
+// Chunks written at a time, and read at most at a time.
+constexpr std::size_t kSpillOutboxChunks = 64;
 
-// The bucket of `hash`: bits that neither the seen-key table's first slot
-// nor its fingerprints use, so that the keys of one bucket still spread
-// over that table.
-std::size_t spill_bucket(const KeyHash& hash) { return static_cast<std::size_t>(hash.low) % kSpillBuckets; }
+// The bucket of `hash`, and the bits above it that split a large bucket in
+// parts: bits that neither the seen-key table's first slot nor its
+// fingerprints use, so that the keys of one bucket still spread over it.
+std::size_t spill_bucket(const KeyHash& hash) { return static_cast<std::size_t>(hash.low % kSpillBuckets); }
+std::size_t spill_part(const KeyHash& hash, std::size_t parts) {
+  return static_cast<std::size_t>(hash.low / kSpillBuckets % parts);
+}
 
 CliError spill_write_error(error::SourcePtr source) {
   return CliError::io("Failed to write a temporary unique-key file", std::move(source));
@@ -32,18 +38,32 @@ CliError spill_read_error(error::SourcePtr source) {
   return CliError::io("Failed to read a temporary unique-key file", std::move(source));
 }
 
-}  // namespace
-
-Result<SpilledKeyHashes> SpilledKeyHashes::create(const std::filesystem::path& temp_dir) {
-  platform::AnonymousFile file = platform::create_anonymous_file(temp_dir);
-  if (!file.ok()) return CliError::io("Failed to create a temporary unique-key file", file.error.source());
-  return SpilledKeyHashes(std::move(file.fd));
+// Reads `bytes` at `offset` of `fd` whole into `into`.
+Status spill_read_at(int fd, char* into, std::size_t bytes, off_t offset) {
+  for (std::size_t done = 0; done < bytes;) {
+    const ssize_t got = ::pread(fd, into + done, bytes - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return spill_read_error(error::ErrorSource::from_errno(errno));
+    if (got == 0) return spill_read_error(error::ErrorSource::from_errno(EIO));
+    done += static_cast<std::size_t>(got);
+  }
+  return {};
 }
 
-SpilledKeyHashes::SpilledKeyHashes(platform::UniqueFd fd)
+}  // namespace
+
+Result<SpilledKeyHashes> SpilledKeyHashes::create(const std::filesystem::path& temp_dir, std::size_t table_keys) {
+  platform::AnonymousFile file = platform::create_anonymous_file(temp_dir);
+  if (!file.ok()) return CliError::io("Failed to create a temporary unique-key file", file.error.source());
+  return SpilledKeyHashes(std::move(file.fd), table_keys);
+}
+
+SpilledKeyHashes::SpilledKeyHashes(platform::UniqueFd fd, std::size_t table_keys)
     : fd_(std::move(fd)),
+      table_keys_(std::max<std::size_t>(table_keys, 1)),
       buckets_(kSpillBuckets),
-      buffers_(std::make_unique_for_overwrite<Record[]>(kSpillBuckets * kSpillChunkRecords)) {}
+      buffers_(std::make_unique_for_overwrite<Record[]>(kSpillBuckets * kSpillChunkRecords)),
+      outbox_(std::make_unique_for_overwrite<Record[]>(kSpillOutboxChunks * kSpillChunkRecords)) {}
 
 Status SpilledKeyHashes::add(const KeyHash& hash, std::uint64_t position) {
   const std::size_t index = spill_bucket(hash);
@@ -52,53 +72,69 @@ Status SpilledKeyHashes::add(const KeyHash& hash, std::uint64_t position) {
   buffer[bucket.buffered++] = Record{hash, position};
   if (bucket.buffered < kSpillChunkRecords) return {};
 
-  constexpr std::size_t kChunkBytes = kSpillChunkRecords * sizeof(Record);
-  const std::string_view bytes(reinterpret_cast<const char*>(buffer), kChunkBytes);
-  if (IoStatus written = platform::write_all(fd_.get(), bytes); !written) return spill_write_error(written.error());
+  std::copy_n(buffer, kSpillChunkRecords, outbox_.get() + outbox_records_);
+  outbox_records_ += kSpillChunkRecords;
   bucket.chunks.push_back(chunk_count_++);
   bucket.buffered = 0;
-  return {};
+  if (outbox_records_ < kSpillOutboxChunks * kSpillChunkRecords) return {};
+  return write_outbox();
 }
 
-Status SpilledKeyHashes::read_bucket(std::size_t index, std::vector<Record>& into) const {
-  const Bucket& bucket = buckets_[index];
-  into.resize(bucket.chunks.size() * kSpillChunkRecords + bucket.buffered);
-  constexpr std::size_t kChunkBytes = kSpillChunkRecords * sizeof(Record);
-  char* to = reinterpret_cast<char*>(into.data());
-  for (const std::uint32_t chunk : bucket.chunks) {
-    const off_t offset = static_cast<off_t>(chunk) * static_cast<off_t>(kChunkBytes);
-    for (std::size_t done = 0; done < kChunkBytes;) {
-      const ssize_t got = ::pread(fd_.get(), to + done, kChunkBytes - done, offset + static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return spill_read_error(error::ErrorSource::from_errno(errno));
-      if (got == 0) return spill_read_error(error::ErrorSource::from_errno(EIO));
-      done += static_cast<std::size_t>(got);
-    }
-    to += kChunkBytes;
-  }
-  std::copy_n(buffers_.get() + index * kSpillChunkRecords, bucket.buffered, into.end() - bucket.buffered);
+Status SpilledKeyHashes::write_outbox() {
+  const std::string_view bytes(reinterpret_cast<const char*>(outbox_.get()), outbox_records_ * sizeof(Record));
+  outbox_records_ = 0;
+  if (IoStatus written = platform::write_all(fd_.get(), bytes); !written) return spill_write_error(written.error());
   return {};
 }
 
 Result<std::optional<SpilledKey>> SpilledKeyHashes::first_repeat(std::uint64_t from, std::uint64_t before) {
+  BRV_TRY_STATUS(write_outbox());
+  if (!read_buffer_) read_buffer_ = std::make_unique_for_overwrite<Record[]>(kSpillOutboxChunks * kSpillChunkRecords);
   std::optional<SpilledKey> first;
-  std::vector<Record> records;
-  SeenKeyHashes seen;
   for (std::size_t index = 0; index < kSpillBuckets; ++index) {
-    BRV_TRY_STATUS(read_bucket(index, records));
-    seen.clear();
-    seen.expect(records.size());
-    // A bucket's records are in the order added: its first repeat in range
-    // is the earliest it holds.
-    for (const Record& record : records) {
-      if (record.position >= before || (first && record.position >= first->position)) break;
-      if (!seen.insert(record.hash) && record.position >= from) {
-        first = record;
-        break;
-      }
+    const Bucket& bucket = buckets_[index];
+    const std::size_t records = bucket.chunks.size() * kSpillChunkRecords + bucket.buffered;
+    std::size_t parts = 1;
+    // A larger bucket is looked through in parts, by more bits of the hash.
+    while (records / parts > table_keys_) parts *= 2;
+    for (std::size_t part = 0; part < parts; ++part) {
+      BRV_TRY_STATUS(search_bucket(index, part, parts, from, before, first));
     }
   }
   return first;
+}
+
+Status SpilledKeyHashes::search_bucket(std::size_t index, std::size_t part, std::size_t parts, std::uint64_t from,
+                                       std::uint64_t before, std::optional<SpilledKey>& first) {
+  const Bucket& bucket = buckets_[index];
+  seen_.clear();
+  seen_.expect((bucket.chunks.size() * kSpillChunkRecords + bucket.buffered) / parts);
+  // False once the search is over: a record past the range, or a repeat
+  // (the bucket's earliest, as its records come in order).
+  auto look = [&](const Record* records, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Record& record = records[i];
+      if (record.position >= before || (first && record.position >= first->position)) return false;
+      if (parts > 1 && spill_part(record.hash, parts) != part) continue;
+      if (!seen_.insert(record.hash) && record.position >= from) {
+        first = record;
+        return false;
+      }
+    }
+    return true;
+  };
+  // Chunks next to each other in the file are read together.
+  const std::vector<std::uint32_t>& chunks = bucket.chunks;
+  for (std::size_t at = 0; at < chunks.size();) {
+    std::size_t run = 1;
+    while (at + run < chunks.size() && run < kSpillOutboxChunks && chunks[at + run] == chunks[at] + run) ++run;
+    const off_t offset = static_cast<off_t>(chunks[at]) * static_cast<off_t>(kSpillChunkBytes);
+    BRV_TRY_STATUS(spill_read_at(fd_.get(), reinterpret_cast<char*>(read_buffer_.get()), run * kSpillChunkBytes, offset));
+    if (!look(read_buffer_.get(), run * kSpillChunkRecords)) return {};
+    at += run;
+  }
+  look(buffers_.get() + index * kSpillChunkRecords, bucket.buffered);
+  return {};
 }
 
 }  // namespace brv::commands::ravo::rows_import

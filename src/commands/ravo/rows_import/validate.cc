@@ -127,7 +127,7 @@ private:
   // their order in memory, which puts each before every later record, all
   // that the numbers must tell.
   Status spill() {
-    BRV_TRY(SpilledKeyHashes spilled, SpilledKeyHashes::create(store_.temp_dir));
+    BRV_TRY(SpilledKeyHashes spilled, SpilledKeyHashes::create(store_.temp_dir, store_.table_keys));
     for (std::size_t i = 0; i < memory_->size(); ++i) BRV_TRY_STATUS(spilled.add((*memory_)[i], i));
     memory_.reset();
     spilled_.emplace(std::move(spilled));

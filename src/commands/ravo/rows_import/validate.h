@@ -14,6 +14,7 @@
 #include "csv/csv_reader.h"
 #include "commands/ravo/rows_import/header_match.h"
 #include "commands/ravo/rows_import/key_hashes.h"
+#include "commands/ravo/rows_import/key_spill.h"
 #include "error/result.h"
 
 namespace brv::commands::ravo::rows_import {
@@ -24,6 +25,8 @@ struct KeyStore {
   // `memory_keys` of them are held in memory (about 21 bytes each).
   std::filesystem::path temp_dir;
   std::size_t memory_keys = std::size_t{1} << 20;
+  // The most keys looked at at once in the file when repeats are looked for.
+  std::size_t table_keys = SpilledKeyHashes::kTableKeys;
   // The hash of a key's canonical text (tests give one that collides).
   KeyHash (*hash)(std::string_view) = hash_key_text;
 };

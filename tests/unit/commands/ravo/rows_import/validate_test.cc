@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/byte_stream.h"
@@ -37,7 +38,7 @@ KeyHash colliding_hash(std::string_view key_text) {
   for (const char c : key_text) {
     if (c >= '0' && c <= '9') n = n * 10 + static_cast<std::uint64_t>(c - '0');
   }
-  return KeyHash{0, (n % 1000 + 1) << 10};
+  return KeyHash{0, ((n % 1000 + 1) * 0x9E3779B97F4A7C15ull) << 8};
 }
 
 // The rows "k<first>,<first>" up to before "k<end>".
@@ -57,10 +58,11 @@ protected:
     return count ? std::to_string(*count) : count.error().message();
   }
 
-  KeyStore store(std::size_t memory_keys, KeyHash (*hash)(std::string_view)) const {
+  KeyStore store(std::size_t memory_keys, std::size_t table_keys, KeyHash (*hash)(std::string_view)) const {
     KeyStore keys;
     keys.temp_dir = dir_.path();
     keys.memory_keys = memory_keys;
+    keys.table_keys = table_keys;
     keys.hash = hash;
     return keys;
   }
@@ -94,14 +96,20 @@ TEST_F(ValidateImportRowsTest, SpilledKeysGiveTheFirstErrorInFileOrder) {
       {distinct + "k7,x\n", "CSV row 602, column qty: "},
       {key_rows(0, 3) + "k1,1\n" + distinct, "CSV row 5 duplicates an earlier unique key."},
   };
-  for (const std::size_t memory_keys : {std::size_t{1} << 20, std::size_t{100}, std::size_t{0}}) {
+  // In memory only; spilled after 100 keys; spilled from the start; and
+  // with a bucket looked through in parts of about 50 keys.
+  const std::size_t kDefault = SpilledKeyHashes::kTableKeys;
+  const std::pair<std::size_t, std::size_t> stores[] = {{std::size_t{1} << 20, kDefault}, {100, kDefault},
+                                                        {0, kDefault}, {0, 50}};
+  for (const auto& [memory_keys, table_keys] : stores) {
     for (KeyHash (*hash)(std::string_view) : {hash_key_text, colliding_hash}) {
-      const KeyStore keys = store(memory_keys, hash);
+      const KeyStore keys = store(memory_keys, table_keys, hash);
       for (const Case& c : cases) {
         const std::string got = validate(c.csv, keys);
         EXPECT_EQ(got.rfind(c.expected, 0), 0u)
-            << got << " (expected " << c.expected << ", memory_keys " << memory_keys << ", colliding "
-            << (hash == colliding_hash) << ", case " << c.csv.substr(distinct.size()) << ")";
+            << got << " (expected " << c.expected << ", memory_keys " << memory_keys << ", table_keys "
+            << table_keys << ", colliding " << (hash == colliding_hash) << ", case "
+            << c.csv.substr(distinct.size()) << ")";
       }
     }
   }
@@ -110,7 +118,7 @@ TEST_F(ValidateImportRowsTest, SpilledKeysGiveTheFirstErrorInFileOrder) {
 // The keys spill exactly once the store's count is held in memory: only
 // then is the temporary file made (here in a directory that is missing).
 TEST_F(ValidateImportRowsTest, KeysSpillOncePastTheMemoryCount) {
-  KeyStore keys = store(3, hash_key_text);
+  KeyStore keys = store(3, SpilledKeyHashes::kTableKeys, hash_key_text);
   keys.temp_dir = dir_ / "missing";
   EXPECT_EQ(validate(key_rows(0, 3), keys), "3");
   EXPECT_EQ(validate(key_rows(0, 4), keys), "Failed to create a temporary unique-key file");
