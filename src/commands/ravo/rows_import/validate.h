@@ -22,9 +22,11 @@ namespace brv::commands::ravo::rows_import {
 // Where the unique keys of the validation pass are kept.
 struct KeyStore {
   // The directory of the nameless temporary file that keys go to once
-  // `memory_keys` of them are held in memory (about 21 bytes each).
+  // `memory_keys` of them are held in memory (about 21 bytes each). Past a
+  // few MiB the table in memory is slower than the file, whose buckets are
+  // looked through later in the processor's cache.
   std::filesystem::path temp_dir;
-  std::size_t memory_keys = std::size_t{1} << 20;
+  std::size_t memory_keys = std::size_t{1} << 18;
   // The most keys looked at at once in the file when repeats are looked for.
   std::size_t table_keys = SpilledKeyHashes::kTableKeys;
   // The hash of a key's canonical text (tests give one that collides).
