@@ -80,6 +80,11 @@ Status SpilledKeyHashes::add(const KeyHash& hash, std::uint64_t position) {
   return write_outbox();
 }
 
+void SpilledKeyHashes::prefetch(const KeyHash& hash) const {
+  const std::size_t index = spill_bucket(hash);
+  __builtin_prefetch(buffers_.get() + index * kSpillChunkRecords + buckets_[index].buffered, 1);
+}
+
 Status SpilledKeyHashes::write_outbox() {
   const std::string_view bytes(reinterpret_cast<const char*>(outbox_.get()), outbox_records_ * sizeof(Record));
   outbox_records_ = 0;

@@ -41,6 +41,9 @@ public:
   // Adds the hash of the key at `position`. Positions must grow from call
   // to call; the I/O error "Failed to write a temporary unique-key file".
   Status add(const KeyHash& hash, std::uint64_t position);
+  // Starts fetching the memory that adding `hash` writes, so that work done
+  // meanwhile hides the wait.
+  void prefetch(const KeyHash& hash) const;
 
   // The key at the first position `from` or later, and before `before`,
   // whose hash a smaller position added too: a key that is likely, not

@@ -59,10 +59,10 @@ Result<bool> record_repeats_key(const std::function<csv::CsvReader()>& open_read
 // The unique keys of the records checked so far: in memory up to the
 // store's count, then in its temporary file.
 //
-// In memory, each record's key goes in one record late: its place in the
-// set is fetched while the next record is read and checked, which hides the
-// memory's latency. The key held goes in before anything about the next
-// record is reported, so errors keep the file's order.
+// Each record's key goes in one record late: its place in the set (or in
+// the file's buffers) is fetched while the next record is read and checked,
+// which hides the memory's latency. The key held goes in before anything
+// about the next record is reported, so errors keep the file's order.
 //
 // In the file, repeats are looked for only when the pass ends or stops at
 // another error: the first repeat before that point, if any, is the first
@@ -81,7 +81,11 @@ public:
   void hold(const RowCheck& rows, std::uint64_t index) {
     held_ = store_.hash(rows.key_text());
     held_index_ = index;
-    if (memory_) memory_->prefetch(*held_);
+    if (memory_) {
+      memory_->prefetch(*held_);
+    } else {
+      spilled_->prefetch(*held_);
+    }
   }
 
   // Puts the key held (if any) into the set. In memory, "CSV row <row>
