@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/byte_stream.h"
+#include "unit/commands/ravo/rows_import/schema_column.h"
 #include "support/temp_dir.h"
 
 namespace brv::commands::ravo::rows_import::validate_test {
@@ -21,14 +22,7 @@ namespace {
 using records::ColumnType;
 using records::SchemaColumn;
 
-SchemaColumn column(std::string name, ColumnType type) {
-  SchemaColumn c;
-  c.id = "c_" + name;
-  c.name = std::move(name);
-  c.title = c.name;
-  c.type = type;
-  return c;
-}
+SchemaColumn column(std::string name, ColumnType type) { return test_schema_column(std::move(name), type); }
 
 // Every key in one bucket of the file, so its chunks fill and are read
 // back; the key "k<n>" shares its hash with "k<n + 1000>" without being the
