@@ -128,27 +128,27 @@ Result<r::GetRunLogsResponse> get_run_logs(const ApiClient& client, std::string_
                                            std::string_view run_id) {
   return call(client, e::kGetRunLogs, r::GetRunLogsRequest{text(worker_id), text(run_id)});
 }
-Result<RunLogsText> get_run_logs_text(const ApiClient& client, std::string_view worker_id, std::string_view run_id) {
+Result<RunLogText> get_run_logs_text(const ApiClient& client, std::string_view worker_id, std::string_view run_id,
+                                     const std::filesystem::path& temp_directory) {
+  // A short answer stays in memory; a longer one goes to a file.
+  constexpr std::size_t kHeldBodyBytes = 1024 * 1024;
   const r::GetRunLogsRequest request{text(worker_id), text(run_id)};
-  RunLogsText logs;
-  bool in_place = false;
-  r::GetRunLogsResponse answer;
-  BRV_TRY_STATUS(call_endpoint_in_place(
-      client, e::kGetRunLogs.spec, &request,
-      [&](std::string& body) {
-        const std::optional<r::TextSpan> span = r::find_run_logs(body);
-        if (!span) return false;
-        logs.buffer = std::move(body);
-        logs.span = *span;
-        logs.escaped = true;
-        return in_place = true;
-      },
-      &answer));
-  if (!in_place) {
-    logs.buffer = std::move(answer.logs);
-    logs.span = {0, logs.buffer.size()};
+  platform::ByteSpool body(temp_directory, kHeldBodyBytes);
+  r::RunLogsFinder finder;
+  BRV_TRY_STATUS(receive_endpoint_answer(client, e::kGetRunLogs.spec, &request, [&](std::string_view piece) {
+    finder.feed(piece);
+    return body.append(piece);
+  }));
+  if (const std::optional<r::TextSpan> span = finder.finish()) return RunLogText(std::move(body), *span);
+  // Any other body is read whole by the record reader, which takes its
+  // other forms or gives its error.
+  std::string whole(static_cast<std::size_t>(body.size()), '\0');
+  if (IoStatus read = body.read(0, whole.size(), whole.data()); !read) {
+    return CliError::io("Failed to read a temporary file", read.error());
   }
-  return logs;
+  r::GetRunLogsResponse answer;
+  BRV_TRY_STATUS(decode_endpoint_body(e::kGetRunLogs.spec, whole, &answer));
+  return RunLogText(std::move(answer.logs));
 }
 Result<r::StartOauthResponse> start_oauth(const ApiClient& client, std::string_view worker_id,
                                           std::string_view oauth_capability_key) {

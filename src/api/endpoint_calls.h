@@ -11,6 +11,7 @@
 // newline-delimited lines with OpenResponse::read_line or for_each_line.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "api/endpoint_catalogue.h"
+#include "api/run_log_text.h"
 
 namespace brv::api {
 
@@ -79,18 +81,12 @@ Result<records::ListRunsResponse> list_runs(const ApiClient& client, std::string
                                             std::uint64_t page_size, OptionalText cursor);
 Result<records::GetRunLogsResponse> get_run_logs(const ApiClient& client, std::string_view worker_id,
                                                  std::string_view run_id);
-// The log text of a run, left inside the body as received (one buffer, no
-// second copy), the whole body checked. `text()` views it: the raw JSON text
-// of the string when `escaped` (decoded by json/string_unescape.h, in place
-// or piece by piece), else the decoded log.
-struct RunLogsText {
-  std::string buffer;
-  records::TextSpan span;
-  bool escaped = false;
-
-  std::string_view text() const { return std::string_view(buffer).substr(span.offset, span.length); }
-};
-Result<RunLogsText> get_run_logs_text(const ApiClient& client, std::string_view worker_id, std::string_view run_id);
+// The log text of a run, the whole answer checked first. The body is
+// received into a spool (long ones into a file in `temp_directory`) as it
+// arrives, checked on the way, and the log is decoded from it only as it
+// is used.
+Result<RunLogText> get_run_logs_text(const ApiClient& client, std::string_view worker_id, std::string_view run_id,
+                                     const std::filesystem::path& temp_directory);
 Result<records::StartOauthResponse> start_oauth(const ApiClient& client, std::string_view worker_id,
                                                 std::string_view oauth_capability_key);
 Result<records::GetOauthTokenResponse> get_oauth_token(const ApiClient& client, std::string_view worker_id,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "api/body_read_ahead.h"
 #include "api/exchange.h"
 #include "api/send_api_request.h"
 #include "api/trace.h"
@@ -37,17 +38,11 @@ Status decode_endpoint_answer(const ApiClient& client, const EndpointSpec& spec,
   return decode_traced_answer(spec, body, answer);
 }
 
-Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer,
-                   const std::function<bool(std::string& body)>* read_in_place = nullptr) {
+Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, OpenResponse& response, void* answer) {
   const bool checked = !spec.read_failure.empty();
   auto body = response.read_body();
   if (!body) {
     return CliError::network(std::string(checked ? spec.read_failure : spec.parse_failure), body.error().source());
-  }
-  if (read_in_place != nullptr) {
-    if (checked) client.trace.response_body(*body, trace_content_type(response.headers()));
-    if ((*read_in_place)(*body)) return {};
-    return decode_traced_answer(spec, *body, answer);
   }
   return decode_endpoint_answer(client, spec, *body, response.headers(), answer);
 }
@@ -90,12 +85,24 @@ Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const vo
   std::abort();
 }
 
-Status call_endpoint_in_place(const ApiClient& client, const EndpointSpec& spec, const void* body,
-                              const std::function<bool(std::string& body)>& read_in_place, void* answer,
-                              std::string_view context_fill) {
-  if (spec.answering != Answering::Record) std::abort();  // only a record row has an answer to read
+Status receive_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, const void* body,
+                               const std::function<Status(std::string_view piece)>& take,
+                               std::string_view context_fill) {
+  // Only a record row has an answer to read; a checked one is traced whole.
+  if (spec.answering != Answering::Record || !spec.read_failure.empty()) std::abort();
   BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
-  return read_endpoint_answer(client, spec, response, answer, &read_in_place);
+  BodyReadAhead received(response);
+  std::string piece;
+  for (;;) {
+    HttpResult<bool> more = received.read_chunk(piece);
+    if (!more) return CliError::network(std::string(spec.parse_failure), more.error().source());
+    if (!*more) return {};
+    BRV_TRY_STATUS(take(piece));
+  }
+}
+
+Status decode_endpoint_body(const EndpointSpec& spec, std::string_view body, void* answer) {
+  return decode_traced_answer(spec, body, answer);
 }
 
 PendingCall start_call(ExchangeBatch& batch, const ApiClient& client, const EndpointSpec& spec, const void* body,

@@ -108,13 +108,19 @@ Result<OpenResponse> open_endpoint(const ApiClient& client, const EndpointSpec& 
 Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const void* body, void* answer,
                      std::string_view context_fill = {});
 
-// call_endpoint for a record row whose answer the caller may read in place:
-// `read_in_place` gets the whole body as received (already traced) and
-// returns whether it took the answer from it. When it did not, the body is
-// decoded into `answer` as call_endpoint would, with the row's own errors.
-Status call_endpoint_in_place(const ApiClient& client, const EndpointSpec& spec, const void* body,
-                              const std::function<bool(std::string& body)>& read_in_place, void* answer,
-                              std::string_view context_fill = {});
+// open_endpoint for a record row, then its body handed to `take` piece by
+// piece as it arrives (the next piece received while `take` works on the
+// last one), never held whole. A body that breaks off is the network error
+// "<parse failure>"; the first failure of `take` ends the reading and is
+// returned. Not for a row with a read-failure text (its body is traced
+// whole).
+Status receive_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, const void* body,
+                               const std::function<Status(std::string_view piece)>& take,
+                               std::string_view context_fill = {});
+
+// The answer of such a row decoded from its whole body into `answer`, as
+// call_endpoint decodes it, with the row's errors.
+Status decode_endpoint_body(const EndpointSpec& spec, std::string_view body, void* answer);
 
 // The typed form: the answer record, nothing (Status) for an answer that is
 // not read, or the open response of a streamed call.

@@ -82,6 +82,10 @@ public:
   // since the last call, their answers traced.
   std::vector<Finished> poll(std::chrono::milliseconds wait, int watch_fd = -1);
 
+  // Whether the last poll's wait saw `watch_fd` readable (false when it
+  // returned without waiting).
+  bool watched_ready() const { return batch_.watched_ready(); }
+
   // Runs every pending request to its end; results ordered by id.
   std::vector<Finished> wait_all();
 

@@ -1,9 +1,12 @@
 #include "api/http_batch.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <unordered_map>
 
 #include "api/curl_library.h"
@@ -15,7 +18,9 @@ namespace brv::api {
 // and asks curl when its next timer is due, so that a wait moves only the
 // transfers whose socket is ready (curl_multi_socket_action) instead of
 // asking curl to look at each of them again (curl_multi_perform), which
-// costs a system call per transfer.
+// costs a system call per transfer. The wait itself is one poll(2) over
+// those sockets, the watched descriptor and the batch's wake-up counter, so
+// it tells at once which of them are ready.
 struct HttpBatch::State {
   std::shared_ptr<detail::ClientCore> core;
   std::unique_ptr<detail::Lane> lane;
@@ -29,6 +34,11 @@ struct HttpBatch::State {
 
   // The sockets curl wants to hear of, with the poll events each waits for.
   std::unordered_map<curl_socket_t, short> sockets;
+  // What the last wait polled (kept to spare an allocation per wait).
+  std::vector<pollfd> fds;
+  // Written by wake(); read empty by the wait it ends.
+  int wake_fd = -1;
+  bool watched_ready = false;
 
   static int on_socket(CURL*, curl_socket_t socket, int what, void* self, void*) {
     auto& sockets = static_cast<State*>(self)->sockets;
@@ -70,17 +80,20 @@ struct HttpBatch::State {
     curl_library().multi_socket_action(lane->multi(), CURL_SOCKET_TIMEOUT, 0, &running);
   }
 
-  // Moves along the transfers of the sockets that are ready now; returns
-  // how many sockets were.
-  int run_ready_sockets() {
-    if (sockets.empty()) return 0;
-    std::vector<pollfd> fds;
-    fds.reserve(sockets.size());
+  // One wait of up to `timeout` over every transfer's socket, `watch_fd`
+  // and the wake-up counter; then only the transfers whose socket is ready
+  // move. Returns how many descriptors were ready.
+  int wait_and_run(std::chrono::milliseconds timeout, int watch_fd) {
+    fds.clear();
     for (const auto& [socket, events] : sockets) fds.push_back(pollfd{socket, events, 0});
-    const int ready = ::poll(fds.data(), fds.size(), 0);
+    const std::size_t own = fds.size();
+    if (watch_fd >= 0) fds.push_back(pollfd{watch_fd, POLLIN, 0});
+    if (wake_fd >= 0) fds.push_back(pollfd{wake_fd, POLLIN, 0});
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
     if (ready <= 0) return 0;
     const CurlLibrary& curl = curl_library();
-    for (const pollfd& fd : fds) {
+    for (std::size_t i = 0; i < own; ++i) {
+      const pollfd& fd = fds[i];
       if (fd.revents == 0) continue;
       int mask = 0;
       if (fd.revents & (POLLIN | POLLHUP)) mask |= CURL_CSELECT_IN;
@@ -88,6 +101,12 @@ struct HttpBatch::State {
       if (fd.revents & (POLLERR | POLLNVAL)) mask |= CURL_CSELECT_ERR;
       int running = 0;
       curl.multi_socket_action(lane->multi(), fd.fd, mask, &running);
+    }
+    std::size_t next = own;
+    if (watch_fd >= 0) watched_ready = fds[next++].revents != 0;
+    if (wake_fd >= 0 && fds[next].revents != 0) {
+      std::uint64_t count = 0;
+      (void)!::read(wake_fd, &count, sizeof count);
     }
     return ready;
   }
@@ -121,6 +140,7 @@ struct HttpBatch::State {
 };
 
 HttpBatch::HttpBatch(const HttpClient& client) : state_(std::make_unique<State>()) {
+  state_->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   state_->core = client.core_;
   state_->lane = state_->core->acquire_lane();
   state_->listen();
@@ -130,20 +150,21 @@ HttpBatch::~HttpBatch() {
   state_->entries.clear();  // removes unfinished handles from the multi handle
   state_->stop_listening();
   state_->core->release_lane(std::move(state_->lane));
+  if (state_->wake_fd >= 0) ::close(state_->wake_fd);
 }
 
-HttpBatch::Id HttpBatch::add(HttpRequest request) {
+HttpBatch::Id HttpBatch::add(HttpRequest request, bool checked) {
   State::Entry entry{state_->next_id++,
                      std::make_unique<detail::Exchange>(*state_->lane, *state_->core, std::move(request)),
                      std::nullopt};
-  entry.start_error = entry.exchange->start();
+  entry.start_error = entry.exchange->start(checked);
   Id id = entry.id;
   state_->entries.push_back(std::move(entry));
   return id;
 }
 
 std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait, int watch_fd) {
-  const CurlLibrary& curl = curl_library();
+  state_->watched_ready = false;
   std::vector<Finished> finished = state_->collect();
   if (!finished.empty() || state_->entries.empty()) return finished;
   // A due timer first: a request just added starts here.
@@ -155,21 +176,26 @@ std::vector<HttpBatch::Finished> HttpBatch::poll(std::chrono::milliseconds wait,
   }
   // One wait over every transfer's socket and the watched descriptor, until
   // curl's next timer at the latest; then only what is ready moves.
-  curl_waitfd watched{};
-  watched.fd = watch_fd;
-  watched.events = CURL_WAIT_POLLIN;
-  int ready = 0;
-  // (curl_multi_poll ends its wait by curl's next timer itself.)
-  curl.multi_poll(state_->lane->multi(), watch_fd >= 0 ? &watched : nullptr, watch_fd >= 0 ? 1 : 0,
-                  static_cast<int>(std::max(wait, std::chrono::milliseconds(0)).count()), &ready);
-  // Something was ready but none of the sockets curl told of (the watched
-  // descriptor, or a socket announced before this batch listened): every
-  // transfer is moved, as a safety net.
-  if (ready > 0 && state_->run_ready_sockets() == 0) state_->run_all();
-  if (state_->timer_due()) state_->run_timer();
+  std::chrono::milliseconds timeout = std::max(wait, std::chrono::milliseconds(0));
+  bool until_timer = false;
+  if (const auto due_in = state_->timer(); due_in && *due_in < timeout) {
+    timeout = *due_in;
+    until_timer = true;
+  }
+  const int ready = state_->wait_and_run(timeout, watch_fd);
+  if (until_timer || state_->timer_due()) {
+    state_->run_timer();
+  } else if (ready == 0 && timeout.count() > 0) {
+    // The whole wait passed with nothing ready: a transfer whose socket was
+    // announced before this batch listened (or moved by wait_all) is moved
+    // anyway, as a safety net.
+    state_->run_all();
+  }
   detail::collect_finished(*state_->lane);
   return state_->collect();
 }
+
+bool HttpBatch::watched_ready() const { return state_->watched_ready; }
 
 std::size_t HttpBatch::pending() const { return state_->entries.size(); }
 
@@ -181,6 +207,9 @@ std::vector<HttpBatch::Finished> HttpBatch::wait_all() {
   return finished;
 }
 
-void HttpBatch::wake() { curl_library().multi_wakeup(state_->lane->multi()); }
+void HttpBatch::wake() {
+  const std::uint64_t one = 1;
+  if (state_->wake_fd >= 0) (void)!::write(state_->wake_fd, &one, sizeof one);
+}
 
 }  // namespace brv::api

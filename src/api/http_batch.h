@@ -30,8 +30,9 @@ public:
   HttpBatch& operator=(const HttpBatch&) = delete;
 
   // Adds a request; it starts moving on the next poll. Ids count from 0 in
-  // the order of adding.
-  Id add(HttpRequest request);
+  // the order of adding. `checked`: the caller has run check_request on it
+  // and it passed, so it is not checked again.
+  Id add(HttpRequest request, bool checked = false);
 
   // Returns at once the requests that finished earlier and were not yet
   // returned. Otherwise waits up to `wait` for activity on the transfers,
@@ -39,6 +40,10 @@ public:
   // the wait also ends when that descriptor becomes readable (the terminal
   // UI sleeps on its input and its transfers together).
   std::vector<Finished> poll(std::chrono::milliseconds wait, int watch_fd = -1);
+
+  // Whether the last poll's wait saw `watch_fd` readable (false when it
+  // returned without waiting).
+  bool watched_ready() const;
 
   // Requests added and not yet returned by poll or wait_all.
   std::size_t pending() const;

@@ -165,9 +165,11 @@ Exchange::~Exchange() {
   curl.mime_free(mime_);
 }
 
-std::optional<HttpError> Exchange::start() {
+std::optional<HttpError> Exchange::start(bool checked) {
   const CurlLibrary& curl = curl_library();
-  if (auto error = check_request(request_)) return error;
+  if (!checked) {
+    if (auto error = check_request(request_)) return error;
+  }
   easy_ = lane_.take_easy();
   CURL* h = easy_;
   url_ = request_.url;

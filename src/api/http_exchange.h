@@ -63,8 +63,9 @@ public:
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
-  // Configures the handle and adds it to the lane's multi handle.
-  std::optional<HttpError> start();
+  // Checks the request (unless the caller has: `checked`), configures the
+  // handle and adds it to the lane's multi handle.
+  std::optional<HttpError> start(bool checked = false);
 
   CURL* easy() const { return easy_; }
   bool done() const { return done_; }

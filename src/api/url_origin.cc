@@ -43,6 +43,7 @@ std::optional<UrlOrigin> url_origin(std::string_view url) {
 }
 
 std::optional<std::string> refused_redirect(std::string_view first, std::string_view next, bool same_origin_only) {
+  if (first == next) return std::nullopt;  // not redirected (or back where it began)
   const std::optional<UrlOrigin> from = url_origin(first);
   const std::optional<UrlOrigin> to = url_origin(next);
   if (!from || !to) {

@@ -55,6 +55,8 @@ std::size_t unescape_some(const char* raw, std::size_t size, std::size_t& read, 
     write += run;
     read += run;
     if (read != run_end || read == size || write == capacity) break;
+    // An escape cut short by the end of `raw` is left for the next call.
+    if (size - read < 2) break;
     const char e = raw[read + 1];
     if (e != 'u') {
       switch (e) {
@@ -68,9 +70,11 @@ std::size_t unescape_some(const char* raw, std::size_t size, std::size_t& read, 
       read += 2;
       continue;
     }
+    if (size - read < 6) break;
     std::uint32_t cp = hex4_value(raw + read + 2);
     std::size_t used = 6;
     if (cp >= 0xD800 && cp <= 0xDBFF) {  // a pair: "\uD83D\uDE00"
+      if (size - read < 12) break;
       const std::uint32_t low = hex4_value(raw + read + 8);
       used = 12;
       cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);

@@ -10,10 +10,12 @@ namespace brv::json {
 
 // Decodes `raw[read, size)` into `out`, at most `capacity` bytes of it, and
 // returns how many were written; `read` moves past what was decoded. An
-// escape whose bytes do not fit is left whole for the next call (a capacity
-// of at least 4 always makes progress). The decoded text is never longer
-// than the raw one, so `out` may also be `raw` itself, or lie anywhere
-// before `raw + read` in the same buffer (decoding in place).
+// escape whose bytes do not fit, or that the end of `raw` cuts short (a
+// text decoded piece by piece), is left whole for the next call (a capacity
+// of at least 4 always makes progress over a whole escape). The decoded
+// text is never longer than the raw one, so `out` may also be `raw` itself,
+// or lie anywhere before `raw + read` in the same buffer (decoding in
+// place).
 std::size_t unescape_some(const char* raw, std::size_t size, std::size_t& read, char* out, std::size_t capacity);
 
 // Decodes `text[0, size)` where it stands and returns the decoded length.

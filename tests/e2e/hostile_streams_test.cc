@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/workers_e2e.h"
+#include "support/sanitizer.h"
 
 namespace brv::testing {
 namespace {
@@ -107,12 +108,9 @@ TEST_F(HostileStreamsTest, AnEndlessStreamLineEndsWithAClearErrorInBoundedMemory
   EXPECT_NE(out.err.find("error: Failed to read exec stream: a line of the stream is longer than 16 MiB"),
             std::string::npos)
       << out.err;
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer keeps freed memory in quarantine and adds its shadow.
-  constexpr long kRssLimit = 256L * 1024 * 1024;
-#else
-  constexpr long kRssLimit = 64L * 1024 * 1024;
-#endif
+  // AddressSanitizer keeps up to 256 MiB of freed blocks in quarantine (every
+  // piece read is one) and adds its shadow.
+  constexpr long kRssLimit = (kUnderAddressSanitizer ? 512L : 64L) * 1024 * 1024;
   EXPECT_LT(out.max_rss_bytes, kRssLimit);
   EXPECT_GT(out.max_rss_bytes, 0);
 }

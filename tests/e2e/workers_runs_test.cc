@@ -115,6 +115,84 @@ TEST_F(WorkersRunsE2eTest, LongLogsAreWrittenWholeOnlyFromAGoodBody) {
   EXPECT_NE(bad.err.find("Failed to parse get run logs response"), std::string::npos) << bad.err;
 }
 
+// A log longer than what is held in memory goes through a nameless file in
+// TMPDIR: written whole and unchanged (escapes falling across the ends of
+// the pieces it is decoded in), nothing left behind; an answer that turns
+// out bad at its very end writes nothing and gives the reader's error.
+TEST_F(WorkersRunsE2eTest, LogsLongerThanMemoryHoldsAreSpooledAndCheckedWhole) {
+  const std::filesystem::path tmp = sandbox_.work() / "tmp";
+  std::filesystem::create_directories(tmp);
+  BrvRunOptions options = options_;
+  options.env.push_back({"TMPDIR", tmp.string()});
+  const std::pair<std::string, std::string> segments[] = {
+      {"plain text ", "plain text "}, {"\\n", "\n"}, {"\\u00e9", "\xC3\xA9"},
+      {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"}, {"caf\xC3\xA9", "caf\xC3\xA9"}, {"\\\"q\\\"", "\"q\""},
+      {"\\t", "\t"}};
+  std::string raw, expected;
+  for (std::size_t i = 0; raw.size() < 3 * 1024 * 1024; ++i) {
+    const auto& [escaped, plain] = segments[(i * i + i / 7) % 7];
+    raw += escaped;
+    expected += plain;
+  }
+  server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"runId":"r","logs":")" + raw + "\"}"));
+  auto out = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId}, options);
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_TRUE(out.out == expected) << out.out.size() << " bytes written, " << expected.size() << " expected";
+  EXPECT_EQ(out.err, "");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+  const std::string bad_body = R"({"logs":")" + raw + R"(","runId":"r",})";
+  server_.route("POST", kLogsPath, FakeResponse::json(200, bad_body));
+  auto bad = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId}, options);
+  EXPECT_EQ(bad.exit_code, 5);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "error: Failed to parse get run logs response\n");
+
+  // The file is made where TMPDIR says; a short log needs none.
+  options.env.push_back({"TMPDIR", (tmp / "missing").string()});
+  server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"logs":")" + raw + "\"}"));
+  auto no_room = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId}, options);
+  EXPECT_NE(no_room.exit_code, 0);
+  EXPECT_EQ(no_room.out, "");
+  EXPECT_NE(no_room.err.find("Failed to create a temporary file"), std::string::npos) << no_room.err;
+  server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"logs":"short"})"));
+  auto short_log = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId}, options);
+  ASSERT_EQ(short_log.exit_code, 0) << short_log.err;
+  EXPECT_EQ(short_log.out, "short");
+}
+
+// The log is never held whole: 64 MiB of it take hardly more memory than a
+// short one. (A child's peak counts the test process as it was at the
+// fork, so the long run is measured against a short one made from the same
+// state.)
+TEST_F(WorkersRunsE2eTest, LongLogsPassInBoundedMemory) {
+  std::string block;
+  while (block.size() < 1024 * 1024) block += "2026-01-01T00:00:00Z step done \\\"ok\\\"\\n";
+  FakeResponse answer;
+  answer.chunks = {R"({"runId":"r","logs":")", block};
+  answer.last_chunk_repeats = 63;
+  answer.final_chunk = "\"}";
+  server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"logs":"short"})"));
+  auto short_log = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId});
+  ASSERT_EQ(short_log.exit_code, 0) << short_log.err;
+  server_.route("POST", kLogsPath, answer);
+  auto out = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  const std::string line = "2026-01-01T00:00:00Z step done \"ok\"\n";
+  const std::size_t lines_per_block = block.size() / (line.size() + 3);
+  EXPECT_EQ(out.out.size(), 64 * lines_per_block * line.size());
+  EXPECT_EQ(out.out.substr(0, line.size()), line);
+  EXPECT_EQ(out.out.substr(out.out.size() - line.size()), line);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine and adds its shadow.
+  constexpr long kGrowthLimit = 256L * 1024 * 1024;
+#else
+  constexpr long kGrowthLimit = 16L * 1024 * 1024;
+#endif
+  ASSERT_GT(short_log.max_rss_bytes, 0);
+  EXPECT_LT(out.max_rss_bytes, short_log.max_rss_bytes + kGrowthLimit);
+}
+
 TEST_F(WorkersRunsE2eTest, LogsRefuseABadRunIdBeforeAnythingElse) {
   auto out = run({"workers", "runs", "logs", "abc"}, without("BRIVEL_API_TOKEN"));
   EXPECT_NE(out.exit_code, 0);

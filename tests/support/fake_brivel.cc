@@ -280,12 +280,16 @@ void FakeBrivel::start() {
       auto chunks = std::make_shared<std::vector<std::string>>(std::move(answer_.chunks));
       auto gap = answer_.chunk_delay;
       const std::size_t sent_chunks = chunks->size() + answer_.last_chunk_repeats;
-      res.set_chunked_content_provider(answer_.content_type, [this, chunks, gap, sent_chunks](size_t,
-                                                                                           httplib::DataSink& sink) {
+      auto final_chunk = std::make_shared<std::string>(std::move(answer_.final_chunk));
+      res.set_chunked_content_provider(answer_.content_type, [this, chunks, gap, sent_chunks, final_chunk](
+                                                                 size_t, httplib::DataSink& sink) {
         for (std::size_t i = 0; i < sent_chunks; ++i) {
           if (i > 0 && !pause(gap)) return false;
           const std::string& chunk = (*chunks)[std::min(i, chunks->size() - 1)];
           if (!sink.write(chunk.data(), chunk.size())) return false;
+        }
+        if (!final_chunk->empty() && (!pause(gap) || !sink.write(final_chunk->data(), final_chunk->size()))) {
+          return false;
         }
         sink.done();
         return true;

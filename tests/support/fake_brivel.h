@@ -39,6 +39,8 @@ struct FakeResponse {
   std::chrono::milliseconds chunk_delay{0};
   // The last chunk is sent this many more times (a long body held once).
   std::size_t last_chunk_repeats = 0;
+  // When not empty, sent once after the repeats (the end of a long body).
+  std::string final_chunk;
 
   static FakeResponse json(int status, std::string body);
   static FakeResponse text(int status, std::string body);

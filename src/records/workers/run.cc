@@ -1,6 +1,5 @@
 #include "records/workers/run.h"
 
-#include "json/reader.h"
 #include "records/field_table.h"
 
 namespace brv::records {
@@ -24,27 +23,17 @@ BRV_DEFINE_RECORD(ListRunsResponse,
 
 BRV_DEFINE_RECORD(GetRunLogsResponse, field<&Self::logs>("logs"));
 
+std::optional<TextSpan> RunLogsFinder::finish() {
+  if (!checker_.finish() || !checker_.top_level_object()) return std::nullopt;
+  const json::PushChecker::Member& logs = checker_.member();
+  if (logs.count != 1 || !logs.string) return std::nullopt;
+  return TextSpan{static_cast<std::size_t>(logs.begin), static_cast<std::size_t>(logs.end - logs.begin)};
+}
+
 std::optional<TextSpan> find_run_logs(std::string_view body) {
-  json::Reader reader(body, json::Input::Bytes);
-  if (reader.peek_token() != json::Reader::Token::Object || !reader.begin_object("struct GetRunLogsResponse")) {
-    return std::nullopt;
-  }
-  std::optional<TextSpan> raw;
-  std::string key;
-  for (;;) {
-    bool has = false;
-    if (!reader.next_key(has, key)) return std::nullopt;
-    if (!has) break;
-    if (key == "logs") {
-      std::size_t begin = 0, end = 0;
-      if (raw || !reader.read_string_span(begin, end)) return std::nullopt;  // a duplicate, or no string
-      raw = TextSpan{begin, end - begin};
-    } else if (!reader.skip_value(json::Reader::SkipDepth::Unlimited)) {
-      return std::nullopt;
-    }
-  }
-  if (!raw || !reader.finish()) return std::nullopt;
-  return raw;
+  RunLogsFinder finder;
+  finder.feed(body);
+  return finder.finish();
 }
 
 }  // namespace brv::records

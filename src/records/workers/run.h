@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/push_checker.h"
 #include "records/record_fwd.h"
 
 namespace brv::records {
@@ -56,6 +57,20 @@ struct TextSpan {
   std::size_t offset = 0;
   std::size_t length = 0;
 };
+
+// Finds it in a body handed over piece by piece as it arrives, holding none
+// of it.
+class RunLogsFinder {
+public:
+  RunLogsFinder() : checker_("logs") {}
+  void feed(std::string_view piece) { (void)checker_.feed(piece); }
+  std::optional<TextSpan> finish();
+
+private:
+  json::PushChecker checker_;
+};
+
+// The same for a whole body.
 std::optional<TextSpan> find_run_logs(std::string_view body);
 
 }  // namespace brv::records

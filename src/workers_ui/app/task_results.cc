@@ -258,7 +258,11 @@ bool result_changes_screen(const TuiApp& app, const tasks::TuiTaskResult& result
   const auto* health = std::get_if<tasks::SyncHealthLoaded>(&result);
   if (health == nullptr) return true;
   const WorkerRow* row = find_health_row(app.worker_data.rows, *health);
-  return row != nullptr && (!row->health_known || row->health != health->health);
+  if (row == nullptr || (row->health_known && row->health == health->health)) return false;
+  const std::optional<std::vector<std::size_t>>& shown = app.worker_data.rows_shown;
+  if (!shown) return true;
+  const auto index = static_cast<std::size_t>(row - app.worker_data.rows.data());
+  return std::find(shown->begin(), shown->end(), index) != shown->end();
 }
 
 }  // namespace brv::workers_ui::app

@@ -33,8 +33,9 @@ namespace brv::workers_ui::app {
 void apply_task_result(TuiApp& app, tasks::TuiTaskResult result);
 
 // Whether applying `result` may change what a frame of the state shows:
-// false for a health word that its worker's row shows already, or for a
-// worker no longer listed; true for every other result.
+// false for a health word that its worker's row shows already, for a worker
+// no longer listed, or for a row the last frame did not show
+// (WorkerData::rows_shown); true for every other result.
 bool result_changes_screen(const TuiApp& app, const tasks::TuiTaskResult& result);
 
 // Applies a worker-data result to the worker screen and the worker data,

@@ -63,6 +63,10 @@ struct WorkerRow {
 
 struct WorkerData {
   std::vector<WorkerRow> rows;  // in the order of the last worker list
+  // The rows (indexes into `rows`) the worker list showed on the frame last
+  // drawn; none until a frame says, when every row counts as shown. A health
+  // word that changes on a row not shown leaves the screen as it is.
+  std::optional<std::vector<std::size_t>> rows_shown;
   std::optional<SteadyTime> health_checked_at;
   std::map<std::string, WorkerDetail, std::less<>> details;  // by worker ID
 };

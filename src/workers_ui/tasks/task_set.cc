@@ -12,12 +12,12 @@ bool is_sweep_task(const RunningTuiTask& task) {
   return task.key() && task.key()->kind == TuiTaskKind::LoadSyncHealth;
 }
 
-bool readable(int fd) {
-  if (fd < 0) return false;
+// Waits up to `timeout` for `fd` to become readable (just waits without one).
+bool wait_readable(int fd, std::chrono::milliseconds timeout) {
   struct pollfd pfd {};
   pfd.fd = fd;
   pfd.events = POLLIN;
-  return ::poll(&pfd, 1, 0) > 0;
+  return ::poll(fd >= 0 ? &pfd : nullptr, fd >= 0 ? 1 : 0, static_cast<int>(timeout.count())) > 0;
 }
 
 }  // namespace
@@ -47,12 +47,28 @@ std::optional<TuiTaskCompletion> TuiTaskSet::poll(std::chrono::milliseconds wait
   begin_new_tasks();
   if (!finished_.empty()) return hand_out();
 
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+  using SteadyClock = std::chrono::steady_clock;
+  const auto deadline = SteadyClock::now() + wait;
+  const auto left_until = [](SteadyClock::time_point end) {
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()),
+                    std::chrono::milliseconds(0));
+  };
   while (batch_.pending() > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    take_transfers(batch_.poll(std::max(left, std::chrono::milliseconds(0)), watch_fd));
+    if (only_sweeps_in_flight()) {
+      const auto gather = std::min(left_until(last_taken_ + kSweepGather), left_until(deadline));
+      if (gather.count() > 0) {
+        // The requests begun since the last wait go out before it.
+        take_transfers(batch_.poll(std::chrono::milliseconds(0)));
+        if (!finished_.empty()) break;
+        if (wait_readable(watch_fd, gather)) break;  // a key goes first
+      }
+    }
+    const auto left = left_until(deadline);
+    std::vector<api::ExchangeBatch::Finished> transfers = batch_.poll(left, watch_fd);
+    if (!transfers.empty()) last_taken_ = SteadyClock::now();
+    take_transfers(std::move(transfers));
     begin_new_tasks();  // the sweep tasks whose turn has come
-    if (!finished_.empty() || left.count() <= 0 || readable(watch_fd)) break;
+    if (!finished_.empty() || left.count() <= 0 || batch_.watched_ready()) break;
   }
   return hand_out();
 }

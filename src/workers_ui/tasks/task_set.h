@@ -35,6 +35,12 @@ namespace brv::workers_ui::tasks {
 // The most health-sweep tasks on their way at once.
 inline constexpr std::size_t kMaxSweepInFlight = 8;
 
+// While only health-sweep requests are in flight, their answers are taken
+// in at most this often: each wake then takes in every answer that came
+// meanwhile instead of one. Keys and every other task's answers are waited
+// for as before.
+inline constexpr std::chrono::milliseconds kSweepGather{10};
+
 class TuiTaskSet {
 public:
   // The client and the clock must outlive the set. Elapsed times are
@@ -53,7 +59,9 @@ public:
   // the order they finished), its key leaving the in-flight set. Waits up
   // to `wait` for a task to finish; returns at once when one already has or
   // nothing is in flight. With `watch_fd` the wait also ends as soon as
-  // that descriptor is readable.
+  // that descriptor is readable. While only sweep requests are in flight,
+  // the wait for their answers begins kSweepGather after the last answers
+  // were taken in (the descriptor is watched meanwhile).
   std::optional<TuiTaskCompletion> poll(std::chrono::milliseconds wait, int watch_fd = -1);
 
   // Health-sweep tasks sent and not yet finished.
@@ -78,6 +86,8 @@ private:
   void file(Task task);
   void take_transfers(std::vector<api::ExchangeBatch::Finished> finished);
   std::optional<TuiTaskCompletion> hand_out();
+  // Whether every request in flight belongs to the health sweep.
+  bool only_sweeps_in_flight() const { return fresh_.empty() && running_.size() == sweeps_in_flight_; }
 
   const api::ApiClient& client_;
   const platform::Clock& clock_;
@@ -88,6 +98,8 @@ private:
   std::deque<TuiTaskCompletion> finished_;
   std::unordered_set<TuiTaskKey, TuiTaskKeyHash> in_flight_;
   std::size_t sweeps_in_flight_ = 0;
+  // When the last transfers were taken in.
+  std::chrono::steady_clock::time_point last_taken_{};
 };
 
 }  // namespace brv::workers_ui::tasks

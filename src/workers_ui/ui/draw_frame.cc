@@ -55,7 +55,8 @@ void draw_no_workers(tui::Frame& frame, std::string_view title) {
 }
 
 // The wide workers screen: the list pane beside the selected worker's detail.
-void draw_wide_workers(tui::Frame& frame, std::string_view title, app::TuiApp& app, const app::WorkersScreen& screen) {
+void draw_wide_workers(tui::Frame& frame, std::string_view title, app::TuiApp& app, const app::WorkersScreen& screen,
+                       std::vector<const app::WorkerRow*>& shown) {
   const tui::Block block = styled_block(title, key_hints_line(kWideHints));
   const tui::Rect inner = block.inner(frame.area());
   frame.render_widget(block, frame.area());
@@ -72,6 +73,7 @@ void draw_wide_workers(tui::Frame& frame, std::string_view title, app::TuiApp& a
   view.master_width = kListWidth;
   view.detail_focused = screen.focus == app::WorkersFocus::Detail;
   view.filter_editing = screen.filter_editing;
+  view.shown_rows = &shown;
   const DetailContext context{app::selected_worker_id(screen, app.worker_data),
                               detail != nullptr ? std::optional<app::DetailTab>(detail->tab) : std::nullopt,
                               app.worker_data.details, app.tick_count};
@@ -93,13 +95,16 @@ void draw_workers_screen(tui::Frame& frame, app::TuiApp& app, app::WorkersScreen
     return;
   }
   screen.narrow = frame.area().width < kWideWidth;
+  std::vector<const app::WorkerRow*> shown;
   if (!screen.narrow) {
-    draw_wide_workers(frame, title, app, screen);
+    draw_wide_workers(frame, title, app, screen, shown);
   } else if (screen.focus == app::WorkersFocus::Detail) {
     draw_worker_detail_screen(frame, app);
   } else {
-    draw_worker_list_screen(frame, app, title);
+    draw_worker_list_screen(frame, app, title, &shown);
   }
+  std::vector<std::size_t>& rows_shown = app.worker_data.rows_shown.emplace();
+  for (const app::WorkerRow* row : shown) rows_shown.push_back(static_cast<std::size_t>(row - app.worker_data.rows.data()));
 }
 
 void draw_popup(tui::Frame& frame, app::TuiApp& app, app::Popup& popup) {
@@ -116,6 +121,8 @@ void draw_popup(tui::Frame& frame, app::TuiApp& app, app::Popup& popup) {
 }  // namespace
 
 void draw_tui(tui::Frame& frame, app::TuiApp& app) {
+  // No worker row is shown unless the worker list below says otherwise.
+  app.worker_data.rows_shown.emplace();
   if (app.popup) {
     if (const auto* error = std::get_if<app::ErrorPopup>(&*app.popup)) {
       draw_error_screen(frame, screen_breadcrumb(app), *error);

@@ -46,7 +46,7 @@ void draw_master_detail(tui::Frame& frame, tui::Rect area, const MasterDetail& v
     table_area = rows_and_filter[0];
     if (view.filter) draw_filter_line(frame, *view.filter, rows_and_filter[1]);
   }
-  WorkerTable table = worker_table(rows, selected, true);
+  WorkerTable table = worker_table(rows, selected, true, view.shown_rows);
   frame.render_stateful_widget(table.table, table_area, table.state);
 
   const tui::Block detail_block = pane(view.detail_title, view.detail_focused);

@@ -31,6 +31,8 @@ struct MasterDetail {
   std::uint16_t master_width = 35;
   bool detail_focused = false;
   bool filter_editing = false;
+  // When set, the rows the list pane shows are added to it.
+  std::vector<const app::WorkerRow*>* shown_rows = nullptr;
 };
 
 // What the detail pane shows: the selected worker's detail state, drawn in

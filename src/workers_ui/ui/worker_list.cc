@@ -40,10 +40,14 @@ tui::Row worker_row(const app::WorkerRow& row, bool compact) {
   return tui::Row(std::move(cells));
 }
 
-WorkerTable worker_table(const std::vector<const app::WorkerRow*>& rows, std::size_t selected, bool compact) {
+WorkerTable worker_table(const std::vector<const app::WorkerRow*>& rows, std::size_t selected, bool compact,
+                         std::vector<const app::WorkerRow*>* shown) {
   // Only the rows in view are made: a list of a thousand workers costs a
   // frame what its visible rows cost.
-  auto make_row = [rows, compact](std::size_t i) { return worker_row(*rows[i], compact); };
+  auto make_row = [rows, compact, shown](std::size_t i) {
+    if (shown != nullptr) shown->push_back(rows[i]);
+    return worker_row(*rows[i], compact);
+  };
   tui::Row header = compact ? tui::Row({tui::TableCell("NAME"), tui::TableCell("STATUS")})
                        : tui::Row({tui::TableCell("NAME"), tui::TableCell("ID"), tui::TableCell("STATUS")});
   std::vector<tui::Constraint> widths =
@@ -60,7 +64,8 @@ void draw_filter_line(tui::Frame& frame, std::string_view filter, tui::Rect area
   frame.render_widget(tui::Paragraph(tui::Text(std::move(line))), area);
 }
 
-void draw_worker_list_screen(tui::Frame& frame, const app::TuiApp& app, std::string_view title) {
+void draw_worker_list_screen(tui::Frame& frame, const app::TuiApp& app, std::string_view title,
+                             std::vector<const app::WorkerRow*>* shown) {
   const tui::Block block = styled_block(title, key_hints_line(kListHints));
   const tui::Rect inner = block.inner(frame.area());
   frame.render_widget(block, frame.area());
@@ -80,7 +85,7 @@ void draw_worker_list_screen(tui::Frame& frame, const app::TuiApp& app, std::str
     table_area = parts[0];
     filter_area = parts[1];
   }
-  WorkerTable table = worker_table(rows, screen->selected, false);
+  WorkerTable table = worker_table(rows, screen->selected, false, shown);
   frame.render_stateful_widget(table.table, table_area, table.state);
   if (screen->filter) draw_filter_line(frame, *screen->filter, filter_area);
 }

@@ -39,8 +39,11 @@ tui::Row worker_row(const app::WorkerRow& row, bool compact);
 // The table of the given rows (the ones the filter keeps, in list order)
 // with `selected` highlighted. The full form has the columns NAME, ID and
 // STATUS; the compact one NAME and STATUS. The state starts at offset 0, so
-// the first row stays on top until the selection moves below the view.
-WorkerTable worker_table(const std::vector<const app::WorkerRow*>& rows, std::size_t selected, bool compact);
+// the first row stays on top until the selection moves below the view. With
+// `shown`, every row the table makes as it is drawn (the rows in view) is
+// added to it.
+WorkerTable worker_table(const std::vector<const app::WorkerRow*>& rows, std::size_t selected, bool compact,
+                         std::vector<const app::WorkerRow*>* shown = nullptr);
 
 // Clears the one-row `area` and draws "/ " (bold cyan), the filter text and
 // a cyan cursor block.
@@ -48,7 +51,9 @@ void draw_filter_line(tui::Frame& frame, std::string_view filter, tui::Rect area
 
 // The list-only workers screen over the whole frame, under `title` (the
 // breadcrumb of the screen stack): the full worker table and, while the
-// screen has a filter text, the filter line in the last row.
-void draw_worker_list_screen(tui::Frame& frame, const app::TuiApp& app, std::string_view title);
+// screen has a filter text, the filter line in the last row. With `shown`,
+// the rows in view are added to it.
+void draw_worker_list_screen(tui::Frame& frame, const app::TuiApp& app, std::string_view title,
+                             std::vector<const app::WorkerRow*>* shown = nullptr);
 
 }  // namespace brv::workers_ui::ui

@@ -1,5 +1,7 @@
 #include "api/http_client.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -527,6 +529,44 @@ TEST_F(HttpClientTest, BatchPollReturnsFinishedRequestsWithoutBlocking) {
     EXPECT_LT(Clock::now() - poll_start, 300ms);
   }
   EXPECT_EQ(order, (std::vector<HttpBatch::Id>{fast, slow}));
+}
+
+// A poll waiting on slow transfers ends early when the batch is woken from
+// another thread or when the watched descriptor becomes readable, and says
+// which of the two it was.
+TEST_F(HttpClientTest, BatchPollEndsEarlyForAWakeOrAReadableWatchedDescriptor) {
+  server.route("GET", "/slow", FakeResponse::text(200, "slow").after(3s));
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  for (const bool by_wake : {true, false}) {
+    SCOPED_TRACE(by_wake);
+    HttpBatch batch(client);
+    batch.add(get("/slow"));
+    EXPECT_TRUE(batch.poll(0ms, fds[0]).empty());  // the request goes out
+    std::thread other([&] {
+      std::this_thread::sleep_for(300ms);  // after any early timer of curl's own
+      if (by_wake) {
+        batch.wake();
+      } else {
+        ASSERT_EQ(::write(fds[1], "k", 1), 1);
+      }
+    });
+    const auto start = Clock::now();
+    std::vector<HttpBatch::Finished> finished;
+    // (A poll that ended for a reason of curl's own before the other thread
+    // acted is followed by another.)
+    do {
+      finished = batch.poll(5s, fds[0]);
+    } while (finished.empty() && Clock::now() - start < 1s &&
+             (by_wake ? Clock::now() - start < 250ms : !batch.watched_ready()));
+    other.join();
+    EXPECT_TRUE(finished.empty());
+    EXPECT_LT(Clock::now() - start, 1500ms);  // the answer would take 3 s
+    EXPECT_EQ(batch.watched_ready(), !by_wake);
+    EXPECT_EQ(batch.pending(), 1u);
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 }  // namespace

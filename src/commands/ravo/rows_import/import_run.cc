@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,11 +88,14 @@ Status run_rows_import(Context& ctx, const api::ApiClient& client, const ImportR
   BRV_TRY_STATUS(check_import_input_format(args.input_format.has_value(), args.file));
   BRV_TRY(records::TableSchemaResponse schema, api::ravo_get_table_schema(client, args.table_id));
   BRV_TRY(ImportMapping mapping, build_import_mapping(args.mapping, args.mappings, args.date_formats));
-  BRV_TRY(CsvSnapshot snapshot, snapshot_csv_file(args.file, config::temp_directory(ctx.env())));
+  const std::filesystem::path temp_dir = config::temp_directory(ctx.env());
+  BRV_TRY(CsvSnapshot snapshot, snapshot_csv_file(args.file, temp_dir));
   BRV_TRY(std::vector<std::string> headers, read_csv_headers(snapshot.reader()));
   BRV_TRY(std::vector<MappedColumn> columns, map_csv_headers(schema, headers, mapping, args.ignore_unmapped));
+  KeyStore keys;
+  keys.temp_dir = temp_dir;
   BRV_TRY(std::uint64_t rows, validate_import_rows(args.table_id, [&] { return snapshot.reader(); }, columns,
-                                                            snapshot.size()));
+                                                   snapshot.size(), keys));
   if (args.dry_run) {
     ctx.success(fmt::format("Validated {} CSV row(s) for import", rows));
     return {};

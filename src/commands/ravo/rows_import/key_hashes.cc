@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -61,7 +62,17 @@ void SeenKeyHashes::SlotArray::swap(SlotArray& other) noexcept {
   std::swap(size_, other.size_);
 }
 
+void SeenKeyHashes::SlotArray::zero() {
+  if (data_ != nullptr) std::memset(data_, 0, size_ * sizeof(std::uint32_t));
+}
+
 SeenKeyHashes::SeenKeyHashes() : slots_(kFirstSlots), index_bits_(index_bits_for(kFirstSlots)) {}
+
+void SeenKeyHashes::clear() {
+  slots_.zero();
+  count_ = 0;
+  expected_ = 0;
+}
 
 std::uint32_t SeenKeyHashes::slot_value(std::uint32_t index, const KeyHash& hash) const {
   const std::uint32_t number = index + 1;
@@ -77,8 +88,8 @@ bool SeenKeyHashes::insert(const KeyHash& hash) {
   for (std::size_t at = home_slot(hash, size);; at = at + 1 == size ? 0 : at + 1) {
     const std::uint32_t slot = slots_[at];
     if (slot == 0) {
-      if (count_ % kChunkEntries == 0) chunks_.push_back(std::make_unique<KeyHash[]>(kChunkEntries));
-      chunks_.back()[count_ % kChunkEntries] = hash;
+      if (count_ / kChunkEntries == chunks_.size()) chunks_.push_back(std::make_unique<KeyHash[]>(kChunkEntries));
+      chunks_[count_ / kChunkEntries][count_ % kChunkEntries] = hash;
       slots_[at] = slot_value(static_cast<std::uint32_t>(count_), hash);
       ++count_;
       return true;

@@ -38,6 +38,10 @@ public:
   // that work done meanwhile hides the wait.
   void prefetch(const KeyHash& hash) const;
   std::size_t size() const { return count_; }
+  // The hash added `index`-th (counted from 0, repeats not counted).
+  const KeyHash& operator[](std::size_t index) const { return entry(static_cast<std::uint32_t>(index)); }
+  // Empties the set but keeps its memory, for the next set of about as many.
+  void clear();
 
 private:
   static constexpr std::size_t kChunkEntries = 1 << 16;
@@ -58,6 +62,7 @@ private:
 
     std::size_t size() const { return size_; }
     const std::uint32_t* data() const { return data_; }
+    void zero();
     std::uint32_t& operator[](std::size_t i) { return data_[i]; }
     std::uint32_t operator[](std::size_t i) const { return data_[i]; }
 

@@ -38,9 +38,6 @@ public:
   // unique key of the record last checked, in ascending byte order of the
   // column names.
   std::string_view key_text() const { return key_text_; }
-  // Exchanges that text with `other` (a buffer to reuse): the key text is
-  // then left unspecified until the next check.
-  void swap_key_text(std::string& other) { key_text_.swap(other); }
 
 private:
   // What one mapped column adds to the upsert.

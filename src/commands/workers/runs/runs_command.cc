@@ -8,30 +8,13 @@
 #include "api/endpoint_calls.h"
 #include "commands/shared/workers_prologue.h"
 #include "commands/workers/runs/runs_table.h"
+#include "config/env.h"
 #include "ids/id_args.h"
-#include "json/string_unescape.h"
 #include "output/color_stream.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
 
 namespace brv::commands::workers::runs {
-namespace {
-
-// Writes a log given as the raw text of its JSON string, decoded a piece at
-// a time into one small buffer (so the output goes out as it is decoded,
-// and the decoded log never needs a buffer of its own).
-Status write_run_log_pieces(Context& ctx, std::string_view raw) {
-  constexpr std::size_t kPieceBytes = 64 * 1024;
-  std::string piece(kPieceBytes, '\0');
-  std::size_t read = 0;
-  while (read < raw.size()) {
-    const std::size_t length = json::unescape_some(raw.data(), raw.size(), read, piece.data(), piece.size());
-    BRV_TRY_STATUS(ctx.write_stdout(std::string_view(piece.data(), length)));
-  }
-  return {};
-}
-
-}  // namespace
 
 Status list::run(Context& ctx, const Args& args) {
   BRV_TRY_STATUS(shared::check_workers_environment(ctx));
@@ -75,18 +58,20 @@ Status logs::run(Context& ctx, const Args& args) {
     output::StdoutLock out = ctx.lock_stdout();
     return output::write_json_record(out, response, "Failed to serialize run logs");
   }
-  // The whole answer is checked first; the log stays inside the body as
-  // received.
-  BRV_TRY(api::RunLogsText text, api::get_run_logs_text(client, worker_id, args.run_id));
+  // The whole answer is checked first; the log is decoded as it is written.
+  BRV_TRY(api::RunLogText log,
+          api::get_run_logs_text(client, worker_id, args.run_id, config::temp_directory(ctx.env())));
   // The log is data: written byte for byte into a pipe or a file, but made
   // safe first when a terminal would act on its escape sequences.
   if (ctx.stdout_is_terminal()) {
-    std::string_view logs = text.text();
-    if (text.escaped) logs = logs.substr(0, json::unescape_in_place(text.buffer.data() + text.span.offset, logs.size()));
+    std::string logs;
+    BRV_TRY_STATUS(log.for_each_piece([&](std::string_view piece) -> Status {
+      logs.append(piece);
+      return {};
+    }));
     return ctx.write_stdout(output::sanitize_server_text_multiline(logs));
   }
-  if (!text.escaped) return ctx.write_stdout(text.text());
-  return write_run_log_pieces(ctx, text.text());
+  return log.for_each_piece([&](std::string_view piece) { return ctx.write_stdout(piece); });
 }
 
 }  // namespace brv::commands::workers::runs

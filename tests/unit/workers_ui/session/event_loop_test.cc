@@ -182,6 +182,33 @@ TEST_F(TuiLoopTest, EachFrameSaysWhetherTheStateMayShowDifferently) {
             (std::vector<bool>{true, false, true, true, false, true, true, false, true, false, true, false}));
 }
 
+// Once a frame has said which worker rows it shows, a health word on any
+// other row leaves the frame as it stands.
+TEST_F(TuiLoopTest, AHealthWordOnARowNotShownLeavesTheFrame) {
+  std::vector<bool> changed;  // at each draw
+  hooks_.draw = [&](app::TuiApp& app, bool c) -> Status {
+    changed.push_back(c);
+    if (!app.worker_data.rows.empty()) app.worker_data.rows_shown = std::vector<std::size_t>{1};
+    return {};
+  };
+  records::ListWorkersResponse listed;
+  listed.workers.resize(3);
+  for (std::size_t i = 0; i < 3; ++i) listed.workers[i].worker_id = "wrk_" + std::to_string(i);
+  auto health = [](std::string id, std::uint64_t hint) -> TuiEvent {
+    return tasks::TuiTaskCompletion{std::nullopt, tasks::SyncHealthLoaded{std::move(id), std::string("error"), hint},
+                                    std::nullopt, 1ms, "GET"};
+  };
+  events_.then(tasks::TuiTaskCompletion{std::nullopt, tasks::WorkersLoaded{listed}, std::nullopt, 1ms, "POST"});
+  events_.then(health("wrk_0", 0));  // not shown
+  events_.then(health("wrk_1", 1));  // shown
+  events_.then(health("wrk_2", 0));  // not shown, found by ID
+  events_.then(char_key(U'q'));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(changed, (std::vector<bool>{true, true, false, true, false}));
+  // Every word was applied all the same.
+  for (const app::WorkerRow& row : app_.worker_data.rows) EXPECT_EQ(row.health, std::optional<std::string>("error"));
+}
+
 TEST_F(TuiLoopTest, TheEndOfTheInputQuits) {
   events_.then(Tick{});
   events_.then(InputEnded{});

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "unit/workers_ui/app/app_fixture.h"
@@ -54,6 +57,45 @@ TEST_F(DrawFrameTest, NarrowAndWideFormsFollowTheWidth) {
 
   draw(99, 12);
   EXPECT_TRUE(screen().narrow);
+}
+
+// Each frame records the worker rows its list shows, and only those: a
+// health word on any other row cannot change the screen.
+TEST_F(DrawFrameTest, EachFrameRecordsTheWorkerRowsItShows) {
+  std::vector<records::Worker> workers;
+  for (int i = 0; i < 100; ++i) workers.push_back(worker(fmt::format("wrk_{}", i), fmt::format("w{}", i)));
+  load_workers(workers);
+  auto shown = [&]() -> const std::vector<std::size_t>& { return *app.worker_data.rows_shown; };
+  for (const std::uint16_t width : {99, 120}) {  // the list screen and the wide split view
+    SCOPED_TRACE(width);
+    screen().selected = 0;
+    tui::Buffer buffer = draw(width, 12);
+    ASSERT_TRUE(app.worker_data.rows_shown);
+    for (std::size_t i = 0; i < 100; ++i) {
+      const bool on_screen = shows(buffer, fmt::format("w{} ", i));
+      EXPECT_EQ(std::count(shown().begin(), shown().end(), i), on_screen ? 1 : 0) << i;
+    }
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().front(), 0u);
+
+    screen().selected = 99;  // the view follows the selection to the end
+    buffer = draw(width, 12);
+    EXPECT_TRUE(shows(buffer, "w99"));
+    EXPECT_EQ(std::count(shown().begin(), shown().end(), 99u), 1);
+    EXPECT_EQ(std::count(shown().begin(), shown().end(), 0u), 0);
+  }
+
+  // A filter shows other rows: the ones it keeps.
+  screen().selected = 0;
+  screen().filter = "w42";
+  draw(120, 12);
+  EXPECT_EQ(shown(), std::vector<std::size_t>{42});
+
+  // No list on the screen, no row shown.
+  screen().filter.reset();
+  screen().loading = true;
+  draw(120, 12);
+  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(DrawFrameTest, NarrowDetailOpenShowsTheDetailScreen) {

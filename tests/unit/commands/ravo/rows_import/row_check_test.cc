@@ -13,6 +13,7 @@
 
 #include "commands/ravo/rows_import/batch_size.h"
 #include "commands/ravo/rows_import/row_operation.h"
+#include "unit/commands/ravo/rows_import/schema_column.h"
 
 namespace brv::commands::ravo::rows_import::row_check_test {
 namespace {
@@ -21,11 +22,7 @@ using records::ColumnType;
 using records::SchemaColumn;
 
 SchemaColumn column(std::string name, ColumnType type) {
-  SchemaColumn c;
-  c.id = "c_" + name;
-  c.name = std::move(name);
-  c.title = c.name;
-  c.type = type;
+  SchemaColumn c = test_schema_column(std::move(name), type);
   c.select_options = {{"o1", "red", "Red", "red"}, {"o2", "blå \"dark\"", "Blue", "blue"}};
   return c;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/value_writer.h"
+#include "unit/commands/ravo/rows_import/schema_column.h"
 
 namespace brv::commands::ravo::rows_import::row_operation_test {
 namespace {
@@ -16,14 +17,7 @@ namespace {
 using records::ColumnType;
 using records::SchemaColumn;
 
-SchemaColumn column(std::string name, ColumnType type) {
-  SchemaColumn c;
-  c.id = "c_" + name;
-  c.name = std::move(name);
-  c.title = c.name;
-  c.type = type;
-  return c;
-}
+SchemaColumn column(std::string name, ColumnType type) { return test_schema_column(std::move(name), type); }
 
 csv::CsvRecord record(const std::vector<std::string>& fields) {
   csv::CsvRecord out;

@@ -1,0 +1,44 @@
+#include "platform/byte_spool.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/anonymous_file.h"
+
+namespace brv::platform {
+
+Status ByteSpool::append(std::string_view bytes) {
+  held_.append(bytes);
+  if (held_.size() < memory_limit_) return {};
+  if (!file_.valid()) {
+    AnonymousFile created = create_anonymous_file(directory_);
+    if (!created.ok()) return CliError::io("Failed to create a temporary file", created.error.source());
+    file_ = std::move(created.fd);
+  }
+  if (IoStatus written = write_all(file_.get(), held_); !written) {
+    return CliError::io("Failed to write a temporary file", written.error());
+  }
+  in_file_ += held_.size();
+  held_.clear();
+  return {};
+}
+
+IoStatus ByteSpool::read(std::uint64_t offset, std::size_t length, char* out) const {
+  while (length > 0 && offset < in_file_) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, in_file_ - offset));
+    const ssize_t n = ::pread(file_.get(), out, want, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return error::ErrorSource::from_errno(errno);
+    if (n == 0) return error::ErrorSource::from_errno(EIO);  // the file is shorter than what was written
+    out += n;
+    offset += static_cast<std::uint64_t>(n);
+    length -= static_cast<std::size_t>(n);
+  }
+  if (length > 0) std::memcpy(out, held_.data() + (offset - in_file_), length);
+  return {};
+}
+
+}  // namespace brv::platform
