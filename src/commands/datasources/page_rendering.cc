@@ -122,6 +122,15 @@ std::size_t get_size(const char* p) {
   return n;
 }
 
+// Sends the lines gathered in `text` once they make a piece worth a write.
+IoStatus send_full_piece(output::StdoutLock& out, std::string& text) {
+  constexpr std::size_t kOutputPiece = 64 * 1024;
+  if (text.size() < kOutputPiece) return {};
+  if (IoStatus sent = out.write(text); !sent) return sent;
+  text.clear();
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::string> person_label(const Tape& tape, Index user) {
@@ -230,7 +239,6 @@ std::size_t PageRows::put_cell(std::string_view text) {
 }
 
 IoStatus PageRows::relay_lines(output::StdoutLock& out, std::string& text, const std::vector<std::size_t>& place) const {
-  constexpr std::size_t kOutputPiece = 64 * 1024;
   std::vector<std::string_view> cells(place.size() + 1);
   std::vector<std::size_t> line_place;  // of each column of the lines
   for (const std::string& name : line_columns_) line_place.push_back(place[numbers_.find(name)->second]);
@@ -248,10 +256,7 @@ IoStatus PageRows::relay_lines(output::StdoutLock& out, std::string& text, const
         from = tab + 1;
       }
       output::append_plain_line(text, cells);
-      if (text.size() >= kOutputPiece) {
-        if (IoStatus sent = out.write(text); !sent) return sent;
-        text.clear();
-      }
+      if (IoStatus sent = send_full_piece(out, text); !sent) return sent;
     }
     carry.erase(0, at);
     return {};
@@ -287,7 +292,6 @@ Status PageRows::print(output::StdoutLock& out) const {
     }
   }
 
-  constexpr std::size_t kOutputPiece = 64 * 1024;
   std::string carry;
   IoStatus written = spool_.read_back([&](std::string_view piece) -> IoStatus {
     carry.append(piece);
@@ -313,10 +317,7 @@ Status PageRows::print(output::StdoutLock& out) const {
       } else {
         output::append_plain_line(text, cells);
       }
-      if (text.size() >= kOutputPiece) {
-        if (IoStatus sent = out.write(text); !sent) return sent;
-        text.clear();
-      }
+      if (IoStatus sent = send_full_piece(out, text); !sent) return sent;
     }
     carry.erase(0, at);
     return {};
