@@ -98,7 +98,7 @@ ExchangeBatch::Id ExchangeBatch::add(HttpRequest request, const nlohmann::json* 
   // A request that fails the check is added untraced: the batch checks it
   // again and hands the build error back like any other outcome.
   std::shared_ptr<detail::RequestTraceOnce> lines;
-  const bool valid = !check_request(request);
+  const bool valid = !checker_.check(request);
   if (valid) lines = trace_checked_request(request, trace_, traced_body);
   const Id id = batch_.add(std::move(request), valid);
   if (lines) open_traces_.emplace_back(id, std::move(lines));

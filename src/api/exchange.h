@@ -99,6 +99,7 @@ private:
   std::vector<Finished> traced(std::vector<Finished> finished);
 
   Tracer trace_;
+  RequestChecker checker_;
   // The request traces of members that have not ended; a multipart form's
   // is written when its head goes out, or when the member ends first.
   std::vector<std::pair<Id, std::shared_ptr<detail::RequestTraceOnce>>> open_traces_;

@@ -86,19 +86,15 @@ HttpRequest& HttpRequest::set_body(std::string bytes, std::string content_type) 
   return *this;
 }
 
-std::optional<HttpError> check_request(const HttpRequest& request) {
-  const CurlLibrary& curl = curl_library();
-  if (request.method.empty()) return build_error("invalid HTTP method: empty");
-  for (char c : request.method) {
-    if (!is_token_char(static_cast<unsigned char>(c))) {
-      return build_error("invalid HTTP method: " + request.method);
-    }
-  }
+std::optional<HttpError> check_request(const HttpRequest& request) { return RequestChecker().check(request); }
 
+std::optional<HttpError> RequestChecker::check_url(const std::string& text) {
+  if (!last_good_url_.empty() && text == last_good_url_) return std::nullopt;
+  const CurlLibrary& curl = curl_library();
   std::unique_ptr<CURLU, UrlDeleter> url(curl.url());
-  CURLUcode rc = curl.url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0);
+  CURLUcode rc = curl.url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
   if (rc != CURLUE_OK) {
-    return build_error(std::string("invalid URL \"") + request.url + "\": " + curl.url_strerror(rc));
+    return build_error(std::string("invalid URL \"") + text + "\": " + curl.url_strerror(rc));
   }
   char* scheme = nullptr;
   if (curl.url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
@@ -106,6 +102,18 @@ std::optional<HttpError> check_request(const HttpRequest& request) {
     curl.free(scheme);
     if (s != "http" && s != "https") return build_error("URL scheme is not allowed: " + s);
   }
+  last_good_url_ = text;
+  return std::nullopt;
+}
+
+std::optional<HttpError> RequestChecker::check(const HttpRequest& request) {
+  if (request.method.empty()) return build_error("invalid HTTP method: empty");
+  for (char c : request.method) {
+    if (!is_token_char(static_cast<unsigned char>(c))) {
+      return build_error("invalid HTTP method: " + request.method);
+    }
+  }
+  if (auto invalid = check_url(request.url)) return invalid;
 
   for (const HttpHeader& header : request.headers) {
     if (header.name.empty()) return build_error("invalid HTTP header name: empty");

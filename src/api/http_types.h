@@ -140,6 +140,18 @@ using HttpResult = Expected<T, HttpError>;
 // or NUL, file parts name readable files. Returns the Build error, if any.
 std::optional<HttpError> check_request(const HttpRequest& request);
 
+// check_request for a run of requests: the URL that last passed is kept, so
+// requests to one address parse it once.
+class RequestChecker {
+public:
+  std::optional<HttpError> check(const HttpRequest& request);
+
+private:
+  std::optional<HttpError> check_url(const std::string& text);
+
+  std::string last_good_url_;
+};
+
 // Whether `c` may appear in an RFC 9110 token (header names, methods,
 // media-type names).
 bool is_token_char(unsigned char c);

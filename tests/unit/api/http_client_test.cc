@@ -375,6 +375,31 @@ TEST_F(HttpClientTest, RejectsRequestsThatCannotBeBuiltWithoutSendingThem) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
+// A checker that keeps the last URL it accepted still refuses every bad
+// request after it, including one to that very URL with a bad header.
+TEST_F(HttpClientTest, ARequestCheckerReusedAcrossRequestsRefusesWhatCheckRequestRefuses) {
+  const std::vector<std::function<void(HttpRequest&)>> bad = {
+      [](HttpRequest& r) { r.url = "127.0.0.1/x"; },
+      [](HttpRequest& r) { r.url = "ftp://127.0.0.1/x"; },
+      [](HttpRequest& r) { r.url = "http://exa mple.com/"; },
+      [](HttpRequest& r) { r.header("Bad Name", "v"); },
+      [](HttpRequest& r) { r.method = "GET X"; },
+  };
+  RequestChecker checker;
+  const HttpRequest good = get("/x");
+  EXPECT_FALSE(checker.check(good).has_value());
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    SCOPED_TRACE(i);
+    HttpRequest request = get("/x");
+    bad[i](request);
+    auto refused = checker.check(request);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->kind, HttpErrorKind::Build);
+    EXPECT_EQ(refused->message, check_request(request)->message);
+    EXPECT_FALSE(checker.check(good).has_value());
+  }
+}
+
 TEST_F(HttpClientTest, ReportsARefusedConnection) {
   int port = server.port();
   HttpRequest request;
