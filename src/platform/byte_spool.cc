@@ -18,11 +18,16 @@ Status ByteSpool::append(std::string_view bytes) {
     if (!created.ok()) return CliError::io("Failed to create a temporary file", created.error.source());
     file_ = std::move(created.fd);
   }
-  if (IoStatus written = write_all(file_.get(), held_); !written) {
+  // Whole multiples of the limit go to the file and the rest stays held:
+  // every write then starts and ends on such a multiple, which lets the
+  // kernel keep the file's cache in large pieces, cheaper to fill, to send
+  // and to let go of at the end than pages of odd sizes.
+  const std::size_t whole = memory_limit_ == 0 ? held_.size() : held_.size() - held_.size() % memory_limit_;
+  if (IoStatus written = write_all(file_.get(), std::string_view(held_).substr(0, whole)); !written) {
     return CliError::io("Failed to write a temporary file", written.error());
   }
-  in_file_ += held_.size();
-  held_.clear();
+  in_file_ += whole;
+  held_.erase(0, whole);
   return {};
 }
 

@@ -21,8 +21,9 @@ namespace brv::platform {
 class ByteSpool {
 public:
   // The file, when one is needed, is made in `directory`. Bytes are held in
-  // memory until `memory_limit` of them are, then written to the file
-  // together: at most that much (and the last append) is ever in memory, a
+  // memory until `memory_limit` of them are, then the whole multiples of
+  // `memory_limit` among them written to the file together (the rest stays
+  // held): at most that much (and the last append) is ever in memory, a
   // spool that never reaches it never makes a file.
   ByteSpool(std::filesystem::path directory, std::size_t memory_limit)
       : directory_(std::move(directory)), memory_limit_(memory_limit) {}

@@ -12,7 +12,7 @@ namespace brv::commands::datasources {
 namespace {
 
 // The most bytes held in memory, and the size of each read back.
-constexpr std::size_t kSpoolPieceBytes = 64 * 1024;
+constexpr std::size_t kSpoolPieceBytes = 256 * 1024;
 
 }  // namespace
 
