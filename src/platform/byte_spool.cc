@@ -1,12 +1,10 @@
 #include "platform/byte_spool.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/anonymous_file.h"
+#include "platform/unique_fd.h"
 
 namespace brv::platform {
 
@@ -32,15 +30,12 @@ Status ByteSpool::append(std::string_view bytes) {
 }
 
 IoStatus ByteSpool::read(std::uint64_t offset, std::size_t length, char* out) const {
-  while (length > 0 && offset < in_file_) {
+  if (offset < in_file_) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, in_file_ - offset));
-    const ssize_t n = ::pread(file_.get(), out, want, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return error::ErrorSource::from_errno(errno);
-    if (n == 0) return error::ErrorSource::from_errno(EIO);  // the file is shorter than what was written
-    out += n;
-    offset += static_cast<std::uint64_t>(n);
-    length -= static_cast<std::size_t>(n);
+    if (IoStatus got = read_all_at(file_.get(), offset, out, want); !got) return got;
+    out += want;
+    offset += want;
+    length -= want;
   }
   if (length > 0) std::memcpy(out, held_.data() + (offset - in_file_), length);
   return {};

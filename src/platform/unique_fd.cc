@@ -29,4 +29,17 @@ IoStatus write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+IoStatus read_all_at(int fd, std::uint64_t offset, char* out, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return error::ErrorSource::from_errno(errno);
+    if (n == 0) return error::ErrorSource::from_errno(EIO);
+    out += n;
+    offset += static_cast<std::uint64_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 }  // namespace brv::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "error/io_result.h"
@@ -48,5 +50,9 @@ int write_all_or_errno(int fd, std::string_view bytes);
 
 // The same, with the operating system's error as a source.
 IoStatus write_all(int fd, std::string_view bytes);
+
+// Reads `size` bytes of `fd` at `offset` whole into `out`, retrying short
+// reads and interruptions; a file that ends first is EIO.
+IoStatus read_all_at(int fd, std::uint64_t offset, char* out, std::size_t size);
 
 }  // namespace brv::platform

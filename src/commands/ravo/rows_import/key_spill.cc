@@ -1,13 +1,11 @@
 #include "commands/ravo/rows_import/key_spill.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 #include <utility>
 
 #include "platform/anonymous_file.h"
+#include "platform/unique_fd.h"
 
 namespace brv::commands::ravo::rows_import {
 
@@ -36,18 +34,6 @@ CliError spill_write_error(error::SourcePtr source) {
 
 CliError spill_read_error(error::SourcePtr source) {
   return CliError::io("Failed to read a temporary unique-key file", std::move(source));
-}
-
-// Reads `bytes` at `offset` of `fd` whole into `into`.
-Status spill_read_at(int fd, char* into, std::size_t bytes, off_t offset) {
-  for (std::size_t done = 0; done < bytes;) {
-    const ssize_t got = ::pread(fd, into + done, bytes - done, offset + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return spill_read_error(error::ErrorSource::from_errno(errno));
-    if (got == 0) return spill_read_error(error::ErrorSource::from_errno(EIO));
-    done += static_cast<std::size_t>(got);
-  }
-  return {};
 }
 
 }  // namespace
@@ -133,8 +119,12 @@ Status SpilledKeyHashes::search_bucket(std::size_t index, std::size_t part, std:
   for (std::size_t at = 0; at < chunks.size();) {
     std::size_t run = 1;
     while (at + run < chunks.size() && run < kSpillOutboxChunks && chunks[at + run] == chunks[at] + run) ++run;
-    const off_t offset = static_cast<off_t>(chunks[at]) * static_cast<off_t>(kSpillChunkBytes);
-    BRV_TRY_STATUS(spill_read_at(fd_.get(), reinterpret_cast<char*>(read_buffer_.get()), run * kSpillChunkBytes, offset));
+    const std::uint64_t offset = std::uint64_t{chunks[at]} * kSpillChunkBytes;
+    if (IoStatus got = platform::read_all_at(fd_.get(), offset, reinterpret_cast<char*>(read_buffer_.get()),
+                                             run * kSpillChunkBytes);
+        !got) {
+      return spill_read_error(got.error());
+    }
     if (!look(read_buffer_.get(), run * kSpillChunkRecords)) return {};
     at += run;
   }
