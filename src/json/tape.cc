@@ -37,7 +37,7 @@ ReadStatus Tape::read_node(Reader& reader) {
   auto string_node = [this, &reader](std::size_t begin) -> ReadStatus {
     bool escaped = false;
     BRV_TRY_STATUS(reader.skip_string(escaped));
-    const Index i = push(Kind::String, begin, reader.pos_ - 1 - begin);
+    const Index i = push(Kind::String, begin, reader.pos_ - 1 - begin, !escaped);
     if (escaped) escaped_.push_back(i);
     return {};
   };
@@ -244,6 +244,19 @@ public:
     used_ += n;
   }
 
+  // A JSON string whose text needs no escape (none of '"', '\\' or a
+  // control), then `after` (a few bytes).
+  [[gnu::always_inline]] void plain_string(std::string_view text, std::string_view after = {}) {
+    const std::size_t n = text.size() + 2 + after.size();
+    if (n > kRoom) return string(text, after);
+    char* at = room(n);
+    at[0] = '"';
+    std::memcpy(at + 1, text.data(), text.size());
+    at[1 + text.size()] = '"';
+    std::memcpy(at + 2 + text.size(), after.data(), after.size());
+    used_ += n;
+  }
+
   // A JSON string, then `after` (a few bytes).
   void string(std::string_view text, std::string_view after = {}) {
     const std::size_t most = 6 * text.size() + 2 + after.size();
@@ -270,6 +283,16 @@ private:
   char buffer_[kRoom];
 };
 
+void Tape::put_string(PrettyOut& out, Index i, std::string_view after) const {
+  // A string read from text without an escape holds no byte that the
+  // writer escapes: the reader takes no control byte into a string.
+  if (nodes_[i].plain) {
+    out.plain_string(string(i), after);
+  } else {
+    out.string(string(i), after);
+  }
+}
+
 void Tape::append_pretty(std::string& out, Index i, std::size_t depth) const {
   PrettyOut pretty(out);
   put_pretty(pretty, i, depth);
@@ -291,7 +314,7 @@ void Tape::put_pretty(PrettyOut& out, Index i, std::size_t depth) const {
       }
       return;
     }
-    case Kind::String: out.string(string(i)); return;
+    case Kind::String: put_string(out, i); return;
     case Kind::Array: {
       out.append("[");
       if (node.b == 0) {
@@ -318,7 +341,7 @@ void Tape::put_pretty(PrettyOut& out, Index i, std::size_t depth) const {
       if (node.b == 1) {
         // One member: nothing to put in order.
         out.line_break(depth + 1);
-        out.string(string(i + 1), ": ");
+        put_string(out, i + 1, ": ");
         put_pretty(out, i + 2, depth + 1);
       } else {
         const std::size_t base = ordered_.size();
@@ -328,7 +351,7 @@ void Tape::put_pretty(PrettyOut& out, Index i, std::size_t depth) const {
           if (at != base) out.append(",");
           out.line_break(depth + 1);
           const Index k = ordered_[at];
-          out.string(string(k), ": ");
+          put_string(out, k, ": ");
           put_pretty(out, k + 1, depth + 1);
         }
         ordered_.resize(base);

@@ -69,10 +69,12 @@ public:
   void append_pretty(std::string& out, Index i, std::size_t depth) const;
 
 private:
-  // String: a offset in the text, b length. Number: a index in numbers_.
-  // Array and Object: a end(), b the number of elements or members.
+  // String: a offset in the text, b length; `plain` when the text held no
+  // escape (so that it is written back as it stands). Number: a index in
+  // numbers_. Array and Object: a end(), b the number of elements or members.
   struct Node {
     Kind kind;
+    bool plain;
     std::size_t a;
     std::size_t b;
   };
@@ -80,9 +82,10 @@ private:
   ReadStatus read_node(Reader& reader);
   class PrettyOut;
   void put_pretty(PrettyOut& out, Index i, std::size_t depth) const;
-  Index push(Kind kind, std::size_t a = 0, std::size_t b = 0) {
+  void put_string(PrettyOut& out, Index i, std::string_view after = {}) const;
+  Index push(Kind kind, std::size_t a = 0, std::size_t b = 0, bool plain = false) {
     if (used_ == nodes_.size()) grow();
-    nodes_[used_] = Node{kind, a, b};
+    nodes_[used_] = Node{kind, plain, a, b};
     return used_++;
   }
   void grow();

@@ -1,5 +1,6 @@
 #include "commands/datasources/page_pipeline.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace brv::commands::datasources {
@@ -15,23 +16,41 @@ void PagePipeline::wait_for(std::unique_lock<std::mutex>& lock, Sleeper& sleeper
   }
 }
 
-void PagePipeline::wake(Sleeper& sleeper, std::size_t count) {
+void PagePipeline::Wakes::add(Sleeper& sleeper, std::size_t count) {
   // Called with the lock held.
-  if (sleeper.sleeping == 0) return;
-  if (count >= sleeper.sleeping) {
-    sleeper.wake.notify_all();
-  } else {
-    for (std::size_t k = 0; k < count; ++k) sleeper.wake.notify_one();
+  if (sleeper.sleeping == 0 || count == 0) return;
+  for (Wake& wake : wakes_) {
+    if (wake.sleeper == nullptr || wake.sleeper == &sleeper) {
+      wake.sleeper = &sleeper;
+      wake.count = std::min(wake.count + count, sleeper.sleeping);
+      wake.all = wake.count == sleeper.sleeping;
+      return;
+    }
+  }
+}
+
+void PagePipeline::Wakes::send() {
+  // Called with the lock let go.
+  for (Wake& wake : wakes_) {
+    if (wake.sleeper == nullptr) return;
+    if (wake.all) {
+      wake.sleeper->wake.notify_all();
+    } else {
+      for (std::size_t k = 0; k < wake.count; ++k) wake.sleeper->wake.notify_one();
+    }
+    wake = Wake{};
   }
 }
 
 PagePipeline::~PagePipeline() {
+  Wakes wakes;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    wake(reading_, kReaders);
-    wake(taking_);
+      wakes.add(reading_, kReaders);
+    wakes.add(taking_);
   }
+  wakes.send();
   for (std::thread& reader : readers_) {
     if (reader.joinable()) reader.join();
   }
@@ -39,8 +58,14 @@ PagePipeline::~PagePipeline() {
 }
 
 PageBatch& PagePipeline::next() {
+  Wakes wakes;
   std::unique_lock<std::mutex> lock(mutex_);
-  if (busy_[filling_]) release_locked();
+  if (busy_[filling_]) {
+    release_locked(wakes);
+    lock.unlock();
+    wakes.send();
+    lock.lock();
+  }
   wait_for(lock, calling_, [this] { return !busy_[filling_]; });
   PageBatch& batch = batches_[filling_];
   done_reading_[filling_] = false;
@@ -60,11 +85,13 @@ void PagePipeline::start() {
     threaded_ = true;
   } catch (const std::system_error&) {
     // No threads to be had: each batch is read and taken when handed over.
+    Wakes wakes;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
-      wake(reading_, kReaders);
+      wakes.add(reading_, kReaders);
     }
+    wakes.send();
     for (std::size_t k = 0; k < made; ++k) readers_[k].join();
     stopping_ = false;
   }
@@ -90,13 +117,16 @@ void PagePipeline::release() {
   // The threads are made while the first request is out.
   if (!started_) start();
   if (!threaded_) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  release_locked();
+  Wakes wakes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    release_locked(wakes);
+  }
+  wakes.send();
 }
 
-void PagePipeline::release_locked() {
-  if (unreleased_ == 0) return;
-  wake(reading_, unreleased_);
+void PagePipeline::release_locked(Wakes& wakes) {
+  wakes.add(reading_, unreleased_);
   unreleased_ = 0;
 }
 
@@ -110,9 +140,17 @@ void PagePipeline::take_batch(PageBatch& batch) {
   if (Status status = take_(batch); !status) fail(batch.number, Step::Take, std::move(status).error());
 }
 
+// A failure's place as one number that orders places as the query would
+// come to them.
+std::uint64_t PagePipeline::place(std::size_t number, Step step) {
+  return static_cast<std::uint64_t>(number) * 4 + static_cast<std::uint64_t>(step);
+}
+
 void PagePipeline::fail_locked(std::size_t number, Step step, CliError error) {
-  if (failure_ && (failure_->number < number || (failure_->number == number && failure_->step <= step))) return;
-  failure_ = Failure{number, step, std::move(error)};
+  const std::uint64_t at = place(number, step);
+  if (at >= failed_at_.load(std::memory_order_relaxed)) return;
+  failure_ = std::move(error);
+  failed_at_.store(at, std::memory_order_release);
 }
 
 void PagePipeline::fail(std::size_t number, Step step, CliError error) {
@@ -120,19 +158,23 @@ void PagePipeline::fail(std::size_t number, Step step, CliError error) {
   fail_locked(number, step, std::move(error));
 }
 
-bool PagePipeline::stopped_before(std::size_t number, Step step) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return failure_ && (failure_->number < number || (failure_->number == number && failure_->step < step));
+bool PagePipeline::stopped_before(std::size_t number, Step step) const {
+  return failed_at_.load(std::memory_order_acquire) < place(number, step);
 }
 
-bool PagePipeline::failed() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return failure_.has_value();
-}
+bool PagePipeline::failed() const { return failed_at_.load(std::memory_order_acquire) != kNoFailure; }
 
 Status PagePipeline::finish() {
+  Wakes wakes;
   std::unique_lock<std::mutex> lock(mutex_);
-  release_locked();
+  release_locked(wakes);
+  // Nothing more is handed over: each thread ends once it has done its
+  // part of what is, while the last batches are still being read and taken.
+  stopping_ = true;
+  wakes.add(reading_, kReaders);
+  lock.unlock();
+  wakes.send();
+  lock.lock();
   wait_for(lock, calling_, [this] {
     for (const bool busy : busy_) {
       if (busy) return false;
@@ -140,7 +182,7 @@ Status PagePipeline::finish() {
     return true;
   });
   if (thrown_) std::rethrow_exception(thrown_);
-  if (failure_) return failure_->error;
+  if (failure_) return *failure_;
   return {};
 }
 
@@ -162,9 +204,13 @@ void PagePipeline::reading() {
       if (!thrown_) thrown_ = std::current_exception();
       fail_locked(batch.number, Step::Read, CliError::message("Failed to read the data source query response"));
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_reading_[handed] = true;
-    if (handed == taking_next_) wake(taking_);
+    Wakes wakes;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_reading_[handed] = true;
+          if (handed == taking_next_) wakes.add(taking_);
+    }
+    wakes.send();
   }
 }
 
@@ -189,10 +235,14 @@ void PagePipeline::taking() {
       if (!thrown_) thrown_ = std::current_exception();
       fail_locked(batch.number, Step::Take, CliError::message("Failed to take the data source pages"));
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    busy_[handed] = false;
-    taking_next_ = (taking_next_ + 1) % kBatches;
-    wake(calling_);
+    Wakes wakes;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_[handed] = false;
+          taking_next_ = (taking_next_ + 1) % kBatches;
+      wakes.add(calling_);
+    }
+    wakes.send();
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -70,22 +72,26 @@ public:
   // Keeps a failure of the caller's own.
   void fail(std::size_t number, Step step, CliError error);
   // Whether a failure is kept.
-  bool failed();
-  // Waits until every batch handed over has been taken; the earliest failure.
+  bool failed() const;
+  // Waits until every batch handed over has been taken (nothing is handed
+  // over after); the earliest failure.
   Status finish();
 
 private:
   static constexpr std::size_t kBatches = 5;
   static constexpr std::size_t kReaders = 2;
 
+  struct Sleeper;
+  class Wakes;
+  static std::uint64_t place(std::size_t number, Step step);
   void fail_locked(std::size_t number, Step step, CliError error);
-  bool stopped_before(std::size_t number, Step step);
+  bool stopped_before(std::size_t number, Step step) const;
   void read_batch(PageBatch& batch);
   void take_batch(PageBatch& batch);
   void reading();
   void taking();
   void start();
-  void release_locked();
+  void release_locked(Wakes& wakes);
 
   Read read_;
   Take take_;
@@ -97,12 +103,11 @@ private:
   std::size_t submitted_ = 0;
   std::size_t unreleased_ = 0;  // batches handed over that the reader was not woken for
   std::deque<std::size_t> to_read_;
-  struct Failure {
-    std::size_t number;
-    Step step;
-    CliError error;
-  };
-  std::optional<Failure> failure_;
+  // The earliest failure and its place; its place can be read without the
+  // lock (kNoFailure when there is none).
+  static constexpr std::uint64_t kNoFailure = ~std::uint64_t{0};
+  std::optional<CliError> failure_;
+  std::atomic<std::uint64_t> failed_at_{kNoFailure};
   std::exception_ptr thrown_;  // by a thread (memory exhaustion), thrown again by finish()
   bool stopping_ = false;
   bool threaded_ = false;
@@ -112,9 +117,24 @@ private:
     std::condition_variable wake;
     std::size_t sleeping = 0;
   };
+  // The wake-ups decided with the lock held, sent once it is let go (a
+  // thread woken with the lock still held would at once sleep again on the
+  // lock).
+  class Wakes {
+  public:
+    void add(Sleeper& sleeper, std::size_t count = 1);
+    void send();
+
+  private:
+    struct Wake {
+      Sleeper* sleeper = nullptr;
+      std::size_t count = 0;
+      bool all = false;
+    };
+    std::array<Wake, 3> wakes_{};  // room for each of the three sleepers
+  };
   template <class Ready>
   static void wait_for(std::unique_lock<std::mutex>& lock, Sleeper& sleeper, Ready ready);
-  static void wake(Sleeper& sleeper, std::size_t count = 1);
 
   std::mutex mutex_;
   Sleeper calling_;  // the caller's thread
