@@ -158,6 +158,14 @@ void PagePipeline::fail(std::size_t number, Step step, CliError error) {
   fail_locked(number, step, std::move(error));
 }
 
+// Called from a thread's catch: the exception is thrown again by finish(),
+// and the batch's step keeps its place as a failure meanwhile.
+void PagePipeline::keep_thrown(std::size_t number, Step step, std::string_view message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!thrown_) thrown_ = std::current_exception();
+  fail_locked(number, step, CliError::message(std::string(message)));
+}
+
 bool PagePipeline::stopped_before(std::size_t number, Step step) const {
   return failed_at_.load(std::memory_order_acquire) < place(number, step);
 }
@@ -200,15 +208,13 @@ void PagePipeline::reading() {
     try {
       read_batch(batch);
     } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!thrown_) thrown_ = std::current_exception();
-      fail_locked(batch.number, Step::Read, CliError::message("Failed to read the data source query response"));
+      keep_thrown(batch.number, Step::Read, "Failed to read the data source query response");
     }
     Wakes wakes;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       done_reading_[handed] = true;
-          if (handed == taking_next_) wakes.add(taking_);
+      if (handed == taking_next_) wakes.add(taking_);
     }
     wakes.send();
   }
@@ -231,15 +237,13 @@ void PagePipeline::taking() {
     try {
       take_batch(batch);
     } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!thrown_) thrown_ = std::current_exception();
-      fail_locked(batch.number, Step::Take, CliError::message("Failed to take the data source pages"));
+      keep_thrown(batch.number, Step::Take, "Failed to take the data source pages");
     }
     Wakes wakes;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_[handed] = false;
-          taking_next_ = (taking_next_ + 1) % kBatches;
+      taking_next_ = (taking_next_ + 1) % kBatches;
       wakes.add(calling_);
     }
     wakes.send();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "commands/datasources/response_outline.h"
@@ -85,6 +86,7 @@ private:
   class Wakes;
   static std::uint64_t place(std::size_t number, Step step);
   void fail_locked(std::size_t number, Step step, CliError error);
+  void keep_thrown(std::size_t number, Step step, std::string_view message);
   bool stopped_before(std::size_t number, Step step) const;
   void read_batch(PageBatch& batch);
   void take_batch(PageBatch& batch);
