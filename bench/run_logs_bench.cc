@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
   write_answer(answer, (dir / "expected.log").string(), 0, plain_line);
   const auto base = brv::bench::median_of(3, ours);
   if (!base) return 1;
+  std::printf("brv on an empty log (its fixed cost): wall %.3f s, CPU %.3f s, peak RSS %.1f MiB\n", base->seconds,
+              base->cpu_seconds, brv::bench::mib(base->peak_kib));
   bool all_met = true;
   for (const auto& kind : kinds) {
     const std::string expected_path = (dir / "expected.log").string();
