@@ -81,7 +81,8 @@ TEST(JsonUnescapeInPlace, RunsOfEscapesCutAnywhereGiveTheReadersText) {
   };
   for (const std::string& raw : raws) {
     std::string expected;
-    Reader reader("\"" + raw + "\"", Input::Bytes);
+    const std::string json = "\"" + raw + "\"";
+    Reader reader(json, Input::Bytes);
     ASSERT_TRUE(reader.read_string(expected)) << raw;
     for (std::size_t cut = 0; cut <= raw.size(); ++cut) {
       for (const std::size_t capacity : {4, 5, 7, 64}) {
