@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/yaml_scalars.h"
 #include "json/text_writer.h"
+#include "yaml/yaml_scalars.h"
 
 namespace brv::commands::pages {
 
@@ -39,7 +39,7 @@ bool yaml_text_printable(std::string_view text, std::string_view extra_allowed) 
 }
 
 bool yaml_plain_allowed(std::string_view text) {
-  if (text.empty() || shared::yaml_reads_as_non_string(text) || !yaml_text_printable(text, {})) return false;
+  if (text.empty() || yaml::yaml_reads_as_non_string(text) || !yaml_text_printable(text, {})) return false;
   constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@` =<";
   if (kIndicators.find(text.front()) != std::string_view::npos) return false;
   if (text.back() == ' ' || text.back() == ':') return false;
