@@ -26,7 +26,7 @@
 
 #include "commands/pages/frontmatter.h"
 #include "commands/pages/frontmatter_value.h"
-#include "commands/shared/yaml_scalars.h"
+#include "yaml/yaml_scalars.h"
 #include "text/utf8.h"
 
 namespace {
@@ -113,7 +113,7 @@ private:
 bool same_scalar_string(const YAML::Node& node, const std::string& text) {
   if (!node.IsScalar() || node.Scalar() != text) return false;
   // Plain text must not be typed as anything else by any reader.
-  return node.Tag() != "?" || !brv::commands::shared::yaml_reads_as_non_string(text);
+  return node.Tag() != "?" || !brv::yaml::yaml_reads_as_non_string(text);
 }
 
 bool same_value(const YAML::Node& node, const pages::FrontmatterValue& value);
@@ -150,7 +150,7 @@ bool same_value(const YAML::Node& node, const pages::FrontmatterValue& value) {
   if (const double* d = std::get_if<double>(&value.value)) {
     if (std::isnan(*d)) return text == ".nan";
     if (std::isinf(*d)) return text == (*d > 0 ? ".inf" : "-.inf");
-    if (!brv::commands::shared::core_schema_reads_as_non_string(text)) return false;
+    if (!brv::yaml::core_schema_reads_as_non_string(text)) return false;
     return std::strtod(text.c_str(), nullptr) == *d;
   }
   return false;
