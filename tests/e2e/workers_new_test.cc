@@ -18,6 +18,7 @@
 #include "support/process.h"
 #include "support/pty_process.h"
 #include "support/raw_tar.h"
+#include "support/request_gate.h"
 #include "support/temp_dir.h"
 
 namespace brv::testing {
@@ -118,20 +119,20 @@ TEST_F(WorkersNewTest, TreeUrlLooksUpEveryRefTogether) {
       "/o/r/tar.gz/refs/heads/feature/login",           "/o/r/tar.gz/refs/tags/feature/login",
       "/o/r/tar.gz/refs/heads/feature/login/templates", "/o/r/tar.gz/refs/tags/feature/login/templates",
       "/o/r/tar.gz/refs/heads/feature/login/templates/a", "/o/r/tar.gz/refs/tags/feature/login/templates/a"};
+  // No look-up is answered before all of them have arrived.
+  RequestGate every_probe(probes.size());
   for (const std::string& path : probes) {
     const int status = path == probes.front() ? 200 : 404;
-    server_.route("HEAD", path, FakeResponse::empty(status).after(std::chrono::seconds(1)));
+    server_.route("HEAD", path, every_probe.hold(FakeResponse::empty(status)));
   }
   FakeResponse archive = FakeResponse::text(
       200, gzip(RawTar().file("r-feature-login/templates/a/package.json", "{}").file("r-feature-login/x", "").bytes()));
   server_.route("GET", "/o/r/archive/refs/heads/feature/login.tar.gz", archive);
 
-  const auto start = std::chrono::steady_clock::now();
   auto out = run({"workers", "new", "d", "--no-git", "--template",
                   server_.base_url() + "/o/r/tree/feature/login/templates/a"});
-  const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(out.exit_code, 0) << out.err;
-  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_TRUE(every_probe.met()) << "a look-up waited for another's answer";
   EXPECT_EQ(files_below(work() / "d"), (std::vector<std::string>{"package.json"}));
   EXPECT_EQ(server_.requests_to("/o/r/archive/refs/heads/feature/login.tar.gz").size(), 1u);
   for (const std::string& path : probes) EXPECT_EQ(server_.requests_to(path).size(), 1u) << path;

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "e2e/workers_e2e.h"
+#include "support/request_gate.h"
 
 namespace brv::testing::workers_webhooks_test {
 namespace {
@@ -57,15 +58,14 @@ TEST_F(WorkersWebhooksE2eTest, JsonItemsWithDerivedUrlsAndTheKeyCache) {
 }
 
 TEST_F(WorkersWebhooksE2eTest, BothRequestsRunTogether) {
-  server_.route("POST", kCapabilitiesPath,
-                FakeResponse::json(200, capabilities_body(server_.base_url())).after(milliseconds(1000)));
+  // Each answer waits until the other request has arrived as well.
+  RequestGate both(2);
+  server_.route("POST", kCapabilitiesPath, both.hold(FakeResponse::json(200, capabilities_body(server_.base_url()))));
   server_.route("POST", kGetPath,
-                FakeResponse::json(200, R"({"worker":)" + worker_json(kWorkerId, "alpha") + "}").after(milliseconds(1000)));
-  const auto start = std::chrono::steady_clock::now();
+                both.hold(FakeResponse::json(200, R"({"worker":)" + worker_json(kWorkerId, "alpha") + "}")));
   auto out = run({"workers", "webhooks", "list", kWorkerId, "--plain"});
-  const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(out.exit_code, 0) << out.err;
-  EXPECT_LT(took, milliseconds(1800));
+  EXPECT_TRUE(both.met()) << "the second request came only after the first was answered";
   EXPECT_EQ(out.out, std::string(kWorkerId) + "\thook1\t" + url("u1") + "\n" + kWorkerId + "\thook2\thttps://given/2\n");
 }
 
