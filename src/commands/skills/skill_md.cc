@@ -305,16 +305,19 @@ Status set_skill_page_id(const fs::path& path, std::string_view page_id) {
   text += "\n";
   text += parts.closing_and_rest;
 
-  // A frontmatter that cannot take the line (a flow mapping, a document end
-  // marker, an indented block) would lose its link unseen: it stays as it is.
-  auto reread = parse_frontmatter(split_skill_md(text)->frontmatter);
-  if (!reread) {
-    return CliError::message(
-        fmt::format("the frontmatter with the line `brivel_page_id: {}` is not valid YAML: {}", page_id, reread.error()));
-  }
-  if (reread->brivel_page_id != page_id) {
-    return CliError::message(
-        fmt::format("the line `brivel_page_id: {}` does not read back as that page ID from the frontmatter", page_id));
+  // A frontmatter that reads but cannot take the line (a flow mapping, a
+  // document end marker, an indented block) would lose its link unseen: it
+  // stays as it is. One that did not read before is no worse for the line.
+  if (parse_frontmatter(parts.frontmatter)) {
+    auto reread = parse_frontmatter(split_skill_md(text)->frontmatter);
+    if (!reread) {
+      return CliError::message(fmt::format("the frontmatter with the line `brivel_page_id: {}` is not valid YAML: {}",
+                                           page_id, reread.error()));
+    }
+    if (reread->brivel_page_id != page_id) {
+      return CliError::message(fmt::format(
+          "the line `brivel_page_id: {}` does not read back as that page ID from the frontmatter", page_id));
+    }
   }
 
   platform::AtomicWriteOptions options;
