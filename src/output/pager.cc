@@ -10,6 +10,7 @@
 #include "output/stderr_lock.h"
 #include "output/unicode.h"
 #include "platform/spawn.h"
+#include "platform/terminal_signals.h"
 #include "platform/unique_fd.h"
 #include "text/utf8.h"
 
@@ -45,6 +46,9 @@ void spawn_pager(std::string_view text, const OutputEnv& env) {
   platform::SpawnOptions options;
   options.argv = std::move(command);
   options.stdin_mode = platform::Stdio::Pipe;
+  // The pager owns the terminal until it ends; Ctrl+C is its to handle.
+  const platform::TerminalSignalsAside aside;
+  aside.prepare(options);
   // Whatever stdio holds for standard output belongs before the pager's screen.
   std::fflush(stdout);
   platform::Spawned spawned = platform::spawn(options);

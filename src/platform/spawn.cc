@@ -246,6 +246,7 @@ Spawned spawn(const SpawnOptions& options) {
   sigset_t defaults, empty;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  for (const int signal : options.default_signals) sigaddset(&defaults, signal);
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attrs.attr, &defaults);
   posix_spawnattr_setsigmask(&attrs.attr, &empty);

@@ -33,6 +33,9 @@ struct SpawnOptions {
   Stdio stdin_mode = Stdio::Inherit;
   Stdio stdout_mode = Stdio::Inherit;
   Stdio stderr_mode = Stdio::Inherit;
+  // Signals the child starts with at their default action even where this
+  // process ignores them (SIGPIPE always does; see terminal_signals.h).
+  std::vector<int> default_signals;
 };
 
 // The parent's environment with `changes` applied: a value sets the

@@ -20,22 +20,9 @@ std::string_view trim(std::string_view text) {
   return text.substr(start, text.find_last_not_of(kSpace) - start + 1);
 }
 
-std::vector<std::string> worker_paths(std::string_view output) {
-  const std::string text = text::to_utf8_lossy(output);
-  std::vector<std::string> paths;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty() && !is_excluded_source_path(line)) paths.emplace_back(line);
-    start = end + 1;
-  }
-  return paths;
-}
-
-std::vector<std::string> app_paths(std::string_view output) {
+// Git's NUL-separated listing (-z): every name exactly as stored, with no
+// quoting of unusual letters, blanks, quotes, tabs or line feeds.
+std::vector<std::string> nul_separated_paths(std::string_view output) {
   std::vector<std::string> paths;
   std::size_t start = 0;
   while (start < output.size()) {
@@ -60,9 +47,7 @@ Result<std::optional<std::vector<std::string>>> list_git_files(const std::filesy
                                                                GitListingForm form, const std::string& git_program) {
   const bool app = form == GitListingForm::App;
   platform::SpawnOptions options;
-  options.argv = {git_program, "ls-files"};
-  if (app) options.argv.push_back("-z");
-  options.argv.insert(options.argv.end(), {"--cached", "--others", "--exclude-standard"});
+  options.argv = {git_program, "ls-files", "-z", "--cached", "--others", "--exclude-standard"};
   options.cwd = project_dir;
   options.env = platform::environment_with({{"LC_ALL", "C"}});
   options.stdin_mode = platform::Stdio::Null;
@@ -96,11 +81,11 @@ Result<std::optional<std::vector<std::string>>> list_git_files(const std::filesy
     return CliError::io_with_hint("Git source discovery failed.", kWorkersGitHint, error::ErrorSource::make(detail));
   }
 
-  if (!app) return std::optional(worker_paths(out.stdout_text));
+  if (!app) return std::optional(nul_separated_paths(text::to_utf8_lossy(out.stdout_text)));
   if (!text::is_valid_utf8(out.stdout_text)) {
     return error::api_error_with_hint("Git source discovery returned a non-UTF-8 filename.", kAppsGitHint);
   }
-  return std::optional(app_paths(out.stdout_text));
+  return std::optional(nul_separated_paths(out.stdout_text));
 }
 
 }  // namespace brv::source_tree

@@ -8,18 +8,19 @@
 #include "error/result.h"
 #include "platform/spawn.h"
 
-// The project's files as Git lists them: `git ls-files --cached --others
+// The project's files as Git lists them: `git ls-files -z --cached --others
 // --exclude-standard`, run in the project directory with LC_ALL=C, no
-// standard input and both outputs captured.
+// standard input and both outputs captured. Both forms read the
+// NUL-separated listing, so every name comes back as it is stored.
 namespace brv::source_tree {
 
 enum class GitListingForm {
-  // Line-separated output decoded leniently; every line is a path exactly
-  // as Git printed it (Git's quoting of unusual names is not undone). Git
-  // failures are I/O errors with the workers hint.
+  // Output decoded leniently (invalid sequences become U+FFFD). Git
+  // failures are I/O errors with the workers hint, and a directory outside
+  // any repository lists nothing, so the caller walks it instead.
   Worker,
-  // NUL-separated output (-z) that must be valid UTF-8. Git failures are API
-  // errors with the apps hint, and a directory outside any repository fails.
+  // Output that must be valid UTF-8. Git failures are API errors with the
+  // apps hint, and a directory outside any repository fails.
   App,
 };
 

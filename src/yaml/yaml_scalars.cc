@@ -1,6 +1,9 @@
 #include "yaml/yaml_scalars.h"
 
+#include <algorithm>
 #include <initializer_list>
+
+#include <fmt/format.h>
 
 namespace brv::yaml {
 
@@ -133,6 +136,61 @@ bool yaml11_is_float(std::string_view text) {
   return digits > 0 && n + digits == rest.size();
 }
 
+// `count` digits taken from the front of `rest`, or false.
+bool yaml_take_exactly(std::string_view& rest, std::size_t count) {
+  if (rest.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!yaml_is_digit(rest[i])) return false;
+  }
+  rest.remove_prefix(count);
+  return true;
+}
+
+// One or two digits taken from the front of `rest`, or false.
+bool yaml_take_one_or_two(std::string_view& rest) {
+  const std::size_t n = yaml_take_digits(rest);
+  if (n == 0 || n > 2) return false;
+  rest.remove_prefix(n);
+  return true;
+}
+
+bool yaml_take_char(std::string_view& rest, char c) {
+  if (rest.empty() || rest.front() != c) return false;
+  rest.remove_prefix(1);
+  return true;
+}
+
+// YAML 1.1 timestamps: [0-9]{4}-[0-9]{2}-[0-9]{2}, or
+// [0-9]{4}-[0-9]{1,2}-[0-9]{1,2} ([Tt]|[ \t]+) [0-9]{1,2}:[0-9]{2}:[0-9]{2}
+// (\.[0-9]*)? ([ \t]*(Z|[-+][0-9]{1,2}(:[0-9]{2})?))?
+bool yaml11_is_timestamp(std::string_view text) {
+  std::string_view rest = text;
+  if (!yaml_take_exactly(rest, 4) || !yaml_take_char(rest, '-')) return false;
+  const std::string_view month_on = rest;
+  if (yaml_take_exactly(rest, 2) && yaml_take_char(rest, '-') && yaml_take_exactly(rest, 2) && rest.empty()) {
+    return true;
+  }
+  rest = month_on;
+  if (!yaml_take_one_or_two(rest) || !yaml_take_char(rest, '-') || !yaml_take_one_or_two(rest)) return false;
+  if (!yaml_take_char(rest, 'T') && !yaml_take_char(rest, 't')) {
+    const std::size_t blanks = rest.find_first_not_of(" \t");
+    if (blanks == 0 || blanks == std::string_view::npos) return false;
+    rest.remove_prefix(blanks);
+  }
+  if (!yaml_take_one_or_two(rest) || !yaml_take_char(rest, ':') || !yaml_take_exactly(rest, 2) ||
+      !yaml_take_char(rest, ':') || !yaml_take_exactly(rest, 2)) {
+    return false;
+  }
+  if (yaml_take_char(rest, '.')) rest.remove_prefix(yaml_take_digits(rest));
+  if (rest.empty()) return true;
+  rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
+  if (rest == "Z") return true;
+  if (!yaml_take_char(rest, '+') && !yaml_take_char(rest, '-')) return false;
+  if (!yaml_take_one_or_two(rest)) return false;
+  if (rest.empty()) return true;
+  return yaml_take_char(rest, ':') && yaml_take_exactly(rest, 2) && rest.empty();
+}
+
 }  // namespace
 
 bool core_schema_reads_as_non_string(std::string_view text) {
@@ -144,7 +202,107 @@ bool yaml_reads_as_non_string(std::string_view text) {
   return core_schema_reads_as_non_string(text) ||
          yaml_is_one_of(text, {"y", "Y", "yes", "Yes", "YES", "n", "N", "no", "No", "NO", "on", "On", "ON", "off",
                                "Off", "OFF"}) ||
-         yaml11_is_int(text) || yaml11_is_float(text);
+         yaml11_is_int(text) || yaml11_is_float(text) || yaml11_is_timestamp(text) ||
+         yaml_is_one_of(text, {"=", "<<"});
+}
+
+bool yaml_text_printable(std::string_view text, std::string_view extra_allowed) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      if (extra_allowed.find(static_cast<char>(c)) == std::string_view::npos) return false;
+    } else if (c == 0xC2 && i + 1 < text.size()) {
+      const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return false;
+    } else if (c == 0xE2 && (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9")) {
+      return false;
+    } else if (c == 0xEF && text.substr(i, 3) == "\xEF\xBB\xBF") {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool yaml_plain_allowed(std::string_view text) {
+  if (text.empty() || yaml_reads_as_non_string(text) || !yaml_text_printable(text)) return false;
+  constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@` =<";
+  if (kIndicators.find(text.front()) != std::string_view::npos) return false;
+  if (text.back() == ' ' || text.back() == ':') return false;
+  if (text.starts_with("...")) return false;
+  return text.find(": ") == std::string_view::npos && text.find(" #") == std::string_view::npos;
+}
+
+std::string yaml_single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  out.push_back('\'');
+  return out;
+}
+
+std::string yaml_double_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\0': out += "\\0"; continue;
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      out += fmt::format("\\x{:02X}", c);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      out += fmt::format("\\u{:04X}", static_cast<unsigned char>(text[i + 1]));
+      ++i;
+    } else if (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9" ||
+               text.substr(i, 3) == "\xEF\xBB\xBF") {
+      out += text.substr(i, 3) == "\xEF\xBB\xBF" ? "\\uFEFF" : (text[i + 2] == '\xA8' ? "\\L" : "\\P");
+      i += 2;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::optional<std::string> yaml_literal_block(std::string_view text, std::size_t indent) {
+  if (text.find('\n') == std::string_view::npos || !yaml_text_printable(text, "\t\n")) return std::nullopt;
+  std::size_t trailing = 0;
+  while (trailing < text.size() && text[text.size() - 1 - trailing] == '\n') ++trailing;
+  const std::string_view content = text.substr(0, text.size() - trailing);
+  std::string out = "|";
+  // A reader takes the block's indentation from its first line with
+  // content; one that starts with a blank needs it said.
+  const std::size_t first = content.find_first_not_of('\n');
+  if (first != std::string_view::npos && (content[first] == ' ' || content[first] == '\t')) out += "2";
+  // Strip without a line feed at the end, clip with one, keep with more
+  // (and when the text is nothing but line feeds).
+  if (content.empty() || trailing > 1) {
+    out += "+";
+  } else if (trailing == 0) {
+    out += "-";
+  }
+  out += "\n";
+  // Every line but the empty one after the last line feed.
+  std::string_view rest = text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
+  for (;;) {
+    const std::size_t lf = rest.find('\n');
+    const std::string_view line = rest.substr(0, lf);
+    if (!line.empty()) out.append(indent, ' ');
+    out.append(line);
+    out.push_back('\n');
+    if (lf == std::string_view::npos) break;
+    rest.remove_prefix(lf + 1);
+  }
+  return out;
 }
 
 }  // namespace brv::yaml

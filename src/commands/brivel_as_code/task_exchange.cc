@@ -4,6 +4,8 @@
 
 #include "commands/brivel_as_code/resource_pointers.h"
 #include "json/value_writer.h"
+#include "public_api/api_path.h"
+#include "public_api/request_url.h"
 #include "public_api/response.h"
 #include "text/path_segment.h"
 
@@ -147,9 +149,13 @@ Result<std::string> submit_as_code_task(const brv::api::HttpClient& client, cons
 Result<TaskPoll> poll_as_code_task(const brv::api::HttpClient& client, const shared::PublicApiTarget& target,
                                    std::string_view task_id, std::string_view workspace_id) {
   // The task ID is one path segment whatever it holds.
-  std::string path = "/v1/async_tasks/" + text::percent_encode_path_segment(task_id);
-  BRV_TRY(brv::api::OpenResponse response,
-          public_api::send_public_api_request(client, as_code_request(target, "GET", std::move(path))));
+  const std::string path = "/v1/async_tasks/" + text::percent_encode_path_segment(task_id);
+  public_api::PublicApiRequest request = as_code_request(target, "GET", path);
+  // The URL is made here, the path as it is: an empty task ID leaves it
+  // ending in "/", which the usual path normalising would drop.
+  BRV_TRY(request.url,
+          public_api::parse_absolute_url(std::string(public_api::trim_trailing_slashes(target.base_url)) + path));
+  BRV_TRY(brv::api::OpenResponse response, public_api::send_public_api_request(client, std::move(request)));
   BRV_TRY(nlohmann::json body,
           public_api::read_json_response(std::move(response), "Failed to parse the Brivel-as-Code task status response",
                                          target.trace));

@@ -11,6 +11,7 @@
 #include "platform/file_read.h"
 #include "platform/named_temp_file.h"
 #include "platform/spawn.h"
+#include "platform/terminal_signals.h"
 #include "platform/unique_fd.h"
 #include "text/shell_words.h"
 
@@ -61,6 +62,9 @@ Status write_editor_file(const std::filesystem::path& path, std::string_view ini
 Status run_editor(const std::string& command, std::vector<std::string> argv) {
   platform::SpawnOptions options;
   options.argv = std::move(argv);
+  // The editor owns the terminal until it ends; Ctrl+C is its to handle.
+  const platform::TerminalSignalsAside aside;
+  aside.prepare(options);
   platform::Spawned spawned = platform::spawn(options);
   if (!spawned.ok()) {
     return CliError::io(fmt::format("Failed to launch editor `{}`", command), spawned.error->source());

@@ -55,7 +55,18 @@ Status create::run(Context& ctx, const Args& args) {
   }
   const std::string page_id = id->get<std::string>();
   const std::filesystem::path skill_md = dir / "SKILL.md";
-  if (Status recorded = set_skill_page_id(skill_md, page_id); !recorded) {
+  Status recorded = set_skill_page_id(skill_md, page_id);
+  // The link counts once it reads back: a later upload finds the page by it,
+  // and a second create would make a second page.
+  if (recorded) {
+    Result<SkillDocument> reread = load_skill_directory(dir);
+    if (!reread) {
+      recorded = std::move(reread).error();
+    } else if (reread->brivel_page_id != page_id) {
+      recorded = CliError::message("the page ID does not read back from the frontmatter");
+    }
+  }
+  if (!recorded) {
     return error::user_error_with_hint(
         fmt::format("Created skill page {}, but failed to update {}: {}", page_id, skill_md.string(),
                     recorded.error().message()),

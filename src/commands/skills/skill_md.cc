@@ -117,85 +117,18 @@ std::string_view skill_trim(std::string_view text) { return ids::trim_white_spac
 
 // --- writing YAML scalars -----------------------------------------------
 
-bool yaml_plain_safe(std::string_view value) {
-  if (value.empty()) return false;
-  // Every reader of SKILL.md must see a string.
-  if (yaml::yaml_reads_as_non_string(value)) return false;
-  if (text::leading_white_space_length(value) > 0 || text::trailing_white_space_length(value) > 0) return false;
-  static constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
-  if (kIndicators.find(value.front()) != std::string_view::npos) return false;
-  if (value.back() == ':') return false;
-  if (value.find(": ") != std::string_view::npos || value.find(" #") != std::string_view::npos) return false;
-  for (unsigned char c : value) {
-    if (c < 0x20 || c == 0x7F) return false;
-  }
-  // C1 controls and the byte-order mark need escapes.
-  if (value.find("\xC2\x85") != std::string_view::npos || value.find("\xEF\xBB\xBF") != std::string_view::npos) {
-    return false;
-  }
-  return true;
-}
-
-std::string yaml_double_quoted(std::string_view value) {
-  std::string out = "\"";
-  for (unsigned char c : value) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += fmt::format("\\x{:02X}", c);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out += "\"";
-  return out;
-}
-
-// A literal block scalar for a text with line feeds, or none when the text
-// holds something a block cannot carry.
-std::optional<std::string> yaml_literal_block(std::string_view value) {
-  for (unsigned char c : value) {
-    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return std::nullopt;
-  }
-  std::size_t trailing = 0;
-  while (trailing < value.size() && value[value.size() - 1 - trailing] == '\n') ++trailing;
-  std::string_view content = value.substr(0, value.size() - trailing);
-  if (content.empty()) return std::nullopt;
-  std::string header = "|";
-  if (content.front() == ' ' || content.front() == '\n') header += "2";
-  header += trailing == 0 ? "-" : (trailing == 1 ? "" : "+");
-  std::string out = header + "\n";
-  std::size_t start = 0;
-  const std::string_view all = value;
-  while (start < all.size()) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string_view::npos) end = all.size();
-    const std::string_view line = all.substr(start, end - start);
-    if (!line.empty()) {
-      out += "  ";
-      out += line;
-    }
-    out += "\n";
-    start = end + 1;
-  }
-  return out;
-}
-
+// One value after its key: plain when both YAML 1.1 and 1.2 readers read it
+// back as the same text, a literal block when it holds line feeds, double
+// quoted otherwise; `quote_all` double quotes every value.
 std::string yaml_scalar(std::string_view value, bool quote_all) {
   if (!quote_all) {
     if (value.find('\n') != std::string_view::npos) {
-      if (auto block = yaml_literal_block(value)) return " " + *block;
-    } else if (yaml_plain_safe(value)) {
+      if (auto block = yaml::yaml_literal_block(value, 2)) return " " + *block;
+    } else if (yaml::yaml_plain_allowed(value)) {
       return " " + std::string(value) + "\n";
     }
   }
-  return " " + yaml_double_quoted(value) + "\n";
+  return " " + yaml::yaml_double_quoted(value) + "\n";
 }
 
 std::string frontmatter_yaml(const SkillDocument& skill, bool quote_all) {
@@ -262,14 +195,24 @@ Result<SkillMdParts> split_skill_md(std::string_view text) {
 
 Expected<FrontmatterIn, std::string> parse_frontmatter(std::string_view yaml) {
   if (frontmatter_nests_too_deep(yaml)) return std::string("recursion limit exceeded");
-  YAML::Node root;
+  // Every document is read, so that nothing after the root node of the first
+  // one (a second document, or a line after a flow mapping or a dedent) is
+  // dropped unseen: the frontmatter is one document.
+  std::vector<YAML::Node> documents;
   try {
-    root = YAML::Load(std::string(yaml));
+    documents = YAML::LoadAll(std::string(yaml));
   } catch (const YAML::Exception& e) {
     return std::string(e.what());
   } catch (const std::bad_alloc&) {
     return std::string("out of memory");
   }
+  if (documents.size() > 1) {
+    const YAML::Mark mark = documents[1].Mark();
+    if (mark.is_null()) return std::string("unexpected content after the frontmatter's root node");
+    return fmt::format("unexpected content after the frontmatter's root node at line {} column {}", mark.line + 1,
+                       mark.column + 1);
+  }
+  const YAML::Node root = documents.empty() ? YAML::Node() : documents.front();
   FrontmatterIn out;
   if (!root.IsDefined() || root.IsNull()) return out;
   if (!root.IsMap()) return fmt::format("invalid type: {}, expected struct FrontmatterIn", yaml_kind_name(root));
@@ -361,6 +304,21 @@ Status set_skill_page_id(const fs::path& path, std::string_view page_id) {
   text += page_id;
   text += "\n";
   text += parts.closing_and_rest;
+
+  // A frontmatter that reads but cannot take the line (a flow mapping, a
+  // document end marker, an indented block) would lose its link unseen: it
+  // stays as it is. One that did not read before is no worse for the line.
+  if (parse_frontmatter(parts.frontmatter)) {
+    auto reread = parse_frontmatter(split_skill_md(text)->frontmatter);
+    if (!reread) {
+      return CliError::message(fmt::format("the frontmatter with the line `brivel_page_id: {}` is not valid YAML: {}",
+                                           page_id, reread.error()));
+    }
+    if (reread->brivel_page_id != page_id) {
+      return CliError::message(fmt::format(
+          "the line `brivel_page_id: {}` does not read back as that page ID from the frontmatter", page_id));
+    }
+  }
 
   platform::AtomicWriteOptions options;
   options.create_mode = 0644;

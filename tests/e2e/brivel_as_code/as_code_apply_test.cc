@@ -142,14 +142,26 @@ TEST_F(AsCodeApplyTest, TaskOutcomesThatEndTheRunLeaveTheStateUntouched) {
   }
 }
 
+// The task ID is one path segment, used as received, even when empty.
 TEST_F(AsCodeApplyTest, TheTaskIdIsOnePathSegment) {
-  server_.route("POST", "/v1/infra_as_code", FakeResponse::json(200, R"({"id":"a/b?c"})"));
-  server_.set_fallback(FakeResponse::json(200, kSucceeded));
-  ProcessResult result = sandbox_.run({"brivel-as-code", "apply", "intents.json"}, options());
-  ASSERT_EQ(result.exit_code, 0) << result.err;
-  auto all = server_.requests();
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[1].target, "/v1/async_tasks/a%2Fb%3Fc");
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"id":"a/b?c"})", "/v1/async_tasks/a%2Fb%3Fc"},
+      {R"({"id":""})", "/v1/async_tasks/"},
+  };
+  for (const auto& [answer, target] : cases) {
+    FakeBrivel server;
+    server.route("POST", "/v1/infra_as_code", FakeResponse::json(200, answer));
+    server.set_fallback(FakeResponse::json(200, kSucceeded));
+    BrvSandbox sandbox;
+    write_file(sandbox.work() / "intents.json", kSpaceIntents);
+    ProcessResult result = sandbox.run({"brivel-as-code", "apply", "intents.json"},
+                                       options({{"BRIVEL_API_BASE_URL", server.base_url()}}));
+    ASSERT_EQ(result.exit_code, 0) << answer << result.err;
+    auto all = server.requests();
+    ASSERT_EQ(all.size(), 2u) << answer;
+    EXPECT_EQ(all[1].method, "GET");
+    EXPECT_EQ(all[1].target, target);
+  }
 }
 
 TEST_F(AsCodeApplyTest, AProjectIsBuiltByNpmAndItsIntentsApplied) {

@@ -231,7 +231,8 @@ TEST_F(PagesCreateE2eTest, EditorFailuresEndTheCommandAndLeaveNoFile) {
 }
 
 // The editor's file has a name another program opens, so it is removed when
-// a signal ends brv while the editor has it open.
+// a signal ends brv while the editor has it open. Ctrl+C (SIGINT) goes to the
+// editor and brv alike: it ends the editor, and brv reports that.
 TEST_F(PagesCreateE2eTest, TheEditorFileGoesWhenASignalEndsTheRun) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     const fs::path seen = sandbox_.root() / ("seen" + std::to_string(sig));
@@ -243,8 +244,14 @@ TEST_F(PagesCreateE2eTest, TheEditorFileGoesWhenASignalEndsTheRun) {
     (void)wait_for([&] { return fs::exists(seen); }, std::chrono::seconds(20));
     ASSERT_TRUE(fs::exists(seen)) << pty->output();
     ASSERT_FALSE(temp_dir_empty());
-    ::kill(pty->pid(), sig);
-    EXPECT_EQ(pty->wait_exit(), 128 + sig) << sig;
+    if (sig == SIGINT) {
+      pty->send("\x03");
+      EXPECT_EQ(pty->wait_exit(), 5) << pty->output();
+      EXPECT_NE(pages_pty_text(pty->output()).find("exited with a signal.\n"), std::string::npos) << pty->output();
+    } else {
+      ::kill(pty->pid(), sig);
+      EXPECT_EQ(pty->wait_exit(), 128 + sig) << sig;
+    }
     EXPECT_TRUE(temp_dir_empty()) << sig;
     std::ofstream(release).put('x');  // lets the editor go
   }

@@ -20,7 +20,7 @@ constexpr const char* kPageJson = R"({"object":"page","id":"P","properties":{
     "Name":{"id":"title","type":"title","title":[{"plain_text":"Hello"}]},
     "Due":{"id":"d","type":"date","date":{"start":"2024-05-01","end":null,"time_zone":null}}}})";
 constexpr const char* kPageBlock =
-    "---\nDue:\n  end: null\n  start: 2024-05-01\n  time_zone: null\nName: Hello\nStatus: Done\n---\n\n";
+    "---\nDue:\n  end: null\n  start: '2024-05-01'\n  time_zone: null\nName: Hello\nStatus: Done\n---\n\n";
 
 // An editor that records what it was started on in $SEEN_FILE and then
 // appends a line, or (`--same`) saves nothing new.

@@ -145,6 +145,35 @@ TEST_F(SkillsE2eTest, CreateUploadsTheArchiveMakesThePageAndLinksTheDirectory) {
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
+// A valid SKILL.md whose frontmatter cannot take the link line: the page is
+// made, but the run fails, names the page and leaves the file as it was, so
+// no later run believes the directory is unlinked without being told.
+TEST_F(SkillsE2eTest, CreateFailsWhenTheLinkWouldNotReadBack) {
+  const std::string shapes[] = {
+      "---\n{name: my-skill, description: Does things.}\n---\nBody.\n",
+      "---\nname: my-skill\ndescription: Does things.\n...\n---\nBody.\n",
+      "---\n  name: my-skill\n  description: Does things.\n---\nBody.\n",
+  };
+  route_database();
+  route_upload();
+  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"object":"page","id":")" + kSkillPage + R"("})"));
+  for (const std::string& skill_md : shapes) {
+    const fs::path dir = make_skill("my-skill", skill_md);
+    server_.clear_log();
+    ProcessResult result = sandbox_.run({"skills", "create", kSkillsDatabase, "./my-skill"}, options());
+    EXPECT_EQ(result.exit_code, 1) << skill_md;
+    EXPECT_EQ(result.out, "");
+    const std::string expected = "error: Created skill page " + kSkillPage + ", but failed to update " +
+                                 (fs::path("./my-skill") / "SKILL.md").string() + ": ";
+    EXPECT_EQ(result.err.rfind(expected, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("  hint: Add `brivel_page_id: " + kSkillPage + "` to the SKILL.md frontmatter manually"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(server_.requests_to("/v1/pages").size(), 1u);
+    EXPECT_EQ(read_file(dir / "SKILL.md"), skill_md);
+  }
+}
+
 TEST_F(SkillsE2eTest, CreateRefusesOtherDatabasesAndSkipsFilesWithoutAFilesProperty) {
   make_skill("my-skill", "---\nname: my-skill\ndescription: d\n---\nbody\n");
   route_database(R"({"title":[{"plain_text":"Plain Notes"}],"properties":{"Name":{"id":"title","type":"title"}}})");

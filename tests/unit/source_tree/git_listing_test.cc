@@ -41,12 +41,29 @@ TEST(GitListingTest, ListsTrackedAndUntrackedFilesButNotIgnoredOrExcludedOnes) {
   }
 }
 
-TEST(GitListingTest, WorkerFormKeepsGitsQuotingAndAppFormReadsNulSeparatedNames) {
+// Names Git quotes in its line-separated listing come back as stored, in
+// both forms, from a real repository (tracked and untracked alike).
+TEST(GitListingTest, NamesGitWouldQuoteAreListedAsTheyAre) {
+  const std::vector<std::string> names = {
+      "caf\xc3\xa9.js", "with blank.js", "quote\"d.js", "tab\there.js", "line\nfeed.js", "back\\slash.js",
+      "dir \xe2\x98\x83/\xe6\x97\xa5\xe6\x9c\xac.js", "ends-with-cr\r", " leading-blank.js"};
   Project p;
   p.git_init();
-  p.files({"caf\xc3\xa9.js", "a.js"});
-  EXPECT_EQ(sorted(must_list(p.dir(), GitListingForm::Worker)), sorted({"\"caf\\303\\251.js\"", "a.js"}));
-  EXPECT_EQ(sorted(must_list(p.dir(), GitListingForm::App)), sorted({"caf\xc3\xa9.js", "a.js"}));
+  p.files(names);
+  p.file("plain.js");
+  p.git({"add", "caf\xc3\xa9.js", "tab\there.js", "plain.js"});
+  std::vector<std::string> expected = names;
+  expected.push_back("plain.js");
+  for (GitListingForm form : {GitListingForm::Worker, GitListingForm::App}) {
+    EXPECT_EQ(sorted(must_list(p.dir(), form)), sorted(expected)) << (form == GitListingForm::App ? "app" : "worker");
+  }
+}
+
+TEST(GitListingTest, WorkerFormReadsNamesThatAreNotUtf8Leniently) {
+  Project p;
+  p.git_init();
+  p.files({"bad\xff.js", "a.js"});
+  EXPECT_EQ(sorted(must_list(p.dir(), GitListingForm::Worker)), sorted({"bad\xef\xbf\xbd.js", "a.js"}));
 }
 
 TEST(GitListingTest, AppFormRefusesNamesThatAreNotUtf8) {
@@ -110,23 +127,20 @@ TEST(GitListingTest, GitThatFails) {
   EXPECT_EQ(app.error().hint(), kAppsGitHint);
 }
 
-TEST(GitListingTest, RunsWithTheCLocaleInTheProjectAndSplitsLinesAsGitPrintsThem) {
+TEST(GitListingTest, RunsWithTheCLocaleInTheProjectAndSplitsAtNulCharacters) {
   Project p;
-  // Prints its locale, arguments and directory as "paths", with CRLF and
-  // empty lines mixed in.
-  const fs::path git = fake_git(p, "printf 'lc=%s\\r\\n\\n' \"$LC_ALL\"\nprintf 'arg=%s\\n' \"$@\"\n"
-                                   "printf 'cwd=%s\\n' \"$(pwd -P)\"\nprintf 'sub/.env\\nlast'\n");
-  auto listed = list_git_files(p.dir(), GitListingForm::Worker, git.string());
-  ASSERT_TRUE(listed && listed->has_value());
-  const std::vector<std::string> expected = {"lc=C",          "arg=ls-files",  "arg=--cached",
-                                             "arg=--others",  "arg=--exclude-standard",
-                                             "cwd=" + fs::canonical(p.dir()).string(), "last"};
-  EXPECT_EQ(**listed, expected);
-
-  const fs::path app_git = fake_git(p, "printf 'a.js\\0\\0%s\\0' \"$1$2\"\n");
-  auto app = list_git_files(p.dir(), GitListingForm::App, app_git.string());
-  ASSERT_TRUE(app && app->has_value());
-  EXPECT_EQ(**app, (std::vector<std::string>{"a.js", "ls-files-z"}));
+  // Prints its locale, arguments and directory as "paths", NUL-separated,
+  // with empty pieces and an excluded path mixed in.
+  const fs::path git = fake_git(p, "printf 'lc=%s\\0\\0' \"$LC_ALL\"\nprintf 'arg=%s\\0' \"$@\"\n"
+                                   "printf 'cwd=%s\\0' \"$(pwd -P)\"\nprintf 'sub/.env\\0two\\nlines\\r\\0last'\n");
+  const std::vector<std::string> expected = {"lc=C",         "arg=ls-files", "arg=-z", "arg=--cached",
+                                             "arg=--others", "arg=--exclude-standard",
+                                             "cwd=" + fs::canonical(p.dir()).string(), "two\nlines\r", "last"};
+  for (GitListingForm form : {GitListingForm::Worker, GitListingForm::App}) {
+    auto listed = list_git_files(p.dir(), form, git.string());
+    ASSERT_TRUE(listed && listed->has_value());
+    EXPECT_EQ(**listed, expected);
+  }
 }
 
 TEST(GitListingTest, ExitStatusText) {

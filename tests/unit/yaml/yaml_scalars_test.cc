@@ -22,7 +22,11 @@ TEST(YamlScalarsTest, TypesPlainScalars) {
       {"on", false, true},        {"OFF", false, true},       {"y", false, true},
       {"0b101", false, true},     {"1_000", false, true},     {"1:30", false, true},
       {"0x1_F", false, true},     {"1.2.3", false, true},     {"190:20:30.15", false, true},
-      {"Hello", false, false},    {"2024-05-01", false, false}, {"1.5x", false, false},
+      {"Hello", false, false},    {"2024-05-01", false, true}, {"1.5x", false, false},
+      {"2001-12-14t21:59:43.10-05:00", false, true},          {"2001-12-14 21:59:43.10 -5", false, true},
+      {"2002-1-2 1:02:03", false, true},                      {"2001-12-14 21:59:43 Z", false, true},
+      {"2002-1-2", false, false}, {"2024-5-01", false, false}, {"2024-05-01x", false, false},
+      {"=", false, true},         {"<<", false, true},        {"<<x", false, false},
       {"0x", false, false},       {"e3", false, false},       {"inf", false, false},
       {"nullish", false, false},  {"1:60", false, false},     {"--1", false, false},
   };

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "api/endpoint_calls.h"
+#include "api/endpoint_catalogue.h"
 #include "commands/apps/app_prologue.h"
 #include "commands/apps/workflows/run_wait.h"
 #include "commands/context.h"
@@ -91,9 +92,16 @@ Status run(Context& ctx, const Args& args) {
   const PollRun poll = [&ctx, &session, &worker_id, &started](std::optional<std::chrono::milliseconds> limit)
       -> Result<records::WorkflowRun> {
     const api::ApiClient bounded = api::new_api_client(session, ctx.http(limit), ctx.tracer());
-    BRV_TRY(records::GetWorkflowRunResponse response,
-            api::get_workflow_run(bounded, worker_id, started.run_id, std::nullopt));
-    return std::move(response.run);
+    Result<records::GetWorkflowRunResponse> response =
+        api::get_workflow_run(bounded, worker_id, started.run_id, std::nullopt);
+    if (response) return std::move(response->run);
+    CliError error = std::move(response).error();
+    // An answer that cannot be read or decoded is a response error, which
+    // carries no hint.
+    if (error.is(CliError::Kind::Network) && error.message() == api::endpoints::kGetWorkflowRun.spec.parse_failure) {
+      return CliError::response_json(error.message(), error.source_ptr());
+    }
+    return error;
   };
   WaitResult waited = wait_for_run(ctx.clock(), poll, args.timeout,
                                    {started.run_id, worker_id, std::string(config::environment_text(environment))});

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "platform/terminal_signals.h"
 #include "text/utf8.h"
 
 namespace brv::commands::workers::custom_block {
@@ -17,7 +18,8 @@ std::vector<std::string> dev_shell_leading_args(PackageManagerKind kind) {
   return {kind == PackageManagerKind::Pnpm ? "dlx" : "--yes", std::string(kDevShellPackage)};
 }
 
-platform::Spawned spawn_runner(const std::string& program, const DevShellLaunch& launch, const config::Env& env) {
+platform::Spawned spawn_runner(const std::string& program, const DevShellLaunch& launch, const config::Env& env,
+                               const platform::TerminalSignalsAside* aside) {
   platform::SpawnOptions options;
   options.argv.reserve(launch.args.size() + 1);
   options.argv.push_back(program);
@@ -27,6 +29,7 @@ platform::Spawned spawn_runner(const std::string& program, const DevShellLaunch&
   options.stdin_mode = launch.stdin_mode;
   options.stdout_mode = launch.stdout_mode;
   options.stderr_mode = platform::Stdio::Inherit;
+  if (aside) aside->prepare(options);
   return platform::spawn(options);
 }
 
@@ -36,6 +39,16 @@ CliError runner_start_error(const std::string& program, const platform::SpawnErr
     return error::user_error_with_hint(fmt::format("Could not find {}.", program), std::string(hint));
   }
   return CliError::io(fmt::format("Failed to run {}", program), error.source());
+}
+
+// Starts the runner, trying "<program>.cmd" once when the plain name is not
+// found. With `aside`, the runner gets the terminal's signals back.
+Result<platform::Child> start_runner(const DevShellLaunch& launch, const config::Env& env,
+                                     const platform::TerminalSignalsAside* aside) {
+  platform::Spawned spawned = spawn_runner(launch.program, launch, env, aside);
+  if (!spawned.ok() && spawned.error->not_found()) spawned = spawn_runner(launch.program + ".cmd", launch, env, aside);
+  if (!spawned.ok()) return runner_start_error(launch.program, *spawned.error);
+  return std::move(*spawned.child);
 }
 
 }  // namespace
@@ -69,17 +82,17 @@ std::string dev_shell_command_line(const std::vector<std::string>& args) {
 }
 
 Result<platform::Child> start_dev_shell(const DevShellLaunch& launch, const config::Env& env) {
-  platform::Spawned spawned = spawn_runner(launch.program, launch, env);
-  if (!spawned.ok() && spawned.error->not_found()) spawned = spawn_runner(launch.program + ".cmd", launch, env);
-  if (!spawned.ok()) return runner_start_error(launch.program, *spawned.error);
-  return std::move(*spawned.child);
+  return start_runner(launch, env, nullptr);
 }
 
 Result<platform::ExitStatus> run_dev_shell(const DevShellLaunch& launch, const config::Env& env) {
   DevShellLaunch inherited = launch;
   inherited.stdin_mode = platform::Stdio::Inherit;
   inherited.stdout_mode = platform::Stdio::Inherit;
-  BRV_TRY(platform::Child child, start_dev_shell(inherited, env));
+  // The dev shell owns the terminal until it ends: Ctrl+C is its to handle,
+  // and this process waits for its exit code.
+  const platform::TerminalSignalsAside aside;
+  BRV_TRY(platform::Child child, start_runner(inherited, env, &aside));
   Result<platform::ExitStatus> status = child.wait();
   if (!status) return CliError::io(fmt::format("Failed to run {}", launch.program), status.error().source_ptr());
   return *status;

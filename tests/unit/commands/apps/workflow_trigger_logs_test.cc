@@ -125,15 +125,34 @@ TEST_F(WorkflowTriggerTest, WaitOutcomes) {
       << json.out();
 }
 
+// A refused poll gets the hint naming the started run; an answer that
+// cannot be read is a response error, a kind without a hint.
 TEST_F(WorkflowTriggerTest, AFailedPollNamesTheStartedRun) {
-  server_.route("POST", kGetRun, FakeResponse::json(500, R"({"message":"boom"})"));
-  TestContext t;
-  Status status = run(t, WorkflowsCommand(args(true, std::nullopt, false, true)));
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().hint(), std::string("Run R was started; check it with `brv apps workflows runs get R "
-                                               "--worker-id ") +
-                                       kAppWorker + " --env prod`.");
-  EXPECT_EQ(t.out(), "R\t-\n");
+  const std::string started_hint =
+      std::string("Run R was started; check it with `brv apps workflows runs get R --worker-id ") + kAppWorker +
+      " --env prod`.";
+  struct Case {
+    FakeResponse answer;
+    std::string message;
+    std::optional<std::string> hint;
+  };
+  const Case cases[] = {
+      {FakeResponse::json(500, R"({"message":"boom"})"), "", started_hint},
+      {FakeResponse::json(200, "{not json"), "Failed to parse workflow run response", std::nullopt},
+      {FakeResponse::json(200, R"({"run":{"runId":"R"}})"), "Failed to parse workflow run response", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    server_.route("POST", kGetRun, c.answer);
+    TestContext t;
+    Status status = run(t, WorkflowsCommand(args(true, std::nullopt, false, true)));
+    ASSERT_FALSE(status.ok());
+    if (!c.message.empty()) {
+      EXPECT_EQ(status.error().message(), c.message);
+    }
+    EXPECT_EQ(error::exit_code(status.error()), 5);
+    EXPECT_EQ(status.error().hint(), c.hint) << status.error().message();
+    EXPECT_EQ(t.out(), "R\t-\n");
+  }
 }
 
 TEST_F(WorkflowTriggerTest, TimeoutWhileRunning) {

@@ -7,6 +7,7 @@
 
 #include "commands/pages/frontmatter.h"
 #include "error/cli_error.h"
+#include "support/yaml11_reader.h"
 
 namespace brv::commands::pages {
 namespace {
@@ -61,7 +62,7 @@ TEST(PropertyFrontmatterTest, RendersEachPropertyType) {
       {R"({"type":"url","url":null})", "P: null\n"},
       {R"({"type":"email"})", "P: null\n"},
       {R"({"type":"date","date":{"start":"2024-05-01","end":null,"time_zone":null}})",
-       "P:\n  end: null\n  start: 2024-05-01\n  time_zone: null\n"},
+       "P:\n  end: null\n  start: '2024-05-01'\n  time_zone: null\n"},
       {R"({"type":"unique_id","unique_id":{"prefix":"T","number":12}})", "P:\n  number: 12\n  prefix: T\n"},
       {R"({"type":"mystery","mystery":[1,"on"]})", "P:\n  - 1\n  - 'on'\n"},
       {R"({"type":"mystery","id":"ab"})", "P:\n  id: ab\n  type: mystery\n"},
@@ -77,7 +78,8 @@ TEST(PropertyFrontmatterTest, BuildsTheBlockInNameOrder) {
       "Due":{"type":"date","date":{"start":"2024-05-01","end":null,"time_zone":null}}}})");
   Result<std::string> block = page_properties_frontmatter(page);
   ASSERT_TRUE(block) << block.error().message();
-  EXPECT_EQ(*block, "---\nDue:\n  end: null\n  start: 2024-05-01\n  time_zone: null\nName: Hello\nStatus: Done\n---\n\n");
+  EXPECT_EQ(*block,
+            "---\nDue:\n  end: null\n  start: '2024-05-01'\n  time_zone: null\nName: Hello\nStatus: Done\n---\n\n");
 
   Result<std::string> none = page_properties_frontmatter(nlohmann::json::parse(R"({"properties":{}})"));
   ASSERT_TRUE(none);
@@ -100,8 +102,8 @@ TEST(PropertyFrontmatterTest, StringsReadBackUnchanged) {
       "...", "---", "two\nlines", "ends\n", "\nleading", "  indented\nmore", "a\n\nb", "many\n\n", "\n",
       "tab\there", "\tstart", "cr\rhere", "crlf\r\nx", "bell\x07", "del\x7f", "nel\xC2\x85x", "c1\xC2\x9B[m",
       "ls\xE2\x80\xA8x", "\xEF\xBB\xBF" "bom", "a:b", "http://x.example/a#b", "a\xC2\xA0" "b", "üñí ✓", "a' b",
-      "1.2.3", "2024-05-01", "<<", "=", "? q",
-      std::string(1200, 'k'),
+      "1.2.3", "2024-05-01", "<<", "=", "? q", "2001-12-14 21:59:43 Z", "a\n\n", " \n", "\n\n", "\n  x\n\n",
+      "x\n  ", "\tt\ny\n\n\n", "# not\n- a list", "x\xC2\x85y\nz", std::string(1200, 'k'),
   };
   FrontmatterMapping mapping;
   for (const std::string& text : texts) {
@@ -116,7 +118,36 @@ TEST(PropertyFrontmatterTest, StringsReadBackUnchanged) {
     const MarkdownInput back = split_frontmatter("---\n" + yaml + "---\nbody");
     EXPECT_EQ(back.title, text) << yaml;
     EXPECT_EQ(back.markdown, "body") << yaml;
+    const testing::Yaml11Reading yaml11 = testing::read_yaml11(yaml);
+    ASSERT_TRUE(yaml11.ok) << yaml11.error << "\n" << yaml;
+    EXPECT_EQ(yaml11.value["title"], text) << yaml;
+    EXPECT_EQ(yaml11.value[text], nlohmann::json::array({text})) << yaml;
   }
+}
+
+// A string with a line feed is a literal block, with the indicators it needs
+// to read back exactly: keep ("+") for more than one trailing line feed or
+// nothing but line feeds, strip ("-") for none, and the indentation when the
+// first line with content starts with a blank.
+TEST(PropertyFrontmatterTest, MultiLineStringsAreLiteralBlocks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"x\n", "P: |\n  x\n"},
+      {"x\ny", "P: |-\n  x\n  y\n"},
+      {"x\n\n", "P: |+\n  x\n\n"},
+      {"\n", "P: |+\n\n"},
+      {"\n\n", "P: |+\n\n\n"},
+      {"  lead\nx", "P: |2-\n    lead\n  x\n"},
+      {"\n  lead\n", "P: |2\n\n    lead\n"},
+      {"\tt\nx\n\n", "P: |2+\n  \tt\n  x\n\n"},
+  };
+  for (const auto& [text, expected] : cases) {
+    FrontmatterMapping mapping;
+    mapping.emplace_back("P", FrontmatterValue{text});
+    EXPECT_EQ(write_frontmatter_yaml(mapping), expected);
+  }
+  FrontmatterMapping nested;
+  nested.emplace_back("L", FrontmatterValue{FrontmatterList{FrontmatterValue{std::string(" a\n\n")}}});
+  EXPECT_EQ(write_frontmatter_yaml(nested), "L:\n  - |2+\n     a\n\n");
 }
 
 TEST(PropertyFrontmatterTest, NestedCollectionsAndNumbers) {

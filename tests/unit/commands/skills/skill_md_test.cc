@@ -5,6 +5,7 @@
 
 #include "error/cli_error.h"
 #include "support/temp_dir.h"
+#include "support/yaml11_reader.h"
 
 namespace brv::commands::skills {
 namespace {
@@ -50,6 +51,21 @@ TEST(SkillMdTest, LoadsOrRefusesEachShape) {
          return s + "z\n---\n";
        }(), "Failed to parse SKILL.md frontmatter as YAML: recursion limit exceeded", {}},
       {"page id kept as written", "---\nname: ' a'\nbrivel_page_id: abc\n---\nb", "", {" a", "", "b", "abc"}},
+      // The frontmatter is one document: nothing may follow its root node.
+      {"line after a flow mapping", "---\n{name: a, description: D}\nbrivel_page_id: P\n---\nb",
+       "Failed to parse SKILL.md frontmatter as YAML: unexpected content after the frontmatter's root node at line 2 "
+       "column 1",
+       {}},
+      {"line after a document end", "---\nname: a\n...\nbrivel_page_id: P\n---\nb",
+       "Failed to parse SKILL.md frontmatter as YAML: unexpected content after the frontmatter's root node at line 3 "
+       "column 1",
+       {}},
+      {"line after an indented mapping", "---\n  name: a\n  description: D\nbrivel_page_id: P\n---\nb",
+       "Failed to parse SKILL.md frontmatter as YAML: unexpected content after the frontmatter's root node at line 3 "
+       "column 1",
+       {}},
+      {"flow mapping alone", "---\n{name: a, description: D}\n---\nb", "", {"a", "D", "b", std::nullopt}},
+      {"document end alone", "---\nname: a\n...\n# done\n---\nb", "", {"a", "", "b", std::nullopt}},
   };
   for (const LoadCase& c : cases) {
     TempDir dir;
@@ -91,10 +107,27 @@ TEST(SkillMdTest, RenderedTextLoadsBackToTheSameSkill) {
       {"a", "- dash \"quote\" 'single' \\ back\ttab", "x", std::nullopt},
       {"a", "ctrl \x01 and \r carriage", "x", std::nullopt},
       {"a", "Ünïcödé — ✓", "body\r\n", std::nullopt},
+      // YAML 1.1 readers take these for a value key, a merge key, dates and
+      // line breaks when they are plain.
+      {"2024-05-01", "=", "x", "2001-12-14 21:59:43 Z"},
+      {"a", "<<", "x", std::nullopt},
+      {"a", "line\xE2\x80\xA8separator", "x", std::nullopt},
+      {"a", "next\xC2\x85line", "x", std::nullopt},
+      {"a", "2024-05-01", "x", std::nullopt},
+      {"a", "\n", "x", std::nullopt},
+      {"a", "  indented\nblock\n\n", "x", std::nullopt},
   };
   for (const SkillDocument& skill : skills) {
     Result<std::string> text = render_skill_md(skill);
     ASSERT_TRUE(text) << skill.description;
+    // A YAML 1.1 reader reads the same texts back.
+    const testing::Yaml11Reading yaml11 = testing::read_yaml11(std::string(split_skill_md(*text)->frontmatter));
+    ASSERT_TRUE(yaml11.ok) << yaml11.error << "\n" << *text;
+    EXPECT_EQ(yaml11.value["name"], skill.name) << *text;
+    EXPECT_EQ(yaml11.value["description"], skill.description) << *text;
+    if (skill.brivel_page_id) {
+      EXPECT_EQ(yaml11.value["brivel_page_id"], *skill.brivel_page_id) << *text;
+    }
     TempDir dir;
     write_file(dir.path() / "SKILL.md", *text);
     Result<SkillDocument> loaded = load_skill_directory(dir.path());
@@ -113,7 +146,8 @@ TEST(SkillMdTest, RenderShapesTheFrontmatterAndBody) {
   EXPECT_EQ(*render_skill_md({"a", "d", "x\n\n\n", "p"}),
             "---\nname: a\ndescription: d\nbrivel_page_id: p\n---\n\nx\n");
   // Texts another YAML reader would type otherwise are quoted.
-  for (const std::string word : {"true", "Yes", "off", "null", "123", "1.5e3", "0x1F", ".inf", "1:30", ""}) {
+  for (const std::string word :
+       {"true", "Yes", "off", "null", "123", "1.5e3", "0x1F", ".inf", "1:30", "", "=", "<<", "2024-05-01"}) {
     EXPECT_EQ(*render_skill_md({"a", word, "", std::nullopt}), "---\nname: a\ndescription: \"" + word + "\"\n---\n")
         << word;
   }
@@ -154,6 +188,38 @@ TEST(SkillMdTest, SetPageIdReplacesOnlyThePageIdLines) {
       EXPECT_EQ(entry.path().filename(), "SKILL.md") << c.name;
     }
   }
+}
+
+// A frontmatter that would not read the added line back stays as it was.
+TEST(SkillMdTest, SetPageIdRefusesAFrontmatterThatCannotTakeTheLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"---\n{name: a, description: D}\n---\nbody\n", "is not valid YAML: unexpected content after"},
+      {"---\nname: a\n...\n---\nbody\n", "is not valid YAML: unexpected content after"},
+      {"---\n  name: a\n  description: D\n---\nbody\n", "is not valid YAML: unexpected content after"},
+      {"---\nname: a\ndescription: |\n  text\n---\nbody\n", ""},
+  };
+  for (const auto& [before, complaint] : cases) {
+    TempDir dir;
+    const fs::path file = dir.path() / "SKILL.md";
+    write_file(file, before);
+    Status status = set_skill_page_id(file, "P");
+    if (complaint.empty()) {
+      ASSERT_TRUE(status) << before << status.error().message();
+      EXPECT_EQ(load_skill_directory(dir.path())->brivel_page_id, "P");
+      continue;
+    }
+    ASSERT_FALSE(status) << before;
+    EXPECT_NE(status.error().message().find(complaint), std::string::npos) << status.error().message();
+    EXPECT_EQ(read_file(file), before);
+  }
+  // A page ID that YAML would read as something else is refused too.
+  TempDir dir;
+  write_file(dir.path() / "SKILL.md", "---\nname: a\n---\nbody\n");
+  Status status = set_skill_page_id(dir.path() / "SKILL.md", "p #comment");
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().message(),
+            "the line `brivel_page_id: p #comment` does not read back as that page ID from the frontmatter");
+  EXPECT_EQ(read_file(dir.path() / "SKILL.md"), "---\nname: a\n---\nbody\n");
 }
 
 TEST(SkillMdTest, SetPageIdRefusesABrokenFileAndLeavesItAlone) {

@@ -154,11 +154,16 @@ TEST(SourceEntriesTest, FileDeletedButStillInTheIndex) {
   EXPECT_NE(result.error().source(), nullptr);
 }
 
-TEST(SourceEntriesTest, QuotedGitNameCannotBeInspected) {
+// Git's names are taken as stored (a name Git would quote is found); a
+// tracked file removed from the work tree is listed but cannot be inspected.
+TEST(SourceEntriesTest, GitNamesAreInspectedAsStored) {
   Project p;
   p.git_init();
-  p.files({"package.json", "caf\xc3\xa9.js"});
-  expect_error(collect(p, true), CliError::Kind::Io, "Failed to inspect source path \"caf\\303\\251.js\"");
+  p.files({"package.json", "caf\xc3\xa9.js", "gone.js"});
+  EXPECT_EQ(sorted(must_collect(p, true)), sorted({"package.json", "caf\xc3\xa9.js", "gone.js"}));
+  p.git({"add", "gone.js"});
+  fs::remove(p.dir() / "gone.js");
+  expect_error(collect(p, true), CliError::Kind::Io, "Failed to inspect source path gone.js");
 }
 
 TEST(SourceEntriesTest, DanglingLink) {

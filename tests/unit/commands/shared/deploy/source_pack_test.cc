@@ -128,12 +128,13 @@ TEST(SourcePackTest, AppConfigPathThatCannotBeResolved) {
                "Failed to resolve config path " + (p.dir() / "plain-file/app.json").string());
 }
 
-TEST(SourcePackTest, AppPacksNamesThatGitQuotesForWorkers) {
+TEST(SourcePackTest, NamesThatGitQuotesArePackedInBothForms) {
   Project p;
   p.git_init();
-  p.files({"package.json", "APP.md", "caf\xc3\xa9.js"});
-  EXPECT_EQ(sorted(must_select(p, app())), sorted({"package.json", "APP.md", "caf\xc3\xa9.js"}));
-  expect_pack_error(p, worker(), CliError::Kind::Io, "Failed to inspect source path \"caf\\303\\251.js\"");
+  p.files({"package.json", "APP.md", "caf\xc3\xa9.js", "a b/\"q\"\t.js"});
+  const std::vector<std::string> expected = {"package.json", "APP.md", "caf\xc3\xa9.js", "a b/\"q\"\t.js"};
+  EXPECT_EQ(sorted(must_select(p, app())), sorted(expected));
+  EXPECT_EQ(sorted(must_select(p, worker())), sorted(expected));
 }
 
 TEST(SourcePackTest, RequiredFiles) {
