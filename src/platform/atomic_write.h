@@ -30,7 +30,7 @@ struct AtomicWriteOptions {
   // With confine_target_link: the directory the write stays in instead of
   // the one holding `target` (a project written into below its top). The
   // directories on the way to `target` may then not lead out of it either.
-  std::filesystem::path confine_within;
+  std::filesystem::path confine_within{};
   // When true, a target that is an existing FIFO or character device (a
   // pipe, `/dev/stdout` on a terminal) is written in place: there is no file
   // to replace, and no temporary file could be renamed over it.

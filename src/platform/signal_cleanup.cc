@@ -38,14 +38,11 @@ struct sigaction g_cleanup_previous[kCleanupSignalCount];
 // The deepest directory nesting removed; what lies deeper stays.
 constexpr int kMaxRemovedDepth = 64;
 
-// The Linux directory entry getdents64 returns (glibc declares no wrapper).
-struct LinuxDirent64 {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[];
-};
+// The layout of a Linux directory entry as getdents64 returns it (glibc
+// declares no wrapper): inode (8 bytes), offset (8), record length (2),
+// type (1), then the name ending in NUL.
+constexpr std::size_t kDirentLengthAt = 16;
+constexpr std::size_t kDirentNameAt = 19;
 
 bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -56,7 +53,7 @@ bool remove_tree_at(int parent_fd, const char* name, int depth);
 // Empties the open directory `fd`. Entries are read again from the start
 // after a pass that removed some, since removals move the others about.
 bool empty_directory(int fd, int depth) {
-  alignas(LinuxDirent64) char buffer[4096];
+  alignas(8) char buffer[4096];
   for (;;) {
     bool removed_any = false;
     bool failed = false;
@@ -66,10 +63,12 @@ bool empty_directory(int fd, int depth) {
       if (n < 0) return false;
       if (n == 0) break;
       for (long offset = 0; offset < n;) {
-        const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + offset);
-        offset += entry->d_reclen;
-        if (is_dot_or_dot_dot(entry->d_name)) continue;
-        if (remove_tree_at(fd, entry->d_name, depth + 1)) {
+        unsigned short length = 0;
+        std::memcpy(&length, buffer + offset + kDirentLengthAt, sizeof length);
+        const char* name = buffer + offset + kDirentNameAt;
+        offset += length;
+        if (is_dot_or_dot_dot(name)) continue;
+        if (remove_tree_at(fd, name, depth + 1)) {
           removed_any = true;
         } else {
           failed = true;

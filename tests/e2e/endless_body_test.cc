@@ -26,12 +26,13 @@ protected:
     options_.env.push_back({"BRIVEL_API_VERSION", "2026-03-11"});
   }
 
-  // `brv args` with its address space limited to 1 GiB (not under the
+  // `brv --verbose args` with its address space limited to 1 GiB (not under the
   // sanitizer, whose shadow memory alone is larger).
   ProcessResult run_limited(const std::vector<std::string>& args) const {
     std::vector<std::string> argv;
     if (!kUnderAddressSanitizer) argv = {"prlimit", "--as=1073741824", "--"};
     argv.push_back(brv_binary());
+    argv.push_back("--verbose");  // the cause of a failed read is shown
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions process;
     process.env = sandbox_.environment(options_);
@@ -52,7 +53,7 @@ FakeResponse endless_json() {
 
 TEST_F(EndlessBodyTest, WholeReadsStopAtTheirLimit) {
   const std::vector<EndlessCase> cases = {
-      {"POST", "/api/v3/workersGetWorkflowRunLogs", {"apps", "workflows", "runs", "logs", "R", "--worker-id", kWorkerId}},
+      {"POST", "/api/v3/workersGetWorkflowRunLogs", {"apps", "workflows", "runs", "logs", "11111111-1111-4111-8111-111111111111", "--worker-id", kWorkerId}},
       {"POST", "/api/v3/workersListCapabilities", {"apps", "workflows", "list", "--worker-id", kWorkerId}},
       {"GET", "/v1/pages/P/markdown", {"pages", "get", "P"}},
       {"GET", "/v1/file_uploads", {"files", "list"}},

@@ -51,8 +51,9 @@ TEST_F(ReleaseVersionE2eTest, DoctorCouldNotCheckAndNoNoticeIsShown) {
   for (const std::string& version : hostile_versions()) {
     announce(version);
     auto doctor = sandbox_.run({"doctor"}, options_);
-    EXPECT_NE(doctor.out.find("(could not check for updates)"), std::string::npos) << doctor.out;
-    EXPECT_EQ(doctor.out.find("9.9"), std::string::npos) << doctor.out;
+    const std::string report = doctor.out + doctor.err;
+    EXPECT_NE(report.find("(could not check for updates)"), std::string::npos) << report;
+    EXPECT_EQ(report.find("9.9"), std::string::npos) << report;
 
     std::filesystem::remove(cache_file());
     auto pty = start_pty(brv_binary(), {"logout"});

@@ -35,6 +35,8 @@ bool acts_on_terminal(const std::string& text) {
   return false;
 }
 
+constexpr const char* kLoggedRun = "11111111-1111-4111-8111-111111111111";
+
 class TerminalTextTest : public WorkersE2eTest {
 protected:
   TerminalTextTest() {
@@ -55,11 +57,11 @@ protected:
 
   void route_logs() {
     server_.route("POST", "/api/v3/workersGetWorkflowRunLogs",
-                  FakeResponse::json(200, R"({"runId":"R","attemptRunId":"A","attemptNumber":1,)"
+                  FakeResponse::json(200, R"({"runId":"11111111-1111-4111-8111-111111111111","attemptRunId":"A","attemptNumber":1,)"
                                           R"("logs":"first\n)" + std::string(kHostileJson) + R"(\n\tlast\n",)"
                                           R"("logObjectStatus":"complete"})"));
     server_.route("POST", "/api/v3/workersGetWorkflowRun",
-                  FakeResponse::json(200, R"({"run":{"runId":"R","latestAttemptRunId":"A","workflowKey":"k",)"
+                  FakeResponse::json(200, R"({"run":{"runId":"11111111-1111-4111-8111-111111111111","latestAttemptRunId":"A","workflowKey":"k",)"
                                           R"("status":"success","startedAt":"s","attemptNumber":1}})"));
   }
 };
@@ -67,9 +69,9 @@ protected:
 TEST_F(TerminalTextTest, WorkflowRunLogsWithAndWithoutFollow) {
   route_logs();
   const std::vector<std::vector<std::string>> commands = {
-      {"apps", "workflows", "runs", "logs", "R", "--worker-id", kWorkerId},
-      {"apps", "workflows", "runs", "logs", "R", "--worker-id", kWorkerId, "--follow"},
-      {"apps", "workflows", "runs", "logs", "R", "--worker-id", kWorkerId, "--plain"},
+      {"apps", "workflows", "runs", "logs", kLoggedRun, "--worker-id", kWorkerId},
+      {"apps", "workflows", "runs", "logs", kLoggedRun, "--worker-id", kWorkerId, "--follow"},
+      {"apps", "workflows", "runs", "logs", kLoggedRun, "--worker-id", kWorkerId, "--plain"},
   };
   for (const auto& args : commands) {
     const std::string screen = on_terminal(args);
