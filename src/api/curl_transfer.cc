@@ -324,8 +324,18 @@ void Exchange::end_of_head() {
 size_t Exchange::on_write(char* data, size_t size, size_t count, void* self) {
   auto* ex = static_cast<Exchange*>(self);
   ex->head_complete_ = true;
+  ex->received_ += size * count;
+  if (ex->most_received_ && ex->received_ > *ex->most_received_) {
+    ex->over_body_limit_ = true;
+    return 0;  // curl ends the transfer with a write error
+  }
   ex->body_.append(data, size * count);
   return size * count;
+}
+
+void Exchange::limit_body(std::size_t max_bytes) {
+  body_limit_ = max_bytes;
+  most_received_ = received_ - (body_.size() - body_offset_) + max_bytes;
 }
 
 int Exchange::on_debug(CURL* easy, curl_infotype type, char* data, size_t size, void* self) {
@@ -382,6 +392,7 @@ std::optional<HttpError> Exchange::failure() const {
   const CurlLibrary& curl = curl_library();
   if (!done_ || result_ == CURLE_OK) return std::nullopt;
   if (refused_redirect_) return HttpError{HttpErrorKind::Protocol, *refused_redirect_};
+  if (over_body_limit_) return body_limit_error(body_limit_);
   // libcurl's detailed text when it left one, else the text of its code.
   std::string message(trim(error_buffer_));
   if (message.empty()) message = curl.easy_strerror(result_);

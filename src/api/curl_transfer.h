@@ -8,6 +8,8 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,6 +93,11 @@ public:
 
   HttpResponse take_response();
 
+  // From now on, at most `max_bytes` more body bytes than are held unread
+  // are taken: one more ends the transfer, which then fails with an I/O
+  // error naming the limit.
+  void limit_body(std::size_t max_bytes);
+
 private:
   static size_t on_header(char* data, size_t size, size_t count, void* self);
   static size_t on_write(char* data, size_t size, size_t count, void* self);
@@ -120,6 +127,10 @@ private:
   std::string url_;
   std::string body_;
   std::size_t body_offset_ = 0;
+  std::uint64_t received_ = 0;  // body bytes taken in, consumed or not
+  std::optional<std::uint64_t> most_received_;
+  std::size_t body_limit_ = 0;  // as given to limit_body, for the message
+  bool over_body_limit_ = false;
 };
 
 // Runs curl on the lane until `until()` holds or nothing is left to run.

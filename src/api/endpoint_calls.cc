@@ -142,6 +142,10 @@ Result<RunLogText> get_run_logs_text(const ApiClient& client, std::string_view w
   if (const std::optional<r::TextSpan> span = finder.finish()) return RunLogText(std::move(body), *span);
   // Any other body is read whole by the record reader, which takes its
   // other forms or gives its error.
+  if (body.size() > kMaxResponseBodyBytes) {
+    return CliError::network(std::string(e::kGetRunLogs.spec.parse_failure),
+                             body_limit_error(kMaxResponseBodyBytes).source());
+  }
   std::string whole(static_cast<std::size_t>(body.size()), '\0');
   if (IoStatus read = body.read(0, whole.size(), whole.data()); !read) {
     return CliError::io("Failed to read a temporary file", read.error());

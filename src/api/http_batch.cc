@@ -157,6 +157,8 @@ HttpBatch::Id HttpBatch::add(HttpRequest request, bool checked) {
   State::Entry entry{state_->next_id++,
                      std::make_unique<detail::Exchange>(*state_->lane, *state_->core, std::move(request)),
                      std::nullopt};
+  // Each answer is held whole until it is collected.
+  entry.exchange->limit_body(kMaxResponseBodyBytes);
   entry.start_error = entry.exchange->start(checked);
   Id id = entry.id;
   state_->entries.push_back(std::move(entry));

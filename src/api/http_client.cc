@@ -1,5 +1,6 @@
 #include "api/http_client.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -50,6 +51,13 @@ private:
 };
 
 }  // namespace detail
+
+HttpError body_limit_error(std::size_t max_bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  const std::string limit = max_bytes % kMiB == 0 && max_bytes != 0 ? std::to_string(max_bytes / kMiB) + " MiB"
+                                                                    : std::to_string(max_bytes) + " bytes";
+  return HttpError{HttpErrorKind::Io, "the response body is larger than the limit of " + limit};
+}
 
 HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chrono::milliseconds> timeout) {
   // Loads libcurl (ending the program when it cannot) before the first
@@ -157,8 +165,10 @@ std::string take_received(std::string& buffer, std::size_t& offset) {
 
 }  // namespace
 
-HttpResult<std::string> OpenResponse::read_body() {
+HttpResult<std::string> OpenResponse::read_body(std::size_t max_body) {
   detail::Exchange& ex = transfer_->exchange();
+  if (ex.body().size() - ex.body_offset() > max_body) return body_limit_error(max_body);
+  ex.limit_body(max_body);
   // A body of announced length is received into one buffer of that size
   // rather than one grown (and copied) step by step; a claim past the cap
   // only loses that.
@@ -167,7 +177,9 @@ HttpResult<std::string> OpenResponse::read_body() {
   if (auto length = header("content-length"); length && ex.body_offset() == 0) {
     std::uint64_t announced = 0;
     const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), announced);
-    if (ec == std::errc() && end == length->data() + length->size() && announced <= kMaxReservedBody) {
+    const bool read = ec == std::errc() && end == length->data() + length->size();
+    // A claim past the limit reserves nothing: the body fails as it comes.
+    if (read && announced <= std::min<std::uint64_t>(kMaxReservedBody, max_body)) {
       ex.body().reserve(static_cast<std::size_t>(announced));
       reserved = true;
     }

@@ -22,6 +22,14 @@ class Transfer;
 
 class OpenResponse;
 
+// The most bytes of a body read whole (128 MiB), unless the reader asks for
+// another limit.
+inline constexpr std::size_t kMaxResponseBodyBytes = 128u * 1024 * 1024;
+
+// The failure of a whole read whose body is longer than `max_bytes`: an I/O
+// error whose text names the limit.
+HttpError body_limit_error(std::size_t max_bytes);
+
 // The longest line OpenResponse::read_line holds (16 MiB).
 inline constexpr std::size_t kMaxResponseLineBytes = 16u * 1024 * 1024;
 
@@ -42,7 +50,7 @@ public:
   // transfer that breaks off after the head fails the body's reads instead.
   HttpResult<OpenResponse> open(HttpRequest request) const;
 
-  // Sends the request and reads the whole body.
+  // Sends the request and reads the whole body (capped as by read_body).
   HttpResult<HttpResponse> send(HttpRequest request) const;
 
   // The time limit of requests that do not set their own.
@@ -91,8 +99,10 @@ public:
   // error.
   HttpResult<bool> read_line(std::string& line, std::size_t max_line = kMaxResponseLineBytes);
 
-  // Reads the rest of the body.
-  HttpResult<std::string> read_body();
+  // Reads the rest of the body, at most `max_body` bytes of it: a longer
+  // body (announced or as it arrives) fails with body_limit_error, having
+  // held no more than the limit.
+  HttpResult<std::string> read_body(std::size_t max_body = kMaxResponseBodyBytes);
 
   // Reads the next piece of the body into `chunk`, replacing what it held:
   // every byte that arrived since the last read, waiting until at least one
@@ -112,7 +122,7 @@ public:
   // early when `on_line` returns false.
   HttpResult<bool> for_each_line(const std::function<bool(std::string_view line)>& on_line);
 
-  // The whole response, body read.
+  // The whole response, body read (capped as by read_body).
   HttpResult<HttpResponse> into_response() &&;
 
 private:

@@ -4,6 +4,7 @@
 #include "output/error_render.h"
 #include "output/color_stream.h"
 #include "output/hyperlinks.h"
+#include "output/server_text.h"
 #include "output/status.h"
 
 namespace brv::commands {
@@ -34,6 +35,11 @@ Status Context::write_stdout(std::string_view bytes) const {
   if (written) written = out.flush();
   if (!written) return error::write_output_error(std::move(written).error());
   return {};
+}
+
+Status Context::write_stdout_text(std::string_view text) const {
+  if (stdout_is_terminal()) return write_stdout(output::sanitize_server_text_multiline(text));
+  return write_stdout(text);
 }
 
 output::StyledStream Context::stderr_stream() const { return output::stderr_styled(output_env_, host_.stderr_fd); }

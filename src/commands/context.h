@@ -124,6 +124,10 @@ public:
   // Writes and flushes `bytes` on standard output; a failure is the I/O error
   // "Failed to write output".
   Status write_stdout(std::string_view bytes) const;
+  // Text a command exists to print (logs, page Markdown, files as stored):
+  // byte for byte into a pipe or a file, through the multi-line sanitiser
+  // of server text on a terminal, which would act on its escape sequences.
+  Status write_stdout_text(std::string_view text) const;
   // Standard error with its colour choice (and hyperlink pass-through).
   output::StyledStream stderr_stream() const;
   // The status lines of output/status.h on standard error.

@@ -61,4 +61,12 @@ Status write_workers_json(const std::optional<std::filesystem::path>& override_p
   return write_state_file(path, bytes, "Failed to write " + path_text, options);
 }
 
+Status check_workers_json_writable(const std::optional<std::filesystem::path>& override_path) {
+  BRV_TRY(auto path, workers_json_path(override_path));
+  if (auto refused = platform::check_confined_write(path)) {
+    return CliError::io_with_hint("Failed to write " + path.string(), refused->text, refused->source());
+  }
+  return {};
+}
+
 }  // namespace brv::config

@@ -39,5 +39,9 @@ Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<
 // Writes the project file whole (through a temporary file and a rename, so
 // a crash never leaves it cut short); its directory must exist.
 Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config);
+// The refusal write_workers_json would meet at the project file's path (a
+// link leading out of its directory or to nothing), with the same error,
+// for a command to check before it changes anything on the platform.
+Status check_workers_json_writable(const std::optional<std::filesystem::path>& override_path);
 
 }  // namespace brv::config

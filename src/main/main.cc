@@ -8,6 +8,7 @@
 #include "commands/context.h"
 #include "error/error_source.h"
 #include "main/main_task.h"
+#include "platform/standard_descriptors.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void prepare_process() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  brv::platform::hold_closed_standard_descriptors();
   prepare_process();
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("brv");

@@ -88,20 +88,31 @@ std::optional<SystemError> write_and_sync(const TempFile& temp, std::string_view
   return std::nullopt;
 }
 
-// The link at `target` resolved, when it stays inside the directory holding
-// it and leads to an existing file; else the refusal naming the link.
-std::optional<SystemError> confined_link_target(const fs::path& target, fs::path& resolved) {
+// Whether `path` (canonical) lies strictly inside `base` (canonical).
+bool lies_inside(const fs::path& path, const fs::path& base) {
+  const fs::path relative = path.lexically_relative(base);
+  return !(relative.empty() || relative == "." || *relative.begin() == "..");
+}
+
+// The directory a confined write stays in: `within`, or the one holding
+// `target`.
+fs::path confinement_base(const fs::path& target, const fs::path& within) {
+  if (!within.empty()) return within;
+  return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+// The link at `target` resolved, when it stays inside `base` and leads to
+// an existing file; else the refusal naming the link.
+std::optional<SystemError> confined_link_target(const fs::path& target, const fs::path& base_dir, fs::path& resolved) {
   std::error_code ec;
-  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const fs::path base = fs::canonical(parent, ec);
+  const fs::path base = fs::canonical(base_dir, ec);
   if (ec) return SystemError::from_errno(ec.value());
   resolved = fs::canonical(target, ec);
   if (ec) {
     return SystemError{ELOOP, target.string() + " is a symbolic link that leads to no file; refusing to create a "
                                                 "file through it"};
   }
-  const fs::path relative = resolved.lexically_relative(base);
-  if (relative.empty() || relative == "." || *relative.begin() == "..") {
+  if (!lies_inside(resolved, base)) {
     return SystemError{ELOOP, target.string() + " is a symbolic link to " + resolved.string() + ", outside " +
                                   base.string() + "; refusing to write through it"};
   }
@@ -117,6 +128,28 @@ std::optional<SystemError> write_stream_in_place(const fs::path& path, std::stri
 }
 
 }  // namespace
+
+std::optional<SystemError> check_confined_write(const fs::path& target, const fs::path& within) {
+  const fs::path base_dir = confinement_base(target, within);
+  std::error_code ec;
+  const fs::path base = fs::canonical(base_dir, ec);
+  if (ec) return SystemError::from_errno(ec.value());
+  if (!within.empty()) {
+    // The directories on the way, as far as they exist, with their links
+    // followed.
+    const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const fs::path reached = fs::weakly_canonical(fs::absolute(parent, ec), ec);
+    if (ec) return SystemError::from_errno(ec.value());
+    if (reached != base && !lies_inside(reached, base)) {
+      return SystemError{ELOOP, target.string() + " leads through a symbolic link to " + reached.string() +
+                                    ", outside " + base.string() + "; refusing to write through it"};
+    }
+  }
+  struct stat link_stat {};
+  if (::lstat(target.c_str(), &link_stat) != 0 || !S_ISLNK(link_stat.st_mode)) return std::nullopt;
+  fs::path resolved;
+  return confined_link_target(target, base_dir, resolved);
+}
 
 fs::path resolve_write_target(const fs::path& target) {
   std::error_code ec;
@@ -140,8 +173,13 @@ std::optional<SystemError> write_file_atomically(const fs::path& target, std::st
                                                  const AtomicWriteOptions& options) {
   fs::path resolved = target;
   struct stat link_stat {};
+  if (options.confine_target_link && !options.confine_within.empty()) {
+    if (auto refused = check_confined_write(target, options.confine_within)) return refused;
+  }
   if (options.confine_target_link && ::lstat(target.c_str(), &link_stat) == 0 && S_ISLNK(link_stat.st_mode)) {
-    if (auto refused = confined_link_target(target, resolved)) return refused;
+    if (auto refused = confined_link_target(target, confinement_base(target, options.confine_within), resolved)) {
+      return refused;
+    }
   } else if (options.follow_target_link) {
     resolved = resolve_write_target(target);
   }

@@ -27,11 +27,23 @@ struct AtomicWriteOptions {
   // created wherever it points), fails with ELOOP and a text naming the
   // link. A plain file is written as usual.
   bool confine_target_link = false;
+  // With confine_target_link: the directory the write stays in instead of
+  // the one holding `target` (a project written into below its top). The
+  // directories on the way to `target` may then not lead out of it either.
+  std::filesystem::path confine_within{};
   // When true, a target that is an existing FIFO or character device (a
   // pipe, `/dev/stdout` on a terminal) is written in place: there is no file
   // to replace, and no temporary file could be renamed over it.
   bool write_streams_in_place = false;
 };
+
+// What a write with confine_target_link (and `within` as confine_within)
+// would refuse at `target`, checked before anything is written or
+// requested: a link leaving the directory the write stays in, or leading to
+// nothing; with `within`, also a directory on the way that leads out of it.
+// The refusal is ELOOP with a text naming the link.
+[[nodiscard]] std::optional<SystemError> check_confined_write(const std::filesystem::path& target,
+                                                              const std::filesystem::path& within = {});
 
 // Follows symbolic links from `target` the way a write through it would: the
 // canonical path when it exists, else up to 40 links read one by one.

@@ -77,7 +77,14 @@ Result<std::string> create_multipart_upload(const api::HttpClient& client, const
   if (!created.is_object() || id == created.end() || !id->is_string()) {
     return error::api_error("Create file upload response did not include an `id`.");
   }
-  return id->get<std::string>();
+  // The ID becomes a path segment of the next requests: one that would name
+  // no upload there (nothing, or a step along the path) is not an ID.
+  std::string upload_id = id->get<std::string>();
+  if (upload_id.empty() || upload_id == "." || upload_id == "..") {
+    return CliError::json("Failed to parse the create file upload response",
+                          error::ErrorSource::make("the upload ID \"" + upload_id + "\" names no upload"));
+  }
+  return upload_id;
 }
 
 Status send_upload_parts(const api::HttpClient& client, const PublicApiRequest& base, std::string_view upload_id,

@@ -96,7 +96,9 @@ Result<std::string> get_text(const api::HttpClient& client, std::string_view url
   if (status < 200 || status > 299) {
     return error::api_error(fmt::format("{}: {}", context, api::status_text(status)));
   }
-  auto body = response->read_body();
+  // An OpenAPI description of a large API runs to tens of megabytes.
+  constexpr std::size_t kMaxDescriptionBytes = 512u * 1024 * 1024;
+  auto body = response->read_body(kMaxDescriptionBytes);
   if (!body) return CliError::network(std::string(context), body.error().source());
   return text::to_utf8_lossy(*body);
 }

@@ -20,6 +20,7 @@
 #include "commands/context.h"
 #include "config/session.h"
 #include "error/error_source.h"
+#include "json/text_writer.h"
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/relative_time.h"
@@ -144,6 +145,8 @@ Status as_code_state_show(Context& ctx, const StateShowArgs& args) {
   if (mode == output::OutputMode::Json) {
     auto text = serialize_state_file(state);
     if (!text) return records::serialize_error("Failed to serialize the state file", text.error());
+    // On a terminal C1 controls are escaped, as in all pretty JSON there.
+    if (ctx.stdout_is_terminal()) json::escape_c1_controls(*text);
     return ctx.write_stdout(*text + "\n");
   }
 

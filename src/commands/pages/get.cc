@@ -32,7 +32,8 @@ Status run(Context& ctx, const GetArgs& args) {
   }
   BRV_TRY(std::string document, page_properties_frontmatter(page));
   document += text->get_ref<const std::string&>();
-  BRV_TRY_STATUS(ctx.write_stdout(document));
+  // Piped, the page goes out exactly as received (`get` feeds `edit`).
+  BRV_TRY_STATUS(ctx.write_stdout_text(document));
 
   const auto truncated = markdown.find("truncated");
   if (truncated != markdown.end() && truncated->is_boolean() && truncated->get<bool>()) {

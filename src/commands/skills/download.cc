@@ -76,10 +76,10 @@ Status download::run(Context& ctx, const Args& args) {
   if (ec) {
     return CliError::io(fmt::format("Failed to create {}", parent.string()), error::ErrorSource::from_errno(ec.value()));
   }
-  auto staging = StagingDirectory::create(parent);
+  auto staging = create_staging_directory(parent);
   if (!staging) {
     return CliError::io(fmt::format("Failed to create a staging directory in {}", parent.string()),
-                        error::ErrorSource::from_errno(staging.error().value()));
+                        staging.error().source());
   }
   SkillDocument skill{name, description, body, std::string(args.page)};
   BRV_TRY(std::string text, render_skill_md(skill));

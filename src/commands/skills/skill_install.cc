@@ -1,6 +1,5 @@
 #include "commands/skills/skill_install.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A new directory "<parent>/<prefix>XXXXXX", made exclusively.
-Expected<fs::path, std::error_code> make_unique_directory(const fs::path& parent, std::string_view prefix) {
-  std::string pattern = ((parent.empty() ? fs::path(".") : parent) / (std::string(prefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return std::error_code(errno, std::generic_category());
-  return fs::path(pattern);
-}
-
 void remove_quietly(const fs::path& path) {
   std::error_code ignored;
   fs::remove_all(path, ignored);
@@ -34,23 +26,9 @@ CliError skill_install_io(std::string message, const std::error_code& ec) {
 
 }  // namespace
 
-Expected<StagingDirectory, std::error_code> StagingDirectory::create(const fs::path& parent) {
-  auto made = make_unique_directory(parent, kStagingPrefix);
-  if (!made) return made.error();
-  return StagingDirectory(std::move(*made));
-}
-
-StagingDirectory& StagingDirectory::operator=(StagingDirectory&& other) noexcept {
-  if (this != &other) {
-    remove();
-    path_ = std::exchange(other.path_, {});
-  }
-  return *this;
-}
-
-void StagingDirectory::remove() {
-  if (!path_.empty()) remove_quietly(path_);
-  path_.clear();
+Expected<StagingDirectory, platform::SystemError> create_staging_directory(const fs::path& parent) {
+  platform::remove_stale_temp_directories(parent, kStagingPrefix);
+  return platform::TempDirectory::create(parent, kStagingPrefix);
 }
 
 std::error_code rename_path(const fs::path& from, const fs::path& to) {
@@ -72,10 +50,10 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
   if (exists) {
     if (!force) return existing_skill_directory_error(target);
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    auto made = make_unique_directory(parent, kBackupPrefix);
+    auto made = platform::make_unique_directory(parent, kBackupPrefix);
     if (!made) {
       return skill_install_io(fmt::format("Failed to create a backup directory in {}", parent.string()),
-                              made.error());
+                              std::error_code(made.error().code, std::generic_category()));
     }
     backup = std::move(*made);
     if (std::error_code ec = rename(target, *backup / "previous")) {
@@ -83,9 +61,11 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
       return skill_install_io(fmt::format("Failed to move {} aside", target.string()), ec);
     }
   }
-  const fs::path staged = staging.release();
+  // Given up only once moved: until then an interruption still removes it.
+  const fs::path staged = staging.path();
   const std::error_code moved = rename(staged, target);
   if (!moved) {
+    (void)staging.release();
     if (backup) remove_quietly(*backup);
     return {};
   }
@@ -98,7 +78,6 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
       message += fmt::format("; the previous copy is preserved at {}", previous.string());
     }
   }
-  remove_quietly(staged);
   return skill_install_io(std::move(message), moved);
 }
 

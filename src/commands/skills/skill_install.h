@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "error/result.h"
+#include "platform/temp_directory.h"
 
 // Installing a downloaded skill: the new directory is assembled under a
 // hidden name beside the target and moved into place in one rename, an
@@ -17,30 +18,14 @@ namespace brv::commands::skills {
 inline constexpr std::string_view kStagingPrefix = ".brv-skill-";
 inline constexpr std::string_view kBackupPrefix = ".brv-skill-backup-";
 
-// A directory the download owns: removed with its contents when dropped,
+// The directory a download is assembled in, "<parent>/.brv-skill-XXXXXX":
+// removed with its contents when dropped or when a signal ends the run,
 // unless released.
-class StagingDirectory {
-public:
-  // Creates "<parent>/.brv-skill-XXXXXX" (six letters and digits), or the
-  // system error.
-  static Expected<StagingDirectory, std::error_code> create(const std::filesystem::path& parent);
+using StagingDirectory = platform::TempDirectory;
 
-  StagingDirectory(StagingDirectory&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-  StagingDirectory& operator=(StagingDirectory&& other) noexcept;
-  StagingDirectory(const StagingDirectory&) = delete;
-  StagingDirectory& operator=(const StagingDirectory&) = delete;
-  ~StagingDirectory() { remove(); }
-
-  const std::filesystem::path& path() const { return path_; }
-  // Takes over the path: it is no longer removed.
-  std::filesystem::path release() { return std::exchange(path_, {}); }
-
-private:
-  explicit StagingDirectory(std::filesystem::path path) : path_(std::move(path)) {}
-  void remove();
-
-  std::filesystem::path path_;
-};
+// Creates the staging directory in `parent`, first sweeping the staging
+// directories there that downloads which are gone left behind.
+Expected<StagingDirectory, platform::SystemError> create_staging_directory(const std::filesystem::path& parent);
 
 // Renames `from` to `to`; a test substitutes it to make renames fail.
 using SkillRename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;

@@ -1,6 +1,5 @@
 #include "commands/workers/source_recovery.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "archive/entry_path.h"
 #include "archive/extract.h"
+#include "platform/temp_directory.h"
 
 namespace brv::commands::workers {
 namespace {
@@ -44,29 +44,13 @@ bool is_project_relative_file(const fs::path& path) {
   return archive::safe_relative(parts).has_value() && !parts.empty();
 }
 
-// Removes the staging directory with what it still holds.
-class StagingDirectory {
-public:
-  static Result<StagingDirectory> create(const fs::path& base) {
-    std::string pattern = (base / ".tmpXXXXXX").native();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      return io_errno("Failed to create worker source staging directory", errno);
-    }
-    return StagingDirectory(fs::path(pattern));
-  }
-  StagingDirectory(StagingDirectory&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
-  StagingDirectory& operator=(StagingDirectory&&) = delete;
-  ~StagingDirectory() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  explicit StagingDirectory(fs::path path) : path_(std::move(path)) {}
-  fs::path path_;
-};
+// The staging directory, removed with what it still holds when the
+// recovery ends or a signal ends the run.
+Result<platform::TempDirectory> create_recovery_staging(const fs::path& base) {
+  auto made = platform::TempDirectory::create(base, ".tmp");
+  if (!made) return io_errno("Failed to create worker source staging directory", made.error().code);
+  return std::move(made).value();
+}
 
 Status remove_if_present(const fs::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
@@ -185,7 +169,7 @@ Status install_worker_source(const archive::SanitizedArchive& archive, const fs:
   BRV_TRY_STATUS(check_download_destination(destination, std::nullopt, skip_cwd_check));
 
   const fs::path base = fs::exists(destination, ec) ? destination : parent;
-  BRV_TRY(StagingDirectory staging, StagingDirectory::create(base));
+  BRV_TRY(platform::TempDirectory staging, create_recovery_staging(base));
   const fs::path project = staging.path() / "project";
   if (::mkdir(project.c_str(), 0777) != 0) return io_errno("Failed to create staged project directory", errno);
 

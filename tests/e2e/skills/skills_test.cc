@@ -3,10 +3,17 @@
 // uploaded and unpacked, and every refusal's exit code.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/spawn.h"
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
 #include "support/process.h"
@@ -382,6 +389,81 @@ TEST_F(SkillsE2eTest, UploadNeedsAPageAndRecordsAnExplicitOneDashed) {
   EXPECT_EQ(read_file(dir / "SKILL.md"), "---\nname: my-skill\ndescription: d\nbrivel_page_id: " + kSkillPage + "\n---\nbody\n");
   const nlohmann::json properties = nlohmann::json::parse(server_.requests_to("/v1/pages/" + kSkillPage).back().body);
   EXPECT_EQ(properties["properties"]["brivel://skills/files_property"], nlohmann::json::parse(R"({"files":[]})"));
+}
+
+// Holds the answers of a route until opened, so that a download waits with
+// its staging directory in place.
+class SkillFileGate {
+public:
+  ~SkillFileGate() { open(); }
+  FakeResponse wait_then(FakeResponse answer) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+    return answer;
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// An interrupted download leaves no staging directory behind, whichever of
+// SIGINT, SIGTERM and SIGHUP ends it.
+TEST_F(SkillsDownloadE2eTest, AnInterruptedDownloadLeavesNoStagingDirectory) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    route_page(R"({"markdown":"# My Skill\n","truncated":false})");
+    SkillFileGate gate;
+    server_.route("GET", "/files/notes.txt",
+                  [&gate](const LoggedRequest&) { return gate.wait_then(FakeResponse::text(200, "notes\n")); });
+    fs::create_directories(sandbox_.work() / "out");
+    server_.clear_log();
+    platform::SpawnOptions spawn;
+    spawn.argv = {brv_binary(), "skills", "download", kSkillPage, "out"};
+    spawn.cwd = sandbox_.work();
+    std::vector<std::string> env;
+    for (const auto& [name, value] : sandbox_.environment(options())) env.push_back(name + "=" + value);
+    spawn.env = env;
+    spawn.stdin_mode = platform::Stdio::Null;
+    spawn.stdout_mode = platform::Stdio::Null;
+    spawn.stderr_mode = platform::Stdio::Null;
+    platform::Spawned started = platform::spawn(spawn);
+    ASSERT_TRUE(started.ok());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server_.requests_to("/files/notes.txt").empty() && std::chrono::steady_clock::now() < deadline) {
+      server_.wait_for_requests(server_.request_count() + 1, std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(server_.requests_to("/files/notes.txt").empty()) << sig;
+    ASSERT_FALSE(work_entries().empty()) << sig << ": the staging directory exists while the download waits";
+    started.child->kill(sig);
+    auto status = started.child->wait();
+    gate.open();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->signal, sig);
+    EXPECT_EQ(work_entries(), std::vector<std::string>{}) << sig;
+  }
+}
+
+// What a download killed outright left behind goes with the next download
+// into the same directory; a backup of a replaced skill stays.
+TEST_F(SkillsDownloadE2eTest, TheNextDownloadSweepsStaleStagingDirectories) {
+  route_page(R"({"markdown":"# My Skill\n","truncated":false})");
+  server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
+  FakeResponse zip = FakeResponse::text(200, skill_archive());
+  zip.content_type = "application/zip";
+  server_.route("GET", "/files/skill-files.zip", zip);
+  write_file(sandbox_.work() / "out" / ".brv-skill-AbC123" / "SKILL.md", "left behind");
+  write_file(sandbox_.work() / "out" / ".brv-skill-backup-AbC123" / "previous" / "SKILL.md", "kept");
+  ProcessResult result = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(work_entries(), (std::vector<std::string>{".brv-skill-backup-AbC123", "my-skill"}));
 }
 
 }  // namespace

@@ -128,7 +128,11 @@ Status run(Context& ctx, const Args& args) {
 
   const std::filesystem::path path = args.out ? *args.out : default_sample_path(name);
   BRV_TRY(const nlohmann::json converted, convert_sample(document, ".", ctx.env()));
-  return write_sample(ctx, path, converted, args.row_only, args.overwrite);
+  // The file the command picks stays inside the project (the working
+  // directory); one the user names is written where it leads.
+  std::optional<std::filesystem::path> project;
+  if (!args.out) project = std::filesystem::path(".");
+  return write_sample(ctx, path, converted, args.row_only, args.overwrite, project);
 }
 
 }  // namespace brv::commands::workers::custom_block::sample

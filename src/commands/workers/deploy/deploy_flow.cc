@@ -124,16 +124,20 @@ Status check_deploy_config(const std::optional<config::WorkersLocalConfig>& proj
 }
 
 Result<std::optional<DeploySummary>> deploy_project(Context& ctx, const DeployOptions& options) {
+  // A new worker is named in the project file once created: a path it could
+  // not be written at is refused before the platform is asked for anything.
+  BRV_TRY(std::optional<config::WorkersLocalConfig> project, config::load_workers_json(ctx.run_context().project_file));
+  std::optional<std::string> existing_worker_id;
+  if (project && project->worker_id) existing_worker_id = project->worker_id;
+  if (!existing_worker_id) BRV_TRY_STATUS(config::check_workers_json_writable(ctx.run_context().project_file));
+
   BRV_TRY(DeploySession deploy_session, resolve_deploy_session(ctx));
   const std::string workspace_id = deploy_session.session.workspace_id;
   const std::string base_url = deploy_session.session.base_url;
   print_deploy_workspace(ctx, workspace_id, deploy_session.picked_workspace_id);
   const api::ApiClient client = shared::new_client(ctx, std::move(deploy_session.session));
 
-  BRV_TRY(std::optional<config::WorkersLocalConfig> project, config::load_workers_json(ctx.run_context().project_file));
   BRV_TRY_STATUS(check_deploy_config(project, options.name));
-  std::optional<std::string> existing_worker_id;
-  if (project && project->worker_id) existing_worker_id = project->worker_id;
 
   const LocalBuildIo io{ctx.env(), [&ctx](std::string message) { return ctx.spinner(std::move(message)); },
                         [&ctx](std::string_view message) { ctx.warning(message); }};

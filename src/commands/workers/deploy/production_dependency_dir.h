@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "error/result.h"
+#include "platform/temp_directory.h"
 
 // The private directory in which a clean production install runs: new,
 // empty, mode 0700, in the run's temporary directory, and removed with
-// everything in it when the object goes away, whatever ended its use.
+// everything in it when the object goes away, whatever ended its use, or
+// when a signal ends the run.
 namespace brv::commands::workers::deploy {
 
 class ProductionDependencyDir {
@@ -16,20 +18,12 @@ public:
   // production dependency directory".
   static Result<ProductionDependencyDir> create_in(const std::filesystem::path& parent);
 
-  ProductionDependencyDir(ProductionDependencyDir&& other) noexcept;
-  ProductionDependencyDir& operator=(ProductionDependencyDir&& other) noexcept;
-  ProductionDependencyDir(const ProductionDependencyDir&) = delete;
-  ProductionDependencyDir& operator=(const ProductionDependencyDir&) = delete;
-  // Removes the directory recursively; removal errors are ignored.
-  ~ProductionDependencyDir();
-
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
 private:
-  explicit ProductionDependencyDir(std::filesystem::path path) : path_(std::move(path)) {}
-  void remove();
+  explicit ProductionDependencyDir(platform::TempDirectory dir) : dir_(std::move(dir)) {}
 
-  std::filesystem::path path_;
+  platform::TempDirectory dir_;
 };
 
 }  // namespace brv::commands::workers::deploy

@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "support/dev_shell_stub.h"
@@ -164,6 +168,48 @@ TEST_F(CustomBlocksSampleE2eTest, StandardOutputAsTheTargetIsWrittenInPlace) {
   ASSERT_EQ(out.exit_code, 0) << out.err;
   EXPECT_EQ(out.out, kTasksFile);
   EXPECT_EQ(out.err, "✔ Wrote /dev/stdout (2 row(s)).\n");
+}
+
+// The default file is the program's choice inside the project: it is never
+// written through a link that leads out of it, nor created through one that
+// leads nowhere, and nothing outside changes.
+TEST_F(CustomBlocksSampleE2eTest, TheDefaultFileIsNotWrittenThroughLinksOutOfTheProject) {
+  route_tasks();
+  const fs::path victim = sandbox_.root() / "victim.json";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"file link out",
+       [&] {
+         fs::create_directories(sandbox_.work() / "data");
+         fs::create_symlink("../../victim.json", tasks_file());
+       },
+       "data/tasks.json is a symbolic link to " + (fs::canonical(sandbox_.root()) / "victim.json").string() + ", outside "},
+      {"dangling file link",
+       [&] {
+         fs::create_directories(sandbox_.work() / "data");
+         fs::create_symlink("../../made-by-brv.json", tasks_file());
+       },
+       "data/tasks.json is a symbolic link that leads to no file"},
+      {"directory link out", [&] { fs::create_directory_symlink("..", sandbox_.work() / "data"); },
+       "data/tasks.json leads through a symbolic link to " + fs::canonical(sandbox_.root()).string() + ", outside "},
+  };
+  for (const Case& c : cases) {
+    write_file(victim, "{\"precious\":true}\n");
+    fs::remove_all(sandbox_.work() / "data");
+    fs::remove(sandbox_.root() / "tasks.json");
+    c.plant();
+    auto out = run({"workers", "customblocks", "sample", kSampledSource});
+    EXPECT_EQ(out.exit_code, 1) << c.what << ": " << out.err;
+    EXPECT_NE(out.err.find("error: Failed to write data/tasks.json\n  hint: " + c.refusal), std::string::npos)
+        << c.what << ": " << out.err;
+    EXPECT_EQ(read_file(victim), "{\"precious\":true}\n") << c.what;
+    EXPECT_FALSE(fs::exists(sandbox_.root() / "made-by-brv.json")) << c.what;
+    EXPECT_FALSE(fs::exists(sandbox_.root() / "tasks.json")) << c.what;
+  }
 }
 
 }  // namespace

@@ -241,7 +241,8 @@ TEST_F(WorkflowLogsTest, OnceWithAndWithoutTheHeader) {
   server_.route("POST", kGetLogs, FakeResponse::json(200, logs_json("A", 2, "a\n\x1b[1mb")));
   TestContext table({.stdout_tty = true});
   ASSERT_TRUE(run(table, command(logs_args(false))).ok());
-  EXPECT_EQ(table.out(), "== Attempt 2 (A) ==\na\n\x1b[1mb");
+  // On a terminal the log's escape sequences are dropped.
+  EXPECT_EQ(table.out(), "== Attempt 2 (A) ==\na\nb");
   EXPECT_EQ(cached(table, "workflow-attempt-run-ids"), R"(["A"])");
   TestContext plain;
   ASSERT_TRUE(run(plain, command(logs_args(false, true))).ok());

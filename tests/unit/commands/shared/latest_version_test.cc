@@ -20,6 +20,34 @@ TEST(ReleaseVersionTest, VersionFromReleaseText) {
   for (const auto& [text, version] : cases) EXPECT_EQ(version_from_release_text(text), version) << text;
 }
 
+TEST(ReleaseVersionTest, OnlyAVersionIsAReleaseVersion) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"1.2.3", true},          {"v0.23.35", true},     {"10.20.30-rc.1", true}, {"1.2.3-beta-2.x", true},
+      {"1.2", false},           {"1.2.3.4", false},     {"vv1.2.3", false},      {"V1.2.3", false},
+      {"1.2.3-", false},        {"1.2.3+build", false}, {"1.2.3-rc_1", false},   {"1.2.3 ", false},
+      {"", false},              {"1..3", false},        {"1.2.3-rc/../x", false}, {"1.2.3-\xc2\x9b", false},
+      {"9.9.9\x1b]0;t\x07", false},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(is_release_version(text), valid) << text;
+}
+
+TEST(ReleaseVersionTest, TextThatIsNoVersionIsACheckThatFailed) {
+  testing::TestContext t;
+  FakeBrivel server;
+  for (const char* text : {"v9.9.9\x1b]0;pwned\x07\x1b[2J available", "9.9.9/../../x", "soon"}) {
+    server.route("GET", kLatestVersionPath, FakeResponse::text(200, text));
+    auto version = fetch_latest_version(t.ctx(), server.base_url());
+    ASSERT_FALSE(version) << text;
+    EXPECT_EQ(version.error().kind(), CliError::Kind::Api);
+    EXPECT_EQ(version.error().message(), "Failed to check for updates: the release host answered with no version");
+  }
+  // An error body is quoted made safe.
+  server.route("GET", kLatestVersionPath, FakeResponse::text(500, "a\x1b[2Jb"));
+  auto failed = fetch_latest_version(t.ctx(), server.base_url());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "Failed to check for updates: 500 Internal Server Error ab");
+}
+
 TEST(ReleaseVersionTest, FetchLatestVersion) {
   testing::TestContext t({.run = {.verbose = true}});
   FakeBrivel server;

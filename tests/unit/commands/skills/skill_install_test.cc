@@ -21,7 +21,7 @@ std::vector<std::string> entries_of(const fs::path& dir) {
 }
 
 StagingDirectory staged_with(const fs::path& parent, const std::string& content) {
-  auto staging = StagingDirectory::create(parent);
+  auto staging = create_staging_directory(parent);
   EXPECT_TRUE(staging);
   EXPECT_EQ(staging->path().filename().string().rfind(".brv-skill-", 0), 0u);
   EXPECT_EQ(staging->path().filename().string().size(), std::string(".brv-skill-").size() + 6);

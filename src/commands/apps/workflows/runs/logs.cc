@@ -37,7 +37,7 @@ Status follow_logs(Context& ctx, const logs::Args& args, const RunsTarget& targe
             api::get_workflow_run_logs(client, target.worker_id, args.run_id, std::nullopt));
     const std::string chunk = next_log_chunk(state, logs, headers);
     if (!chunk.empty()) {
-      BRV_TRY_STATUS(ctx.write_stdout(chunk));
+      BRV_TRY_STATUS(ctx.write_stdout_text(chunk));
       interval = kFirstLogPoll;
     }
     if (logs.log_object_status != "streaming") {
@@ -82,11 +82,11 @@ Status logs::run(Context& ctx, const Args& args) {
       return output::write_json_record(out, logs, "Failed to serialize workflow run logs");
     }
     case output::OutputMode::Plain:
-      return ctx.write_stdout(logs.logs);
+      return ctx.write_stdout_text(logs.logs);
     case output::OutputMode::Table:
       break;
   }
-  return ctx.write_stdout(attempt_header(logs) + logs.logs);
+  return ctx.write_stdout_text(attempt_header(logs) + logs.logs);
 }
 
 }  // namespace brv::commands::apps::workflows::runs

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -104,16 +105,26 @@ Status create_parent_directories(const fs::path& path) {
   return {};
 }
 
-Status write_document(const fs::path& path, const nlohmann::json& document) {
+CliError sample_write_error(const fs::path& path, const platform::SystemError& failure) {
+  // A link refused is explained at once.
+  if (failure.code == ELOOP) return CliError::io_with_hint("Failed to write " + shown_path(path), failure.text, failure.source());
+  return CliError::io("Failed to write " + shown_path(path), failure.source());
+}
+
+Status write_document(const fs::path& path, const nlohmann::json& document,
+                      const std::optional<fs::path>& project) {
   const std::string text = json::to_pretty_text(document) + "\n";
   BRV_TRY_STATUS(create_parent_directories(path));
   platform::AtomicWriteOptions options;
   options.create_mode = 0666;  // an ordinary project file, as the umask allows
   options.keep_target_mode = true;
-  options.write_streams_in_place = true;  // --out /dev/stdout
-  if (auto failure = platform::write_file_atomically(path, text, options)) {
-    return CliError::io("Failed to write " + shown_path(path), failure->source());
+  if (project) {
+    options.confine_target_link = true;
+    options.confine_within = *project;
+  } else {
+    options.write_streams_in_place = true;  // --out /dev/stdout
   }
+  if (auto failure = platform::write_file_atomically(path, text, options)) return sample_write_error(path, *failure);
   return {};
 }
 
@@ -207,10 +218,13 @@ Result<std::optional<nlohmann::json>> read_sample_target(const fs::path& path, b
 }
 
 Status write_sample(const Context& ctx, const fs::path& path, const nlohmann::json& sample, bool row_only,
-                    bool overwrite) {
+                    bool overwrite, const std::optional<fs::path>& project) {
+  if (project) {
+    if (auto refused = platform::check_confined_write(path, *project)) return sample_write_error(path, *refused);
+  }
   BRV_TRY(const std::optional<nlohmann::json> target, read_sample_target(path, overwrite));
   BRV_TRY(const SamplePlan plan, plan_sample(target, sample, row_only, overwrite));
-  if (plan.kind != SamplePlan::Kind::Unchanged) BRV_TRY_STATUS(write_document(path, plan.document));
+  if (plan.kind != SamplePlan::Kind::Unchanged) BRV_TRY_STATUS(write_document(path, plan.document, project));
   report(ctx, plan, shown_path(path), rows_of(sample).size());
   return {};
 }

@@ -62,8 +62,12 @@ Result<std::optional<nlohmann::json>> read_sample_target(const std::filesystem::
 
 // Reads the file, plans, writes the planned document (pretty, keys sorted,
 // one final line feed; missing directories above it created) and reports
-// what it did on standard error.
+// what it did on standard error. With `project`, the file is one the
+// program chose inside that directory: before anything is read or created,
+// a link on the way that leads out of it, or a link at the file that leads
+// out or to nothing, is refused ("Failed to write <path>" with the refusal
+// as hint, as for the other project files).
 Status write_sample(const Context& ctx, const std::filesystem::path& path, const nlohmann::json& sample,
-                    bool row_only, bool overwrite);
+                    bool row_only, bool overwrite, const std::optional<std::filesystem::path>& project = std::nullopt);
 
 }  // namespace brv::commands::workers::custom_block::sample

@@ -1,0 +1,32 @@
+#pragma once
+
+// Paths that must not outlive the process when SIGINT, SIGTERM or SIGHUP
+// ends it: a temporary file another program opens by name, a staging
+// directory. While at least one is registered, a handler for those signals
+// removes every registered path (a directory with everything in it), then
+// re-raises the signal with its previous disposition. A signal the process
+// ignores stays ignored.
+
+#include <string>
+
+namespace brv::platform {
+
+enum class SignalCleanupKind { File, Directory };
+
+// Registers `path` (installing the handler with the first path); returns
+// the registration, or -1 when every place is taken or the path is too long
+// (ENAMETOOLONG / EMFILE in errno).
+int remove_on_signal(const std::string& path, SignalCleanupKind kind);
+
+// Withdraws a registration of remove_on_signal (taking the handler down
+// with the last one). Remove the path itself first, so that no moment
+// exists when a signal would leave it behind.
+void keep_on_signal(int registration);
+
+// Removes the directory at `path` with everything in it, never following a
+// link; directories without write or search permission for their owner are
+// opened up first. Uses only calls a signal handler may make. Returns false
+// when something could not be removed.
+bool remove_directory_tree(const char* path);
+
+}  // namespace brv::platform
