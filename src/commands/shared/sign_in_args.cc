@@ -167,8 +167,7 @@ cli::Bindings<tokens::rotate::Args> tokens::rotate::Args::command_line() {
                              .long_help("Read the current token from this file and replace it with the new one\n\n"
                                    "Without it, the current token comes from BRIVEL_API_TOKEN and the new one is "
                                    "printed to stdout."))),
-      cli::bind(&Args::json, json_arg()),
-      cli::bind(&Args::plain, plain_arg("Output as plain text for piping")),
+      cli::bind(&Args::output, output_flags(kJsonHelp, "Output as plain text for piping")),
   };
 }
 
@@ -187,8 +186,7 @@ cli::ParseResult<LogoutArgs> logout_args_from_matches(const cli::Matches& matche
 
 cli::Bindings<whoami::Args> whoami::Args::command_line() {
   return {
-      cli::bind(&Args::json, json_arg("Output the raw /v1/users/me response as JSON")),
-      cli::bind(&Args::plain, plain_arg()),
+      cli::bind(&Args::output, output_flags("Output the raw /v1/users/me response as JSON")),
       cli::bind(&Args::brivel_version, cli::Arg::option("brivel_version")
                                            .value_name("VERSION")
                                            .env("BRIVEL_API_VERSION")

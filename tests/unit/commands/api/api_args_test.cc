@@ -53,7 +53,7 @@ TEST(ApiArgsTest, Records) {
   auto ls = parse({"ls"});
   ASSERT_TRUE(ls);
   ASSERT_TRUE(ls->command);
-  EXPECT_EQ(std::get<ApiCommandLs>(*ls->command).args, (ListArgs{false, false, false}));
+  EXPECT_EQ(std::get<ApiCommandLs>(*ls->command).args, (ListArgs{}));
   EXPECT_TRUE(std::get<ApiCommandLs>(*parse({"ls", "-h"})->command).args.help);
   EXPECT_TRUE(std::get<ApiCommandLs>(*parse({"ls", "--json"})->command).args.json);
 
