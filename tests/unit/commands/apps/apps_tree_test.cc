@@ -67,10 +67,10 @@ TEST(AppsTreeTest, ReadsEveryCommand) {
       {{"init", "x"}, new_::Args{.directory = "x"}},
       {{"new", ""}, new_::Args{.directory = ""}},
       {{"new", "dir", "--force", "--git", "--install", "--pnpm", "--template", "apps-default"},
-       new_::Args{.directory = "dir", .force = true, .git = true, .install = true, .pnpm = true,
+       new_::Args{.directory = "dir", .project = {.force = true, .git = true, .install = true}, .pnpm = true,
                   .template_ = "apps-default"}},
       {{"new", "--no-git", "--no-install", "--template=t"},
-       new_::Args{.no_git = true, .no_install = true, .template_ = "t"}},
+       new_::Args{.project = {.no_git = true, .no_install = true}, .template_ = "t"}},
       {{"new", "--pnpm"}, new_::Args{.pnpm = true}},
       // link: IDs as typed, the nil UUID included
       {{"link", kUpperId}, link::Args{kUpperId, std::nullopt}},
