@@ -2,10 +2,17 @@
 // subcommand, with its exemptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/command.h"
 #include "e2e/workers_e2e.h"
+#include "main/cli_tree.h"
+#include "support/command_line.h"
 
 namespace brv::testing {
 namespace {
@@ -22,40 +29,99 @@ protected:
   }
 };
 
-TEST_F(WorkersDispatchE2eTest, EveryCheckedSubcommandStopsOnAnotherEnvironment) {
-  const std::vector<std::vector<std::string>> subcommands = {
-      {"list"},
-      {"get"},
-      {"create", "--name", "n"},
-      {"delete", "--yes"},
-      {"rename", "x"},
-      {"deploy"},
-      {"download", "--dir", "d"},
-      {"env", "list"},
-      {"exec", "k"},
-      {"oauth", "show-redirect-url"},
-      {"runs", "list"},
-      {"sync", "status"},
-      {"usage"},
-      {"webhooks", "list"},
-      {"capabilities", "list"},
-      {"databases", "list"},
-      {"tui"},
+// Every leaf of the tree below `path` (hidden ones included), as the words
+// that reach it.
+std::vector<Words> leaves_below(const cli::Command& root, const Words& path) {
+  const cli::Command* node = &root;
+  for (const std::string& word : path) {
+    node = node->find_subcommand(word);
+    if (node == nullptr) return {};
+  }
+  std::vector<Words> leaves;
+  std::vector<std::pair<const cli::Command*, Words>> pending = {{node, {}}};
+  while (!pending.empty()) {
+    auto [command, words] = std::move(pending.back());
+    pending.pop_back();
+    if (command->subcommands().empty()) {
+      leaves.push_back(words);
+      continue;
+    }
+    const auto& subs = command->subcommands();
+    for (auto sub = subs.rbegin(); sub != subs.rend(); ++sub) {
+      Words next = words;
+      next.push_back(sub->name());
+      pending.emplace_back(&*sub, std::move(next));
+    }
+  }
+  return leaves;
+}
+
+// The words a leaf needs to get past parsing: its own from `given`, else a
+// plain value for every required argument the tree declares.
+Words leaf_line(const cli::Command& root, const Words& family, const Words& leaf,
+                const std::map<Words, Words>& given) {
+  Words line = family;
+  line.insert(line.end(), leaf.begin(), leaf.end());
+  if (auto found = given.find(leaf); found != given.end()) {
+    line.insert(line.end(), found->second.begin(), found->second.end());
+    return line;
+  }
+  const cli::Command* node = &root;
+  for (const std::string& word : line) node = node->find_subcommand(word);
+  for (const cli::Arg& arg : node->args()) {
+    if (!arg.is_required()) continue;
+    if (arg.is_positional()) {
+      line.push_back("x");
+    } else {
+      std::string name = arg.long_name().empty() ? arg.id() : arg.long_name();
+      std::replace(name.begin(), name.end(), '_', '-');
+      line.push_back("--" + name + "=x");
+    }
+  }
+  return line;
+}
+
+// The leaf contract of the family: every leaf checks the project file's
+// environment before it sends anything, but for the leaves that are exempt
+// by design.
+TEST_F(WorkersDispatchE2eTest, EveryLeafChecksTheEnvironmentBeforeAnyRequest) {
+  const cli::Command root = main::cli_command();
+  // Leaves that never look at a deployed worker's project file.
+  const std::set<Words> exempt = {
+      {"new"},
+      {"customblocks", "quickstart"},
+      {"customblocks", "dev"},
+      {"customblocks", "sample"},
+      {"customblocks", "make"},
+      // Checked only without a workspace variable (its own test below).
+      {"availability"},
+  };
+  // Words for leaves whose required arguments need a particular shape, or
+  // that would otherwise stop at a question.
+  const std::map<Words, Words> given = {
+      {{"create"}, {"--name", "n"}},
+      {{"delete"}, {"--yes"}},
+      {{"download"}, {"--dir", "d"}},
   };
   BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
-  for (const auto& subcommand : subcommands) {
-    std::vector<std::string> argv = {"--env", "prod", "workers"};
-    argv.insert(argv.end(), subcommand.begin(), subcommand.end());
-    SCOPED_TRACE(subcommand.front());
+  std::size_t checked = 0;
+  for (const Words& leaf : leaves_below(root, {"workers"})) {
+    if (exempt.count(leaf) != 0) continue;
+    Words argv = {"--env", "prod"};
+    const Words line = leaf_line(root, {"workers"}, leaf, given);
+    argv.insert(argv.end(), line.begin(), line.end());
+    SCOPED_TRACE(joined(argv));
+    const std::size_t before = server_.request_count();
     auto out = run(argv, options);
     EXPECT_EQ(out.exit_code, 1);
     EXPECT_EQ(out.err, kMismatch);
     EXPECT_EQ(out.out, "");
+    EXPECT_EQ(server_.request_count(), before);
+    ++checked;
   }
-  EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_GE(checked, 17u);
   // The project file is left as it was.
-  EXPECT_EQ(read_file(project_file()),
-            project_json("dev", kWorkerId));
+  EXPECT_EQ(read_file(project_file()), project_json("dev", kWorkerId));
 }
 
 TEST_F(WorkersDispatchE2eTest, NewAndCustomBlocksAreNotChecked) {
