@@ -2,17 +2,15 @@
 // subcommand, with its exemptions.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "cli/command.h"
 #include "e2e/workers_e2e.h"
 #include "main/cli_tree.h"
 #include "support/command_line.h"
+#include "support/command_tree.h"
 
 namespace brv::testing {
 namespace {
@@ -28,58 +26,6 @@ protected:
     write_project(project_json("dev", kWorkerId));
   }
 };
-
-// Every leaf of the tree below `path` (hidden ones included), as the words
-// that reach it.
-std::vector<Words> leaves_below(const cli::Command& root, const Words& path) {
-  const cli::Command* node = &root;
-  for (const std::string& word : path) {
-    node = node->find_subcommand(word);
-    if (node == nullptr) return {};
-  }
-  std::vector<Words> leaves;
-  std::vector<std::pair<const cli::Command*, Words>> pending = {{node, {}}};
-  while (!pending.empty()) {
-    auto [command, words] = std::move(pending.back());
-    pending.pop_back();
-    if (command->subcommands().empty()) {
-      leaves.push_back(words);
-      continue;
-    }
-    const auto& subs = command->subcommands();
-    for (auto sub = subs.rbegin(); sub != subs.rend(); ++sub) {
-      Words next = words;
-      next.push_back(sub->name());
-      pending.emplace_back(&*sub, std::move(next));
-    }
-  }
-  return leaves;
-}
-
-// The words a leaf needs to get past parsing: its own from `given`, else a
-// plain value for every required argument the tree declares.
-Words leaf_line(const cli::Command& root, const Words& family, const Words& leaf,
-                const std::map<Words, Words>& given) {
-  Words line = family;
-  line.insert(line.end(), leaf.begin(), leaf.end());
-  if (auto found = given.find(leaf); found != given.end()) {
-    line.insert(line.end(), found->second.begin(), found->second.end());
-    return line;
-  }
-  const cli::Command* node = &root;
-  for (const std::string& word : line) node = node->find_subcommand(word);
-  for (const cli::Arg& arg : node->args()) {
-    if (!arg.is_required()) continue;
-    if (arg.is_positional()) {
-      line.push_back("x");
-    } else {
-      std::string name = arg.long_name().empty() ? arg.id() : arg.long_name();
-      std::replace(name.begin(), name.end(), '_', '-');
-      line.push_back("--" + name + "=x");
-    }
-  }
-  return line;
-}
 
 // The leaf contract of the family: every leaf checks the project file's
 // environment before it sends anything, but for the leaves that are exempt
