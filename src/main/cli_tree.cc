@@ -214,12 +214,10 @@ cli::Bindings<Cli> Cli::command_line() {
 }
 
 cli::Command cli_augment(cli::Command root) {
-  return cli::add_subcommands(cli::declare_args<Cli>(std::move(root)), kCliTable)
+  return cli::subcommand_group(cli::add_subcommands(cli::declare_args<Cli>(std::move(root)), kCliTable))
       .version(std::string(kVersion))
       .about("Brivel CLI (Beta)")
-      .after_long_help(root_long_help())
-      .subcommand_required()
-      .arg_required_else_help();
+      .after_long_help(root_long_help());
 }
 
 cli::Command cli_command() { return cli_augment(cli::Command("brv")); }

@@ -112,7 +112,7 @@ constexpr cli::SubcommandTable<tokens::Args> kTokensTable{kTokensRows};
 }  // namespace
 
 cli::Command auth_args_augment(cli::Command command) {
-  return cli::add_subcommands(std::move(command).subcommand_required().arg_required_else_help(), kAuthTable)
+  return cli::add_subcommands(cli::subcommand_group(std::move(command)), kAuthTable)
       .after_long_help(auth_token_long_help());
 }
 
@@ -138,7 +138,7 @@ cli::ParseResult<LoginArgs> login_args_from_matches(const cli::Matches& matches)
 }
 
 cli::Command tokens_args_augment(cli::Command command) {
-  return cli::add_subcommands(std::move(command).subcommand_required().arg_required_else_help(), kTokensTable);
+  return cli::add_subcommands(cli::subcommand_group(std::move(command)), kTokensTable);
 }
 
 cli::ParseResult<tokens::Args> tokens_command_from_matches(const cli::Matches& matches) {
