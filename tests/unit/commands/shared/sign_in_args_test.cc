@@ -60,11 +60,11 @@ TEST(SignInArgsTest, LogoutHiddenFlag) {
 }
 
 TEST(SignInArgsTest, Whoami) {
-  EXPECT_EQ(read(&whoami_args_from_matches, {"whoami", "--json"}), (whoami::Args{.output = {.json = true}}));
+  EXPECT_EQ(read(&whoami_args_from_matches, {"whoami", "--json"}), (whoami::Args{.output = {.json = true}, .brivel_version = std::nullopt}));
   EXPECT_EQ(read(&whoami_args_from_matches, {"whoami"}, {{"BRIVEL_API_VERSION", "2025-09-03"}}),
-            (whoami::Args{.brivel_version = "2025-09-03"}));
+            (whoami::Args{.output = {}, .brivel_version = "2025-09-03"}));
   EXPECT_EQ(read(&whoami_args_from_matches, {"whoami", "--brivel-version", "v2"}, {{"BRIVEL_API_VERSION", "v1"}}),
-            (whoami::Args{.brivel_version = "v2"}));
+            (whoami::Args{.output = {}, .brivel_version = "v2"}));
 
   cli::Command root = sign_in_tree();
   auto both = testing::CommandLine(root).parse({"whoami", "--plain", "--json"});
