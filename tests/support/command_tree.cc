@@ -40,14 +40,16 @@ Words leaf_line(const cli::Command& root, const Words& family, const Words& leaf
   }
   const cli::Command* node = &root;
   for (const std::string& word : line) node = node->find_subcommand(word);
+  // A dashed UUID passes the value checks of IDs and of plain names alike.
+  const std::string value = "11111111-1111-4111-8111-111111111111";
   for (const cli::Arg& arg : node->args()) {
     if (!arg.is_required()) continue;
     if (arg.is_positional()) {
-      line.push_back("x");
+      line.push_back(value);
     } else {
       std::string name = arg.long_name().empty() ? arg.id() : arg.long_name();
       std::replace(name.begin(), name.end(), '_', '-');
-      line.push_back("--" + name + "=x");
+      line.push_back("--" + name + "=" + value);
     }
   }
   return line;

@@ -16,8 +16,8 @@ namespace brv::testing {
 std::vector<Words> leaves_below(const cli::Command& root, const Words& path);
 
 // `family` followed by `leaf` and the words the leaf needs to get past
-// parsing: its own from `given` when it has some, else a plain value ("x")
-// for every required argument the tree declares.
+// parsing: its own from `given` when it has some, else a dashed UUID for
+// every required argument the tree declares.
 Words leaf_line(const cli::Command& root, const Words& family, const Words& leaf,
                 const std::map<Words, Words>& given);
 
