@@ -132,11 +132,11 @@ std::optional<std::string> yaml_inline_text(const FrontmatterValue& value) {
         } else if constexpr (std::is_same_v<T, std::string>) {
           if (yaml_literal_allowed(v)) return std::nullopt;
           return yaml_flow_string(v);
-        } else if constexpr (std::is_same_v<T, FrontmatterList>) {
-          if (v.empty()) return std::string("[]");
+        } else if constexpr (std::is_same_v<T, FrontmatterBox<FrontmatterList>>) {
+          if (v->empty()) return std::string("[]");
           return std::nullopt;
-        } else if constexpr (std::is_same_v<T, FrontmatterMapping>) {
-          if (v.empty()) return std::string("{}");
+        } else if constexpr (std::is_same_v<T, FrontmatterBox<FrontmatterMapping>>) {
+          if (v->empty()) return std::string("{}");
           return std::nullopt;
         } else {
           return yaml_number(value);
@@ -173,7 +173,7 @@ void yaml_node_after(std::string& out, const FrontmatterValue& value, std::size_
   } else if (const auto* s = std::get_if<std::string>(&value.value)) {
     out.push_back(' ');
     yaml_literal(out, *s, indent);
-  } else if (const auto* m = std::get_if<FrontmatterMapping>(&value.value)) {
+  } else if (const FrontmatterMapping* m = value.mapping()) {
     if (in_sequence) {
       out.push_back(' ');
     } else {
@@ -181,7 +181,7 @@ void yaml_node_after(std::string& out, const FrontmatterValue& value, std::size_
     }
     yaml_mapping(out, *m, indent, in_sequence);
   } else {
-    const auto& list = std::get<FrontmatterList>(value.value);
+    const FrontmatterList& list = *value.list();
     if (in_sequence) {
       out.push_back(' ');
     } else {
