@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "config/dirs.h"
 #include "config_test_util.h"
 
 namespace brv::config {
