@@ -4,6 +4,10 @@
 
 namespace brv::cli {
 
+Command subcommand_group(Command command) {
+  return std::move(command).subcommand_required().arg_required_else_help();
+}
+
 bool Command::answers_to(std::string_view word) const {
   auto same = [word](const std::string& s) { return s == word; };
   return name_ == word || std::any_of(aliases_.begin(), aliases_.end(), same) ||

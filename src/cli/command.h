@@ -131,4 +131,8 @@ private:
   Builder pending_build_ = nullptr;
 };
 
+// A node that holds a subcommand group: a subcommand is required, and given
+// no arguments at all the short help is printed as a usage error.
+Command subcommand_group(Command command);
+
 }  // namespace brv::cli

@@ -109,9 +109,10 @@ const config::RunContext& Context::run_context() {
   if (!run_context_) {
     config::RunContext context;
     context.project_file = options_.project_file;
+    context.project = config::ProjectFile(context.project_file);
     context.verbose = options_.verbose;
     context.unsafe_verbose = options_.unsafe_verbose;
-    config::EnvironmentChoice choice = config::choose_environment(options_.environment, context.project_file);
+    config::EnvironmentChoice choice = config::choose_environment(options_.environment, context.project);
     // A broken project file must not quietly send a command to production.
     if (choice.unreadable_project_file) {
       warning(config::unreadable_project_file_warning(*choice.unreadable_project_file));

@@ -4,9 +4,8 @@
 #include <set>
 #include <unordered_set>
 
-#include "config/dirs.h"
-#include "config/state_file.h"
-#include "platform/atomic_write.h"
+#include "config/cache_file.h"
+#include "platform/file_read.h"
 #include "records/apps/workflow_run.h"
 #include "records/capabilities/capability.h"
 #include "records/ravo/table_list.h"
@@ -28,14 +27,12 @@ bool is_cacheable_id(std::string_view id) {
   });
 }
 
-std::optional<fs::path> cache_file_path(const config::Env& env, std::string_view folder, std::string name,
-                                        std::string_view id) {
+std::optional<fs::path> id_cache_path(const config::Env& env, std::string_view folder, std::string name,
+                                      std::string_view id) {
   if (!is_cacheable_id(id)) return std::nullopt;
-  Result<fs::path> root = config::cache_dir(env);
-  if (!root) return std::nullopt;
   name += id;
   name += ".json";
-  return root.value() / folder / name;
+  return config::cache_file_path(env, fs::path(folder) / name);
 }
 
 std::string environment_prefix(std::string_view stem, config::Environment environment) {
@@ -46,25 +43,22 @@ std::string environment_prefix(std::string_view stem, config::Environment enviro
   return name;
 }
 
-// Writes the compact array at `path`, creating its folder; failures are dropped.
-void write_cache_file(const std::optional<fs::path>& path, const Result<std::string>& bytes) {
-  if (!path || !bytes || !path->has_parent_path()) return;
-  if (platform::create_private_dirs(path->parent_path()) != 0) return;
-  (void)platform::write_file_atomically(*path, bytes.value(), platform::AtomicWriteOptions{0600, false, false});
+// Writes the compact array at `path`; failures are dropped.
+void write_cache_array(const std::optional<fs::path>& path, const Result<std::string>& bytes) {
+  if (bytes) config::write_cache_file(path, bytes.value());
 }
 
 template <typename T>
 std::vector<T> read_cache_array(const std::optional<fs::path>& path) {
-  if (!path) return {};
-  config::FileText file = config::read_text_file(*path);
-  if (file.status != config::FileText::Status::Ok) return {};
-  auto items = records::read_text<std::vector<T>>(file.content);
+  const std::optional<std::string> text = config::read_cache_file(path, platform::kMaxStateFileBytes);
+  if (!text) return {};
+  auto items = records::read_text<std::vector<T>>(*text);
   if (!items) return {};
   return std::move(items).value();
 }
 
 void write_texts(const std::optional<fs::path>& path, const std::vector<std::string>& texts) {
-  write_cache_file(path, records::to_compact(texts));
+  write_cache_array(path, records::to_compact(texts));
 }
 
 std::vector<std::string> sorted_unique(std::vector<std::string> texts) {
@@ -98,22 +92,22 @@ std::string_view completion_id_kind_text(CompletionIdKind kind) {
 }
 
 std::optional<fs::path> ravo_tables_cache_path(const config::Env& env, std::string_view workspace_id) {
-  return cache_file_path(env, "ravo", "tables-", workspace_id);
+  return id_cache_path(env, "ravo", "tables-", workspace_id);
 }
 
 std::optional<fs::path> ravo_related_collections_cache_path(const config::Env& env, config::Environment environment,
                                                             std::string_view workspace_id) {
-  return cache_file_path(env, "ravo", environment_prefix("related-collections", environment), workspace_id);
+  return id_cache_path(env, "ravo", environment_prefix("related-collections", environment), workspace_id);
 }
 
 std::optional<fs::path> webhook_keys_cache_path(const config::Env& env, config::Environment environment,
                                                 std::string_view worker_id) {
-  return cache_file_path(env, "workers", environment_prefix("webhook-keys", environment), worker_id);
+  return id_cache_path(env, "workers", environment_prefix("webhook-keys", environment), worker_id);
 }
 
 std::optional<fs::path> completion_ids_cache_path(const config::Env& env, CompletionIdKind kind,
                                                   config::Environment environment, std::string_view worker_id) {
-  return cache_file_path(env, "apps", environment_prefix(completion_id_kind_text(kind), environment), worker_id);
+  return id_cache_path(env, "apps", environment_prefix(completion_id_kind_text(kind), environment), worker_id);
 }
 
 std::vector<records::TableSummary> read_ravo_tables(const config::Env& env, std::string_view workspace_id) {
@@ -137,7 +131,7 @@ std::vector<std::string> read_completion_ids(const config::Env& env, CompletionI
 
 void cache_ravo_tables(const config::Env& env, std::string_view workspace_id,
                        const std::vector<records::TableSummary>& tables) {
-  write_cache_file(ravo_tables_cache_path(env, workspace_id), records::to_compact(tables));
+  write_cache_array(ravo_tables_cache_path(env, workspace_id), records::to_compact(tables));
 }
 
 void cache_webhook_keys_from_capabilities(const config::Env& env, config::Environment environment,

@@ -49,6 +49,11 @@ Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<
   return std::optional<WorkersLocalConfig>(std::move(config));
 }
 
+const Result<std::optional<WorkersLocalConfig>>& ProjectFile::record() const {
+  if (!record_) record_.emplace(load_workers_json(path_));
+  return *record_;
+}
+
 Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config) {
   BRV_TRY(auto path, workers_json_path(override_path));
   std::string path_text = path.string();

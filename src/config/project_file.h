@@ -36,6 +36,26 @@ Result<WorkersLocalConfig> parse_workers_local_config(std::string_view text, con
 Result<std::filesystem::path> workers_json_path(const std::optional<std::filesystem::path>& override_path);
 // None when the file does not exist.
 Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<std::filesystem::path>& override_path);
+// A run's project file, read at most once: the path chosen for the run
+// (none: workers.json in the current directory) and, from the first look on,
+// what load_workers_json gave for it. A copy keeps what was read so far.
+// Built from a path wherever one is at hand, so a caller without the run's
+// reads the file afresh.
+class ProjectFile {
+public:
+  ProjectFile() = default;
+  ProjectFile(std::optional<std::filesystem::path> path) : path_(std::move(path)) {}  // NOLINT: a path is one
+
+  const std::optional<std::filesystem::path>& path() const { return path_; }
+  // The record (none when there is no file), or the read or parse error;
+  // the file is read on the first call only.
+  const Result<std::optional<WorkersLocalConfig>>& record() const;
+
+private:
+  std::optional<std::filesystem::path> path_;
+  mutable std::optional<Result<std::optional<WorkersLocalConfig>>> record_;
+};
+
 // Writes the project file whole (through a temporary file and a rename, so
 // a crash never leaves it cut short); its directory must exist.
 Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config);

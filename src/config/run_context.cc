@@ -1,13 +1,10 @@
 #include "config/run_context.h"
 
-#include "config/project_file.h"
-
 namespace brv::config {
 
-EnvironmentChoice choose_environment(std::optional<Environment> option,
-                                     const std::optional<std::filesystem::path>& project_file) {
+EnvironmentChoice choose_environment(std::optional<Environment> option, const ProjectFile& project_file) {
   if (option) return EnvironmentChoice{*option, std::nullopt};
-  auto loaded = load_workers_json(project_file);
+  auto loaded = project_file.record();
   if (!loaded) return EnvironmentChoice{kDefaultEnvironment, std::move(loaded).error()};
   if (*loaded) return EnvironmentChoice{(*loaded)->environment, std::nullopt};
   return EnvironmentChoice{};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/environment.h"
+#include "config/project_file.h"
 #include "error/cli_error.h"
 
 namespace brv::config {
@@ -15,6 +16,9 @@ struct RunContext {
   // The project file chosen for this run (workers.json or app.json, or the
   // file an option or variable names); none when neither applies.
   std::optional<std::filesystem::path> project_file;
+  // The same file, read at most once for the whole run: the checks and
+  // look-ups before a command's requests take it from here.
+  ProjectFile project;
   bool verbose = false;
   bool unsafe_verbose = false;
   // Always set: --env, else the project file's environment, else prod.
@@ -29,8 +33,7 @@ struct EnvironmentChoice {
   Environment environment = kDefaultEnvironment;
   std::optional<CliError> unreadable_project_file;
 };
-EnvironmentChoice choose_environment(std::optional<Environment> option,
-                                     const std::optional<std::filesystem::path>& project_file);
+EnvironmentChoice choose_environment(std::optional<Environment> option, const ProjectFile& project_file);
 
 // The warning shown when the project file was passed over: the file's error
 // (with its cause) and the environment used instead.

@@ -41,7 +41,7 @@ const WorkerIdContext kAppsWorkerIdContext{
 };
 
 Result<ApiSession> resolve_api_session(const Env& env, platform::CredentialStore& tokens, Environment environment,
-                                       const ProjectFileOverride& project_file,
+                                       const ProjectFile& project_file,
                                        const std::optional<std::string>& explicit_workspace_id) {
   ApiSession credentials;
   credentials.base_url = web_base_url(env, environment);
@@ -56,18 +56,18 @@ Result<ApiSession> resolve_api_session(const Env& env, platform::CredentialStore
 }
 
 Result<std::string> resolve_api_token(const Env& env, platform::CredentialStore& tokens, Environment environment,
-                                      const ProjectFileOverride& project_file) {
+                                      const ProjectFile& project_file) {
   if (auto token = env_var_non_empty(env, kApiTokenVar)) return *token;
   BRV_TRY(ResolvedWorkspace workspace, resolve_workspace_id(env, environment, project_file));
   return load_workspace_token(env, tokens, workspace.id);
 }
 
 Result<ResolvedWorkspace> resolve_workspace_id(const Env& env, Environment environment,
-                                               const ProjectFileOverride& project_file) {
+                                               const ProjectFile& project_file) {
   if (auto id = env_var_non_empty(env, kWorkspaceIdVar)) {
     return ResolvedWorkspace{std::move(*id), WorkspaceSource::EnvironmentVariable};
   }
-  BRV_TRY(auto project, load_workers_json(project_file));
+  BRV_TRY(auto project, project_file.record());
   if (project && project->workspace_id && !project->workspace_id->empty()) {
     return ResolvedWorkspace{*project->workspace_id, WorkspaceSource::ProjectFile};
   }
@@ -126,11 +126,11 @@ std::optional<std::string> default_workspace_override_warning(const Env& env, En
          " is updated or removed.";
 }
 
-Status check_workers_json_environment(Environment environment, const ProjectFileOverride& project_file,
+Status check_workers_json_environment(Environment environment, const ProjectFile& project_file,
                                       std::string_view deploy_command) {
-  BRV_TRY(auto project, load_workers_json(project_file));
+  BRV_TRY(auto project, project_file.record());
   if (!project || project->environment == environment) return {};
-  const std::string path = project_file_display(project_file);
+  const std::string path = project_file_display(project_file.path());
   const std::string file_env(environment_text(project->environment));
   const std::string message = path + " was created for the \"" + file_env + "\" environment, but you are using \"" +
                               std::string(environment_text(environment)) + "\".";
@@ -142,12 +142,12 @@ Status check_workers_json_environment(Environment environment, const ProjectFile
 }
 
 Result<std::string> resolve_worker_id(const Env& env, const std::optional<std::string>& explicit_worker_id,
-                                      const ProjectFileOverride& project_file, const WorkerIdContext& context) {
+                                      const ProjectFile& project_file, const WorkerIdContext& context) {
   if (explicit_worker_id) {
     BRV_TRY_STATUS(ids::check_worker_id_arg(*explicit_worker_id));
     return *explicit_worker_id;
   }
-  BRV_TRY(auto project, load_workers_json(project_file));
+  BRV_TRY(auto project, project_file.record());
   if (project && project->worker_id) {
     BRV_TRY_STATUS(ids::check_project_file_id(*project->worker_id, context.label, context.invalid_hint));
     return *project->worker_id;
@@ -159,7 +159,8 @@ Result<std::string> resolve_worker_id(const Env& env, const std::optional<std::s
                                        "Open " + url + " to install the app. Setup asks for its secrets.");
   }
   std::string file = kDefaultProjectFile;
-  if (project_file && text::is_valid_utf8(project_file->native())) file = project_file->native();
+  const std::optional<std::filesystem::path>& path = project_file.path();
+  if (path && text::is_valid_utf8(path->native())) file = path->native();
   return error::api_error_with_hint(
       "No worker ID found. Provide a worker ID or run from a directory with " + file + ".",
       std::string(context.missing_hint));

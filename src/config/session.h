@@ -7,6 +7,7 @@
 
 #include "config/env.h"
 #include "config/environment.h"
+#include "config/project_file.h"
 #include "error/result.h"
 #include "platform/credential_store.h"
 
@@ -52,20 +53,20 @@ struct ResolvedWorkspace {
 // resolve_workspace_id), then load_workspace_token from `tokens`. A
 // workspace must resolve even when BRIVEL_API_TOKEN is set.
 Result<ApiSession> resolve_api_session(const Env& env, platform::CredentialStore& tokens, Environment environment,
-                                       const ProjectFileOverride& project_file,
+                                       const ProjectFile& project_file,
                                        const std::optional<std::string>& explicit_workspace_id = std::nullopt);
 
 // BRIVEL_API_TOKEN when set (no workspace is resolved then), else the saved
 // token of the resolved workspace.
 Result<std::string> resolve_api_token(const Env& env, platform::CredentialStore& tokens, Environment environment,
-                                      const ProjectFileOverride& project_file);
+                                      const ProjectFile& project_file);
 
 // First match: BRIVEL_WORKSPACE_ID (unchecked); the project file's non-empty
 // workspaceId (its read and parse errors are returned, a missing file is
 // skipped); config.json's default for the environment, taken as stored even
 // when empty. Otherwise the authentication error "No workspace selected.".
 Result<ResolvedWorkspace> resolve_workspace_id(const Env& env, Environment environment,
-                                               const ProjectFileOverride& project_file);
+                                               const ProjectFile& project_file);
 
 // BRIVEL_API_TOKEN when set, else the workspace's token saved in `tokens`;
 // none saved is the authentication error "No auth token found for the
@@ -97,7 +98,7 @@ std::optional<std::string> default_workspace_override_warning(const Env& env, En
 // A project file made for another environment fails with a user error that
 // names `deploy_command` ("brv workers deploy" or "brv apps deploy"); a
 // missing file passes; its read and parse errors are returned.
-Status check_workers_json_environment(Environment environment, const ProjectFileOverride& project_file,
+Status check_workers_json_environment(Environment environment, const ProjectFile& project_file,
                                       std::string_view deploy_command);
 
 // What a command family says when the worker ID cannot be taken from the
@@ -115,7 +116,7 @@ extern const WorkerIdContext kAppsWorkerIdContext;
 // project file points at the app's install page; no ID anywhere is an API
 // error (exit code 5) naming the project file.
 Result<std::string> resolve_worker_id(const Env& env, const std::optional<std::string>& explicit_worker_id,
-                                      const ProjectFileOverride& project_file, const WorkerIdContext& context);
+                                      const ProjectFile& project_file, const WorkerIdContext& context);
 
 // "<base>/apps/<appId>/install", with "?spaceId=<workspaceId>" when a
 // workspace is given; values inserted as they are.

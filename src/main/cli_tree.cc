@@ -51,12 +51,6 @@ std::string nuke_long_help() {
                           23);
 }
 
-// A command that needs a subcommand: given no arguments it shows its short
-// help as a usage error.
-cli::Command required(cli::Command command) {
-  return std::move(command).subcommand_required().arg_required_else_help();
-}
-
 // The alternative of `experiments` a row reads.
 template <typename Alternative>
 cli::ParseResult<Experiments> read_experiment(const cli::Matches& matches) {
@@ -92,7 +86,7 @@ constexpr cli::SubcommandRow<CliCommand> kCliRows[] = {
      cli::read_as<CliCommand, &shared::auth_command_from_matches>},
     {"datasources",
      [](cli::Command c) {
-       return required(commands::datasources::datasources_command_augment(std::move(c).about("Manage data sources")))
+       return cli::subcommand_group(commands::datasources::datasources_command_augment(std::move(c).about("Manage data sources")))
            .after_long_help(commands::datasources::query_after_help());
      },
      cli::read_as<CliCommand, &commands::datasources::datasources_command_from_matches>},
@@ -107,7 +101,7 @@ constexpr cli::SubcommandRow<CliCommand> kCliRows[] = {
      cli::read_as<CliCommand, &as_code_commands_from_matches>},
     {"tools",
      [](cli::Command c) {
-       return tools_commands_augment(required(std::move(c).about("Call Brivel agent tools").hide()));
+       return tools_commands_augment(cli::subcommand_group(std::move(c).about("Call Brivel agent tools").hide()));
      },
      cli::read_as<CliCommand, &tools_commands_from_matches>},
     {"login", [](cli::Command c) { return shared::login_args_augment(std::move(c).about("Log in to Brivel")); },
@@ -140,7 +134,7 @@ constexpr cli::SubcommandRow<CliCommand> kCliRows[] = {
      &read_nothing<Doctor>},
     {"experiments",
      [](cli::Command c) {
-       return cli::add_subcommands(required(std::move(c).about("Manage experimental features").hide()),
+       return cli::add_subcommands(cli::subcommand_group(std::move(c).about("Manage experimental features").hide()),
                                    kExperimentsTable);
      },
      cli::read_as<CliCommand, &experiments_from_matches>},
@@ -158,15 +152,15 @@ constexpr cli::SubcommandRow<CliCommand> kCliRows[] = {
      cli::read_as<CliCommand, &skills_command_from_matches>},
     {"apps",
      [](cli::Command c) {
-       return apps_commands_augment(required(std::move(c).about("Manage apps (experimental)").hide()));
+       return apps_commands_augment(cli::subcommand_group(std::move(c).about("Manage apps (experimental)").hide()));
      },
      cli::read_as<CliCommand, &apps_commands_from_matches>},
     {"workers",
-     [](cli::Command c) { return workers_commands_augment(required(std::move(c).about("Manage workers (Beta)"))); },
+     [](cli::Command c) { return workers_commands_augment(cli::subcommand_group(std::move(c).about("Manage workers (Beta)"))); },
      cli::read_as<CliCommand, &workers_commands_from_matches>},
     {"ravo",
      [](cli::Command c) {
-       return required(ravo_command_augment(std::move(c)))
+       return cli::subcommand_group(ravo_command_augment(std::move(c)))
            .about("Manage Brivel Ravo (alpha)")
            .hide()
            .after_long_help(ravo_after_help());
@@ -220,12 +214,10 @@ cli::Bindings<Cli> Cli::command_line() {
 }
 
 cli::Command cli_augment(cli::Command root) {
-  return cli::add_subcommands(cli::declare_args<Cli>(std::move(root)), kCliTable)
+  return cli::subcommand_group(cli::add_subcommands(cli::declare_args<Cli>(std::move(root)), kCliTable))
       .version(std::string(kVersion))
       .about("Brivel CLI (Beta)")
-      .after_long_help(root_long_help())
-      .subcommand_required()
-      .arg_required_else_help();
+      .after_long_help(root_long_help());
 }
 
 cli::Command cli_command() { return cli_augment(cli::Command("brv")); }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace brv::output::style {
 
 // Escape sequences of the styles used on standard error. A style is written
@@ -15,7 +18,11 @@ inline constexpr const char* kRed = "\x1b[31m";
 inline constexpr const char* kGreen = "\x1b[32m";
 inline constexpr const char* kYellow = "\x1b[33m";
 inline constexpr const char* kCyan = "\x1b[36m";
+inline constexpr const char* kBoldUnderline = "\x1b[1;4m";  // help headings
 // Clears from the cursor to the end of the screen (a redrawn block).
 inline constexpr const char* kEraseToEnd = "\x1b[J";
+
+// Moves the cursor up `lines` lines (to redraw the block written there).
+inline std::string cursor_up(std::size_t lines) { return "\x1b[" + std::to_string(lines) + "A"; }
 
 }  // namespace brv::output::style

@@ -66,10 +66,11 @@ private:
   bool renamed_ = false;
 };
 
-// A new temporary file ".tmpXXXXXX" in `dir`, created exclusively.
-std::optional<SystemError> open_temp_file(const fs::path& dir, mode_t mode, int& fd, fs::path& temp_path) {
+// A new file `prefix` + six random characters in `dir`, created exclusively.
+std::optional<SystemError> open_unique_file(const fs::path& dir, std::string_view prefix, mode_t mode, int& fd,
+                                            fs::path& temp_path) {
   for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
-    temp_path = dir / (".tmp" + random_suffix());
+    temp_path = dir / (std::string(prefix) + random_suffix());
     fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return std::nullopt;
     if (errno != EEXIST) return system_error(errno);
@@ -205,7 +206,7 @@ std::optional<SystemError> write_file_atomically(const fs::path& target, std::st
 
   int fd = -1;
   fs::path temp_path;
-  if (auto failed = open_temp_file(dir, mode, fd, temp_path)) return failed;
+  if (auto failed = open_unique_file(dir, ".tmp", mode, fd, temp_path)) return failed;
   TempFile temp(fd, temp_path);
 
   if (exact_mode && ::fchmod(temp.fd(), mode) != 0) return system_error(errno);
@@ -225,10 +226,23 @@ std::optional<CreateFailure> create_file_whole(const fs::path& target, std::stri
 
   int fd = -1;
   fs::path temp_path;
-  if (auto failed = open_temp_file(dir, create_mode, fd, temp_path)) return CreateFailure{Step::Create, *failed};
+  if (auto failed = open_unique_file(dir, ".tmp", create_mode, fd, temp_path)) return CreateFailure{Step::Create, *failed};
   TempFile temp(fd, temp_path);  // removed on every path: the target is a second link
   if (auto failed = write_and_sync(temp, bytes)) return CreateFailure{Step::Write, *failed};
   if (::link(temp.path().c_str(), target.c_str()) != 0) return CreateFailure{Step::Create, system_error(errno)};
+  return std::nullopt;
+}
+
+std::optional<SystemError> write_unique_file(const fs::path& directory, std::string_view prefix,
+                                             std::string_view bytes, fs::path& written, mode_t mode) {
+  int fd = -1;
+  fs::path path;
+  if (auto failed = open_unique_file(directory, prefix, mode, fd, path)) return failed;
+  TempFile file(fd, path);  // removed unless it was written whole
+  if (::fchmod(file.fd(), mode) != 0) return system_error(errno);
+  if (auto failed = write_and_sync(file, bytes)) return failed;
+  file.mark_renamed();
+  written = std::move(path);
   return std::nullopt;
 }
 

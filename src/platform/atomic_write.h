@@ -71,4 +71,13 @@ struct CreateFailure {
 [[nodiscard]] std::optional<CreateFailure> create_file_whole(const std::filesystem::path& target,
                                                              std::string_view bytes, mode_t create_mode = 0666);
 
+// Writes `bytes` into a new file in `directory` named `prefix` and six
+// random letters and digits, created exclusively with mode `mode` (set
+// exactly, whatever the umask) and flushed to disk, and keeps it: its path
+// goes to `written`. On failure nothing is left and the system error is
+// returned.
+[[nodiscard]] std::optional<SystemError> write_unique_file(const std::filesystem::path& directory,
+                                                           std::string_view prefix, std::string_view bytes,
+                                                           std::filesystem::path& written, mode_t mode = 0600);
+
 }  // namespace brv::platform

@@ -11,6 +11,7 @@
 #include "output/hyperlinks.h"
 #include "output/server_text.h"
 #include "output/stdout_lock.h"
+#include "output/style.h"
 #include "public_api/api_path.h"
 #include "public_api/api_version.h"
 #include "public_api/request_url.h"
@@ -141,7 +142,7 @@ std::string strip_docs_index_preamble(std::string page) {
 
 std::string help_heading(std::string_view title, const output::OutputEnv& env) {
   if (env.is_terminal(output::StdStream::Out) && !env.var("NO_COLOR")) {
-    return fmt::format("\x1b[1;4m{}:\x1b[0m", title);
+    return fmt::format("{}{}:{}", output::style::kBoldUnderline, title, output::style::kReset);
   }
   return fmt::format("{}:", title);
 }

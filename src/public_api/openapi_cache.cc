@@ -5,10 +5,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "config/dirs.h"
+#include "config/cache_file.h"
 #include "json/read_value.h"
 #include "json/value_writer.h"
-#include "platform/atomic_write.h"
 #include "platform/file_read.h"
 #include "public_api/siphash.h"
 
@@ -26,9 +25,7 @@ std::string openapi_cache_file_name(std::string_view docs_base_url) {
 }
 
 std::optional<std::filesystem::path> openapi_cache_path(const config::Env& env, std::string_view docs_base_url) {
-  auto dir = config::cache_dir(env);
-  if (!dir) return std::nullopt;
-  return *dir / kCacheSubdir / openapi_cache_file_name(docs_base_url);
+  return config::cache_file_path(env, std::filesystem::path(kCacheSubdir) / openapi_cache_file_name(docs_base_url));
 }
 
 bool is_openapi_cache_fresh(std::chrono::system_clock::time_point modified,
@@ -64,13 +61,7 @@ Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesy
 }
 
 void write_openapi_cache(const std::optional<std::filesystem::path>& path, const nlohmann::json& spec) {
-  if (!path || !path->has_parent_path()) return;
-  if (config::create_private_dirs(path->parent_path()) != 0) return;
-  // An exclusive temporary file renamed over the old one: readers see either
-  // the old or the new description, and a link planted beside the cache
-  // file is never written through.
-  (void)platform::write_file_atomically(*path, json::to_compact_text(spec),
-                                        platform::AtomicWriteOptions{.create_mode = 0600, .follow_target_link = false});
+  config::write_cache_file(path, json::to_compact_text(spec));
 }
 
 }  // namespace brv::public_api

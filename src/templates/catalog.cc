@@ -2,10 +2,8 @@
 
 #include <fmt/core.h>
 
-#include "platform/file_read.h"
+#include "config/cache_file.h"
 #include "templates/template_hosts.h"
-#include "config/dirs.h"
-#include "platform/atomic_write.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
 #include "text/utf8.h"
@@ -69,32 +67,22 @@ Result<TemplateSource> find_cookbook_recipe(const records::CookbookCatalog& cata
 }
 
 std::optional<std::filesystem::path> cookbook_catalog_cache_path(const config::Env& env) {
-  Result<std::filesystem::path> dir = config::cache_dir(env);
-  if (!dir) return std::nullopt;
-  return *dir / "workers" / "cookbook-catalog.json";
+  return config::cache_file_path(env, std::filesystem::path("workers") / "cookbook-catalog.json");
 }
 
 std::optional<records::CookbookCatalog> read_cached_cookbook_catalog(const config::Env& env) {
-  const std::optional<std::filesystem::path> path = cookbook_catalog_cache_path(env);
-  if (!path) return std::nullopt;
-  platform::FileRead bytes = platform::read_file(*path, kMaxCacheBytes);
-  if (!bytes.ok()) return std::nullopt;
-  auto catalog = records::read_bytes<records::CookbookCatalog>(bytes.content);
+  const std::optional<std::string> bytes = config::read_cache_file(cookbook_catalog_cache_path(env), kMaxCacheBytes);
+  if (!bytes) return std::nullopt;
+  auto catalog = records::read_bytes<records::CookbookCatalog>(*bytes);
   if (!catalog) return std::nullopt;
   return std::move(*catalog);
 }
 
 void write_cached_cookbook_catalog(const std::optional<std::filesystem::path>& path,
                                    const records::CookbookCatalog& catalog) {
-  if (!path || !path->has_parent_path()) return;
   Result<std::string> text = records::to_compact(catalog);
   if (!text) return;
-  std::error_code ec;
-  std::filesystem::create_directories(path->parent_path(), ec);
-  if (ec) return;
-  platform::AtomicWriteOptions options;
-  options.create_mode = 0644;
-  (void)platform::write_file_atomically(*path, *text, options);
+  config::write_cache_file(path, *text);
 }
 
 std::vector<cli::Candidate> complete_worker_template_ids(std::string_view current, const config::Env& env) {

@@ -57,7 +57,7 @@ AllowedEdges layer_allowed_edges() {
   allowed.rows = kLibraryRows;
   // What every command sees (the context, the API session, the leaf-run
   // helpers), and what it is built on.
-  allowed.rows["commands"] = {"api", "config", "error", "output", "platform"};
+  allowed.rows["commands"] = {"api", "config", "error", "output", "platform", "public_api"};
   // A command family (commands/shared included): the commands' common
   // ground and every library.
   allowed.family_row = {"commands/shared", "commands"};

@@ -2,6 +2,7 @@
 
 #include "cli/epilogue.h"
 #include "cli/subcommand_table.h"
+#include "commands/shared/output_mode_args.h"
 #include "completions/path_completion.h"
 #include "completions/request_context.h"
 #include "config/env.h"
@@ -109,10 +110,7 @@ std::string ls_after_help() {
 
 cli::Bindings<ListArgs> ListArgs::command_line() {
   return {
-      cli::bind(&ListArgs::json,
-                cli::Arg::flag("json").help("Output the live endpoint index as JSON").conflicts_with("plain")),
-      cli::bind(&ListArgs::plain,
-                cli::Arg::flag("plain").help("Output as tab-separated values with no headers").conflicts_with("json")),
+      cli::bind(&ListArgs::output, shared::output_flags("Output the live endpoint index as JSON")),
       cli::bind(&ListArgs::help, cli::Arg::flag("help").short_name('h').help("Print help for `brv api ls`")),
   };
 }

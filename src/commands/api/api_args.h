@@ -9,14 +9,14 @@
 #include "cli/bind.h"
 #include "cli/command.h"
 #include "cli/matches.h"
+#include "output/output_flags.h"
 
 // The command line of `brv api` and `brv api ls`.
 namespace brv::commands::api {
 
 // `brv api ls`
 struct ListArgs {
-  bool json = false;
-  bool plain = false;
+  output::OutputFlags output;
   bool help = false;
   bool operator==(const ListArgs&) const = default;
   static cli::Bindings<ListArgs> command_line();

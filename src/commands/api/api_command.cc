@@ -8,6 +8,7 @@
 #include "api/http_types.h"
 #include "api/trace.h"
 #include "commands/api_session.h"
+#include "commands/public_api_session.h"
 #include "commands/shared/command_help.h"
 #include "config/environment.h"
 #include "error/cli_error.h"
@@ -68,7 +69,7 @@ Status run_endpoint_help(const Context& ctx, const brv::api::HttpClient& client,
 Status run_index(const Context& ctx, const brv::api::HttpClient& client, const ListArgs& args) {
   BRV_TRY(nlohmann::json spec, load_spec(ctx, client));
   BRV_TRY(std::vector<pa::OperationSummary> index, pa::build_endpoint_index(spec));
-  switch (ctx.output_mode(args.json, args.plain)) {
+  switch (ctx.output_mode(args.output)) {
     case output::OutputMode::Json:
       return write_stdout(ctx, pa::serialize_operation_summary_list_compact(index) + "\n",
                           "Failed to write JSON output");
@@ -121,8 +122,7 @@ Status write_response(const Context& ctx, brv::api::OpenResponse response, const
   return write_stdout(ctx, *body, "Failed to write the public API response to stdout");
 }
 
-Status run_request(Context& ctx, const brv::api::HttpClient& client, const Args& args) {
-  const config::Env& env = ctx.env();
+Status run_request(Context& ctx, const Args& args) {
   const std::string path = pa::normalize_api_path(*args.path);
   BRV_TRY_STATUS(pa::reject_oauth_path(path));
   BRV_TRY(std::string token, api_token_for(ctx));
@@ -135,23 +135,15 @@ Status run_request(Context& ctx, const brv::api::HttpClient& client, const Args&
   BRV_TRY(std::optional<nlohmann::json> body,
           pa::choose_request_body(std::move(stdin_body), std::move(data_body), std::move(inputs.body)));
   BRV_TRY(std::string method, resolve_request_method(args.method, body.has_value(), args.file.has_value()));
-  BRV_TRY(std::string version,
-          pa::resolve_api_version(args.brivel_version, client, env, ctx.clock(), ctx.stderr_stream()));
+  BRV_TRY(const PublicApiClient api, public_api_client_for(ctx, std::move(token), args.brivel_version));
 
-  pa::PublicApiRequest request;
-  request.method = std::move(method);
-  request.path = path;
+  pa::PublicApiRequest request = api.request(std::move(method), path);
   request.query = std::move(inputs.query);
   request.headers = std::move(inputs.headers);
   request.body = std::move(body);
   request.file = args.file;
-  request.base_url = config::public_api_base_url(env, ctx.run_context().environment);
-  request.version = std::move(version);
-  request.token = std::move(token);
-  request.trace = ctx.tracer();
-  const brv::api::Tracer trace = request.trace;
-  BRV_TRY(brv::api::OpenResponse response, pa::send_public_api_request(client, std::move(request)));
-  return write_response(ctx, std::move(response), trace);
+  BRV_TRY(brv::api::OpenResponse response, api.send(std::move(request)));
+  return write_response(ctx, std::move(response), api.trace);
 }
 
 // The index as a listing: method, path and summary per operation.
@@ -205,7 +197,7 @@ Status run(Context& ctx, const Args& args) {
   }
   if (args.docs) return run_docs(ctx, client, args);
   if (args.spec) return run_fragment(ctx, client, args);
-  return run_request(ctx, client, args);
+  return run_request(ctx, args);
 }
 
 }  // namespace brv::commands::api

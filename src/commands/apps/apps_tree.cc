@@ -7,12 +7,6 @@ namespace brv::commands::apps {
 
 namespace {
 
-// A command holding a subcommand group: a subcommand is required, and with
-// no arguments at all its help is printed as a usage error.
-cli::Command apps_group(cli::Command command) {
-  return std::move(command).subcommand_required().arg_required_else_help();
-}
-
 constexpr cli::SubcommandRow<AppsCommand> kAppsRows[] = {
     cli::leaf<AppsCommand, new_::Args>("new", [](cli::Command c) {
       return std::move(c).hidden_alias("init").about("Initialize a new app project").after_help(new_::after_help());
@@ -32,12 +26,12 @@ constexpr cli::SubcommandRow<AppsCommand> kAppsRows[] = {
     // rewords them once the whole tree is built.
     {"env",
      [](cli::Command c) {
-       return apps_group(shared::env_commands_augment(std::move(c))).about("Manage app environment variables");
+       return cli::subcommand_group(shared::env_commands_augment(std::move(c))).about("Manage app environment variables");
      },
      cli::read_as<AppsCommand, &shared::env_commands_from_matches>},
     {"workflows",
      [](cli::Command c) {
-       return apps_group(workflows::workflows_commands_augment(std::move(c))).about("Manage app workflows");
+       return cli::subcommand_group(workflows::workflows_commands_augment(std::move(c))).about("Manage app workflows");
      },
      cli::read_as<AppsCommand, &workflows::workflows_commands_from_matches>},
 };

@@ -22,11 +22,8 @@ Status run(Context& ctx, const Args& args) {
   options.directory = args.directory;
   options.project_label = "App";
   options.deploy_step = "brv apps deploy";
-  options.force = args.force;
-  options.git = args.git;
-  options.no_git = args.no_git;
-  options.install = args.install || args.pnpm;
-  options.no_install = args.no_install;
+  options.project = args.project;
+  options.project.install = args.project.install || args.pnpm;
   options.offer_install_prompt = true;
   if (args.pnpm) options.package_manager = package_manager::PackageManagerKind::Pnpm;
   return shared::new_project::scaffold_from_template(ctx, options);

@@ -5,6 +5,7 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
+#include "commands/shared/new_project/new_project_flags.h"
 #include "output/output_flags.h"
 
 // The arguments of the apps project commands: `apps new`, `apps link`,
@@ -15,12 +16,8 @@ namespace brv::commands::apps {
 namespace new_ {
 struct Args {
   std::optional<std::string> directory{};  // any text, the empty text included
-  bool force = false;
-  bool git = false;         // never with no_git
-  bool no_git = false;
-  bool install = false;     // never with no_install
-  bool no_install = false;
-  bool pnpm = false;        // never with no_install
+  shared::new_project::NewProjectFlags project;
+  bool pnpm = false;  // never with no_install
   std::optional<std::string> template_{};  // never empty
 
   bool operator==(const Args&) const = default;

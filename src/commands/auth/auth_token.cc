@@ -29,7 +29,7 @@ Status run(Context& ctx, const Args& args) {
   const shared::AuthTokenArgs& token_args = std::get<shared::AuthTokenArgs>(args.command);
   BRV_TRY(std::string token, api_token_for(ctx));
   output::StdoutLock out = ctx.lock_stdout();
-  return write_auth_token(out, token, ctx.output_mode(token_args.json, token_args.plain));
+  return write_auth_token(out, token, ctx.output_mode(token_args.output));
 }
 
 }  // namespace brv::commands::auth

@@ -14,7 +14,7 @@
 #include "commands/brivel_as_code/state_store.h"
 #include "commands/brivel_as_code/task_exchange.h"
 #include "commands/context.h"
-#include "commands/shared/public_api_target.h"
+#include "commands/public_api_session.h"
 #include "config/session.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
@@ -64,8 +64,7 @@ Result<std::optional<std::chrono::nanoseconds>> poll_wait(std::string_view task_
 }
 
 // Polls the task until it succeeds, fails, or has been asked 600 times.
-Result<TaskSucceeded> wait_for_task(Context& ctx, const brv::api::HttpClient& client,
-                                    const shared::PublicApiTarget& target, const std::string& task_id,
+Result<TaskSucceeded> wait_for_task(Context& ctx, const PublicApiClient& api, const std::string& task_id,
                                     std::string_view workspace_id) {
   for (std::uint32_t polls = 0;; ) {
     if (polls >= kMaxTaskPolls) {
@@ -74,7 +73,7 @@ Result<TaskSucceeded> wait_for_task(Context& ctx, const brv::api::HttpClient& cl
           fmt::format("Re-run the command later, or check the task with `brv api v1/async_tasks/{}`.", task_id));
     }
     ++polls;
-    BRV_TRY(TaskPoll outcome, poll_as_code_task(client, target, task_id, workspace_id));
+    BRV_TRY(TaskPoll outcome, poll_as_code_task(api, task_id, workspace_id));
     if (auto* done = std::get_if<TaskSucceeded>(&outcome)) return std::move(*done);
     BRV_TRY(std::optional<std::chrono::nanoseconds> wait,
             poll_wait(task_id, std::get<TaskPending>(outcome).poll_after_seconds));
@@ -94,7 +93,7 @@ Status as_code_apply(Context& ctx, const ApplyArgs& args) {
   BRV_TRY(ApplyInput input, classify_apply_input(args.script));
   const config::Environment environment = ctx.run_context().environment;
   BRV_TRY(config::ResolvedWorkspace workspace,
-          config::resolve_workspace_id(ctx.env(), environment, ctx.run_context().project_file));
+          config::resolve_workspace_id(ctx.env(), environment, ctx.run_context().project));
   BRV_TRY(ChosenState state_file, choose_state_file(ctx, args, workspace.id));
   BRV_TRY(std::optional<SavedState> loaded, load_state_file(state_file.path));
   if (loaded) BRV_TRY_STATUS(check_state_workspace(*loaded, workspace.id));
@@ -111,13 +110,11 @@ Status as_code_apply(Context& ctx, const ApplyArgs& args) {
   const std::string last_script = script_display_path(args.script);
 
   // The platform: token, client, version, base URL.
-  const brv::api::HttpClient client = ctx.http();
-  BRV_TRY(shared::PublicApiTarget target, shared::resolve_public_api_target(ctx, args.brivel_version, client));
-  BRV_TRY(std::string task_id,
-          submit_as_code_task(client, target, working.resource_id_to_resource_pointers, intents));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
+  BRV_TRY(std::string task_id, submit_as_code_task(api, working.resource_id_to_resource_pointers, intents));
   BRV_TRY_STATUS(write_stderr_line(
       ctx, fmt::format("Submitted task {}. Waiting for completion...", output::sanitize_server_text(task_id))));
-  BRV_TRY(TaskSucceeded done, wait_for_task(ctx, client, target, task_id, workspace.id));
+  BRV_TRY(TaskSucceeded done, wait_for_task(ctx, api, task_id, workspace.id));
 
   // Recording: the state changes only now that the task has succeeded.
   StateMeta meta;

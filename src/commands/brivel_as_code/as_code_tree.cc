@@ -11,10 +11,6 @@ namespace {
 namespace env_rows = shared::env_rows;
 using cli::Command;
 
-// A command holding subcommands: one is required, and with no arguments at
-// all its help is printed as a usage error.
-Command as_code_group(Command command) { return std::move(command).subcommand_required().arg_required_else_help(); }
-
 constexpr cli::SubcommandRow<AsCodeStateCommand> kStateRows[] = {
     // Listed without a description.
     cli::leaf<AsCodeStateCommand, StateListArgs>("list", [](Command c) { return std::move(c).alias("ls"); }),
@@ -48,7 +44,7 @@ constexpr cli::SubcommandRow<AsCodeCommand> kAsCodeRows[] = {
                                             }),
     {"state",
      [](Command c) {
-       return as_code_group(cli::add_subcommands(std::move(c), kStateTable))
+       return cli::subcommand_group(cli::add_subcommands(std::move(c), kStateTable))
            .about("Inspect and manage saved Brivel-as-Code state (beta)");
      },
      cli::read_as<AsCodeCommand, &as_code_state_from_matches>},
@@ -95,7 +91,7 @@ std::string as_code_after_help() {
 }
 
 cli::Command as_code_command_augment(cli::Command command) {
-  return as_code_group(cli::add_subcommands(std::move(command), kAsCodeTable)).after_help(as_code_after_help());
+  return cli::subcommand_group(cli::add_subcommands(std::move(command), kAsCodeTable)).after_help(as_code_after_help());
 }
 
 cli::ParseResult<AsCodeCommand> as_code_commands_from_matches(const cli::Matches& matches) {

@@ -5,20 +5,15 @@
 
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
+#include "commands/shared/new_project/new_project_flags.h"
 
 // `brv brivel-as-code new` (visible alias `create`): a new as-code project
 // in a directory.
 namespace brv::commands::brivel_as_code::new_ {
 
-// `git`/`no_git` and `install`/`no_install` exclude each other; neither of
-// a pair given leaves the choice to the command.
 struct Args {
   std::optional<std::string> directory{};  // as typed
-  bool force = false;
-  bool git = false;
-  bool no_git = false;
-  bool install = false;
-  bool no_install = false;
+  shared::new_project::NewProjectFlags project;
 
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

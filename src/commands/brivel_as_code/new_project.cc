@@ -107,12 +107,12 @@ Status create_as_code_project(Context& ctx, const new_::Args& args) {
 
   const std::vector<std::string> conflicts =
       shared::new_project::find_conflicting_files(target.path, checked->top_level_names);
-  BRV_TRY(const bool proceed, shared::new_project::confirm_overwrite(ctx, conflicts, args.force, target.interactive));
+  BRV_TRY(const bool proceed, shared::new_project::confirm_overwrite(ctx, conflicts, args.project.force, target.interactive));
   if (!proceed) return {};
   BRV_TRY(const shared::new_project::GitAction git,
-          shared::new_project::decide_git_action(ctx, target.path, args.git, args.no_git, target.interactive));
+          shared::new_project::decide_git_action(ctx, target.path, args.project.git, args.project.no_git, target.interactive));
   BRV_TRY(const bool install,
-          shared::new_project::decide_install(ctx, args.install, args.no_install, target.interactive, true));
+          shared::new_project::decide_install(ctx, args.project.install, args.project.no_install, target.interactive, true));
 
   const bool existed = shared::new_project::path_exists(target.path);
   Result<pm::PackageManagerKind> kind = setup_as_code_project(ctx, *checked, target.path, git, install);

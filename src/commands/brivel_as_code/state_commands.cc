@@ -109,7 +109,7 @@ Status as_code_state_list(Context& ctx, const StateListArgs& args) {
   BRV_TRY(std::vector<StateListEntry> entries, list_saved_states(ctx.env(), run.environment));
   if (!args.all_workspaces) {
     BRV_TRY(config::ResolvedWorkspace workspace,
-            config::resolve_workspace_id(ctx.env(), run.environment, run.project_file));
+            config::resolve_workspace_id(ctx.env(), run.environment, run.project));
     std::erase_if(entries, [&](const StateListEntry& entry) { return entry.workspace_id != workspace.id; });
   }
   std::map<std::string, std::string> names = cached_workspace_names(ctx.env(), run.environment);

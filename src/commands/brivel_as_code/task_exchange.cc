@@ -99,9 +99,9 @@ Result<TaskPoll> task_succeeded(std::string_view task_id, std::string_view works
 
 }  // namespace
 
-public_api::PublicApiRequest as_code_request(const shared::PublicApiTarget& target, std::string method,
+public_api::PublicApiRequest as_code_request(const PublicApiClient& api, std::string method,
                                              std::string path, std::optional<nlohmann::json> body) {
-  public_api::PublicApiRequest request = shared::public_api_request(target, std::move(method), std::move(path));
+  public_api::PublicApiRequest request = api.request(std::move(method), std::move(path));
   request.headers.emplace_back(std::string(kAsCodeBetaHeader), std::string(kAsCodeBetaValue));
   request.body = std::move(body);
   return request;
@@ -127,18 +127,16 @@ Result<TaskPoll> interpret_task_status(std::string_view task_id, std::string_vie
   return error::api_error(fmt::format("Brivel-as-Code task {} returned unknown status: {}", task_id, text));
 }
 
-Result<std::string> submit_as_code_task(const brv::api::HttpClient& client, const shared::PublicApiTarget& target,
+Result<std::string> submit_as_code_task(const PublicApiClient& api,
                                         const ResourcePointers& existing, const nlohmann::json& intents) {
   nlohmann::json body = nlohmann::json::object();
   body["existingResources"] = nlohmann::json::object();
   for (const auto& [id, pointer] : existing) body["existingResources"][id] = pointer;
   body["intents"] = intents;
   BRV_TRY(brv::api::OpenResponse response,
-          public_api::send_public_api_request(client, as_code_request(target, "POST", "/v1/infra_as_code",
-                                                                      std::move(body))));
-  BRV_TRY(nlohmann::json submitted, public_api::read_json_response(
-                                         std::move(response), "Failed to parse the Brivel-as-Code submit response",
-                                         target.trace));
+          api.send(as_code_request(api, "POST", "/v1/infra_as_code", std::move(body))));
+  BRV_TRY(nlohmann::json submitted,
+          api.read_json(std::move(response), "Failed to parse the Brivel-as-Code submit response"));
   const auto id = submitted.is_object() ? submitted.find("id") : submitted.end();
   if (!submitted.is_object() || id == submitted.end() || !id->is_string()) {
     return error::api_error("Malformed response from the Brivel-as-Code submit: missing task id");
@@ -146,19 +144,18 @@ Result<std::string> submit_as_code_task(const brv::api::HttpClient& client, cons
   return id->get<std::string>();
 }
 
-Result<TaskPoll> poll_as_code_task(const brv::api::HttpClient& client, const shared::PublicApiTarget& target,
+Result<TaskPoll> poll_as_code_task(const PublicApiClient& api,
                                    std::string_view task_id, std::string_view workspace_id) {
   // The task ID is one path segment whatever it holds.
   const std::string path = "/v1/async_tasks/" + text::percent_encode_path_segment(task_id);
-  public_api::PublicApiRequest request = as_code_request(target, "GET", path);
+  public_api::PublicApiRequest request = as_code_request(api, "GET", path);
   // The URL is made here, the path as it is: an empty task ID leaves it
   // ending in "/", which the usual path normalising would drop.
   BRV_TRY(request.url,
-          public_api::parse_absolute_url(std::string(public_api::trim_trailing_slashes(target.base_url)) + path));
-  BRV_TRY(brv::api::OpenResponse response, public_api::send_public_api_request(client, std::move(request)));
+          public_api::parse_absolute_url(std::string(public_api::trim_trailing_slashes(api.base_url)) + path));
+  BRV_TRY(brv::api::OpenResponse response, api.send(std::move(request)));
   BRV_TRY(nlohmann::json body,
-          public_api::read_json_response(std::move(response), "Failed to parse the Brivel-as-Code task status response",
-                                         target.trace));
+          api.read_json(std::move(response), "Failed to parse the Brivel-as-Code task status response"));
   return interpret_task_status(task_id, workspace_id, body);
 }
 

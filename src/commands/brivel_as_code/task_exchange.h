@@ -15,7 +15,7 @@
 
 #include "api/http_client.h"
 #include "commands/brivel_as_code/saved_state.h"
-#include "commands/shared/public_api_target.h"
+#include "commands/public_api_session.h"
 #include "error/result.h"
 #include "public_api/request.h"
 
@@ -24,9 +24,9 @@ namespace brv::commands::brivel_as_code {
 inline constexpr std::string_view kAsCodeBetaHeader = "Brivel-Beta";
 inline constexpr std::string_view kAsCodeBetaValue = "brivel-as-code-2026-07-31";
 
-// An as-code request of `target`: `method` to `path`, the beta header, the
+// An as-code request of `api`: `method` to `path`, the beta header, the
 // JSON body when given.
-public_api::PublicApiRequest as_code_request(const shared::PublicApiTarget& target, std::string method,
+public_api::PublicApiRequest as_code_request(const PublicApiClient& api, std::string method,
                                              std::string path, std::optional<nlohmann::json> body = std::nullopt);
 
 // A task still queued, running or retrying, with the wait in seconds the
@@ -51,11 +51,11 @@ Result<TaskPoll> interpret_task_status(std::string_view task_id, std::string_vie
                                        const nlohmann::json& body);
 
 // POST /v1/infra_as_code with {"existingResources", "intents"}; the task ID.
-Result<std::string> submit_as_code_task(const brv::api::HttpClient& client, const shared::PublicApiTarget& target,
+Result<std::string> submit_as_code_task(const PublicApiClient& api,
                                         const ResourcePointers& existing, const nlohmann::json& intents);
 
 // GET /v1/async_tasks/<task ID>, interpreted.
-Result<TaskPoll> poll_as_code_task(const brv::api::HttpClient& client, const shared::PublicApiTarget& target,
+Result<TaskPoll> poll_as_code_task(const PublicApiClient& api,
                                    std::string_view task_id, std::string_view workspace_id);
 
 }  // namespace brv::commands::brivel_as_code

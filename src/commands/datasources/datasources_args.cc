@@ -255,7 +255,7 @@ constexpr cli::SubcommandTable<DatasourcesCommand> kDatasourcesTable{kDatasource
 }  // namespace
 
 cli::Command subsets_command_augment(cli::Command command) {
-  return cli::add_subcommands(std::move(command).subcommand_required().arg_required_else_help(), kSubsetsTable);
+  return cli::add_subcommands(cli::subcommand_group(std::move(command)), kSubsetsTable);
 }
 
 cli::ParseResult<SubsetsArgs> subsets_commands_from_matches(const cli::Matches& matches) {

@@ -11,6 +11,7 @@
 #include "commands/datasources/page_pipeline.h"
 #include "commands/datasources/page_rendering.h"
 #include "commands/shared/data_source_query.h"
+#include "commands/public_api_session.h"
 #include "commands/shared/data_source_resolve.h"
 #include "error/cli_error.h"
 #include "json/response_outline.h"
@@ -67,8 +68,7 @@ struct QueryPages {
 
 // What one query request needs besides its body.
 struct QueryTarget {
-  const api::HttpClient& client;
-  const shared::PublicApiTarget& api;
+  const PublicApiClient& api;
   std::string url;        // made once for every page
   const std::string& id;  // as the user named the target, for hints
 };
@@ -80,16 +80,12 @@ constexpr std::size_t kPageReceiveBuffer = 128 * 1024;
 // The body of the next page; `on_sent` runs once the request is on its way.
 Status query_page(const QueryTarget& target, nlohmann::json request_body, std::string& body,
                   std::function<void()> on_sent) {
-  public_api::PublicApiRequest request;
-  request.method = "POST";
+  public_api::PublicApiRequest request = target.api.request("POST", "");
   request.url = target.url;
   request.body = std::move(request_body);
-  request.version = target.api.version;
-  request.token = target.api.token;
-  request.trace = target.api.trace;
   request.on_sent = std::move(on_sent);
   request.receive_buffer = kPageReceiveBuffer;
-  Result<api::OpenResponse> response = public_api::send_public_api_request(target.client, std::move(request));
+  Result<api::OpenResponse> response = target.api.send(std::move(request));
   if (!response) return shared::hint_data_source_query_error(std::move(response).error(), target.id);
   BRV_TRY(body, public_api::read_response_body(std::move(response).value(), kQueryResponseContext, target.api.trace));
   return {};
@@ -219,22 +215,20 @@ Status print_pages(Context& ctx, QueryPages& result) {
 }  // namespace
 
 Status run(Context& ctx, const QueryArgs& args) {
-  const api::HttpClient client = ctx.http();
-  BRV_TRY(shared::PublicApiTarget api, shared::resolve_public_api_target(ctx, args.brivel_version, client));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
   BRV_TRY(std::optional<nlohmann::json> filter, shared::read_filter_arg(args.filter, args.filter_file, ctx.stdin_fd()));
 
-  Result<shared::ResolvedDataSource> resolved = shared::resolve_query_data_source(ctx, api.version, client, args.id);
+  Result<shared::ResolvedDataSource> resolved = shared::resolve_query_data_source(ctx, api, args.id);
   if (!resolved) return shared::hint_data_source_query_error(std::move(resolved).error(), args.id);
   BRV_TRY(nlohmann::json data_source,
-          public_api::read_json_response(std::move(resolved.value().response),
-                                         "Failed to parse the data source response", api.trace));
+          api.read_json(std::move(resolved.value().response), "Failed to parse the data source response"));
   const public_api::QueryPairs properties = shared::collect_filter_properties(data_source, api.version);
 
   Result<std::string> url = public_api::public_api_url(
       api.base_url, "/v1/data_sources/" + text::percent_encode_path_segment(resolved.value().data_source_id) + "/query",
       properties);
   if (!url) return shared::hint_data_source_query_error(std::move(url).error(), args.id);
-  const QueryTarget target{client, api, std::move(url).value(), args.id};
+  const QueryTarget target{api, std::move(url).value(), args.id};
   QueryPages result(ctx, ctx.output_mode(args.output));
   shared::PartialPropertiesCheck partial(data_source, api.version, properties.size());
   BRV_TRY_STATUS(fetch_pages(target, args, filter, result, partial));

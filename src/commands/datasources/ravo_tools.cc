@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/public_api_session.h"
 #include "commands/shared/data_source_resolve.h"
 #include "commands/datasources/subset_report.h"
 #include "config/experiments.h"
@@ -20,18 +21,8 @@ Status require_ravo_experiment(const Context& ctx) {
 
 Result<nlohmann::json> call_public_api_tool(Context& ctx, std::string_view tool, const nlohmann::json& arguments,
                                             const std::optional<std::string>& version) {
-  const api::HttpClient client = ctx.http();
-  BRV_TRY(shared::PublicApiTarget target, shared::resolve_public_api_target(ctx, version, client));
-  public_api::PublicApiRequest request;
-  request.method = "POST";
-  request.path = "/v1/tools/" + std::string(tool);
-  request.body = arguments;
-  request.base_url = target.base_url;
-  request.version = target.version;
-  request.token = target.token;
-  request.trace = target.trace;
-  BRV_TRY(api::OpenResponse response, public_api::send_public_api_request(client, std::move(request)));
-  return public_api::read_json_response(std::move(response), "Failed to parse the tool result", target.trace);
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, version));
+  return api.send_json("POST", "/v1/tools/" + std::string(tool), arguments, "Failed to parse the tool result");
 }
 
 Status run(Context& ctx, const CreateFromRavoArgs& args) {

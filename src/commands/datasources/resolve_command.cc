@@ -29,8 +29,8 @@ CliError explain_missing_database(CliError error, std::string_view id) {
 }
 
 Status run(Context& ctx, const ResolveArgs& args) {
-  const api::HttpClient client = ctx.http();
-  Result<std::vector<shared::DataSourceRef>> listed = shared::list_database_data_sources(ctx, args.brivel_version, client, args.id);
+  Result<std::vector<shared::DataSourceRef>> listed =
+      shared::list_database_data_sources(ctx, args.brivel_version, args.id);
   if (!listed) return explain_missing_database(std::move(listed).error(), args.id);
   const std::vector<shared::DataSourceRef>& refs = listed.value();
 

@@ -82,9 +82,7 @@ std::string list_after_help() {
 }
 
 cli::Command files_command_augment(cli::Command files) {
-  return cli::add_subcommands(std::move(files).after_help(files_after_help()), kFilesTable)
-      .subcommand_required()
-      .arg_required_else_help();
+  return cli::subcommand_group(cli::add_subcommands(std::move(files).after_help(files_after_help()), kFilesTable));
 }
 
 cli::ParseResult<FilesCommand> files_command_from_matches(const cli::Matches& matches) {

@@ -6,7 +6,8 @@
 #include "commands/pages/markdown_input.h"
 #include "commands/pages/page_output.h"
 #include "commands/pages/pages_args.h"
-#include "commands/pages/pages_session.h"
+#include "commands/pages/page_paths.h"
+#include "commands/public_api_session.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
 
@@ -23,7 +24,7 @@ nlohmann::json title_properties(const std::string& title) {
 }  // namespace
 
 Status run(Context& ctx, const CreateArgs& args) {
-  BRV_TRY(PagesSession session, open_pages_session(ctx, args.brivel_version));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
   BRV_TRY(MarkdownInput input, resolve_markdown_input(ctx, args.content, ""));
   if (ids::trim_white_space(input.markdown).empty() && !input.title) {
     return error::api_error_with_hint(
@@ -35,7 +36,7 @@ Status run(Context& ctx, const CreateArgs& args) {
   if (args.parent) body["parent"] = page_parent_object(*args.parent);
 
   BRV_TRY(nlohmann::json created,
-          session.send_json("POST", "/v1/pages", std::move(body), "Failed to parse the create page response"));
+          api.send_json("POST", "/v1/pages", std::move(body), "Failed to parse the create page response"));
   return print_page_response(ctx, args.output, created, "Failed to serialize the create page response");
 }
 

@@ -6,7 +6,8 @@
 #include "commands/pages/markdown_input.h"
 #include "commands/pages/page_output.h"
 #include "commands/pages/pages_args.h"
-#include "commands/pages/pages_session.h"
+#include "commands/pages/page_paths.h"
+#include "commands/public_api_session.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
 
@@ -16,9 +17,9 @@ namespace {
 
 // What the editor starts from: the page's Markdown, fetched only when the
 // editor may open (no --content, standard input a terminal); else nothing.
-Result<std::string> initial_markdown(Context& ctx, const PagesSession& session, const UpdateArgs& args) {
+Result<std::string> initial_markdown(Context& ctx, const PublicApiClient& api, const UpdateArgs& args) {
   if (args.content || !ctx.stdin_is_terminal()) return std::string();
-  BRV_TRY(nlohmann::json current, session.send_json("GET", page_markdown_path(args.page_id), std::nullopt,
+  BRV_TRY(nlohmann::json current, api.send_json("GET", page_markdown_path(args.page_id), std::nullopt,
                                                     "Failed to fetch the current page Markdown"));
   const auto text = current.is_object() ? current.find("markdown") : current.end();
   if (text == current.end() || !text->is_string()) return std::string();
@@ -28,8 +29,8 @@ Result<std::string> initial_markdown(Context& ctx, const PagesSession& session, 
 }  // namespace
 
 Status run(Context& ctx, const UpdateArgs& args) {
-  BRV_TRY(PagesSession session, open_pages_session(ctx, args.brivel_version));
-  BRV_TRY(std::string initial, initial_markdown(ctx, session, args));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
+  BRV_TRY(std::string initial, initial_markdown(ctx, api, args));
   // A frontmatter title is dropped: editing never changes properties.
   BRV_TRY(MarkdownInput input, resolve_markdown_input(ctx, args.content, initial));
   if (ids::trim_white_space(input.markdown).empty()) {
@@ -40,7 +41,7 @@ Status run(Context& ctx, const UpdateArgs& args) {
   if (args.allow_deleting_content) replace["allow_deleting_content"] = true;
   nlohmann::json body = {{"type", "replace_content"}, {"replace_content", std::move(replace)}};
 
-  BRV_TRY(nlohmann::json updated, session.send_json("PATCH", page_markdown_path(args.page_id), std::move(body),
+  BRV_TRY(nlohmann::json updated, api.send_json("PATCH", page_markdown_path(args.page_id), std::move(body),
                                                     "Failed to parse the update page response"));
   return print_page_response(ctx, args.output, updated, "Failed to serialize the update page response");
 }

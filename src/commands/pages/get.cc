@@ -5,7 +5,8 @@
 
 #include "commands/context.h"
 #include "commands/pages/pages_args.h"
-#include "commands/pages/pages_session.h"
+#include "commands/pages/page_paths.h"
+#include "commands/public_api_session.h"
 #include "commands/pages/property_frontmatter.h"
 #include "error/cli_error.h"
 #include "output/json_print.h"
@@ -13,12 +14,12 @@
 namespace brv::commands::pages {
 
 Status run(Context& ctx, const GetArgs& args) {
-  BRV_TRY(PagesSession session, open_pages_session(ctx, args.brivel_version));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
   // Both answers arrive before anything is printed.
-  BRV_TRY(nlohmann::json markdown, session.send_json("GET", page_markdown_path(args.page_id), std::nullopt,
+  BRV_TRY(nlohmann::json markdown, api.send_json("GET", page_markdown_path(args.page_id), std::nullopt,
                                                      "Failed to parse the page markdown response"));
   BRV_TRY(nlohmann::json page,
-          session.send_json("GET", page_path(args.page_id), std::nullopt, "Failed to parse the page response"));
+          api.send_json("GET", page_path(args.page_id), std::nullopt, "Failed to parse the page response"));
 
   if (args.json) {
     const nlohmann::json both = {{"markdown", std::move(markdown)}, {"page", std::move(page)}};

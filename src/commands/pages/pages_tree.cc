@@ -80,9 +80,7 @@ std::string pages_after_help() {
 }
 
 cli::Command pages_command_augment(cli::Command pages) {
-  return cli::add_subcommands(with_pages_help(std::move(pages)), kPagesTable)
-      .subcommand_required()
-      .arg_required_else_help();
+  return cli::subcommand_group(cli::add_subcommands(with_pages_help(std::move(pages)), kPagesTable));
 }
 
 cli::ParseResult<PagesCommand> pages_command_from_matches(const cli::Matches& matches) {

@@ -4,7 +4,8 @@
 
 #include "commands/context.h"
 #include "commands/pages/pages_args.h"
-#include "commands/pages/pages_session.h"
+#include "commands/pages/page_paths.h"
+#include "commands/public_api_session.h"
 #include "error/cli_error.h"
 #include "output/prompt.h"
 #include "public_api/api_version.h"
@@ -30,10 +31,10 @@ Status run(Context& ctx, const TrashArgs& args) {
     BRV_TRY(bool confirmed, trash_confirmed(ctx, args.page_id));
     if (!confirmed) return {};
   }
-  BRV_TRY(PagesSession session, open_pages_session(ctx, args.brivel_version));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
   // Only the status matters; the answer's body is left unread.
   BRV_TRY(brv::api::OpenResponse response,
-          session.send("PATCH", page_path(args.page_id), public_api::trash_flag_for_version(session.target().version)));
+          api.send("PATCH", page_path(args.page_id), public_api::trash_flag_for_version(api.version)));
   (void)response;
   ctx.success("Page trashed");
   return {};

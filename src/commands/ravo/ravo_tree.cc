@@ -17,13 +17,13 @@ constexpr cli::SubcommandRow<RavoCommand> kRavoRows[] = {
                                              .about("Show Ravo workspace storage status");
                                        }),
     {"tables",
-     [](Command c) { return group(tables_command_augment(std::move(c))).about("Inspect Ravo tables and schemas"); },
+     [](Command c) { return cli::subcommand_group(tables_command_augment(std::move(c))).about("Inspect Ravo tables and schemas"); },
      cli::read_as<RavoCommand, &tables_command_from_matches>},
-    {"columns", [](Command c) { return group(columns_command_augment(std::move(c))).about("Manage Ravo columns"); },
+    {"columns", [](Command c) { return cli::subcommand_group(columns_command_augment(std::move(c))).about("Manage Ravo columns"); },
      cli::read_as<RavoCommand, &columns_command_from_matches>},
-    {"rows", [](Command c) { return group(rows_command_augment(std::move(c))).about("Query Ravo rows"); },
+    {"rows", [](Command c) { return cli::subcommand_group(rows_command_augment(std::move(c))).about("Query Ravo rows"); },
      cli::read_as<RavoCommand, &rows_command_from_matches>},
-    {"views", [](Command c) { return group(views_command_augment(std::move(c))).about("Inspect Ravo views"); },
+    {"views", [](Command c) { return cli::subcommand_group(views_command_augment(std::move(c))).about("Inspect Ravo views"); },
      cli::read_as<RavoCommand, &views_command_from_matches>},
 };
 constexpr cli::SubcommandTable<RavoCommand> kRavoTable{kRavoRows};

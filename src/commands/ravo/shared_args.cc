@@ -70,6 +70,4 @@ ids::ParsedArg<std::uint64_t> parse_positive_u64(std::string_view text) { return
 
 ids::ParsedArg<std::uint64_t> parse_u64(std::string_view text) { return read_u64(text, 0); }
 
-cli::Command group(cli::Command command) { return std::move(command).subcommand_required().arg_required_else_help(); }
-
 }  // namespace brv::commands::ravo

@@ -73,8 +73,4 @@ ids::ParsedArg<std::uint64_t> parse_u64(std::string_view text);
 
 using cli::lift;
 
-// A command holding a subcommand group: a subcommand is required, and with
-// no arguments at all its short help is printed as a usage error.
-cli::Command group(cli::Command command);
-
 }  // namespace brv::commands::ravo

@@ -6,6 +6,7 @@
 
 #include "api/exchange.h"
 #include "api/ravo_call.h"
+#include "commands/public_api_session.h"
 #include "commands/shared/data_source_resolve.h"
 #include "ids/id_text.h"
 
@@ -52,9 +53,7 @@ Result<JoinTarget> resolve_view_join_target(Context& ctx, const brv::api::ApiCli
                                             std::string_view target_id,
                                             const std::optional<std::string>& brivel_version) {
   namespace api = brv::api;
-  const api::HttpClient http = ctx.http();
-  const Result<shared::PublicApiTarget> public_target =
-      shared::resolve_public_api_target(ctx, brivel_version, http);
+  const Result<PublicApiClient> public_target = public_api_client_for(ctx, brivel_version);
 
   // The table look-up and the data source's first request go out together.
   api::ExchangeBatch batch(client.http, client.trace);
@@ -81,8 +80,8 @@ Result<JoinTarget> resolve_view_join_target(Context& ctx, const brv::api::ApiCli
   Result<std::string> data_source = [&]() -> Result<std::string> {
     if (!public_target) return public_target.error();
     if (!*source_call) return source_call->error();
-    return shared::join_target_data_source(ctx, brivel_version, http, *public_target, target_id,
-                                                std::move(*source_transfer));
+    return shared::join_target_data_source(ctx, brivel_version, *public_target, target_id,
+                                           std::move(*source_transfer));
   }();
   return decide_join_target(target_id, table, data_source);
 }

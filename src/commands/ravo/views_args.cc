@@ -266,11 +266,11 @@ constexpr cli::SubcommandRow<ViewsCommand> kViewsRows[] = {
         }),
     {"properties",
      [](Command c) {
-       return group(cli::add_subcommands(std::move(c), kPropertiesTable)).about("Manage custom properties on a view");
+       return cli::subcommand_group(cli::add_subcommands(std::move(c), kPropertiesTable)).about("Manage custom properties on a view");
      },
      cli::read_as<ViewsCommand, &properties_command_from_matches>},
     {"joins",
-     [](Command c) { return group(cli::add_subcommands(std::move(c), kJoinsTable)).about("Manage view-owned joins"); },
+     [](Command c) { return cli::subcommand_group(cli::add_subcommands(std::move(c), kJoinsTable)).about("Manage view-owned joins"); },
      cli::read_as<ViewsCommand, &joins_command_from_matches>},
     cli::leaf<ViewsCommand, DetachViewDataSourceArgs>(
         "detach-data-source",

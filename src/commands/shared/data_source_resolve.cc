@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "commands/api_session.h"
 #include "config/env.h"
 #include "config/environment.h"
 #include "error/cli_error.h"
@@ -23,8 +22,8 @@ std::string string_member(const nlohmann::json& value, const char* name) {
   return found->get<std::string>();
 }
 
-public_api::PublicApiRequest data_source_request(const PublicApiTarget& target, std::string_view data_source_id) {
-  return public_api_request(target, "GET", "/v1/data_sources/" + text::percent_encode_path_segment(data_source_id));
+public_api::PublicApiRequest data_source_request(const PublicApiClient& api, std::string_view data_source_id) {
+  return api.request("GET", "/v1/data_sources/" + text::percent_encode_path_segment(data_source_id));
 }
 
 }  // namespace
@@ -49,20 +48,15 @@ std::vector<std::string> format_data_source_choices(const std::vector<DataSource
   return choices;
 }
 
-Result<api::OpenResponse> fetch_data_source(const api::HttpClient& client, const PublicApiTarget& target,
-                                            std::string_view data_source_id) {
-  return public_api::send_public_api_request(client, data_source_request(target, data_source_id));
+Result<api::OpenResponse> fetch_data_source(const PublicApiClient& api, std::string_view data_source_id) {
+  return api.send(data_source_request(api, data_source_id));
 }
 
 Result<std::vector<DataSourceRef>> list_database_data_sources(Context& ctx, const std::optional<std::string>& version,
-                                                              const api::HttpClient& client,
                                                               std::string_view database_id) {
-  BRV_TRY(PublicApiTarget target, resolve_public_api_target(ctx, version, client));
-  BRV_TRY(api::OpenResponse response,
-          public_api::send_public_api_request(
-              client,
-              public_api_request(target, "GET", "/v1/databases/" + text::percent_encode_path_segment(database_id))));
-  BRV_TRY(nlohmann::json body, public_api::read_json_response(std::move(response), kDatabaseParseFailed, target.trace));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, version));
+  BRV_TRY(nlohmann::json body, api.send_json("GET", "/v1/databases/" + text::percent_encode_path_segment(database_id),
+                                             std::nullopt, kDatabaseParseFailed));
   if (!body.is_object()) return std::vector<DataSourceRef>();
   const auto sources = body.find("data_sources");
   if (sources == body.end()) return std::vector<DataSourceRef>();
@@ -71,11 +65,10 @@ Result<std::vector<DataSourceRef>> list_database_data_sources(Context& ctx, cons
 
 Result<std::string> resolve_database_data_source(Context& ctx, const std::optional<std::string>& version,
                                                  std::string_view database_id) {
-  const api::HttpClient client = ctx.http();
   std::optional<std::string> chosen = version;
   if (!chosen) chosen = config::env_var_non_empty(ctx.env(), "BRIVEL_API_VERSION");
 
-  Result<std::vector<DataSourceRef>> listed = list_database_data_sources(ctx, chosen, client, database_id);
+  Result<std::vector<DataSourceRef>> listed = list_database_data_sources(ctx, chosen, database_id);
   if (!listed) {
     if (listed.error().is_not_found()) return std::string(database_id);
     return std::move(listed).error();
@@ -98,38 +91,35 @@ namespace {
 // data source is then fetched. A database road that leads back to `id`
 // gives `not_found`.
 Result<ResolvedDataSource> resolve_through_database(Context& ctx, const std::optional<std::string>& version,
-                                                    const api::HttpClient& client, const PublicApiTarget& target,
-                                                    std::string_view id, CliError not_found) {
+                                                    const PublicApiClient& api, std::string_view id,
+                                                    CliError not_found) {
   BRV_TRY(std::string found, resolve_database_data_source(ctx, version, id));
   if (found == id) return not_found;
-  BRV_TRY(api::OpenResponse response, fetch_data_source(client, target, found));
+  BRV_TRY(api::OpenResponse response, fetch_data_source(api, found));
   return ResolvedDataSource{std::move(response), std::move(found)};
 }
 
 }  // namespace
 
-Result<ResolvedDataSource> resolve_query_data_source(Context& ctx, const std::optional<std::string>& version,
-                                                     const api::HttpClient& client, std::string_view id) {
-  BRV_TRY(PublicApiTarget target, resolve_public_api_target(ctx, version, client));
-  Result<api::OpenResponse> direct = fetch_data_source(client, target, id);
+Result<ResolvedDataSource> resolve_query_data_source(Context& ctx, const PublicApiClient& api, std::string_view id) {
+  Result<api::OpenResponse> direct = fetch_data_source(api, id);
   if (direct) return ResolvedDataSource{std::move(direct).value(), std::string(id)};
   if (!direct.error().is_not_found()) return std::move(direct).error();
-  return resolve_through_database(ctx, version, client, target, id, std::move(direct).error());
+  return resolve_through_database(ctx, api.version, api, id, std::move(direct).error());
 }
 
-Result<api::ExchangeBatch::Id> add_data_source_fetch(api::ExchangeBatch& batch, const PublicApiTarget& target,
+Result<api::ExchangeBatch::Id> add_data_source_fetch(api::ExchangeBatch& batch, const PublicApiClient& api,
                                                      std::string_view data_source_id) {
-  return public_api::add_public_api_request(batch, data_source_request(target, data_source_id));
+  return public_api::add_public_api_request(batch, data_source_request(api, data_source_id));
 }
 
 Result<std::string> join_target_data_source(Context& ctx, const std::optional<std::string>& version,
-                                            const api::HttpClient& client, const PublicApiTarget& target,
-                                            std::string_view id, api::HttpResult<api::HttpResponse> direct) {
-  Result<api::HttpResponse> found = public_api::public_api_batch_response(std::move(direct), target.trace);
+                                            const PublicApiClient& api, std::string_view id,
+                                            api::HttpResult<api::HttpResponse> direct) {
+  Result<api::HttpResponse> found = public_api::public_api_batch_response(std::move(direct), api.trace);
   if (found) return std::string(id);
   if (!found.error().is_not_found()) return std::move(found).error();
-  BRV_TRY(ResolvedDataSource resolved,
-          resolve_through_database(ctx, version, client, target, id, std::move(found).error()));
+  BRV_TRY(ResolvedDataSource resolved, resolve_through_database(ctx, version, api, id, std::move(found).error()));
   return std::move(resolved.data_source_id);
 }
 

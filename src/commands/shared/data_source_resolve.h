@@ -18,12 +18,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "commands/shared/public_api_target.h"
-
 #include "api/exchange.h"
 #include "api/http_client.h"
 #include "api/trace.h"
 #include "commands/context.h"
+#include "commands/public_api_session.h"
 #include "error/result.h"
 
 namespace brv::commands::shared {
@@ -43,16 +42,14 @@ std::vector<DataSourceRef> data_source_refs_from_values(const nlohmann::json& va
 std::vector<std::string> format_data_source_choices(const std::vector<DataSourceRef>& refs);
 
 // GET "/v1/data_sources/<id>": the 2xx response, body unread.
-Result<api::OpenResponse> fetch_data_source(const api::HttpClient& client, const PublicApiTarget& target,
-                                            std::string_view data_source_id);
+Result<api::OpenResponse> fetch_data_source(const PublicApiClient& api, std::string_view data_source_id);
 
-// The data sources of a database: token, version (`version` when given,
-// else the OpenAPI description's latest), base URL, then GET
+// The data sources of a database: the public API client of
+// public_api_client_for (`version` as there), then GET
 // "/v1/databases/<id>". A body without an array "data_sources" (or not an
 // object) gives none; an unreadable body is "Failed to parse the database
 // response".
 Result<std::vector<DataSourceRef>> list_database_data_sources(Context& ctx, const std::optional<std::string>& version,
-                                                              const api::HttpClient& client,
                                                               std::string_view database_id);
 
 // A database ID to the ID of its single data source, with a client of its
@@ -71,21 +68,21 @@ struct ResolvedDataSource {
 };
 
 // The target of a query: `id` as a data source; on 404 as a database with
-// one data source, whose data source is then fetched. When the database
+// one data source (asked with `api`'s version), whose data source is then
+// fetched. When the database
 // path leads back to the same ID, or names neither, the first 404 is
 // returned.
-Result<ResolvedDataSource> resolve_query_data_source(Context& ctx, const std::optional<std::string>& version,
-                                                     const api::HttpClient& client, std::string_view id);
+Result<ResolvedDataSource> resolve_query_data_source(Context& ctx, const PublicApiClient& api, std::string_view id);
 
 // The same resolution for a view join's target, whose first request goes
 // out in the caller's batch beside its own: add_data_source_fetch adds the
 // GET "/v1/data_sources/<id>" (a request that cannot be built fails here),
 // and join_target_data_source takes what the batch handed back for it. A
 // 404 there takes the database road of resolve_query_data_source, alone.
-Result<api::ExchangeBatch::Id> add_data_source_fetch(api::ExchangeBatch& batch, const PublicApiTarget& target,
+Result<api::ExchangeBatch::Id> add_data_source_fetch(api::ExchangeBatch& batch, const PublicApiClient& api,
                                                      std::string_view data_source_id);
 Result<std::string> join_target_data_source(Context& ctx, const std::optional<std::string>& version,
-                                            const api::HttpClient& client, const PublicApiTarget& target,
-                                            std::string_view id, api::HttpResult<api::HttpResponse> direct);
+                                            const PublicApiClient& api, std::string_view id,
+                                            api::HttpResult<api::HttpResponse> direct);
 
 }  // namespace brv::commands::shared

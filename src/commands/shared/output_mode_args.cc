@@ -36,15 +36,13 @@ std::string auth_token_long_help() {
 
 cli::Bindings<AuthTokenArgs> AuthTokenArgs::command_line() {
   return {
-      cli::bind(&AuthTokenArgs::json, json_arg()),
-      cli::bind(&AuthTokenArgs::plain, plain_arg("Output as plain text for piping")),
+      cli::bind(&AuthTokenArgs::output, output_flags(kJsonHelp, "Output as plain text for piping")),
   };
 }
 
 cli::Bindings<UpdateArgs> UpdateArgs::command_line() {
   return {
-      cli::bind(&UpdateArgs::json, json_arg()),
-      cli::bind(&UpdateArgs::plain, plain_arg()),
+      cli::bind(&UpdateArgs::output, output_flags()),
       cli::bind(&UpdateArgs::force,
                 cli::Arg::flag("force").help("Force reinstall even if already on the latest version")),
   };

@@ -33,8 +33,7 @@ std::string auth_token_long_help();
 
 // `auth token`.
 struct AuthTokenArgs {
-  bool json = false;
-  bool plain = false;
+  output::OutputFlags output;
 
   bool operator==(const AuthTokenArgs&) const = default;
   // `--json` and `--plain` ("Output as plain text for piping"); the
@@ -45,8 +44,7 @@ struct AuthTokenArgs {
 
 // `update`.
 struct UpdateArgs {
-  bool json = false;
-  bool plain = false;
+  output::OutputFlags output;
   bool force = false;
 
   bool operator==(const UpdateArgs&) const = default;

@@ -112,7 +112,7 @@ constexpr cli::SubcommandTable<tokens::Args> kTokensTable{kTokensRows};
 }  // namespace
 
 cli::Command auth_args_augment(cli::Command command) {
-  return cli::add_subcommands(std::move(command).subcommand_required().arg_required_else_help(), kAuthTable)
+  return cli::add_subcommands(cli::subcommand_group(std::move(command)), kAuthTable)
       .after_long_help(auth_token_long_help());
 }
 
@@ -138,7 +138,7 @@ cli::ParseResult<LoginArgs> login_args_from_matches(const cli::Matches& matches)
 }
 
 cli::Command tokens_args_augment(cli::Command command) {
-  return cli::add_subcommands(std::move(command).subcommand_required().arg_required_else_help(), kTokensTable);
+  return cli::add_subcommands(cli::subcommand_group(std::move(command)), kTokensTable);
 }
 
 cli::ParseResult<tokens::Args> tokens_command_from_matches(const cli::Matches& matches) {
@@ -167,8 +167,7 @@ cli::Bindings<tokens::rotate::Args> tokens::rotate::Args::command_line() {
                              .long_help("Read the current token from this file and replace it with the new one\n\n"
                                    "Without it, the current token comes from BRIVEL_API_TOKEN and the new one is "
                                    "printed to stdout."))),
-      cli::bind(&Args::json, json_arg()),
-      cli::bind(&Args::plain, plain_arg("Output as plain text for piping")),
+      cli::bind(&Args::output, output_flags(kJsonHelp, "Output as plain text for piping")),
   };
 }
 
@@ -187,8 +186,7 @@ cli::ParseResult<LogoutArgs> logout_args_from_matches(const cli::Matches& matche
 
 cli::Bindings<whoami::Args> whoami::Args::command_line() {
   return {
-      cli::bind(&Args::json, json_arg("Output the raw /v1/users/me response as JSON")),
-      cli::bind(&Args::plain, plain_arg()),
+      cli::bind(&Args::output, output_flags("Output the raw /v1/users/me response as JSON")),
       cli::bind(&Args::brivel_version, cli::Arg::option("brivel_version")
                                            .value_name("VERSION")
                                            .env("BRIVEL_API_VERSION")

@@ -45,8 +45,7 @@ struct Args {
   std::optional<std::filesystem::path> private_key;
   std::optional<std::string> key_id;
   std::optional<std::filesystem::path> token_file;
-  bool json = false;
-  bool plain = false;
+  output::OutputFlags output;
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();
 };
@@ -70,8 +69,7 @@ struct LogoutArgs {
 
 namespace whoami {
 struct Args {
-  bool json = false;
-  bool plain = false;
+  output::OutputFlags output;
   std::optional<std::string> brivel_version;
   bool operator==(const Args&) const = default;
   static cli::Bindings<Args> command_line();

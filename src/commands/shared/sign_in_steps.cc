@@ -8,6 +8,7 @@
 #include "config/global_config.h"
 #include "config/session.h"
 #include "output/server_text.h"
+#include "output/style.h"
 
 namespace brv::commands::shared {
 
@@ -53,8 +54,8 @@ void show_verification_code(const Context& ctx, std::string_view code) {
   output::ColorStream err = ctx.stderr_stream().stream();
   // A failed write to standard error is not worth failing the login for.
   (void)err.write_pieces({"\n  Opening browser to log in. Confirm that this verification code matches\n"
-                          "  what you see in the browser:\n\n    \x1b[1m",
-                          code, "\x1b[0m\n\n"});
+                          "  what you see in the browser:\n\n    ", output::style::kBold,
+                          code, output::style::kReset, "\n\n"});
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ Status create::run(Context& ctx, const Args& args) {
         "Use `brv skills upload` to update the existing skill, or remove the `brivel_page_id` line from the "
         "frontmatter to create a new page.");
   }
-  BRV_TRY(SkillsApiContext api, skills_api_context(ctx, args.brivel_version));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
   BRV_TRY(std::string data_source_id, shared::resolve_database_data_source(ctx, args.brivel_version, args.db));
   BRV_TRY(nlohmann::json data_source, get_data_source(api, data_source_id));
   const std::string title = output::sanitize_server_text(data_source_title(data_source));
@@ -45,7 +45,7 @@ Status create::run(Context& ctx, const Args& args) {
   const nlohmann::json body = {{"markdown", skill.body},
                                {"parent", {{"data_source_id", data_source_id}}},
                                {"properties", std::move(properties)}};
-  BRV_TRY(nlohmann::json page, api_post_json(api, "/v1/pages", body, "Failed to parse the create page response"));
+  BRV_TRY(nlohmann::json page, api.send_json("POST", "/v1/pages", body, "Failed to parse the create page response"));
   const auto id = page.is_object() ? page.find("id") : page.end();
   // The ID goes into SKILL.md as one line: a text with control characters
   // is no ID.

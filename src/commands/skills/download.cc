@@ -37,7 +37,7 @@ std::string skill_page_description(const nlohmann::json& page, const SkillsDatab
 // `brv skills download <PAGE> [DIRECTORY] [--force]`: a skill page written
 // as a skill directory, assembled beside its place and moved in whole.
 Status download::run(Context& ctx, const Args& args) {
-  BRV_TRY(SkillsApiContext api, skills_api_context(ctx, args.brivel_version));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
   BRV_TRY(nlohmann::json page, get_page(api, args.page));
   BRV_TRY(SkillsDatabaseSchema schema, check_skill_page_database(api, args.page, page));
   const std::string name = slugify_skill_name(page_title(page));
@@ -49,8 +49,8 @@ Status download::run(Context& ctx, const Args& args) {
         "The skill description exceeds 1024 characters; `brv skills upload` will refuse to push it back until it "
         "is shortened.");
   }
-  BRV_TRY(nlohmann::json content, api_get_json(api, "/v1/pages/" + skills_path_segment(args.page) + "/markdown",
-                                               "Failed to parse the page markdown response"));
+  BRV_TRY(nlohmann::json content, api.send_json("GET", "/v1/pages/" + skills_path_segment(args.page) + "/markdown",
+                                               std::nullopt, "Failed to parse the page markdown response"));
   const auto markdown = content.is_object() ? content.find("markdown") : content.end();
   if (!content.is_object() || markdown == content.end() || !markdown->is_string()) {
     return error::api_error("Page markdown response did not include `markdown`.");

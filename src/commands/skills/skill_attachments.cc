@@ -115,7 +115,7 @@ Status pack_skill_attachments(const std::vector<SkillAttachment>& attachments, i
   return {};
 }
 
-Result<std::string> upload_skill_archive(const SkillsApiContext& api, int fd,
+Result<std::string> upload_skill_archive(const PublicApiClient& api, int fd,
                                          const fs::path& archive_name) {
   const std::string read_message = fmt::format("Failed to read {}", archive_name.string());
   struct stat st {};
@@ -137,17 +137,17 @@ Result<std::string> upload_skill_archive(const SkillsApiContext& api, int fd,
   const std::uint64_t parts = public_api::multipart_part_count(size, part_size);
 
   // Each part is streamed from its byte range of the archive.
-  const public_api::PublicApiRequest base = skills_request(api, "POST", "");
+  const public_api::PublicApiRequest base = api.request("POST", "");
   const public_api::UploadBytes bytes{fd, size, file_name, content_type};
-  BRV_TRY(const std::string upload_id, public_api::create_multipart_upload(api.client, base, bytes, parts));
-  BRV_TRY_STATUS(public_api::send_upload_parts(api.client, base, upload_id, bytes, part_size, nullptr));
+  BRV_TRY(const std::string upload_id, public_api::create_multipart_upload(api.http, base, bytes, parts));
+  BRV_TRY_STATUS(public_api::send_upload_parts(api.http, base, upload_id, bytes, part_size, nullptr));
   const std::string upload_path = "/v1/file_uploads/" + skills_path_segment(upload_id);
-  BRV_TRY(brv::api::OpenResponse completed, send_skills_request(api, "POST", upload_path + "/complete", nullptr));
+  BRV_TRY(brv::api::OpenResponse completed, api.send("POST", upload_path + "/complete"));
   (void)completed;
   return upload_id;
 }
 
-Result<nlohmann::json> build_skill_properties(Context& ctx, const SkillsApiContext& api,
+Result<nlohmann::json> build_skill_properties(Context& ctx, const PublicApiClient& api,
                                               std::string_view description, const SkillsDatabaseSchema& schema,
                                               const fs::path& skill_dir) {
   nlohmann::json properties = nlohmann::json::object();

@@ -41,13 +41,13 @@ Status pack_skill_attachments(const std::vector<SkillAttachment>& attachments, i
 
 // Creates the file upload, sends the archive at `fd` in parts and completes
 // it: the upload's ID.
-Result<std::string> upload_skill_archive(const SkillsApiContext& api, int fd,
+Result<std::string> upload_skill_archive(const PublicApiClient& api, int fd,
                                          const std::filesystem::path& archive_name);
 
 // The property values of a skill page: the Description value and, when the
 // database has a files property, the Files value (the uploaded archive of
 // the directory's attachments, or an empty list), keyed by property ID.
-Result<nlohmann::json> build_skill_properties(Context& ctx, const SkillsApiContext& api,
+Result<nlohmann::json> build_skill_properties(Context& ctx, const PublicApiClient& api,
                                               std::string_view description, const SkillsDatabaseSchema& schema,
                                               const std::filesystem::path& skill_dir);
 

@@ -50,7 +50,7 @@ CliError skill_download_limit_error(const fs::path& destination, std::uint64_t l
 
 }  // namespace
 
-Status download_file(const SkillsApiContext& api, std::string_view url, const fs::path& destination,
+Status download_file(const PublicApiClient& api, std::string_view url, const fs::path& destination,
                      std::optional<int> into, std::uint64_t limit_bytes) {
   const std::string failed = fmt::format("Failed to download {}", destination.string());
   if (!skill_url_is_http(url)) {
@@ -60,7 +60,7 @@ Status download_file(const SkillsApiContext& api, std::string_view url, const fs
   request.method = "GET";
   request.url = std::string(url);
   // No token, no version: the address is a third party's.
-  auto opened = brv::api::exchange(api.client, std::move(request), brv::api::Tracer{});
+  auto opened = brv::api::exchange(api.http, std::move(request), brv::api::Tracer{});
   if (!opened) return CliError::network(failed, opened.error().source());
   brv::api::OpenResponse& response = *opened;
   const std::uint16_t status = response.status();
@@ -106,7 +106,7 @@ Status download_file(const SkillsApiContext& api, std::string_view url, const fs
   return {};
 }
 
-Status download_skill_attachments(Context& ctx, const SkillsApiContext& api,
+Status download_skill_attachments(Context& ctx, const PublicApiClient& api,
                                   const std::vector<SkillFileEntry>& entries, const fs::path& staging) {
   for (const SkillFileEntry& entry : entries) {
     std::optional<std::string> file_name = attachment_file_name(entry.name);

@@ -25,12 +25,12 @@ inline constexpr std::uint64_t kSkillDownloadLimitBytes = 512ull * 1024 * 1024;
 // given, else into `destination`, created exclusively (never through a link)
 // only once the status is a success. `destination` names the download in
 // messages.
-Status download_file(const SkillsApiContext& api, std::string_view url, const std::filesystem::path& destination,
+Status download_file(const PublicApiClient& api, std::string_view url, const std::filesystem::path& destination,
                      std::optional<int> into = std::nullopt,
                      std::uint64_t limit_bytes = kSkillDownloadLimitBytes);
 
 // The attachment step of a download, entry by entry in the page's order.
-Status download_skill_attachments(Context& ctx, const SkillsApiContext& api,
+Status download_skill_attachments(Context& ctx, const PublicApiClient& api,
                                   const std::vector<SkillFileEntry>& entries,
                                   const std::filesystem::path& staging);
 

@@ -90,7 +90,7 @@ std::optional<SkillsDatabaseSchema> skills_database_schema(const nlohmann::json&
   return SkillsDatabaseSchema{std::move(*description), std::move(files)};
 }
 
-Result<SkillsDatabaseSchema> check_skill_page_database(const SkillsApiContext& api, std::string_view page_id,
+Result<SkillsDatabaseSchema> check_skill_page_database(const PublicApiClient& api, std::string_view page_id,
                                                        const nlohmann::json& page) {
   const nlohmann::json* parent = skill_member(page, "parent");
   std::optional<std::string> data_source_id = parent ? skill_string_member(*parent, "data_source_id") : std::nullopt;

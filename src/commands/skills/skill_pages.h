@@ -62,7 +62,7 @@ std::optional<SkillsDatabaseSchema> skills_database_schema(const nlohmann::json&
 
 // The page's data source must be a skills database: its schema, or the
 // user error naming `page_id` (outside a database) or the database's title.
-Result<SkillsDatabaseSchema> check_skill_page_database(const SkillsApiContext& api, std::string_view page_id,
+Result<SkillsDatabaseSchema> check_skill_page_database(const PublicApiClient& api, std::string_view page_id,
                                                        const nlohmann::json& page);
 
 }  // namespace brv::commands::skills

@@ -85,8 +85,7 @@ std::string skills_after_help() {
 }
 
 cli::Command skills_command_augment(cli::Command skills) {
-  return with_skills_help(
-      cli::add_subcommands(std::move(skills), kSkillsTable).subcommand_required().arg_required_else_help());
+  return with_skills_help(cli::subcommand_group(cli::add_subcommands(std::move(skills), kSkillsTable)));
 }
 
 cli::ParseResult<SkillsCommand> skills_command_from_matches(const cli::Matches& matches) {

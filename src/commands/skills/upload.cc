@@ -23,7 +23,7 @@ Status upload::run(Context& ctx, const Args& args) {
   BRV_TRY(SkillDocument skill, load_skill_directory(dir));
   BRV_TRY_STATUS(validate_skill_fields(ctx, skill, dir));
   BRV_TRY(std::string page_id, resolve_upload_target_page(args.page, skill));
-  BRV_TRY(SkillsApiContext api, skills_api_context(ctx, args.brivel_version));
+  BRV_TRY(PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
   BRV_TRY(nlohmann::json page, get_page(api, page_id));
   BRV_TRY(SkillsDatabaseSchema schema, check_skill_page_database(api, page_id, page));
   const std::string title = page_title(page);
@@ -38,10 +38,11 @@ Status upload::run(Context& ctx, const Args& args) {
       {"replace_content", {{"allow_deleting_content", args.allow_deleting_content}, {"new_str", skill.body}}},
       {"type", "replace_content"}};
   BRV_TRY(nlohmann::json replaced,
-          api_patch_json(api, page_path + "/markdown", content_body, "Failed to parse the update page content response"));
+          api.send_json("PATCH", page_path + "/markdown", content_body,
+                        "Failed to parse the update page content response"));
   (void)replaced;
-  Result<nlohmann::json> updated = api_patch_json(api, page_path, {{"properties", std::move(properties)}},
-                                                  "Failed to parse the update page properties response");
+  Result<nlohmann::json> updated = api.send_json("PATCH", page_path, nlohmann::json{{"properties", std::move(properties)}},
+                                                 "Failed to parse the update page properties response");
   if (!updated) {
     return std::move(updated).error().with_hint(
         "The page content was already updated, but the description and files were not. Re-run `brv skills upload` "

@@ -82,7 +82,7 @@ Status run_rotate(Context& ctx, const RotateArgs& args) {
 
   BRV_TRY(const ExchangedToken exchanged, exchange_token(ctx.http(), ctx.tracer(), url, current_token, assertion));
 
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   output::StdoutLock out = ctx.lock_stdout();
   const std::string note = new_token_expiry_note(exchanged.expires_in);
   if (token_file) {

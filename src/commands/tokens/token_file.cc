@@ -1,12 +1,6 @@
 #include "commands/tokens/token_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 #include <system_error>
 
 #include "commands/tokens/token_exchange.h"
@@ -14,7 +8,7 @@
 #include "platform/file_read.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
-#include "platform/unique_fd.h"
+#include "platform/named_temp_file.h"
 
 namespace brv::commands::tokens {
 namespace {
@@ -97,26 +91,19 @@ Status save_rotated_token(const std::filesystem::path& token_file, std::string_v
 }
 
 Status check_token_file_writable(const std::filesystem::path& token_file) {
-  std::string probe = (token_file.parent_path() / ".brv-write-check-XXXXXX").string();
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return save_error(token_file, error::ErrorSource::from_errno(errno)->text());
-  ::close(fd);
-  ::unlink(probe.c_str());
+  // Removed again as soon as it exists.
+  const platform::NamedTempFile probe = platform::NamedTempFile::create(token_file.parent_path(), ".brv-write-check-", "");
+  if (!probe.ok()) return save_error(token_file, probe.error().text);
   return {};
 }
 
 std::optional<std::filesystem::path> keep_new_token_beside(const std::filesystem::path& token_file,
                                                           std::string_view token) {
-  std::string name = (token_file.parent_path() / token_file.filename()).string() + ".new-XXXXXX";
-  const int fd = ::mkstemp(name.data());  // exclusive, mode 0600
-  if (fd < 0) return std::nullopt;
-  const bool written = ::fchmod(fd, 0600) == 0 && platform::write_all(fd, token).ok() && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    ::unlink(name.c_str());
+  std::filesystem::path kept;
+  if (platform::write_unique_file(token_file.parent_path(), token_file.filename().string() + ".new-", token, kept)) {
     return std::nullopt;
   }
-  return std::filesystem::path(name);
+  return kept;
 }
 
 }  // namespace brv::commands::tokens

@@ -115,7 +115,7 @@ Status run(Context& ctx, const shared::UpdateArgs& args) {
   cache.last_update_check = config::LastUpdateCheck{unix_seconds_text(ctx.clock()), notified};
 
   const bool available = config::is_newer_version(latest, shared::kCurrentVersion);
-  switch (ctx.output_mode(args.json, args.plain)) {
+  switch (ctx.output_mode(args.output)) {
     case output::OutputMode::Json: {
       nlohmann::json info = nlohmann::json::object();
       info["current_version"] = std::string(shared::kCurrentVersion);

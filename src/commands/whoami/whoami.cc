@@ -2,25 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/api_session.h"
+#include "commands/public_api_session.h"
 #include "commands/whoami/identity.h"
-#include "config/environment.h"
 #include "output/json_print.h"
-#include "public_api/api_version.h"
 #include "public_api/current_user.h"
 
 namespace brv::commands::whoami {
 
 Status run(Context& ctx, const Args& args) {
-  BRV_TRY(std::string token, api_token_for(ctx));
-  const api::HttpClient client = ctx.http();
-  BRV_TRY(std::string version, public_api::resolve_api_version(args.brivel_version, client, ctx.env(), ctx.clock(),
-                                                               ctx.stderr_stream()));
-  const std::string base_url = config::public_api_base_url(ctx.env(), ctx.run_context().environment);
-  BRV_TRY(nlohmann::json answer, public_api::get_current_user(client, ctx.tracer(), base_url, token, version));
+  BRV_TRY(const PublicApiClient api, public_api_client_for(ctx, args.brivel_version));
+  BRV_TRY(nlohmann::json answer, public_api::get_current_user(api.http, api.trace, api.base_url, api.token, api.version));
 
   output::StdoutLock out = ctx.lock_stdout();
-  const output::OutputMode mode = ctx.output_mode(args.json, args.plain);
+  const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {
     return output::write_json_pretty(out, answer, "Failed to serialize whoami response");
   }

@@ -8,6 +8,7 @@
 #include "cli/arg.h"
 #include "cli/bind.h"
 #include "commands/context_fwd.h"
+#include "commands/shared/new_project/new_project_flags.h"
 
 // `brv workers new` (hidden alias `init`): scaffolds a worker project in a
 // directory, optionally from a catalogue template or a public repository.
@@ -19,11 +20,7 @@ namespace brv::commands::workers {
 namespace new_ {
 struct Args {
   std::optional<std::string> directory{};  // as typed
-  bool force = false;
-  bool git = false;
-  bool no_git = false;
-  bool install = false;
-  bool no_install = false;
+  shared::new_project::NewProjectFlags project;
   // A catalogue template ID or a repository address, as typed; the command judges it.
   std::optional<std::string> template_{};
   bool user_is_in_workflows_alpha = false;

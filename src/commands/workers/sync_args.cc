@@ -159,9 +159,7 @@ constexpr cli::SubcommandRow<SyncCommand> kSyncRows[] = {
     }),
     {"state",
      [](cli::Command c) {
-       return state::state_commands_augment(std::move(c))
-           .subcommand_required()
-           .arg_required_else_help()
+       return cli::subcommand_group(state::state_commands_augment(std::move(c)))
            .about("Manage syncable capability state");
      },
      cli::read_as<SyncCommand, &state::state_commands_from_matches>},

@@ -85,9 +85,7 @@ constexpr cli::SubcommandRow<WebhooksCommand> kWebhooksRows[] = {
     }),
     {"verification",
      [](cli::Command c) {
-       return verification_commands_augment(std::move(c))
-           .subcommand_required()
-           .arg_required_else_help()
+       return cli::subcommand_group(verification_commands_augment(std::move(c)))
            .about("Enable or disable synchronous verification for a webhook");
      },
      cli::read_as<WebhooksCommand, &verification_commands_from_matches>},

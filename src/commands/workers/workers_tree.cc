@@ -23,10 +23,6 @@ constexpr const char* kAvailabilityLongAbout =
     "\n"
     "A successful lookup exits 0 for every status, even when you cannot create a Worker.";
 
-// A command holding a subcommand group: a subcommand is required, and with
-// no arguments at all its help is printed as a usage error.
-Command group(Command command) { return std::move(command).subcommand_required().arg_required_else_help(); }
-
 // One row per command, in definition order. A leaf's record declares its
 // arguments (cli::leaf); the row sets its about, aliases, visibility and
 // long-help text. A group's builder adds its subcommands.
@@ -40,19 +36,19 @@ constexpr cli::SubcommandRow<WorkersCommand> kWorkersRows[] = {
     }),
     {"customblocks",
      [](Command c) {
-       return group(custom_block::custom_blocks_commands_augment(std::move(c))).about("Manage custom blocks").hide();
+       return cli::subcommand_group(custom_block::custom_blocks_commands_augment(std::move(c))).about("Manage custom blocks").hide();
      },
      cli::read_as<WorkersCommand, &custom_block::custom_blocks_commands_from_matches>},
     {"capabilities",
      [](Command c) {
-       return group(capabilities::capabilities_commands_augment(std::move(c))).about("Inspect worker capabilities");
+       return cli::subcommand_group(capabilities::capabilities_commands_augment(std::move(c))).about("Inspect worker capabilities");
      },
      cli::read_as<WorkersCommand, &capabilities::capabilities_commands_from_matches>},
     cli::leaf<WorkersCommand, create::Args>("create",
                                             [](Command c) { return std::move(c).about("Create a worker without deploying"); }),
     {"databases",
      [](Command c) {
-       return group(databases::databases_commands_augment(std::move(c)))
+       return cli::subcommand_group(databases::databases_commands_augment(std::move(c)))
            .about("Manage database declarations and bindings");
      },
      cli::read_as<WorkersCommand, &databases::databases_commands_from_matches>},
@@ -71,7 +67,7 @@ constexpr cli::SubcommandRow<WorkersCommand> kWorkersRows[] = {
     }),
     {"env",
      [](Command c) {
-       return group(shared::env_commands_augment(std::move(c))).about("Manage worker environment variables");
+       return cli::subcommand_group(shared::env_commands_augment(std::move(c))).about("Manage worker environment variables");
      },
      cli::read_as<WorkersCommand, &shared::env_commands_from_matches>},
     cli::leaf<WorkersCommand, exec::Args>("exec",
@@ -81,7 +77,7 @@ constexpr cli::SubcommandRow<WorkersCommand> kWorkersRows[] = {
     }),
     {"oauth",
      [](Command c) {
-       return group(oauth::oauth_commands_augment(std::move(c))).about("Manage OAuth connections for a worker");
+       return cli::subcommand_group(oauth::oauth_commands_augment(std::move(c))).about("Manage OAuth connections for a worker");
      },
      cli::read_as<WorkersCommand, &oauth::oauth_commands_from_matches>},
     cli::leaf<WorkersCommand, rename::Args>("rename", [](Command c) {
@@ -93,9 +89,9 @@ constexpr cli::SubcommandRow<WorkersCommand> kWorkersRows[] = {
           .alias("ls")
           .after_long_help(standard_env_section());
     }),
-    {"runs", [](Command c) { return group(runs::runs_commands_augment(std::move(c))).about("Manage worker runs"); },
+    {"runs", [](Command c) { return cli::subcommand_group(runs::runs_commands_augment(std::move(c))).about("Manage worker runs"); },
      cli::read_as<WorkersCommand, &runs::runs_commands_from_matches>},
-    {"sync", [](Command c) { return group(sync::sync_commands_augment(std::move(c))).about("Manage worker syncs"); },
+    {"sync", [](Command c) { return cli::subcommand_group(sync::sync_commands_augment(std::move(c))).about("Manage worker syncs"); },
      cli::read_as<WorkersCommand, &sync::sync_commands_from_matches>},
     cli::leaf<WorkersCommand, usage::Args>("usage", [](Command c) {
       return std::move(c)
@@ -104,7 +100,7 @@ constexpr cli::SubcommandRow<WorkersCommand> kWorkersRows[] = {
     }),
     {"webhooks",
      [](Command c) {
-       return group(webhooks::webhooks_commands_augment(std::move(c))).about("Manage webhook capabilities");
+       return cli::subcommand_group(webhooks::webhooks_commands_augment(std::move(c))).about("Manage webhook capabilities");
      },
      cli::read_as<WorkersCommand, &webhooks::webhooks_commands_from_matches>},
     cli::leaf<WorkersCommand, Tui>("tui",

@@ -2,10 +2,15 @@
 // subcommand, with its exemptions.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/workers/workers_e2e.h"
+#include "main/cli_tree.h"
+#include "support/command_line.h"
+#include "support/command_tree.h"
 
 namespace brv::testing {
 namespace {
@@ -22,40 +27,47 @@ protected:
   }
 };
 
-TEST_F(WorkersDispatchE2eTest, EveryCheckedSubcommandStopsOnAnotherEnvironment) {
-  const std::vector<std::vector<std::string>> subcommands = {
-      {"list"},
-      {"get"},
-      {"create", "--name", "n"},
-      {"delete", "--yes"},
-      {"rename", "x"},
-      {"deploy"},
-      {"download", "--dir", "d"},
-      {"env", "list"},
-      {"exec", "k"},
-      {"oauth", "show-redirect-url"},
-      {"runs", "list"},
-      {"sync", "status"},
-      {"usage"},
-      {"webhooks", "list"},
-      {"capabilities", "list"},
-      {"databases", "list"},
-      {"tui"},
+// The leaf contract of the family: every leaf checks the project file's
+// environment before it sends anything, but for the leaves that are exempt
+// by design.
+TEST_F(WorkersDispatchE2eTest, EveryLeafChecksTheEnvironmentBeforeAnyRequest) {
+  const cli::Command root = main::cli_command();
+  // Leaves that never look at a deployed worker's project file.
+  const std::set<Words> exempt = {
+      {"new"},
+      {"customblocks", "quickstart"},
+      {"customblocks", "dev"},
+      {"customblocks", "sample"},
+      {"customblocks", "make"},
+      // Checked only without a workspace variable (its own test below).
+      {"availability"},
+  };
+  // Words for leaves whose required arguments need a particular shape, or
+  // that would otherwise stop at a question.
+  const std::map<Words, Words> given = {
+      {{"create"}, {"--name", "n"}},
+      {{"delete"}, {"--yes"}},
+      {{"download"}, {"--dir", "d"}},
   };
   BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
-  for (const auto& subcommand : subcommands) {
-    std::vector<std::string> argv = {"--env", "prod", "workers"};
-    argv.insert(argv.end(), subcommand.begin(), subcommand.end());
-    SCOPED_TRACE(subcommand.front());
+  std::size_t checked = 0;
+  for (const Words& leaf : leaves_below(root, {"workers"})) {
+    if (exempt.count(leaf) != 0) continue;
+    Words argv = {"--env", "prod"};
+    const Words line = leaf_line(root, {"workers"}, leaf, given);
+    argv.insert(argv.end(), line.begin(), line.end());
+    SCOPED_TRACE(joined(argv));
+    const std::size_t before = server_.request_count();
     auto out = run(argv, options);
     EXPECT_EQ(out.exit_code, 1);
     EXPECT_EQ(out.err, kMismatch);
     EXPECT_EQ(out.out, "");
+    EXPECT_EQ(server_.request_count(), before);
+    ++checked;
   }
-  EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_GE(checked, 17u);
   // The project file is left as it was.
-  EXPECT_EQ(read_file(project_file()),
-            project_json("dev", kWorkerId));
+  EXPECT_EQ(read_file(project_file()), project_json("dev", kWorkerId));
 }
 
 TEST_F(WorkersDispatchE2eTest, NewAndCustomBlocksAreNotChecked) {

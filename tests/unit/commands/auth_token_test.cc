@@ -45,7 +45,7 @@ TEST(AuthTokenTest, ModeFromFlagsAndStandardOutput) {
     // Standard input and error play no part.
     testing::TestContext t({.stdin_tty = !c.stdout_tty, .stdout_tty = c.stdout_tty, .stderr_tty = !c.stdout_tty});
     t.env().set("BRIVEL_API_TOKEN", "abc");
-    ASSERT_TRUE(run(t.ctx(), Args{shared::AuthTokenArgs{c.json, c.plain}}));
+    ASSERT_TRUE(run(t.ctx(), Args{shared::AuthTokenArgs{.output = {c.json, c.plain}}}));
     EXPECT_EQ(t.out(), written("abc", c.mode)) << c.json << c.plain << c.stdout_tty;
   }
 }

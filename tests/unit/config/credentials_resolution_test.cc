@@ -116,16 +116,16 @@ TEST_F(ResolutionTest, SessionFromSavedCredentials) {
   set_default("dev", kWs1);
   ASSERT_TRUE(store_saved_token(env_, kWs1, "saved-token").ok());
   env_.set("BRIVEL_BASE_URL", "http://127.0.0.1:9/x");
-  auto session = resolve_api_session(env_, tokens_, Environment::Dev, std::nullopt);
+  auto session = resolve_api_session(env_, tokens_, Environment::Dev, ProjectFile());
   ASSERT_TRUE(session.ok()) << session.error().message();
   EXPECT_EQ(*session, (ApiSession{"saved-token", "http://127.0.0.1:9/x", kWs1}));
 
   env_.unset("BRIVEL_BASE_URL");
-  session = resolve_api_session(env_, tokens_, Environment::Dev, std::nullopt);
+  session = resolve_api_session(env_, tokens_, Environment::Dev, ProjectFile());
   ASSERT_TRUE(session.ok());
   EXPECT_EQ(session->base_url, default_web_base_url(Environment::Dev));
 
-  auto token = resolve_api_token(env_, tokens_, Environment::Dev, std::nullopt);
+  auto token = resolve_api_token(env_, tokens_, Environment::Dev, ProjectFile());
   ASSERT_TRUE(token.ok());
   EXPECT_EQ(*token, "saved-token");
 }
@@ -289,7 +289,7 @@ TEST_F(ResolutionTest, NoWorkerIdAnywhereIsAnApiError) {
   EXPECT_EQ(neither.error().kind(), Kind::Api);
 
   const fs::path odd = tmp_ / "proj" / "bad\xff.json";
-  auto not_unicode = resolve_worker_id(env_, std::nullopt, odd, kWorkersWorkerIdContext);
+  auto not_unicode = resolve_worker_id(env_, std::nullopt, ProjectFile(odd), kWorkersWorkerIdContext);
   ASSERT_FALSE(not_unicode.ok());
   EXPECT_EQ(not_unicode.error().message(),
             "No worker ID found. Provide a worker ID or run from a directory with workers.json.");

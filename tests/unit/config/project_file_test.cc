@@ -150,5 +150,29 @@ TEST_F(ProjectFileTest, LinksOutOfTheProjectOrToNothingAreRefused) {
   EXPECT_FALSE(fs::exists(path("project/missing")));
 }
 
+TEST_F(ProjectFileTest, ARunsProjectFileIsReadOnceAndCopiesKeepTheRead) {
+  WorkersLocalConfig config;
+  config.environment = Environment::Dev;
+  config.worker_id = "wk";
+  ASSERT_TRUE(write_workers_json(at("workers.json"), config).ok());
+  const ProjectFile project(at("workers.json"));
+  ASSERT_TRUE(project.record().ok());
+  ASSERT_TRUE(project.record()->has_value());
+
+  // Later changes to the file are not seen by this run's reads.
+  put("workers.json", "{not json");
+  const ProjectFile copy = project;
+  for (const ProjectFile* read : {&project, &copy}) {
+    ASSERT_TRUE(read->record().ok());
+    EXPECT_EQ(*read->record(), config);
+  }
+  // A new one reads afresh, and keeps what the failed read gave.
+  const ProjectFile fresh(at("workers.json"));
+  ASSERT_FALSE(fresh.record().ok());
+  put("workers.json", "{}");
+  EXPECT_FALSE(fresh.record().ok());
+  EXPECT_EQ(fresh.path(), at("workers.json"));
+}
+
 }  // namespace
 }  // namespace brv::config

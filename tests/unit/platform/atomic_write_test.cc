@@ -174,6 +174,34 @@ TEST(AtomicWriteTest, MissingDirectoryFailsWithSystemError) {
   EXPECT_FALSE(fs::exists(tmp / "missing"));
 }
 
+TEST(AtomicWriteTest, UniqueFilesAreNewPrivateAndKept) {
+  TempDir tmp;
+  const mode_t old_mask = ::umask(0277);  // the mode is set whatever the umask
+  fs::path first;
+  fs::path second;
+  const auto first_error = write_unique_file(tmp.path(), "tok.new-", "secret", first);
+  const auto second_error = write_unique_file(tmp.path(), "tok.new-", "other", second);
+  ::umask(old_mask);
+  ASSERT_FALSE(first_error);
+  ASSERT_FALSE(second_error);
+  EXPECT_NE(first, second);
+  for (const auto& [path, bytes] : {std::pair{first, "secret"}, std::pair{second, "other"}}) {
+    EXPECT_EQ(path.parent_path(), tmp.path());
+    const std::string name = path.filename().string();
+    EXPECT_EQ(name.rfind("tok.new-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("tok.new-").size() + 6) << name;
+    EXPECT_EQ(mode_of(path), 0600u);
+    EXPECT_EQ(read_file(path), bytes);
+  }
+
+  fs::path missing;
+  const auto failed = write_unique_file(tmp / "missing", "tok.new-", "secret", missing);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->code, ENOENT);
+  EXPECT_TRUE(missing.empty());
+  EXPECT_FALSE(fs::exists(tmp / "missing"));
+}
+
 TEST(AtomicWriteTest, TargetThatIsADirectoryFailsAtRenameAndLeavesNoTemp) {
   TempDir tmp;
   fs::create_directories(tmp / "config.json");

@@ -79,12 +79,6 @@ cli::Bindings<trigger::Args> trigger::Args::command_line() {
 
 namespace {
 
-// A command holding a subcommand group: a subcommand is required, and with
-// no arguments at all its help is printed as a usage error.
-cli::Command workflow_runs_group(cli::Command command) {
-  return runs::runs_commands_augment(std::move(command)).subcommand_required().arg_required_else_help();
-}
-
 constexpr cli::SubcommandRow<WorkflowsCommand> kWorkflowsRows[] = {
     cli::leaf<WorkflowsCommand, list::Args>("list", [](cli::Command c) {
       return std::move(c).alias("ls").about("List deployed workflows").after_help(apps_env_section());
@@ -110,7 +104,7 @@ constexpr cli::SubcommandRow<WorkflowsCommand> kWorkflowsRows[] = {
           .after_help(note_then_apps_env_section(kTriggerNote));
     }),
     {"runs",
-     [](cli::Command c) { return workflow_runs_group(std::move(c)).about("Inspect and cancel workflow runs"); },
+     [](cli::Command c) { return cli::subcommand_group(runs::runs_commands_augment(std::move(c))).about("Inspect and cancel workflow runs"); },
      cli::read_as<WorkflowsCommand, &runs::runs_commands_from_matches>},
 };
 constexpr cli::SubcommandTable<WorkflowsCommand> kWorkflowsTable{kWorkflowsRows};

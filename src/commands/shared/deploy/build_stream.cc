@@ -12,7 +12,6 @@ namespace brv::commands::shared::deploy {
 
 namespace {
 
-constexpr const char* kErrorPrefixStyle = "\x1b[1m\x1b[31m";  // bold, red
 
 template <class Line, class Outcome, class Parse>
 Status handle_line(std::string_view line, BuildStreamState<Outcome>& state, Parse parse) {
@@ -28,7 +27,7 @@ Status handle_line(std::string_view line, BuildStreamState<Outcome>& state, Pars
 
   // The build's own message, made safe for the terminal.
   const std::string message = output::sanitize_server_text(*state.outcome.error);
-  (void)state.out.write_pieces({kErrorPrefixStyle, "[build:error]", output::style::kReset, " ", message, "\n"});
+  (void)state.out.write_pieces({output::style::kErrorLabel, "[build:error]", output::style::kReset, " ", message, "\n"});
   return error::api_error_with_hint(state.kind_text + " build failed: " + message, state.hint);
 }
 

@@ -6,16 +6,11 @@
 
 namespace brv::commands::shared::new_project {
 
-namespace {
-constexpr char kCyan[] = "\x1b[36m";
-constexpr char kBold[] = "\x1b[1m";
-}  // namespace
-
 void print_steps(Context& ctx, const std::vector<std::string>& steps) {
   output::StyledStream stream = ctx.stderr_stream();
-  std::string text = fmt::format("\n{}Next steps:{}\n\n", kCyan, output::style::kReset);
+  std::string text = fmt::format("\n{}Next steps:{}\n\n", output::style::kCyan, output::style::kReset);
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    text += fmt::format("  {}{}.{} {}{}{}\n", kBold, i + 1, output::style::kReset, kBold, steps[i],
+    text += fmt::format("  {}{}.{} {}{}{}\n", output::style::kBold, i + 1, output::style::kReset, output::style::kBold, steps[i],
                         output::style::kReset);
   }
   text += "\n";

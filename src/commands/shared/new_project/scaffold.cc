@@ -122,11 +122,11 @@ Status scaffold_from_template(Context& ctx, const ScaffoldOptions& options) {
   }
 
   const std::vector<std::string> conflicts = find_conflicting_files(target.path, checked->top_level_names);
-  BRV_TRY(const bool proceed, confirm_overwrite(ctx, conflicts, options.force, target.interactive));
+  BRV_TRY(const bool proceed, confirm_overwrite(ctx, conflicts, options.project.force, target.interactive));
   if (!proceed) return {};
 
-  BRV_TRY(const GitAction git, decide_git_action(ctx, target.path, options.git, options.no_git, target.interactive));
-  BRV_TRY(const bool install, decide_install(ctx, options.install, options.no_install, target.interactive,
+  BRV_TRY(const GitAction git, decide_git_action(ctx, target.path, options.project.git, options.project.no_git, target.interactive));
+  BRV_TRY(const bool install, decide_install(ctx, options.project.install, options.project.no_install, target.interactive,
                                              options.offer_install_prompt));
 
   const bool existed = path_exists(target.path);

@@ -7,6 +7,7 @@
 #include "archive/sanitize.h"
 #include "commands/context.h"
 #include "commands/shared/new_project/git_repo.h"
+#include "commands/shared/new_project/new_project_flags.h"
 #include "templates/template_source.h"
 #include "error/result.h"
 #include "package_manager/kind.h"
@@ -31,11 +32,7 @@ struct ScaffoldOptions {
   std::optional<std::string> directory;
   std::string project_label;  // "Worker" or "App"
   std::string deploy_step;    // "brv workers deploy" or "brv apps deploy"
-  bool force = false;
-  bool git = false;
-  bool no_git = false;
-  bool install = false;
-  bool no_install = false;
+  NewProjectFlags project;
   bool offer_install_prompt = false;
   // A fixed package manager; none: detect it in the project.
   std::optional<package_manager::PackageManagerKind> package_manager;

@@ -31,10 +31,10 @@ namespace {
 
 // The definition's "manifest"."name" when it is a non-empty string; the key
 // in every other case, a failed request included.
-std::string custom_block_title(const CustomBlockApi& api, const CustomBlockTarget& chosen) {
+std::string custom_block_title(const PublicApiClient& api, const CustomBlockTarget& chosen) {
   Result<nlohmann::json> definition =
-      fetch_custom_block_json(api, custom_block_path("/v1/custom_block_definitions/", chosen.definition_id),
-                              "Failed to parse the custom block definition response");
+      api.send_json("GET", custom_block_path("/v1/custom_block_definitions/", chosen.definition_id), std::nullopt,
+                    "Failed to parse the custom block definition response");
   if (definition && definition->is_object()) {
     const auto manifest = definition->find("manifest");
     if (manifest != definition->end() && manifest->is_object()) {
@@ -62,7 +62,7 @@ Status run(Context& ctx, const Args& args) {
   BRV_TRY(const records::ListCapabilitiesResponse listed, api::list_capabilities(client, worker_id));
   BRV_TRY(const CustomBlockTarget chosen, choose_custom_block_key(listed.capabilities, args.key));
 
-  BRV_TRY(const CustomBlockApi api, new_custom_block_api(ctx, std::move(token), args.brivel_version));
+  BRV_TRY(const PublicApiClient api, public_api_client_for(ctx, std::move(token), args.brivel_version));
   const std::string title = args.target ? chosen.key : custom_block_title(api, chosen);
   BRV_TRY(const CustomBlockResult result,
           append_custom_block_content(api, title, chosen.definition_id, args.target, bindings));

@@ -10,7 +10,7 @@ namespace {
 
 bool is_refused(const CliError& error) { return error.is(CliError::Kind::Api) && error.status() == 403; }
 
-Result<CustomBlockResult> create_private_custom_page(const CustomBlockApi& api, std::string_view title,
+Result<CustomBlockResult> create_private_custom_page(const PublicApiClient& api, std::string_view title,
                                                      nlohmann::json configuration) {
   nlohmann::json text = nlohmann::json::object();
   text["text"] = {{"content", std::string(title)}};
@@ -20,7 +20,7 @@ Result<CustomBlockResult> create_private_custom_page(const CustomBlockApi& api, 
   body["parent"] = {{"workspace", true}};
   body["properties"] = {{"title", {{"title", nlohmann::json::array({std::move(text)})}}}};
 
-  Result<nlohmann::json> created = post_custom_block_json(api, "/v1/pages", std::move(body), "Failed to parse the page response");
+  Result<nlohmann::json> created = api.send_json("POST", "/v1/pages", std::move(body), "Failed to parse the page response");
   if (!created) {
     if (!is_refused(created.error())) return std::move(created).error();
     return error::api_error_with_hint("Could not create a private page.",
@@ -48,14 +48,14 @@ Result<std::string> appended_block_id(const nlohmann::json& answer) {
   return error::api_error("Could not read the new custom block ID from the append response.");
 }
 
-Result<std::string> append_custom_block_to_parent(const CustomBlockApi& api, std::string_view parent_id,
+Result<std::string> append_custom_block_to_parent(const PublicApiClient& api, std::string_view parent_id,
                                                   nlohmann::json configuration) {
   nlohmann::json child = nlohmann::json::object();
   child["custom_block"] = std::move(configuration);
   child["type"] = "custom_block";
   nlohmann::json body = {{"children", nlohmann::json::array({std::move(child)})}};
-  Result<nlohmann::json> answer = patch_custom_block_json(api, custom_block_path("/v1/blocks/", parent_id, "/children"),
-                                                          std::move(body), "Failed to parse the append-content response");
+  Result<nlohmann::json> answer = api.send_json("PATCH", custom_block_path("/v1/blocks/", parent_id, "/children"),
+                                                std::move(body), "Failed to parse the append-content response");
   if (!answer) {
     if (is_refused(answer.error())) return insert_content_denied_error(parent_id);
     return std::move(answer).error();
@@ -65,14 +65,17 @@ Result<std::string> append_custom_block_to_parent(const CustomBlockApi& api, std
 
 // Configures a custom block or page in place: PATCH `path` with
 // {`member`: configuration} when it is unbound or bindings were given.
-Status configure_in_place(const CustomBlockApi& api, std::string_view id, const std::optional<std::string>& current,
+Status configure_in_place(const PublicApiClient& api, std::string_view id, const std::optional<std::string>& current,
                           std::string_view definition_id, bool bindings_given, std::string path, const char* member,
                           nlohmann::json configuration) {
   BRV_TRY(const bool unbound, check_block_definition_binding(id, current, definition_id));
   if (!unbound && !bindings_given) return {};
   nlohmann::json body = nlohmann::json::object();
   body[member] = std::move(configuration);
-  return send_custom_block_patch(api, std::move(path), std::move(body));
+  // Only the status matters; the answer's body is left unread.
+  BRV_TRY(api::OpenResponse response, api.send("PATCH", std::move(path), std::move(body)));
+  (void)response;
+  return {};
 }
 
 }  // namespace
@@ -94,7 +97,7 @@ Result<nlohmann::json> custom_block_configuration(std::string_view definition_id
 }
 
 Result<CustomBlockResult> append_custom_block_content(
-    const CustomBlockApi& api, std::string_view title, std::string_view definition_id,
+    const PublicApiClient& api, std::string_view title, std::string_view definition_id,
     const std::optional<ids::TargetRef>& target,
     const std::optional<std::vector<records::DataSourceBinding>>& bindings) {
   BRV_TRY(nlohmann::json configuration, custom_block_configuration(definition_id, bindings));

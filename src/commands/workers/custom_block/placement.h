@@ -42,7 +42,7 @@ Result<nlohmann::json> custom_block_configuration(std::string_view definition_id
 // block ID from the append response.". A target bound to another definition
 // is refused before anything is written.
 Result<CustomBlockResult> append_custom_block_content(
-    const CustomBlockApi& api, std::string_view title, std::string_view definition_id,
+    const PublicApiClient& api, std::string_view title, std::string_view definition_id,
     const std::optional<ids::TargetRef>& target,
     const std::optional<std::vector<records::DataSourceBinding>>& bindings);
 

@@ -45,31 +45,28 @@ struct SampledSource {
   std::string id;
 };
 
-Result<SampledSource> read_data_source(Context& ctx, const CustomBlockApi& api, const std::string& id) {
+Result<SampledSource> read_data_source(Context& ctx, const PublicApiClient& api, const std::string& id) {
   Result<shared::ResolvedDataSource> resolved =
-      shared::resolve_query_data_source(ctx, api.target.version, api.client, id);
+      shared::resolve_query_data_source(ctx, api, id);
   if (!resolved) return add_data_source_not_found_hint(std::move(resolved).error(), id);
-  Result<nlohmann::json> body = public_api::read_json_response(
-      std::move(resolved.value().response), "Failed to parse the data source response", api.target.trace);
+  Result<nlohmann::json> body =
+      api.read_json(std::move(resolved.value().response), "Failed to parse the data source response");
   if (!body) return add_data_source_not_found_hint(std::move(body).error(), id);
   return SampledSource{std::move(body).value(), std::move(resolved.value().data_source_id)};
 }
 
 // The pages of the one query: its "results" (none when missing or not an
 // array).
-Result<std::vector<nlohmann::json>> query_pages(const Context& ctx, const CustomBlockApi& api,
+Result<std::vector<nlohmann::json>> query_pages(const Context& ctx, const PublicApiClient& api,
                                                 const SampledSource& source, const Args& args,
                                                 const std::optional<nlohmann::json>& filter) {
-  const public_api::QueryPairs properties = shared::collect_filter_properties(source.data_source, api.target.version);
-  CustomBlockRequest request;
-  request.method = "POST";
-  request.path = custom_block_path("/v1/data_sources/", source.id, "/query");
+  const public_api::QueryPairs properties = shared::collect_filter_properties(source.data_source, api.version);
+  public_api::PublicApiRequest request = api.request("POST", custom_block_path("/v1/data_sources/", source.id, "/query"));
   request.query = properties;
   request.body = shared::query_request_body(filter, args.limit, args.sort, std::nullopt);
   Result<nlohmann::json> answer = [&]() -> Result<nlohmann::json> {
-    BRV_TRY(api::OpenResponse response, send_custom_block_request(api, std::move(request)));
-    return public_api::read_json_response(std::move(response), "Failed to parse the data source query response",
-                                          api.target.trace);
+    BRV_TRY(api::OpenResponse response, api.send(std::move(request)));
+    return api.read_json(std::move(response), "Failed to parse the data source query response");
   }();
   if (!answer) return shared::hint_data_source_query_error(std::move(answer).error(), source.id);
 
@@ -80,7 +77,7 @@ Result<std::vector<nlohmann::json>> query_pages(const Context& ctx, const Custom
       for (nlohmann::json& page : *results) pages.push_back(std::move(page));
     }
   }
-  shared::warn_partial_page_properties(ctx, source.data_source, api.target.version, properties.size(), pages);
+  shared::warn_partial_page_properties(ctx, source.data_source, api.version, properties.size(), pages);
   return pages;
 }
 
@@ -107,7 +104,7 @@ std::filesystem::path default_sample_path(const std::optional<std::string>& name
 
 Status run(Context& ctx, const Args& args) {
   BRV_TRY(std::string token, api_token_for(ctx));
-  BRV_TRY(const CustomBlockApi api, new_custom_block_api(ctx, std::move(token), args.brivel_version));
+  BRV_TRY(const PublicApiClient api, public_api_client_for(ctx, std::move(token), args.brivel_version));
   BRV_TRY(const std::optional<nlohmann::json> filter,
           shared::read_filter_arg(args.filter, args.filter_file, ctx.stdin_fd()));
 

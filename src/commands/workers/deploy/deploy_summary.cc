@@ -29,9 +29,6 @@ BRV_DEFINE_RECORD(DeploySummaryJson,
 namespace {
 
 namespace style = output::style;
-constexpr const char* kGreen = "\x1b[32m";
-constexpr const char* kRed = "\x1b[31m";
-constexpr const char* kCyan = "\x1b[36m";
 
 using records::Capability;
 using sync::SyncCollection;
@@ -138,8 +135,8 @@ public:
         if (auto slash = valid_slash_command(*item.capability)) suffix = "  /" + *slash;
       }
       switch (item.change) {
-        case Change::Added: line({"    ", kGreen, "+", style::kReset, " ", key, suffix}); break;
-        case Change::Removed: line({"    ", kRed, "-", style::kReset, " ", key}); break;
+        case Change::Added: line({"    ", style::kGreen, "+", style::kReset, " ", key, suffix}); break;
+        case Change::Removed: line({"    ", style::kRed, "-", style::kReset, " ", key}); break;
         case Change::Unchanged: line({"    ", style::kDim, "  ", key, suffix, style::kReset}); break;
       }
     }
@@ -166,11 +163,11 @@ public:
       const std::string keys = joined(item.group->keys);
       switch (item.change) {
         case Change::Added:
-          line({"    ", kGreen, "+", style::kReset, " ", link});
+          line({"    ", style::kGreen, "+", style::kReset, " ", link});
           line({"        ", label, ": ", keys});
           break;
         case Change::Removed:
-          line({"    ", kRed, "-", style::kReset, " ", link});
+          line({"    ", style::kRed, "-", style::kReset, " ", link});
           line({"        ", label, ": ", keys});
           break;
         case Change::Unchanged:
@@ -215,7 +212,7 @@ void print_deploy_summary_text(Context& ctx, const DeploySummary& summary) {
   const std::vector<Capability>& current = summary.current_capabilities;
 
   output::write_success_to(w.stream(), summary.is_update ? "Worker updated" : "Worker created");
-  w.line({"  ", kCyan, "\u2192", style::kReset, " ", w.url(output::sanitize_server_text(worker_url(summary)))});
+  w.line({"  ", style::kCyan, "\u2192", style::kReset, " ", w.url(output::sanitize_server_text(worker_url(summary)))});
 
   for (const Section& section : kSections) {
     if (section.kind.empty()) {
@@ -249,7 +246,7 @@ void print_deploy_summary_text(Context& ctx, const DeploySummary& summary) {
 
   if (summary.is_update && has_kind(current, records::capability_kind::kSync)) {
     w.blank();
-    w.line({"  ", kCyan, "hint:", style::kReset, " ", style::kDim,
+    w.line({"  ", style::kCyan, "hint:", style::kReset, " ", style::kDim,
             "Sync re-deployed. You may want to reset sync state:", style::kReset});
     w.line({"        ", style::kDim, "brv workers sync state reset <key>", style::kReset});
   }
@@ -262,7 +259,7 @@ void print_deploy_summary_text(Context& ctx, const DeploySummary& summary) {
     w.blank();
     w.line({"  Webhook URLs:"});
     for (const Capability* c : webhooks) {
-      w.line({"    ", kCyan, "\u2192", style::kReset, " ", w.url(c->webhook_urls.front()), "  (",
+      w.line({"    ", style::kCyan, "\u2192", style::kReset, " ", w.url(c->webhook_urls.front()), "  (",
               output::sanitize_server_text(c->key), ")"});
     }
     w.blank();

@@ -24,11 +24,7 @@ Status run(Context& ctx, const Args& args) {
   options.directory = args.directory;
   options.project_label = "Worker";
   options.deploy_step = "brv workers deploy";
-  options.force = args.force;
-  options.git = args.git;
-  options.no_git = args.no_git;
-  options.install = args.install;
-  options.no_install = args.no_install;
+  options.project = args.project;
   options.offer_install_prompt = !args.template_.has_value();
   return shared::new_project::scaffold_from_template(ctx, options);
 }

@@ -9,7 +9,6 @@ namespace brv::commands::workers::runs {
 
 namespace {
 
-constexpr std::string_view kRed = "\x1b[31m";
 
 output::Listing runs_listing(const std::vector<records::Run>& runs) {
   output::Listing listing{{"RUN ID", "NAME", "ACTOR", "EXIT CODE", "STARTED AT", "ENDED AT"},
@@ -49,7 +48,7 @@ std::string runs_table(const std::vector<records::Run>& runs, bool color) {
     const std::size_t end = table.find('\n', start);
     const std::string_view line(table.data() + start, end - start);
     if (row > 0 && failed(runs[row - 1])) {
-      out.append(kRed).append(line).append(output::style::kReset).append("\n");
+      out.append(output::style::kRed).append(line).append(output::style::kReset).append("\n");
     } else {
       out.append(line).append("\n");
     }

@@ -50,7 +50,7 @@ Status watch(Context& ctx, const api::ApiClient& client, std::string_view worker
       rows = std::move(*next);
     }
     const std::string frame = watch_frame(ctx, rows, client.base_url, args.interval);
-    if (previous_lines > 0) write_stderr_raw(ctx, fmt::format("\x1b[{}A", previous_lines));
+    if (previous_lines > 0) write_stderr_raw(ctx, style::cursor_up(previous_lines));
     previous_lines = static_cast<std::size_t>(std::count(frame.begin(), frame.end(), '\n'));
     write_stderr_raw(ctx, style::kEraseToEnd + frame);
     if (args.interval > 0) ctx.clock().sleep_for(std::chrono::seconds(args.interval));

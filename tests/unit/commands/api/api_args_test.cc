@@ -53,9 +53,9 @@ TEST(ApiArgsTest, Records) {
   auto ls = parse({"ls"});
   ASSERT_TRUE(ls);
   ASSERT_TRUE(ls->command);
-  EXPECT_EQ(std::get<ApiCommandLs>(*ls->command).args, (ListArgs{false, false, false}));
+  EXPECT_EQ(std::get<ApiCommandLs>(*ls->command).args, (ListArgs{}));
   EXPECT_TRUE(std::get<ApiCommandLs>(*parse({"ls", "-h"})->command).args.help);
-  EXPECT_TRUE(std::get<ApiCommandLs>(*parse({"ls", "--json"})->command).args.json);
+  EXPECT_TRUE(std::get<ApiCommandLs>(*parse({"ls", "--json"})->command).args.output.json);
 
   EXPECT_EQ(parse({"/v1/users/me"}, {{"BRIVEL_API_VERSION", "2026-01-01"}})->brivel_version, "2026-01-01");
   EXPECT_EQ(parse({"/v1/users/me", "--brivel-version", "x"}, {{"BRIVEL_API_VERSION", "y"}})->brivel_version, "x");

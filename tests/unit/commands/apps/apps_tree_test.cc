@@ -63,15 +63,15 @@ TEST(AppsTreeTest, ReadsEveryCommand) {
   const std::vector<ReadCase<AppsCommand>> cases = {
       // new, also as its hidden alias
       {{"new"}, new_::Args{}},
-      {{"new", "x"}, new_::Args{.directory = "x"}},
-      {{"init", "x"}, new_::Args{.directory = "x"}},
-      {{"new", ""}, new_::Args{.directory = ""}},
+      {{"new", "x"}, new_::Args{.directory = "x", .project = {}}},
+      {{"init", "x"}, new_::Args{.directory = "x", .project = {}}},
+      {{"new", ""}, new_::Args{.directory = "", .project = {}}},
       {{"new", "dir", "--force", "--git", "--install", "--pnpm", "--template", "apps-default"},
-       new_::Args{.directory = "dir", .force = true, .git = true, .install = true, .pnpm = true,
+       new_::Args{.directory = "dir", .project = {.force = true, .git = true, .install = true}, .pnpm = true,
                   .template_ = "apps-default"}},
       {{"new", "--no-git", "--no-install", "--template=t"},
-       new_::Args{.no_git = true, .no_install = true, .template_ = "t"}},
-      {{"new", "--pnpm"}, new_::Args{.pnpm = true}},
+       new_::Args{.project = {.no_git = true, .no_install = true}, .template_ = "t"}},
+      {{"new", "--pnpm"}, new_::Args{.project = {}, .pnpm = true}},
       // link: IDs as typed, the nil UUID included
       {{"link", kUpperId}, link::Args{kUpperId, std::nullopt}},
       {{"link", kNilId}, link::Args{kNilId, std::nullopt}},

@@ -24,8 +24,8 @@ TEST(AsCodeArgsTest, ReadsEachSubcommand) {
       &as_code_commands_from_matches,
       {
           {{"new"}, new_::Args{}},
-          {{"create", "my-project", "--force"}, new_::Args{.directory = "my-project", .force = true}},
-          {{"new", "--git", "--no-install"}, new_::Args{.git = true, .no_install = true}},
+          {{"create", "my-project", "--force"}, new_::Args{.directory = "my-project", .project = {.force = true}}},
+          {{"new", "--git", "--no-install"}, new_::Args{.project = {.git = true, .no_install = true}}},
           {{"apply", "./my-project"}, ApplyArgs{.script = "./my-project"}},
           // The default name stands beside an explicit state file.
           {{"apply", "intents.json", "--state", "./state.json"},

@@ -144,7 +144,9 @@ TEST_F(ResolveTest, EmptyVersionVariableTakesTheDescriptionsVersion) {
 class QueryResolveTest : public ResolveTest {
 protected:
   Result<ResolvedDataSource> resolve(const std::string& id) {
-    return resolve_query_data_source(t_.ctx(), std::string("2025-01-01"), t_.ctx().http(), id);
+    Result<PublicApiClient> api = public_api_client_for(t_.ctx(), std::string("2025-01-01"));
+    if (!api) return std::move(api).error();
+    return resolve_query_data_source(t_.ctx(), *api, id);
   }
   std::vector<std::string> paths() const {
     std::vector<std::string> out;

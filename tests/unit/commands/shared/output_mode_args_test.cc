@@ -30,7 +30,7 @@ TEST(OutputModeArgsTest, ReadersAndPlacement) {
   cli::Command root = tree();
   auto update = testing::CommandLine(root).parse({"update", "--force", "--json"});
   ASSERT_TRUE(update.ok()) << testing::stop_text(update);
-  EXPECT_EQ(*cli::read_args<UpdateArgs>(testing::matches_at(*update, {"update"})), (UpdateArgs{true, false, true}));
+  EXPECT_EQ(*cli::read_args<UpdateArgs>(testing::matches_at(*update, {"update"})), (UpdateArgs{.output = {.json = true}, .force = true}));
 
   auto none = testing::CommandLine(root).parse({"auth", "token"});
   ASSERT_TRUE(none.ok());

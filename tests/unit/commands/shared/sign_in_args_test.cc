@@ -60,11 +60,11 @@ TEST(SignInArgsTest, LogoutHiddenFlag) {
 }
 
 TEST(SignInArgsTest, Whoami) {
-  EXPECT_EQ(read(&whoami_args_from_matches, {"whoami", "--json"}), (whoami::Args{true, false, std::nullopt}));
+  EXPECT_EQ(read(&whoami_args_from_matches, {"whoami", "--json"}), (whoami::Args{.output = {.json = true}, .brivel_version = std::nullopt}));
   EXPECT_EQ(read(&whoami_args_from_matches, {"whoami"}, {{"BRIVEL_API_VERSION", "2025-09-03"}}),
-            (whoami::Args{false, false, "2025-09-03"}));
+            (whoami::Args{.output = {}, .brivel_version = "2025-09-03"}));
   EXPECT_EQ(read(&whoami_args_from_matches, {"whoami", "--brivel-version", "v2"}, {{"BRIVEL_API_VERSION", "v1"}}),
-            (whoami::Args{false, false, "v2"}));
+            (whoami::Args{.output = {}, .brivel_version = "v2"}));
 
   cli::Command root = sign_in_tree();
   auto both = testing::CommandLine(root).parse({"whoami", "--plain", "--json"});
@@ -125,7 +125,7 @@ TEST(SignInArgsTest, AuthAndTokensNeedSubcommand) {
     EXPECT_EQ(parsed.error().exit_code(), 2);
   }
   auth::Args auth = read(&auth_command_from_matches, {"auth", "token", "--plain"});
-  EXPECT_EQ(std::get<AuthTokenArgs>(auth.command), (AuthTokenArgs{false, true}));
+  EXPECT_EQ(std::get<AuthTokenArgs>(auth.command), (AuthTokenArgs{.output = {.plain = true}}));
 }
 
 TEST(SignInArgsTest, AuthLongHelpEndsWithEnvironmentList) {

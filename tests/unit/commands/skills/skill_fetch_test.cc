@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SkillsApiContext fetch_api(testing::TestContext& t, const testing::FakeBrivel& server) {
-  return SkillsApiContext{{server.base_url(), "2026-03-11", "tok_secret", t.ctx().tracer()}, t.ctx().http()};
+PublicApiClient fetch_api(testing::TestContext& t, const testing::FakeBrivel& server) {
+  return PublicApiClient{t.ctx().http(), server.base_url(), "2026-03-11", "tok_secret", t.ctx().tracer()};
 }
 
 TEST(SkillFetchTest, DownloadsStayWithinTheLimitAndLeaveNoPartialFile) {
@@ -25,7 +25,7 @@ TEST(SkillFetchTest, DownloadsStayWithinTheLimitAndLeaveNoPartialFile) {
   chunked.chunks = {std::string(600, 'a'), std::string(600, 'b')};
   server.route("GET", "/chunked", chunked);
   server.route("GET", "/declared", testing::FakeResponse::text(200, std::string(2000, 'c')));
-  const SkillsApiContext api = fetch_api(t, server);
+  const PublicApiClient api = fetch_api(t, server);
 
   ASSERT_TRUE(download_file(api, server.url("/small"), dir.path() / "small.txt", std::nullopt, 1000));
   EXPECT_EQ(testing::read_file(dir.path() / "small.txt"), "hello");

@@ -15,17 +15,19 @@ TEST(NewArgsTest, ReadsTheRecord) {
   };
   const std::vector<Case> cases = {
       {"nothing", {"new"}, {}},
-      {"hidden alias", {"init", "proj"}, {.directory = "proj"}},
+      {"hidden alias", {"init", "proj"}, {.directory = "proj", .project = {}}},
       {"every flag of one side",
        {"new", "dir", "--force", "--git", "--install", "--user-is-in-workflows-alpha"},
-       {.directory = "dir", .force = true, .git = true, .install = true, .user_is_in_workflows_alpha = true}},
-      {"the other sides", {"new", "--no-git", "--no-install"}, {.no_git = true, .no_install = true}},
-      {"git with no-install", {"new", "--git", "--no-install"}, {.git = true, .no_install = true}},
+       {.directory = "dir",
+        .project = {.force = true, .git = true, .install = true},
+        .user_is_in_workflows_alpha = true}},
+      {"the other sides", {"new", "--no-git", "--no-install"}, {.project = {.no_git = true, .no_install = true}}},
+      {"git with no-install", {"new", "--git", "--no-install"}, {.project = {.git = true, .no_install = true}}},
       {"repository template kept as typed",
        {"new", "--template", "https://github.com/acme/blocks/tree/main/x"},
-       {.template_ = "https://github.com/acme/blocks/tree/main/x"}},
-      {"unknown template id", {"new", "--template=no-such-template"}, {.template_ = "no-such-template"}},
-      {"alpha flag alone", {"new", "--user-is-in-workflows-alpha"}, {.user_is_in_workflows_alpha = true}},
+       {.project = {}, .template_ = "https://github.com/acme/blocks/tree/main/x"}},
+      {"unknown template id", {"new", "--template=no-such-template"}, {.project = {}, .template_ = "no-such-template"}},
+      {"alpha flag alone", {"new", "--user-is-in-workflows-alpha"}, {.project = {}, .user_is_in_workflows_alpha = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ inline const std::string kWorkerIdRefusal =
 // `brv` > `workers` with the whole workers tree, as the root builds it.
 inline cli::Command workers_root() {
   return cli::Command("brv").subcommand(commands::workers::workers_commands_augment(
-      cli::Command("workers").about("Manage workers (Beta)").subcommand_required().arg_required_else_help()));
+      cli::subcommand_group(cli::Command("workers").about("Manage workers (Beta)"))));
 }
 
 // `brv workers …`

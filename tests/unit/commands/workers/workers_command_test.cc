@@ -95,7 +95,8 @@ TEST_F(WorkersCommandTest, EnvironmentCheckExemptions) {
   EXPECT_EQ(made.error().message().rfind("`" + (dir_.path() / "workers.json").string() + "` was created", 0), 0u)
       << made.error().message();
   // `new` scaffolds anywhere; here it stops at its own question.
-  Status scaffold = run(*t, new_::Args{.directory = (dir_.path() / "w").string(), .template_ = "workflow"});
+  Status scaffold =
+      run(*t, new_::Args{.directory = (dir_.path() / "w").string(), .project = {}, .template_ = "workflow"});
   EXPECT_FALSE(refused_for_environment(scaffold));
 
   // Availability may be asked for another workspace than the project's.

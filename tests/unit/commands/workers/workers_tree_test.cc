@@ -93,7 +93,7 @@ TEST(WorkersTreeTest, ReadsEveryCommand) {
        databases::DatabasesCommand(
            databases::detach::Args{"tasks", std::nullopt, std::nullopt, false, false, false})},
       {{"new"}, new_::Args{}},
-      {{"init", "dir", "--git"}, new_::Args{"dir", false, true, false, false, false, std::nullopt, false}},
+      {{"init", "dir", "--git"}, new_::Args{.directory = "dir", .project = {.git = true}}},
       {{"oauth", "show-redirect-url"}, oauth::OauthCommand(oauth::show_redirect_url::Args{})},
       {{"oauth", "token", "k", "--plain"}, oauth::OauthCommand(oauth::token::Args{std::nullopt, "k", false, true})},
       {{"sync", "trigger", "k", "--preview", "-c", "{}"},
@@ -261,12 +261,33 @@ std::string help(const std::vector<std::string>& path, cli::HelpMode mode) {
 
 const std::string kStandardEnv = testing::kStandardEnvSection + "\n";
 
+// The visible subcommands of every group below `node`, in the order of its
+// rows, each group with the words that reach it.
+void collect_group_listings(const cli::Command& node, const std::vector<std::string>& path,
+                            std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>& out) {
+  if (node.subcommands().empty()) return;
+  std::vector<std::string> names;
+  for (const cli::Command& sub : node.subcommands()) {
+    if (!sub.is_hidden()) names.push_back(sub.name());
+  }
+  names.push_back("help");
+  out.emplace_back(path, std::move(names));
+  for (const cli::Command& sub : node.subcommands()) {
+    std::vector<std::string> next = path;
+    next.push_back(sub.name());
+    collect_group_listings(sub, next, out);
+  }
+}
+
 TEST(WorkersTreeTest, HelpListsCommandsInOrderWithoutHiddenOnes) {
+  std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> groups;
+  collect_group_listings(*testing::workers_line().root().find({"workers"}), {}, groups);
+  ASSERT_GE(groups.size(), 2u);
+  for (const auto& [path, names] : groups) {
+    SCOPED_TRACE(testing::joined(path));
+    EXPECT_EQ(testing::help_section(help(path, cli::HelpMode::Short), "Commands"), names);
+  }
   std::string text = help({}, cli::HelpMode::Short);
-  EXPECT_EQ(testing::help_section(text, "Commands"),
-            (std::vector<std::string>{"availability", "capabilities", "create", "databases", "delete", "deploy",
-                                      "download", "new", "env", "exec", "get", "oauth", "rename", "list", "runs",
-                                      "sync", "usage", "webhooks", "tui", "help"}));
   EXPECT_EQ(text.find("customblocks"), std::string::npos);
   EXPECT_NE(text.find("delete        Delete a worker [aliases: rm]"), std::string::npos) << text;
   EXPECT_EQ(text.find("init"), std::string::npos);
