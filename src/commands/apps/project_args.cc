@@ -18,7 +18,7 @@ std::string new_::after_help() {
 
 cli::Bindings<new_::Args> new_::Args::command_line() {
   return {
-      cli::bind(&Args::directory, cli::Arg::positional("directory").help("Directory to create the app project in")),
+      cli::bind(&Args::directory, cli::Arg::positional("directory").value_kind(cli::ValueKind::Directory).help("Directory to create the app project in")),
       cli::bind(&Args::force, cli::Arg::flag("force").help("Overwrite conflicting files")),
       cli::bind(&Args::git, cli::Arg::flag("git").conflicts_with("no_git").help("Initialize a git repository")),
       cli::bind(&Args::no_git, cli::Arg::flag("no_git").conflicts_with("git").help("Skip git initialization")),
