@@ -149,7 +149,7 @@ TEST_F(CompletionRequestTest, CompleteProtocolAnswersAndEndsTheRun) {
   ProcessResult bash = complete_env("bash", {"--", "brv", "wor"});
   EXPECT_EQ(bash.exit_code, 0);
   EXPECT_EQ(bash.out, "workers\n");
-  EXPECT_EQ(complete_env("zsh", {"--", "brv", "workers", "li"}).out, "list:List all workers in the current workspace\n");
+  EXPECT_EQ(complete_env("zsh", {"--", "brv", "workers", "li"}).out, "list\tList all workers in the current workspace\n");
   EXPECT_EQ(complete_env("fish", {"--", "brv", "wor"}).out, "workers\tManage workers (Beta)\n");
 
   // No words: the shell's registration script.

@@ -112,7 +112,10 @@ TEST_P(ShellTypingTest, TabInsertsWhatOneWouldTypeByHand) {
   ASSERT_TRUE(tmux.wait_for("\nLOADED")) << tmux.screen();
   for (const TypingCase& c : kTypingCases) {
     tmux.type(c.line);
-    ASSERT_TRUE(tmux.wait_for(c.line)) << tmux.screen();
+    // The screen keeps no blanks at the end of a row.
+    std::string typed = c.line;
+    while (typed.back() == ' ') typed.pop_back();
+    ASSERT_TRUE(tmux.wait_for(typed)) << tmux.screen();
     for (int i = 0; i < c.tabs; ++i) EXPECT_TRUE(press_tab(tmux)) << c.line << "\n" << tmux.screen();
     tmux.keys({"Enter"});
     EXPECT_TRUE(tmux.wait_for(c.words)) << c.line << "\n" << tmux.screen();

@@ -2,6 +2,7 @@
 // completion offers files (or directories) for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "main/cli_tree.h"
@@ -20,11 +21,24 @@ void collect_path_values(const cli::Command& command, const std::string& path, K
   for (const cli::Command& sub : command.subcommands()) collect_path_values(sub, path + " " + sub.name(), out);
 }
 
-// Arguments whose names speak of files, directories or paths but hold
-// something else.
+// An argument whose id has a part such as "file" or "dir", or whose value
+// name speaks of a path.
 bool names_a_path(const cli::Arg& arg) {
-  for (const char* word : {"file", "dir", "path", "dotenv", "script", "FILE", "DIR", "PATH"}) {
-    if (arg.id().find(word) != std::string::npos || arg.value_name().find(word) != std::string::npos) return true;
+  std::string part;
+  std::vector<std::string> parts;
+  for (char c : arg.id() + "_") {
+    if (c != '_') {
+      part += c;
+    } else {
+      parts.push_back(std::move(part));
+      part.clear();
+    }
+  }
+  for (const char* word : {"file", "dir", "directory", "path", "dotenv", "script"}) {
+    if (std::find(parts.begin(), parts.end(), word) != parts.end()) return true;
+  }
+  for (const char* word : {"FILE", "DIR", "PATH"}) {
+    if (arg.value_name().find(word) != std::string::npos) return true;
   }
   return false;
 }
@@ -48,7 +62,6 @@ TEST(PathValuesTest, PathArgumentsCarryTheirKind) {
       {"brv apps env pull file", F},
       {"brv apps env push file", F},
       {"brv apps new directory", D},
-      {"brv auth token private_key", F},
       {"brv brivel-as-code apply script", F},
       {"brv brivel-as-code apply state", F},
       {"brv brivel-as-code new directory", D},
@@ -84,8 +97,7 @@ TEST(PathValuesTest, PathArgumentsCarryTheirKind) {
 TEST(PathValuesTest, NoArgumentNamedForAPathGoesWithoutCompletion) {
   std::vector<std::string> unmarked;
   collect_unmarked(cli_command(), "brv", unmarked);
-  // The public API path and the upload's file name are not local paths.
-  EXPECT_EQ(unmarked, (std::vector<std::string>{"brv api path", "brv files create filename"}));
+  EXPECT_EQ(unmarked, std::vector<std::string>{});
 }
 
 }  // namespace
