@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kTypingWorker = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
+// How long a step may take on a loaded machine before the test gives up.
+constexpr std::chrono::seconds kTypingWait{60};
+
 struct ShellSetup {
   const char* name;
   const char* start;  // replaces the tmux shell
@@ -64,12 +67,12 @@ const TypingCase kTypingCases[] = {
 bool press_tab(TmuxSession& tmux) {
   const std::string before = tmux.screen();
   tmux.keys({"Tab"});
-  if (!wait_for([&] { return tmux.screen() != before; }, std::chrono::seconds(10), std::chrono::milliseconds(50))) {
+  if (!wait_for([&] { return tmux.screen() != before; }, kTypingWait, std::chrono::milliseconds(50))) {
     return false;
   }
   if (tmux.screen().find(" COMPLETING ") == std::string::npos) return true;
   tmux.keys({"Enter"});
-  return tmux.wait_until_gone(" COMPLETING ");
+  return tmux.wait_until_gone(" COMPLETING ", kTypingWait);
 }
 
 class ShellTypingTest : public ::testing::TestWithParam<ShellSetup> {
@@ -109,16 +112,17 @@ TEST_P(ShellTypingTest, TabInsertsWhatOneWouldTypeByHand) {
   ASSERT_TRUE(tmux.started());
   tmux.type(GetParam().load);
   tmux.keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_for("\nLOADED")) << tmux.screen();
+  // zsh's compinit alone takes seconds on a busy machine.
+  ASSERT_TRUE(tmux.wait_for("\nLOADED", kTypingWait)) << tmux.screen();
   for (const TypingCase& c : kTypingCases) {
     tmux.type(c.line);
     // The screen keeps no blanks at the end of a row.
     std::string typed = c.line;
     while (typed.back() == ' ') typed.pop_back();
-    ASSERT_TRUE(tmux.wait_for(typed)) << tmux.screen();
+    ASSERT_TRUE(tmux.wait_for(typed, kTypingWait)) << tmux.screen();
     for (int i = 0; i < c.tabs; ++i) EXPECT_TRUE(press_tab(tmux)) << c.line << "\n" << tmux.screen();
     tmux.keys({"Enter"});
-    EXPECT_TRUE(tmux.wait_for(c.words)) << c.line << "\n" << tmux.screen();
+    EXPECT_TRUE(tmux.wait_for(c.words, kTypingWait)) << c.line << "\n" << tmux.screen();
   }
   EXPECT_FALSE(std::filesystem::exists(sandbox_.work() / "pwned"));
 }
