@@ -183,10 +183,11 @@ private:
   std::vector<std::thread> workers_;
 };
 
-// One run of a program: wall time, peak resident memory (KiB, the figure
+// One run of a program: wall time, CPU time, peak resident memory (KiB, the figure
 // /usr/bin/time -v prints as "Maximum resident set size") and exit code.
 struct Measured {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time of the program (and of what it waited for)
   long peak_kib = 0;
   int exit_code = -1;
 };
@@ -234,6 +235,8 @@ inline Measured measure(const RunSpec& spec) {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.peak_kib = usage.ru_maxrss;
+    auto seconds_of = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    run.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     if (has_time) {
       std::ifstream in(report);
       std::string text;
@@ -269,7 +272,8 @@ inline std::optional<Measured> median_of(int times, const RunSpec& spec) {
 }
 
 // Alternates the two sides `times` times (so that machine noise hits both
-// alike) and returns their medians.
+// alike) and returns their medians (wall and CPU time each the median of its
+// own).
 inline std::optional<std::pair<Measured, Measured>> side_by_side(int times, const RunSpec& ours, const RunSpec& theirs) {
   std::vector<Measured> a, b;
   long peak_a = 0, peak_b = 0;
@@ -286,8 +290,11 @@ inline std::optional<std::pair<Measured, Measured>> side_by_side(int times, cons
     }
   }
   auto middle = [](std::vector<Measured>& runs, long peak) {
+    std::sort(runs.begin(), runs.end(), [](const Measured& x, const Measured& y) { return x.cpu_seconds < y.cpu_seconds; });
+    const double cpu = runs[runs.size() / 2].cpu_seconds;
     std::sort(runs.begin(), runs.end(), [](const Measured& x, const Measured& y) { return x.seconds < y.seconds; });
     Measured m = runs[runs.size() / 2];
+    m.cpu_seconds = cpu;
     m.peak_kib = peak;
     return m;
   };

@@ -24,6 +24,14 @@ void BodyReadAhead::run() {
       bytes.swap(spare_);
     }
     bytes.clear();
+    // The buffer handed back becomes the one the next receive appends to.
+    // Room set aside for what one turn of the transfer takes in (libcurl
+    // reads up to a hundred of its 16 KiB buffers in a turn) keeps a piece
+    // from outgrowing it: growing copies the piece and takes fresh memory
+    // each time, which costs more than receiving it. Pages are only taken
+    // as they are written.
+    constexpr std::size_t kPieceRoom = 2 * 1024 * 1024;
+    bytes.reserve(kPieceRoom);
     HttpResult<bool> more = response_.read_chunk_until(bytes, stop_);
     std::unique_lock<std::mutex> lock(mutex_);
     // The piece before this one must be taken first: one piece waits at most.

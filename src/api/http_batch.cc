@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "api/curl_library.h"
-#include "api/http_exchange.h"
+#include "api/curl_transfer.h"
 
 namespace brv::api {
 

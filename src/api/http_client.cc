@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "api/curl_library.h"
-#include "api/http_exchange.h"
+#include "api/curl_transfer.h"
 
 namespace brv::api {
 
@@ -50,8 +50,6 @@ private:
 };
 
 }  // namespace detail
-
-std::string user_agent() { return std::string("brv/") + BRV_VERSION; }
 
 HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chrono::milliseconds> timeout) {
   // Loads libcurl (ending the program when it cannot) before the first

@@ -20,10 +20,6 @@ class ClientCore;
 class Transfer;
 }  // namespace detail
 
-// The program's identity on every request.
-inline constexpr char kClientVersionHeader[] = "brivel-cli-version";
-std::string user_agent();  // "brv/" followed by the version
-
 class OpenResponse;
 
 // The longest line OpenResponse::read_line holds (16 MiB).

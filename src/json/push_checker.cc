@@ -20,6 +20,39 @@ int push_checker_hex(char c) {
   return -1;
 }
 
+// The four hex digits at `p` as a number, or -1 when one is no hex digit.
+std::int32_t push_checker_hex4(const char* p) {
+  std::int32_t value = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int digit = push_checker_hex(p[k]);
+    if (digit < 0) return -1;
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
+// The length of the valid escape at the start of `p` (whose first byte is
+// the backslash) when all of it lies within the `size` bytes; 0 when the
+// end cuts it or when it is invalid: the escape is then taken byte by byte
+// by the states, which wait for the next piece or refuse the text where
+// the reader does.
+std::size_t push_checker_whole_escape(const char* p, std::size_t size) {
+  if (size < 2) return 0;
+  switch (p[1]) {
+    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return 2;
+    case 'u': break;
+    default: return 0;
+  }
+  if (size < 6) return 0;
+  const std::int32_t unit = push_checker_hex4(p + 2);
+  if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return 0;
+  if (unit < 0xD800 || unit > 0xDBFF) return 6;
+  // A high surrogate: its low half must follow at once.
+  if (size < 12 || p[6] != '\\' || p[7] != 'u') return 0;
+  const std::int32_t low = push_checker_hex4(p + 8);
+  return low >= 0xDC00 && low <= 0xDFFF ? 12 : 0;
+}
+
 }  // namespace
 
 PushChecker::PushChecker(std::string_view member) : name_(member) {}
@@ -179,6 +212,12 @@ std::size_t PushChecker::in_string(const char* p, std::size_t i, std::size_t n) 
       return i + 1;
     }
     if (c == '\\') {
+      // A whole escape within the piece is stepped over here, without a
+      // trip through the states for each of its bytes.
+      if (const std::size_t used = push_checker_whole_escape(p + i, n - i); used > 0) {
+        i += used;
+        continue;
+      }
       state_ = State::Escape;
       return i + 1;
     }

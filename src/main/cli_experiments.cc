@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "commands/shared/env_command.h"
+#include "commands/shared/env/env_args.h"
 
 namespace brv::main {
 

@@ -9,8 +9,10 @@
 namespace brv::platform {
 
 Status ByteSpool::append(std::string_view bytes) {
-  held_.append(bytes);
-  if (held_.size() < memory_limit_) return {};
+  if (held_.size() + bytes.size() < memory_limit_) {
+    held_.append(bytes);
+    return {};
+  }
   if (!file_.valid()) {
     AnonymousFile created = create_anonymous_file(directory_);
     if (!created.ok()) return CliError::io("Failed to create a temporary file", created.error.source());
@@ -19,13 +21,17 @@ Status ByteSpool::append(std::string_view bytes) {
   // Whole multiples of the limit go to the file and the rest stays held:
   // every write then starts and ends on such a multiple, which lets the
   // kernel keep the file's cache in large pieces, cheaper to fill, to send
-  // and to let go of at the end than pages of odd sizes.
-  const std::size_t whole = memory_limit_ == 0 ? held_.size() : held_.size() - held_.size() % memory_limit_;
-  if (IoStatus written = write_all(file_.get(), std::string_view(held_).substr(0, whole)); !written) {
-    return CliError::io("Failed to write a temporary file", written.error());
-  }
+  // and to let go of at the end than pages of odd sizes. What is held goes
+  // first, then the new bytes straight from where they are (the held part
+  // is always shorter than the limit, so some of them go too).
+  const std::size_t total = held_.size() + bytes.size();
+  const std::size_t whole = memory_limit_ == 0 ? total : total - total % memory_limit_;
+  const std::size_t from_bytes = whole - held_.size();
+  IoStatus written = write_all(file_.get(), held_);
+  if (written) written = write_all(file_.get(), bytes.substr(0, from_bytes));
+  if (!written) return CliError::io("Failed to write a temporary file", written.error());
   in_file_ += whole;
-  held_.erase(0, whole);
+  held_.assign(bytes.substr(from_bytes));
   return {};
 }
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "commands/shared/env/dotenv.h"
-#include "commands/shared/env/dotenv_key.h"
+#include "dotenv/dotenv.h"
+#include "dotenv/dotenv_key.h"
 
 namespace {
 
-namespace env = brv::commands::shared::env;
+namespace env = brv::dotenv;
 
 [[noreturn]] void fail(const char* what, std::string_view text) {
   std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(text.size()), text.data());

@@ -18,7 +18,7 @@ struct BrvRunOptions {
   std::string stdin_text;
   std::filesystem::path stdin_file;                 // when set: redirected into standard input
   std::vector<std::filesystem::path> path_prepend;  // directories put first on PATH (fake programs)
-  std::chrono::milliseconds timeout{60000};
+  std::chrono::milliseconds timeout{60000 * kSanitizerSlowdown};
 };
 
 // A throw-away home for `brv`: a temp directory holding home/ (HOME),

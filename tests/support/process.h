@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/sanitizer.h"
+
 namespace brv::testing {
 
 // A complete process environment, name → value.
@@ -31,7 +33,7 @@ struct ProcessOptions {
   std::filesystem::path cwd;         // empty: inherit the test's directory
   std::string stdin_text;            // written to a pipe, which is then closed
   std::filesystem::path stdin_file;  // when set: opened as standard input instead of the pipe
-  std::chrono::milliseconds timeout{60000};
+  std::chrono::milliseconds timeout{60000 * kSanitizerSlowdown};
   // Standard output is a pipe whose reading end is closed before the child
   // starts, so every write to it fails with EPIPE (result.out stays empty).
   bool stdout_closed = false;
@@ -61,7 +63,8 @@ public:
   const std::string& error() const { return error_; }
   // The next line of standard output without its line feed, or nothing when
   // output ends or `timeout` passes first.
-  std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
+  std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::milliseconds(30000) *
+                                                                         kSanitizerSlowdown);
   // Sends SIGTERM and waits: the exit code, or 128+N when killed by signal N.
   int terminate();
 

@@ -45,12 +45,13 @@ public:
 
   // Reads until the whole output contains `needle` (true) or the timeout
   // passes or the terminal closes (false).
-  bool wait_for(std::string_view needle, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  bool wait_for(std::string_view needle,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(10000) * kSanitizerSlowdown);
 
   // Reads everything until the child closes the terminal, then reaps it.
   // Returns the exit code (128+N for signal N), or -1 after killing a child
   // that did not finish within `timeout`.
-  int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000) * kSanitizerSlowdown);
 
   // All output read so far (the terminal's output translation applies: "\n"
   // written by the child arrives as "\r\n").

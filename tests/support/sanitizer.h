@@ -25,6 +25,12 @@ inline constexpr bool kUnderAddressSanitizer = true;
 inline constexpr bool kUnderAddressSanitizer = false;
 #endif
 
+// How much longer the sanitizer build takes for the same work (every start of
+// the program, every allocation); the default limits of the helpers that wait
+// for a child or a screen are this much longer there, so that a loaded machine
+// running that build still ends in the test's verdict rather than a timeout.
+inline constexpr int kSanitizerSlowdown = kUnderAddressSanitizer ? 4 : 1;
+
 // ASAN_OPTIONS for a child whose faults must reach its own handlers and then
 // end it with the signal, as without the sanitizer: `inherited` (the value
 // this process was given, may be empty) with the sanitizer's handlers of

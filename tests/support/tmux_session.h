@@ -26,12 +26,14 @@ public:
   void type(const std::string& text);
 
   // Waits until the screen shows `text`; false after `timeout`.
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool wait_for(const std::string& text,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10) * kSanitizerSlowdown);
   // Waits until every row (the parts of one line, in order) shows on the
   // screen at once; false after `timeout`.
   bool wait_for_rows(const std::vector<std::vector<std::string>>& rows,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  bool wait_until_gone(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10) * kSanitizerSlowdown);
+  bool wait_until_gone(const std::string& text,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10) * kSanitizerSlowdown);
 
 private:
   ProcessResult tmux(std::vector<std::string> args);

@@ -5,7 +5,8 @@
 // taken here, and a new folder must get its row before it can be built on.
 // Libraries rank below the commands; a command family includes only
 // commands/shared, the files of commands/ itself (the context, the API
-// session), its own folder and the libraries.
+// session), its own folder and the libraries; only the workers family
+// includes the workers terminal UI.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,7 @@ using NodeRow = std::set<std::string>;
 const std::map<std::string, NodeRow> kLibraryRows = {
     {"error", {}},
     {"text", {}},
+    {"yaml", {}},
     {"json", {"error", "text"}},
     {"records", {"error", "json", "text"}},
     {"ids", {"error", "text"}},
@@ -36,12 +38,14 @@ const std::map<std::string, NodeRow> kLibraryRows = {
     {"csv", {"error", "platform", "text"}},
     {"cli", {"error", "text"}},
     {"output", {"error", "json", "platform", "records", "text"}},
+    {"dotenv", {"error", "json", "output", "platform", "text"}},
     {"config", {"error", "ids", "platform", "records", "text"}},
     {"tls", {"config", "platform"}},
     {"api", {"cli", "config", "error", "json", "output", "platform", "records", "text", "tls"}},
     {"public_api", {"api", "config", "error", "ids", "json", "output", "platform", "text"}},
     {"package_manager", {"config", "error", "json", "platform", "text"}},
     {"archive", {"api", "error", "output", "platform", "text"}},
+    {"source_tree", {"archive", "error", "package_manager", "platform", "text"}},
     {"templates", {"api", "cli", "config", "error", "platform", "records", "text"}},
     {"completions", {"cli", "config", "error", "json", "output", "platform", "records", "text"}},
     {"tui", {"error", "output", "platform", "text", "unicode"}},
@@ -58,6 +62,11 @@ AllowedEdges layer_allowed_edges() {
   // ground and every library.
   allowed.family_row = {"commands/shared", "commands"};
   for (const auto& [library, row] : kLibraryRows) allowed.family_row.insert(library);
+  // The workers terminal UI is the workers family's own: no other family
+  // builds on it.
+  allowed.family_row.erase("workers_ui");
+  allowed.rows["commands/workers"] = allowed.family_row;
+  allowed.rows["commands/workers"].insert("workers_ui");
   allowed.top = {"main"};
   return allowed;
 }
@@ -200,9 +209,13 @@ TEST(LayerOrderTest, RefusesPlantedIncludes) {
   sources["tui/planted.cc"] = "#include \"workers_ui/app/app.h\"\n";
   sources["commands/ravo/planted.cc"] = "# include \"commands/datasources/datasources_args.h\"\n";
   sources["archive/planted.cc"] = "#include \"commands/shared/pagination.h\"\n";
+  sources["commands/apps/planted.cc"] = "#include \"workers_ui/session/run_tui.h\"\n";
+  sources["commands/shared/planted.cc"] = "#include \"workers_ui/app/app.h\"\n";
   const std::vector<std::string> expected = {
       "archive/planted.cc includes commands/shared/pagination.h (archive -> commands/shared)",
+      "commands/apps/planted.cc includes workers_ui/session/run_tui.h (commands/apps -> workers_ui)",
       "commands/ravo/planted.cc includes commands/datasources/datasources_args.h (commands/ravo -> commands/datasources)",
+      "commands/shared/planted.cc includes workers_ui/app/app.h (commands/shared -> workers_ui)",
       "platform/planted_angled.cc includes commands/context.h (platform -> commands)",
       "platform/planted_relative.cc includes commands/context.h (platform -> commands)",
       "tui/planted.cc includes workers_ui/app/app.h (tui -> workers_ui)",

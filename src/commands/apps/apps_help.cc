@@ -1,7 +1,7 @@
 #include "commands/apps/apps_help.h"
 
 #include "cli/epilogue.h"
-#include "commands/shared/env_command.h"
+#include "commands/shared/env/env_args.h"
 
 namespace brv::commands::apps {
 

@@ -6,7 +6,7 @@
 #include "cli/matches.h"
 #include "commands/apps/project_args.h"
 #include "commands/apps/workflows/workflows_args.h"
-#include "commands/shared/env_command.h"
+#include "commands/shared/env/env_args.h"
 
 // The command tree below `brv apps` and the parsed apps command.
 namespace brv::commands::apps {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/context_fwd.h"
-#include "commands/shared/env_command.h"
+#include "commands/shared/env/env_args.h"
 #include "error/result.h"
 
 // `brv apps env <subcommand>`: the env commands shared with `workers`, run

@@ -1,10 +1,9 @@
-#include "commands/brivel_as_code/as_code_command.h"
+#include "commands/brivel_as_code/as_code_tree.h"
 
 #include "commands/brivel_as_code/apply.h"
 #include "commands/brivel_as_code/new_project.h"
 #include "commands/brivel_as_code/state_commands.h"
 #include "commands/context.h"
-#include "commands/run_leaf.h"
 
 namespace brv::commands::brivel_as_code {
 
@@ -14,7 +13,5 @@ Status run(Context& ctx, const ApplyArgs& args) { return as_code_apply(ctx, args
 Status run(Context& ctx, const StateListArgs& args) { return as_code_state_list(ctx, args); }
 Status run(Context& ctx, const StateShowArgs& args) { return as_code_state_show(ctx, args); }
 Status run(Context& ctx, const StateRmArgs& args) { return as_code_state_rm(ctx, args); }
-
-Status run_as_code_command(Context& ctx, const AsCodeCommand& command) { return run_leaf(ctx, command); }
 
 }  // namespace brv::commands::brivel_as_code

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <thread>
 
-#include "commands/datasources/response_outline.h"
 #include "error/result.h"
+#include "json/response_outline.h"
 #include "json/tape.h"
 
 namespace brv::commands::datasources {
@@ -27,7 +27,7 @@ struct PageBatch {
   json::Tape tape;
   std::string text;   // what the reading made of the taken pages for the taking, if anything
   bool read = false;  // the tape holds the body already
-  ResponseOutline outline;  // as the page loop took it
+  json::ResponseOutline outline;  // as the page loop took it
   json::Tape::Index results = json::Tape::npos;
   std::size_t count = 0;
   std::size_t number = 0;  // the response's place in the query, from 0

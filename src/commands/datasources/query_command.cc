@@ -10,10 +10,10 @@
 #include "commands/datasources/json_page_spool.h"
 #include "commands/datasources/page_pipeline.h"
 #include "commands/datasources/page_rendering.h"
-#include "commands/datasources/response_outline.h"
 #include "commands/shared/data_source_query.h"
 #include "commands/shared/data_source_resolve.h"
 #include "error/cli_error.h"
+#include "json/response_outline.h"
 #include "json/tape.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
@@ -95,8 +95,8 @@ Status query_page(const QueryTarget& target, nlohmann::json request_body, std::s
   return {};
 }
 
-ResponseOutline outline_of(const json::Tape& tape) {
-  ResponseOutline outline;
+json::ResponseOutline outline_of(const json::Tape& tape) {
+  json::ResponseOutline outline;
   const json::Tape::Index root = tape.root();
   const json::Tape::Index results = tape.find(root, "results");
   if (tape.is(results, json::Tape::Kind::Array)) outline.results = tape.element_count(results);
@@ -166,7 +166,7 @@ Status fetch_pages(const QueryTarget& target, const QueryArgs& args, const std::
       pipeline.fail(batch.number, Step::Request, std::move(sent).error());
       break;
     }
-    std::optional<ResponseOutline> outline = outline_response(batch.body);
+    std::optional<json::ResponseOutline> outline = json::outline_response(batch.body);
     if (!outline) {
       // Not sure of its outline: the response is read here and now.
       if (Status read = read_batch(batch); !read) {

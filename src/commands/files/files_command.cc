@@ -1,4 +1,4 @@
-#include "commands/files/files_command.h"
+#include "commands/files/files_tree.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,6 @@
 #include "commands/files/file_upload_print.h"
 #include "commands/files/stdin_upload.h"
 #include "commands/files/upload_names.h"
-#include "commands/run_leaf.h"
 #include "commands/shared/public_api_target.h"
 #include "output/progress_bar.h"
 #include "public_api/multipart_upload.h"
@@ -113,7 +112,5 @@ Status run(Context& ctx, const ListArgs& args) {
           get_public_json(ctx, args.brivel_version, "/v1/file_uploads", "Failed to parse the file uploads list"));
   return print_file_upload_list(ctx, response, ctx.output_mode(args.output));
 }
-
-Status run_files_command(Context& ctx, const FilesCommand& command) { return run_leaf(ctx, command); }
 
 }  // namespace brv::commands::files

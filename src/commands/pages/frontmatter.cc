@@ -5,7 +5,7 @@
 
 #include <yaml-cpp/yaml.h>
 
-#include "commands/shared/yaml_scalars.h"
+#include "yaml/yaml_scalars.h"
 
 namespace brv::commands::pages {
 
@@ -39,7 +39,7 @@ std::optional<std::string> frontmatter_string(const YAML::Node& node) {
   const std::string& tag = node.Tag();
   const std::string& text = node.Scalar();
   if (tag == "!" || tag == kStrTag) return text;
-  if (shared::core_schema_reads_as_non_string(text)) return std::nullopt;
+  if (yaml::core_schema_reads_as_non_string(text)) return std::nullopt;
   return text;
 }
 

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/shared/yaml_scalars.h"
 #include "json/text_writer.h"
+#include "yaml/yaml_scalars.h"
 
 namespace brv::commands::pages {
 
@@ -39,7 +39,7 @@ bool yaml_text_printable(std::string_view text, std::string_view extra_allowed) 
 }
 
 bool yaml_plain_allowed(std::string_view text) {
-  if (text.empty() || shared::yaml_reads_as_non_string(text) || !yaml_text_printable(text, {})) return false;
+  if (text.empty() || yaml::yaml_reads_as_non_string(text) || !yaml_text_printable(text, {})) return false;
   constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@` =<";
   if (kIndicators.find(text.front()) != std::string_view::npos) return false;
   if (text.back() == ' ' || text.back() == ':') return false;
@@ -132,11 +132,11 @@ std::optional<std::string> yaml_inline_text(const FrontmatterValue& value) {
         } else if constexpr (std::is_same_v<T, std::string>) {
           if (yaml_literal_allowed(v)) return std::nullopt;
           return yaml_flow_string(v);
-        } else if constexpr (std::is_same_v<T, FrontmatterList>) {
-          if (v.empty()) return std::string("[]");
+        } else if constexpr (std::is_same_v<T, FrontmatterBox<FrontmatterList>>) {
+          if (v->empty()) return std::string("[]");
           return std::nullopt;
-        } else if constexpr (std::is_same_v<T, FrontmatterMapping>) {
-          if (v.empty()) return std::string("{}");
+        } else if constexpr (std::is_same_v<T, FrontmatterBox<FrontmatterMapping>>) {
+          if (v->empty()) return std::string("{}");
           return std::nullopt;
         } else {
           return yaml_number(value);
@@ -173,7 +173,7 @@ void yaml_node_after(std::string& out, const FrontmatterValue& value, std::size_
   } else if (const auto* s = std::get_if<std::string>(&value.value)) {
     out.push_back(' ');
     yaml_literal(out, *s, indent);
-  } else if (const auto* m = std::get_if<FrontmatterMapping>(&value.value)) {
+  } else if (const FrontmatterMapping* m = value.mapping()) {
     if (in_sequence) {
       out.push_back(' ');
     } else {
@@ -181,7 +181,7 @@ void yaml_node_after(std::string& out, const FrontmatterValue& value, std::size_
     }
     yaml_mapping(out, *m, indent, in_sequence);
   } else {
-    const auto& list = std::get<FrontmatterList>(value.value);
+    const FrontmatterList& list = *value.list();
     if (in_sequence) {
       out.push_back(' ');
     } else {

@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
 
-#include "commands/shared/yaml_scalars.h"
 #include "commands/skills/skill_fields.h"
 #include "error/cli_error.h"
 #include "ids/id_text.h"
@@ -17,6 +16,7 @@
 #include "platform/file_read.h"
 #include "text/ascii.h"
 #include "text/white_space.h"
+#include "yaml/yaml_scalars.h"
 
 namespace brv::commands::skills {
 namespace {
@@ -120,7 +120,7 @@ std::string_view skill_trim(std::string_view text) { return ids::trim_white_spac
 bool yaml_plain_safe(std::string_view value) {
   if (value.empty()) return false;
   // Every reader of SKILL.md must see a string.
-  if (shared::yaml_reads_as_non_string(value)) return false;
+  if (yaml::yaml_reads_as_non_string(value)) return false;
   if (text::leading_white_space_length(value) > 0 || text::trailing_white_space_length(value) > 0) return false;
   static constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
   if (kIndicators.find(value.front()) != std::string_view::npos) return false;

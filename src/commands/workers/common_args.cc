@@ -1,7 +1,7 @@
 #include "commands/workers/common_args.h"
 
 #include "cli/epilogue.h"
-#include "commands/shared/env_command.h"
+#include "commands/shared/env/env_args.h"
 #include "commands/shared/env_help_rows.h"
 
 namespace brv::commands::workers {

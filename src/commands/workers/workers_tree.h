@@ -4,7 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/matches.h"
-#include "commands/shared/env_command.h"
+#include "commands/shared/env/env_args.h"
 #include "commands/workers/basic_args.h"
 #include "commands/workers/capabilities_args.h"
 #include "commands/workers/custom_blocks_args.h"

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "output/webhook_urls.h"
 #include "records/record_fwd.h"
 #include "workers_ui/app/filters.h"
 #include "workers_ui/app/selection.h"
+#include "workers_ui/tasks/webhook_urls.h"
 
 namespace brv::workers_ui::app {
 namespace {
@@ -76,7 +76,7 @@ struct WorkerResultApplier {
     }
     if (detail == nullptr) return true;
     std::vector<records::Capability>& capabilities = response->capabilities;
-    output::fill_webhook_urls(capabilities, response->webhook_base_url, detail->worker.space_id, result.worker_id);
+    tasks::fill_webhook_urls(capabilities, response->webhook_base_url, detail->worker.space_id, result.worker_id);
     if (!capabilities.empty() && !detail->capability_table.selected) detail->capability_table.selected = 0;
     detail->capabilities = Loaded<records::Capability>{std::move(capabilities)};
     return true;

@@ -10,7 +10,8 @@
 #include <utility>
 #include <variant>
 
-#include "output/sync_format.h"
+#include "output/relative_time.h"
+#include "workers_ui/tasks/sync_schedule.h"
 #include "workers_ui/ui/elements.h"
 
 namespace brv::workers_ui::ui {
@@ -114,7 +115,7 @@ std::vector<tui::Line> sync_status_lines(const records::SyncTaskStatus* status, 
   if (!status) return {tui::Line("Syncable status not available", dim())};
   std::vector<tui::Line> lines;
   append_binding(lines, *status, link_base);
-  lines.push_back(tui::Line{label("Schedule:"), tui::Span(output::format_sync_schedule(status->schedule))});
+  lines.push_back(tui::Line{label("Schedule:"), tui::Span(tasks::format_sync_schedule(status->schedule))});
   append_checks(lines, *status);
   append_stats(lines, *status, runs, key, clock);
   return lines;

@@ -18,6 +18,7 @@
 #include "support/api_clients.h"
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
+#include "support/request_gate.h"
 
 namespace brv::api {
 namespace {
@@ -63,12 +64,13 @@ protected:
 };
 
 TEST_F(ExchangeBatchTest, MembersRunTogetherEachTracedAndAFailureLeavesTheOthers) {
-  server_.route("GET", "/slow", FakeResponse::text(200, "s").after(400ms));
-  server_.route("GET", "/down", FakeResponse::text(503, "d").header("Set-Cookie", "session=s1").after(300ms));
+  // Neither is answered before both have arrived.
+  testing::RequestGate both(2);
+  server_.route("GET", "/slow", both.hold(FakeResponse::text(200, "s")));
+  server_.route("GET", "/down", both.hold(FakeResponse::text(503, "d").header("Set-Cookie", "session=s1")));
   HttpRequest unbuildable = get("nonsense");
   testing::CapturedFile trace;
   ExchangeBatch batch(http_, testing::tracer_to(trace.fd()));
-  const auto start = BatchClock::now();
   const ExchangeBatch::Id slow = batch.add(get(server_.url("/slow")));
   const ExchangeBatch::Id bad = batch.add(unbuildable);
   const ExchangeBatch::Id down = batch.add(get(server_.url("/down")));
@@ -78,7 +80,7 @@ TEST_F(ExchangeBatchTest, MembersRunTogetherEachTracedAndAFailureLeavesTheOthers
   EXPECT_EQ(batch.pending(), 4u);
 
   std::vector<ExchangeBatch::Finished> finished = batch.wait_all();
-  EXPECT_LT(BatchClock::now() - start, 650ms) << "the members wait together, not one after another";
+  EXPECT_TRUE(both.met()) << "the members wait together, not one after another";
   EXPECT_EQ(batch.pending(), 0u);
   ASSERT_EQ(finished.size(), 4u);
   ASSERT_TRUE(finished[0].result);
@@ -157,13 +159,15 @@ TEST_F(ExchangeBatchTest, EachMemberIsTracedAsTheSingleStepTracesIt) {
 
 TEST_F(ExchangeBatchTest, PollHandsBackMembersAsTheyEndAndTracesTheirAnswersThen) {
   server_.route("GET", "/fast", FakeResponse::text(200, "fast"));
-  server_.route("GET", "/slow", FakeResponse::text(201, "slow").after(500ms));
+  // The slow answer is held until the fast one has been handed back.
+  testing::RequestGate slow_answer(0);
+  server_.route("GET", "/slow", slow_answer.hold(FakeResponse::text(201, "slow")));
   testing::CapturedFile trace;
   ExchangeBatch batch(http_, testing::tracer_to(trace.fd()));
   const ExchangeBatch::Id slow = batch.add(get(server_.url("/slow")));
   const ExchangeBatch::Id fast = batch.add(get(server_.url("/fast")));
   std::vector<ExchangeBatch::Id> order;
-  const auto deadline = BatchClock::now() + 5s;
+  const auto deadline = BatchClock::now() + 60s;
   while (batch.pending() > 0 && BatchClock::now() < deadline) {
     for (ExchangeBatch::Finished& done : batch.poll(20ms)) {
       ASSERT_TRUE(done.result);
@@ -173,6 +177,7 @@ TEST_F(ExchangeBatchTest, PollHandsBackMembersAsTheyEndAndTracesTheirAnswersThen
       EXPECT_NE(trace.contents().find(status_line), std::string::npos) << trace.contents();
       if (done.id == fast) {
         EXPECT_EQ(trace.contents().find("< 201"), std::string::npos) << trace.contents();
+        slow_answer.open();
       }
     }
   }

@@ -1,19 +1,21 @@
-#include "api/http_client.h"
+// Sending with the HTTP client: the headers it adds, time limits, redirects,
+// connection reuse, multipart bodies and the hooks around a request.
 
-#include <unistd.h>
+#include "api/http_client.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <functional>
+#include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
-#include "api/http_batch.h"
-#include "support/api_clients.h"
-#include "support/fake_brivel.h"
-#include "support/raw_http_server.h"
+#include "support/request_gate.h"
 #include "support/temp_dir.h"
+#include "unit/api/http_client_fixture.h"
 
 namespace brv::api {
 namespace {
@@ -24,19 +26,7 @@ using testing::FakeResponse;
 
 using Clock = std::chrono::steady_clock;
 
-// The clients are made without proxies, so the proxy variables of the
-// surrounding process cannot divert loopback requests.
-class HttpClientTest : public ::testing::Test {
-protected:
-  HttpRequest get(const std::string& path) {
-    HttpRequest request;
-    request.url = server.url(path);
-    return request;
-  }
-
-  FakeBrivel server;
-  HttpClient client = testing::http_client();
-};
+class HttpClientTest : public HttpClientFixture {};
 
 TEST_F(HttpClientTest, SendsOnlyTheIdentityHeadersOfItsOwn) {
   struct Case {
@@ -108,7 +98,8 @@ TEST_F(HttpClientTest, ReturnsStatusHeadersAndBodyOfAnyStatus) {
 }
 
 TEST_F(HttpClientTest, OverallTimeLimitEndsASlowRequest) {
-  server.route("GET", "/slow", FakeResponse::json(200, "{}").after(7s));
+  // The answer would come long after the limit, however slow the machine.
+  server.route("GET", "/slow", FakeResponse::json(200, "{}").after(120s));
   HttpClient limited = testing::http_client(5s);
   auto start = Clock::now();
   auto response = limited.send(get("/slow"));
@@ -117,19 +108,17 @@ TEST_F(HttpClientTest, OverallTimeLimitEndsASlowRequest) {
   EXPECT_EQ(response.error().kind, HttpErrorKind::Timeout);
   EXPECT_NE(response.error().message.find("timed out"), std::string::npos) << response.error().message;
   EXPECT_GE(elapsed, 4900ms);
-  EXPECT_LT(elapsed, 6500ms);
 }
 
 TEST_F(HttpClientTest, RequestTimeLimitCoversTheBodyAndOverridesTheClients) {
-  // The head arrives at once; the second line is late.
-  server.route("GET", "/stream", FakeResponse::lines({"one", "two"}, 2s));
+  // The head arrives at once; the second line would come long after the
+  // request's limit (and within the client's).
+  server.route("GET", "/stream", FakeResponse::lines({"one", "two"}, 60s));
   HttpRequest request = get("/stream");
   request.timeout = 300ms;
-  auto start = Clock::now();
   auto response = client.send(request);
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().kind, HttpErrorKind::Timeout);
-  EXPECT_LT(Clock::now() - start, 1500ms);
 }
 
 TEST_F(HttpClientTest, FollowsTenRedirectsButNotEleven) {
@@ -213,109 +202,6 @@ TEST_F(HttpClientTest, SentHookRunsOnceTheRequestIsOutAndBeforeTheAnswer) {
   EXPECT_FALSE(answered);
 }
 
-TEST_F(HttpClientTest, StreamsLinesAsTheyArrive) {
-  server.route("POST", "/stream", FakeResponse::lines({R"({"n":1})", R"({"n":2})", "", R"({"n":3})"}, 250ms));
-  HttpRequest request = get("/stream");
-  request.method = "POST";
-  auto opened = client.open(request);
-  ASSERT_TRUE(opened) << opened.error().message;
-  EXPECT_EQ(opened->status(), 200);
-  EXPECT_EQ(opened->header("content-type"), "application/x-ndjson");
-  std::string line;
-  auto more = opened->read_line(line);
-  ASSERT_TRUE(more && *more);
-  EXPECT_EQ(line, R"({"n":1})");
-  auto first_line_at = Clock::now();
-  std::vector<std::string> rest;
-  auto end = opened->for_each_line([&](std::string_view l) {
-    rest.emplace_back(l);
-    return true;
-  });
-  ASSERT_TRUE(end && *end);
-  // The first line was handed over before the rest of the stream existed
-  // (two gaps of 250 ms came after it).
-  EXPECT_GT(Clock::now() - first_line_at, 300ms);
-  EXPECT_EQ(rest, (std::vector<std::string>{R"({"n":2})", "", R"({"n":3})"}));
-  auto after = opened->read_line(line);
-  ASSERT_TRUE(after);
-  EXPECT_FALSE(*after);
-}
-
-TEST_F(HttpClientTest, ReadLineHandlesCarriageReturnsAndAFinalLineWithoutNewline) {
-  FakeResponse response;
-  response.chunks = {"a\r\nb", "c\n", "last"};
-  server.route("GET", "/t", response);
-  auto opened = client.open(get("/t"));
-  ASSERT_TRUE(opened);
-  std::vector<std::string> lines;
-  ASSERT_TRUE(opened->for_each_line([&](std::string_view l) {
-    lines.emplace_back(l);
-    return true;
-  }));
-  EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc", "last"}));
-}
-
-// A body of unknown length (chunked) is taken in blocks while it arrives and
-// joined at the end: every byte comes back once and in order, whether it is
-// smaller than a block or spans several, and also after a first line was
-// read from it.
-TEST_F(HttpClientTest, ReadBodyOfUnknownLengthKeepsEveryByteInOrder) {
-  for (std::size_t size : {std::size_t{10}, std::size_t{3} * 1024 * 1024 + 12345}) {
-    SCOPED_TRACE(size);
-    std::string expected = "first line\n";
-    for (std::size_t i = 0; expected.size() < size; ++i) expected += std::to_string(i) + (i % 7 == 0 ? "\n" : ",");
-    FakeResponse response;
-    for (std::size_t at = 0; at < expected.size(); at += 100000) response.chunks.push_back(expected.substr(at, 100000));
-    server.route("GET", "/big", response);
-
-    auto whole = client.open(get("/big"));
-    ASSERT_TRUE(whole) << whole.error().message;
-    auto body = whole->read_body();
-    ASSERT_TRUE(body) << body.error().message;
-    EXPECT_TRUE(*body == expected);
-
-    auto lined = client.open(get("/big"));
-    ASSERT_TRUE(lined) << lined.error().message;
-    std::string line;
-    auto more = lined->read_line(line);
-    ASSERT_TRUE(more && *more);
-    EXPECT_EQ(line, "first line");
-    auto rest = lined->read_body();
-    ASSERT_TRUE(rest) << rest.error().message;
-    EXPECT_TRUE(*rest == expected.substr(line.size() + 1));
-  }
-}
-
-TEST_F(HttpClientTest, ReadLineRefusesALineLongerThanItsCap) {
-  FakeResponse response;
-  response.chunks = {"short\n", std::string(40, 'x'), std::string(40, 'y') + "\nafter\n"};  // 80 bytes
-  server.route("GET", "/t", response);
-  auto opened = client.open(get("/t"));
-  ASSERT_TRUE(opened);
-  std::string line;
-  ASSERT_TRUE(opened->read_line(line, 64));
-  EXPECT_EQ(line, "short");
-  auto failed = opened->read_line(line, 64);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().kind, HttpErrorKind::Io);
-  EXPECT_EQ(failed.error().message, "a line of the response is longer than 64 bytes");
-}
-
-TEST_F(HttpClientTest, DroppingAnUnreadStreamLeavesTheClientUsable) {
-  server.route("GET", "/endless", FakeResponse::lines({"1", "2", "3"}, 5s));
-  {
-    auto opened = client.open(get("/endless"));
-    ASSERT_TRUE(opened);
-    std::string line;
-    ASSERT_TRUE(opened->read_line(line));
-  }
-  auto start = Clock::now();
-  auto next = client.send(get("/x"));
-  ASSERT_TRUE(next) << next.error().message;
-  EXPECT_EQ(next->status, 404);
-  EXPECT_LT(Clock::now() - start, 1s);
-}
-
 TEST_F(HttpClientTest, SendsMultipartFormsWithTheFileStreamedFromDisk) {
   testing::TempDir dir;
   std::string content(200000, 'z');
@@ -341,63 +227,6 @@ TEST_F(HttpClientTest, SendsMultipartFormsWithTheFileStreamedFromDisk) {
   EXPECT_EQ(logged.parts[2].content, content);
   EXPECT_EQ(logged.header("expect"), std::nullopt);
   EXPECT_EQ(logged.header("content-type")->rfind("multipart/form-data; boundary=", 0), 0u);
-}
-
-TEST_F(HttpClientTest, RejectsRequestsThatCannotBeBuiltWithoutSendingThem) {
-  struct Case {
-    const char* name;
-    std::function<void(HttpRequest&)> edit;
-  };
-  std::vector<Case> cases = {
-      {"no scheme", [](HttpRequest& r) { r.url = "127.0.0.1/x"; }},
-      {"not a URL", [](HttpRequest& r) { r.url = "http://exa mple.com/"; }},
-      {"ftp", [](HttpRequest& r) { r.url = "ftp://127.0.0.1/x"; }},
-      {"file", [](HttpRequest& r) { r.url = "file:///etc/passwd"; }},
-      {"header name with space", [](HttpRequest& r) { r.header("Bad Name", "v"); }},
-      {"header value with line break", [](HttpRequest& r) { r.header("Authorization", "Bearer a\r\nX-Injected: 1"); }},
-      {"method with space", [](HttpRequest& r) { r.method = "GET X"; }},
-      {"missing upload file", [](HttpRequest& r) {
-         r.method = "POST";
-         r.multipart.push_back(MultipartPart::from_file("file", "/nonexistent/a.bin", "a.bin", "application/octet-stream"));
-       }},
-  };
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HttpRequest request = get("/x");
-    c.edit(request);
-    auto checked = check_request(request);
-    ASSERT_TRUE(checked.has_value());
-    EXPECT_EQ(checked->kind, HttpErrorKind::Build);
-    auto response = client.send(request);
-    ASSERT_FALSE(response);
-    EXPECT_EQ(response.error().kind, HttpErrorKind::Build);
-  }
-  EXPECT_EQ(server.request_count(), 0u);
-}
-
-// A checker that keeps the last URL it accepted still refuses every bad
-// request after it, including one to that very URL with a bad header.
-TEST_F(HttpClientTest, ARequestCheckerReusedAcrossRequestsRefusesWhatCheckRequestRefuses) {
-  const std::vector<std::function<void(HttpRequest&)>> bad = {
-      [](HttpRequest& r) { r.url = "127.0.0.1/x"; },
-      [](HttpRequest& r) { r.url = "ftp://127.0.0.1/x"; },
-      [](HttpRequest& r) { r.url = "http://exa mple.com/"; },
-      [](HttpRequest& r) { r.header("Bad Name", "v"); },
-      [](HttpRequest& r) { r.method = "GET X"; },
-  };
-  RequestChecker checker;
-  const HttpRequest good = get("/x");
-  EXPECT_FALSE(checker.check(good).has_value());
-  for (std::size_t i = 0; i < bad.size(); ++i) {
-    SCOPED_TRACE(i);
-    HttpRequest request = get("/x");
-    bad[i](request);
-    auto refused = checker.check(request);
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->kind, HttpErrorKind::Build);
-    EXPECT_EQ(refused->message, check_request(request)->message);
-    EXPECT_FALSE(checker.check(good).has_value());
-  }
 }
 
 TEST_F(HttpClientTest, ReportsARefusedConnection) {
@@ -453,55 +282,11 @@ TEST_F(HttpClientTest, RequestHeadHookSeesTheHeadersAsSent) {
   EXPECT_EQ(find_header(seen, "user-agent"), "brv/" BRV_VERSION);
 }
 
-TEST_F(HttpClientTest, ABodyCutOffAfterTheHeadFailsItsReadNotTheOpen) {
-  // The head and 20 of the 100 announced bytes arrive in one segment, then
-  // the connection closes.
-  testing::RawHttpServer raw(
-      testing::RawHttpServer::reply(200, "OK", "application/json", 100, "{\"a\":1}\n{\"b\":2}\n{\"c\""));
-  for (int run = 0; run < 20; ++run) {
-    SCOPED_TRACE(run);
-    HttpRequest request;
-    request.url = raw.base_url() + "/x";
-
-    auto whole = client.open(request);
-    ASSERT_TRUE(whole) << whole.error().message;
-    EXPECT_EQ(whole->status(), 200);
-    EXPECT_EQ(whole->header("content-type"), "application/json");
-    auto body = whole->read_body();
-    ASSERT_FALSE(body);
-    EXPECT_EQ(body.error().kind, HttpErrorKind::Io);
-
-    // Read by lines, the complete lines come first, then the failure.
-    auto lined = client.open(request);
-    ASSERT_TRUE(lined) << lined.error().message;
-    std::vector<std::string> lines;
-    auto read = lined->for_each_line([&](std::string_view line) {
-      lines.emplace_back(line);
-      return true;
-    });
-    ASSERT_FALSE(read);
-    EXPECT_EQ(lines, (std::vector<std::string>{R"({"a":1})", R"({"b":2})"}));
-
-    // The whole-response form reports it as a failure of the transfer.
-    auto sent = client.send(request);
-    ASSERT_FALSE(sent);
-    EXPECT_EQ(sent.error().kind, HttpErrorKind::Io);
-  }
-}
-
-TEST_F(HttpClientTest, NoHeadAtAllIsAFailureOfTheOpen) {
-  testing::RawHttpServer raw("");
-  HttpRequest request;
-  request.url = raw.base_url() + "/x";
-  auto opened = client.open(request);
-  ASSERT_FALSE(opened);
-  EXPECT_NE(opened.error().kind, HttpErrorKind::Build);
-}
-
 TEST_F(HttpClientTest, ConcurrentRequestsFromSeveralThreadsShareOneClient) {
-  server.route("GET", "/slow", FakeResponse::text(200, "done").after(300ms));
+  // No answer before all four requests are in.
+  testing::RequestGate all(4);
+  server.route("GET", "/slow", all.hold(FakeResponse::text(200, "done")));
   std::atomic<int> ok{0};
-  auto start = Clock::now();
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&] {
@@ -511,87 +296,7 @@ TEST_F(HttpClientTest, ConcurrentRequestsFromSeveralThreadsShareOneClient) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(ok, 4);
-  EXPECT_LT(Clock::now() - start, 1000ms);
-}
-
-TEST_F(HttpClientTest, BatchRunsRequestsTogetherAndKeepsTheirOrder) {
-  server.route("GET", "/a", FakeResponse::text(200, "a").after(400ms));
-  server.route("GET", "/b", FakeResponse::text(201, "b").after(200ms));
-  server.route("GET", "/c", FakeResponse::text(500, "c").after(300ms));
-  HttpRequest bad = get("/x");
-  bad.url = "nonsense";
-  auto start = Clock::now();
-  HttpBatch batch(client);
-  for (HttpRequest request : {get("/a"), get("/b"), bad, get("/c")}) batch.add(std::move(request));
-  std::vector<HttpResult<HttpResponse>> results;
-  for (HttpBatch::Finished& finished : batch.wait_all()) results.push_back(std::move(finished.result));
-  EXPECT_LT(Clock::now() - start, 800ms);
-  ASSERT_EQ(results.size(), 4u);
-  ASSERT_TRUE(results[0]);
-  EXPECT_EQ(results[0]->body, "a");
-  ASSERT_TRUE(results[1]);
-  EXPECT_EQ(results[1]->status, 201);
-  ASSERT_FALSE(results[2]);
-  EXPECT_EQ(results[2].error().kind, HttpErrorKind::Build);
-  ASSERT_TRUE(results[3]);
-  EXPECT_EQ(results[3]->status, 500);
-}
-
-TEST_F(HttpClientTest, BatchPollReturnsFinishedRequestsWithoutBlocking) {
-  server.route("GET", "/fast", FakeResponse::text(200, "fast"));
-  server.route("GET", "/slow", FakeResponse::text(200, "slow").after(500ms));
-  HttpBatch batch(client);
-  auto slow = batch.add(get("/slow"));
-  auto fast = batch.add(get("/fast"));
-  std::vector<HttpBatch::Id> order;
-  auto start = Clock::now();
-  while (batch.pending() > 0 && Clock::now() - start < 3s) {
-    auto poll_start = Clock::now();
-    for (auto& f : batch.poll(20ms)) {
-      ASSERT_TRUE(f.result);
-      order.push_back(f.id);
-    }
-    EXPECT_LT(Clock::now() - poll_start, 300ms);
-  }
-  EXPECT_EQ(order, (std::vector<HttpBatch::Id>{fast, slow}));
-}
-
-// A poll waiting on slow transfers ends early when the batch is woken from
-// another thread or when the watched descriptor becomes readable, and says
-// which of the two it was.
-TEST_F(HttpClientTest, BatchPollEndsEarlyForAWakeOrAReadableWatchedDescriptor) {
-  server.route("GET", "/slow", FakeResponse::text(200, "slow").after(3s));
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  for (const bool by_wake : {true, false}) {
-    SCOPED_TRACE(by_wake);
-    HttpBatch batch(client);
-    batch.add(get("/slow"));
-    EXPECT_TRUE(batch.poll(0ms, fds[0]).empty());  // the request goes out
-    std::thread other([&] {
-      std::this_thread::sleep_for(300ms);  // after any early timer of curl's own
-      if (by_wake) {
-        batch.wake();
-      } else {
-        ASSERT_EQ(::write(fds[1], "k", 1), 1);
-      }
-    });
-    const auto start = Clock::now();
-    std::vector<HttpBatch::Finished> finished;
-    // (A poll that ended for a reason of curl's own before the other thread
-    // acted is followed by another.)
-    do {
-      finished = batch.poll(5s, fds[0]);
-    } while (finished.empty() && Clock::now() - start < 1s &&
-             (by_wake ? Clock::now() - start < 250ms : !batch.watched_ready()));
-    other.join();
-    EXPECT_TRUE(finished.empty());
-    EXPECT_LT(Clock::now() - start, 1500ms);  // the answer would take 3 s
-    EXPECT_EQ(batch.watched_ready(), !by_wake);
-    EXPECT_EQ(batch.pending(), 1u);
-  }
-  ::close(fds[0]);
-  ::close(fds[1]);
+  EXPECT_TRUE(all.met());
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cli/epilogue.h"
 #include "sample_tree.h"
 #include "support/command_line.h"
+#include "support/golden.h"
 
 namespace brv::cli {
 namespace {
@@ -13,157 +17,40 @@ using testing::sample_tree;
 
 using brv::testing::help_at;
 
-const char* const kGlobalRows =
-    "  -v, --verbose                                    Show full error details including source chains\n"
-    "      --workers-config-file <WORKERS_CONFIG_FILE>  Path to workers.json config file [env: "
-    "BRIVEL_WORKERS_CONFIG_FILE]\n";
+// The whole texts are kept byte for byte in tests/golden/cli_help/.
+void expect_help(const Command& tree, const std::vector<std::string>& path, HelpMode mode, const std::string& golden) {
+  test::expect_matches_golden("golden/cli_help/" + golden + ".golden", help_at(tree, path, mode), golden);
+}
 
 TEST(Help, RootShortHelpLeavesOutHiddenItemsAndTheEpilogue) {
-  Command tree = sample_tree();
-  EXPECT_EQ(help_at(tree, {}, HelpMode::Short),
-            std::string("Brivel CLI (Beta)\n"
-                        "\n"
-                        "Usage: brv [OPTIONS] <COMMAND>\n"
-                        "\n"
-                        "Commands:\n"
-                        "  whoami   Show the authenticated Brivel user\n"
-                        "  tokens   Manage internal connection API tokens\n"
-                        "  workers  Manage workers (Beta)\n"
-                        "  help     Print this message or the help of the given subcommand(s)\n"
-                        "\n"
-                        "Options:\n") +
-                kGlobalRows +
-                "  -h, --help                                       Print help (see more with '--help')\n"
-                "  -V, --version                                    Print version\n");
+  expect_help(sample_tree(), {}, HelpMode::Short, "root.short");
 }
 
 TEST(Help, RootLongHelpEndsWithTheEpilogue) {
-  Command tree = sample_tree();
-  EXPECT_EQ(help_at(tree, {}, HelpMode::Long),
-            std::string("Brivel CLI (Beta)\n"
-                        "\n"
-                        "Usage: brv [OPTIONS] <COMMAND>\n"
-                        "\n"
-                        "Commands:\n"
-                        "  whoami   Show the authenticated Brivel user\n"
-                        "  tokens   Manage internal connection API tokens\n"
-                        "  workers  Manage workers (Beta)\n"
-                        "  help     Print this message or the help of the given subcommand(s)\n"
-                        "\n"
-                        "Options:\n") +
-                kGlobalRows +
-                "  -h, --help                                       Print help (see a summary with '-h')\n"
-                "  -V, --version                                    Print version\n"
-                "\n"
-                "\x1b[1;4mEnvironment Variables:\x1b[0m\n"
-                "  NO_COLOR                    Disable color and automatic terminal hyperlinks\n"
-                "  BRIVEL_ENV                  Environment to target: local, dev, stg, prod (same as --env)\n");
+  expect_help(sample_tree(), {}, HelpMode::Long, "root.long");
 }
 
 TEST(Help, GroupListsAliasesAndNoLongHelpPointer) {
   Command tree = sample_tree();
-  EXPECT_EQ(help_at(tree, {"workers", "env"}, HelpMode::Short),
-            std::string("Manage worker environment variables\n"
-                        "\n"
-                        "Usage: brv workers env [OPTIONS] <COMMAND>\n"
-                        "\n"
-                        "Commands:\n"
-                        "  set    Set one or more environment variables for a worker\n"
-                        "  list   List environment variables for a worker [aliases: ls]\n"
-                        "  unset  Unset an environment variable for a worker [aliases: delete, rm]\n"
-                        "  pull   Pull remote environment variables into a local .env file\n"
-                        "  help   Print this message or the help of the given subcommand(s)\n"
-                        "\n"
-                        "Options:\n") +
-                kGlobalRows +
-                "  -h, --help                                       Print help\n"
-                "  -V, --version                                    Print version\n");
+  expect_help(tree, {"workers", "env"}, HelpMode::Short, "workers_env.short");
   // Without long texts the long help is the short help.
   EXPECT_EQ(help_at(tree, {"workers", "env"}, HelpMode::Long), help_at(tree, {"workers", "env"}, HelpMode::Short));
 }
 
 TEST(Help, PositionalsDefaultsAndThePassThrough) {
   Command tree = sample_tree();
-  const std::string body =
-      "Run a local dev shell for the custom blocks in a worker\n"
-      "\n"
-      "Usage: brv workers customblocks dev [OPTIONS] [PATH] [-- <PASSTHROUGH>...]\n"
-      "\n"
-      "Arguments:\n"
-      "  [PATH]            Path to the worker directory [default: .]\n"
-      "  [PASSTHROUGH]...  Extra arguments\n"
-      "\n"
-      "Options:\n"
-      "      --port <PORT>                                Port\n"
-      "      --json                                       Output startup details as JSON\n" +
-      std::string(kGlobalRows);
-  EXPECT_EQ(help_at(tree, {"workers", "customblocks", "dev"}, HelpMode::Short),
-            body +
-                "  -h, --help                                       Print help (see more with '--help')\n"
-                "  -V, --version                                    Print version\n");
-  EXPECT_EQ(help_at(tree, {"workers", "customblocks", "dev"}, HelpMode::Long),
-            body +
-                "  -h, --help                                       Print help (see a summary with '-h')\n"
-                "  -V, --version                                    Print version\n"
-                "\n"
-                "With --json, read the startup record from stdout.\n");
+  expect_help(tree, {"workers", "customblocks", "dev"}, HelpMode::Short, "workers_customblocks_dev.short");
+  expect_help(tree, {"workers", "customblocks", "dev"}, HelpMode::Long, "workers_customblocks_dev.long");
 }
 
 TEST(Help, LongArgumentHelpUsesOneBlockPerArgument) {
   Command tree = sample_tree();
-  EXPECT_EQ(help_at(tree, {"tokens", "rotate"}, HelpMode::Short),
-            std::string("Exchange an internal connection's API token for a new one\n"
-                        "\n"
-                        "Usage: brv tokens rotate --client-id <ID> --private-key <PATH> [OPTIONS]\n"
-                        "\n"
-                        "Options:\n"
-                        "      --client-id <ID>                             The client ID [env: BRIVEL_CLIENT_ID]\n"
-                        "      --token-file <PATH>                          Read the current token from this file\n") +
-                kGlobalRows +
-                "  -h, --help                                       Print help (see more with '--help')\n"
-                "  -V, --version                                    Print version\n");
-  EXPECT_EQ(help_at(tree, {"tokens", "rotate"}, HelpMode::Long),
-            "Exchange an internal connection's API token for a new one\n"
-            "\n"
-            "Usage: brv tokens rotate --client-id <ID> --private-key <PATH> [OPTIONS]\n"
-            "\n"
-            "Options:\n"
-            "      --client-id <ID>\n"
-            "          The client ID [env: BRIVEL_CLIENT_ID]\n"
-            "\n"
-            "      --token-file <PATH>\n"
-            "          Read the current token from this file\n"
-            "\n"
-            "          Without it, the token comes from BRIVEL_API_TOKEN.\n"
-            "\n"
-            "  -v, --verbose\n"
-            "          Show full error details including source chains\n"
-            "\n"
-            "      --workers-config-file <WORKERS_CONFIG_FILE>\n"
-            "          Path to workers.json config file [env: BRIVEL_WORKERS_CONFIG_FILE]\n"
-            "\n"
-            "  -h, --help\n"
-            "          Print help (see a summary with '-h')\n"
-            "\n"
-            "  -V, --version\n"
-            "          Print version\n");
+  expect_help(tree, {"tokens", "rotate"}, HelpMode::Short, "tokens_rotate.short");
+  expect_help(tree, {"tokens", "rotate"}, HelpMode::Long, "tokens_rotate.long");
 }
 
 TEST(Help, DisabledHelpFlagAndTwoLineUsage) {
-  Command tree = sample_tree();
-  EXPECT_EQ(help_at(tree, {"tools", "call"}, HelpMode::Short),
-            std::string("Call an agent tool\n"
-                        "\n"
-                        "Usage: brv tools call <NAME> [--data <DATA>]\n"
-                        "       brv tools call <NAME> --help\n"
-                        "\n"
-                        "Arguments:\n"
-                        "  [NAME]  Tool name\n"
-                        "\n"
-                        "Options:\n"
-                        "  -d, --data <DATA>                                JSON object input\n"
-                        "  -h, --help                                       Show the tool's details\n") +
-                kGlobalRows + "  -V, --version                                    Print version\n");
+  expect_help(sample_tree(), {"tools", "call"}, HelpMode::Short, "tools_call.short");
 }
 
 TEST(Help, UsageLines) {

@@ -66,6 +66,48 @@ TEST(JsonUnescapeInPlace, PiecesOfAnySizeGiveTheSameText) {
   }
 }
 
+// Escapes one right after another (every kind, pairs and code points of
+// each UTF-8 length among them) decode as the reader decodes them, however
+// the raw text is cut: decoded first up to any place (as a piece of a text
+// that has more to come), then on to the end, into buffers of small
+// capacities, never writing past them.
+TEST(JsonUnescapeInPlace, RunsOfEscapesCutAnywhereGiveTheReadersText) {
+  const std::string raws[] = {
+      R"(\u00e9\u00E8\u4f60\u597d\ud83d\ude00\uDBFF\uDFFF\u0041\u007f\u0080\u07FF\u0800\uFFFF)",
+      R"(\"\\\/\b\f\n\r\t\"\u0000\\u0041)",
+      R"(a\n\nb\u20ac\u20acc\ud800\udc00\\)",
+      "caf\\u00e9 caf\xC3\xA9\\\"q\\\"\\n\xF0\x9F\x98\x80\\t",
+      R"(\\\\\\\"\\)",
+  };
+  for (const std::string& raw : raws) {
+    std::string expected;
+    const std::string json = "\"" + raw + "\"";
+    Reader reader(json, Input::Bytes);
+    ASSERT_TRUE(reader.read_string(expected)) << raw;
+    for (std::size_t cut = 0; cut <= raw.size(); ++cut) {
+      for (const std::size_t capacity : {4, 5, 7, 64}) {
+        SCOPED_TRACE(raw + " cut at " + std::to_string(cut) + ", capacity " + std::to_string(capacity));
+        std::string decoded;
+        std::size_t read = 0;
+        for (const std::size_t size : {cut, raw.size()}) {
+          for (;;) {
+            std::string piece(capacity + 4, '#');
+            const std::size_t before = read;
+            const std::size_t length = unescape_some(raw.data(), size, read, piece.data(), capacity);
+            ASSERT_LE(length, capacity);
+            ASSERT_EQ(piece.substr(capacity), "####");
+            decoded.append(piece, 0, length);
+            if (read == before) break;
+          }
+          ASSERT_LE(size - read, 12u);  // at most a cut escape is left over
+        }
+        EXPECT_EQ(read, raw.size());
+        EXPECT_EQ(decoded, expected);
+      }
+    }
+  }
+}
+
 TEST(JsonUnescapeInPlace, TheSpanReadChecksLikeTheReader) {
   for (const std::string json : {"\"cut", "\"bad \\x escape\"", "\"lone \\ud800\"", "\"\xff\"", "1"}) {
     SCOPED_TRACE(json);

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "cli/help.h"
-#include "commands/shared/env_command.h"
+#include "commands/shared/env/env_args.h"
 #include "main/cli_tree.h"
 #include "support/command_line.h"
 

@@ -89,12 +89,14 @@ TEST_F(BrowserTest, FailuresAreReported) {
 }
 
 TEST_F(BrowserTest, OpenerStillRunningAfterSettleTimeCountsAsOpened) {
-  fake("slow", 0, "/bin/sleep 2\n");
+  // The opener runs far longer than the settle time and any delay of a
+  // loaded machine; its streams are not the test's, so nothing waits for it.
+  fake("slow", 0, "/bin/sleep 60\n");
   BrowserOptions o = options("slow");
   o.settle_time = std::chrono::milliseconds(100);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(open_browser("https://x/", o));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace

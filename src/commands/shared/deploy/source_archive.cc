@@ -1,12 +1,14 @@
 #include "commands/shared/deploy/source_archive.h"
 
-#include "commands/shared/deploy/path_entry.h"
-#include "commands/shared/deploy/source_entries.h"
 #include "archive/tar_gz_writer.h"
+#include "commands/shared/deploy/source_entries.h"
 #include "error/cli_error.h"
+#include "source_tree/path_entry.h"
 
 namespace brv::commands::shared::deploy {
 namespace fs = std::filesystem;
+using source_tree::add_path_entry;
+using source_tree::LinkPolicy;
 
 Status write_source_archive(const fs::path& project_dir, const std::vector<std::string>& entries, platform::ByteSink& out) {
   BRV_TRY(const fs::path root, resolve_project_root(project_dir));

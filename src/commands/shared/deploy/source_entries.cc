@@ -7,10 +7,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "commands/shared/deploy/directory_listing.h"
-#include "commands/shared/deploy/project_walk.h"
-#include "commands/shared/deploy/source_exclusion.h"
 #include "error/cli_error.h"
+#include "source_tree/directory_listing.h"
+#include "source_tree/project_walk.h"
+#include "source_tree/source_exclusion.h"
 #include "text/utf8.h"
 
 namespace brv::commands::shared::deploy {
@@ -45,9 +45,9 @@ bool directory_at(const fs::path& path) {
 
 // The names in `directory`, sorted in ascending byte order.
 Result<std::vector<std::string>> sorted_children(const fs::path& directory) {
-  DirectoryListing listing = list_directory(directory, ListingOrder::ByteOrder);
+  source_tree::DirectoryListing listing = source_tree::list_directory(directory, source_tree::ListingOrder::ByteOrder);
   if (!listing.ok()) return CliError::io("Failed to read source directory " + directory.string(), listing.error);
-  return entry_names(listing);
+  return source_tree::entry_names(listing);
 }
 
 Status add_resolved_entry(SourceEntryContext& context, const std::string& path, const fs::path& target,
@@ -76,7 +76,7 @@ Status expand_directory(SourceEntryContext& context, const std::string& path, co
   for (const std::string& name : children) {
     const std::string decoded = text::to_utf8_lossy(name);
     const std::string child = path + "/" + decoded;
-    if (name == ".git" || is_excluded_source_path(child)) continue;
+    if (name == ".git" || source_tree::is_excluded_source_path(child)) continue;
     if (directory_at(target / name)) {
       if (name == "dist" || name == "node_modules") continue;
       if (!context.git_files && name.starts_with('.')) continue;
@@ -140,7 +140,7 @@ namespace {
 
 Status add_resolved_entry(SourceEntryContext& context, const std::string& path, const fs::path& target,
                           bool top_level) {
-  if (is_excluded_source_path(relative_path_text(target, context.project_root))) {
+  if (source_tree::is_excluded_source_path(source_tree::relative_path_text(target, context.project_root))) {
     if (!top_level) return {};
     return error::user_error_with_hint("Source link targets an excluded file: " + path,
                                        "Move the linked content to a deployable path before deploying.");

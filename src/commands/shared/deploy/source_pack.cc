@@ -2,15 +2,18 @@
 
 #include <system_error>
 
-#include "commands/shared/deploy/git_listing.h"
-#include "commands/shared/deploy/project_walk.h"
 #include "commands/shared/deploy/source_archive.h"
 #include "commands/shared/deploy/source_entries.h"
 #include "error/cli_error.h"
 #include "output/spinner.h"
+#include "source_tree/git_listing.h"
+#include "source_tree/project_walk.h"
 
 namespace brv::commands::shared::deploy {
 namespace fs = std::filesystem;
+using source_tree::GitListingForm;
+using source_tree::list_git_files;
+using source_tree::walk_source_files;
 
 namespace {
 

@@ -12,15 +12,15 @@
 
 #include "api/api_client.h"
 #include "api/endpoint_calls.h"
-#include "commands/shared/env/dotenv.h"
-#include "commands/shared/env/dotenv_file.h"
-#include "commands/shared/env/dotenv_key.h"
-#include "commands/shared/env_assignment.h"
+#include "commands/shared/env/env_assignment.h"
 #include "commands/shared/workers_prologue.h"
-#include "platform/atomic_write.h"
+#include "dotenv/dotenv.h"
+#include "dotenv/dotenv_file.h"
+#include "dotenv/dotenv_key.h"
 #include "output/json_print.h"
 #include "output/prompt.h"
 #include "output/server_text.h"
+#include "platform/atomic_write.h"
 #include "text/utf8.h"
 
 namespace brv::commands::shared::env {
@@ -54,10 +54,10 @@ struct Runner {
   }
 
   // The heading line and the change lines on standard error.
-  void show_changes(std::string_view heading, const EnvChangeSet& changes) const {
+  void show_changes(std::string_view heading, const dotenv::EnvChangeSet& changes) const {
     output::StyledStream err = ctx.stderr_stream();
     (void)err.stream().write_pieces({heading, "\n"});
-    print_env_changes(err.stream(), changes);
+    dotenv::print_env_changes(err.stream(), changes);
   }
 
   Status run(const args::set::Args& a) const;
@@ -91,8 +91,8 @@ bool file_exists(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-EnvMap map_of(const std::vector<records::PullEnvEntry>& entries) {
-  EnvMap map;
+dotenv::EnvMap map_of(const std::vector<records::PullEnvEntry>& entries) {
+  dotenv::EnvMap map;
   for (const auto& entry : entries) map[entry.key] = entry.value;
   return map;
 }
@@ -100,14 +100,14 @@ EnvMap map_of(const std::vector<records::PullEnvEntry>& entries) {
 // The pulled variables a .env file can hold: a remote name that could not be
 // written as one entry line (it would add lines of its own, or read back as
 // another name) is left out with a warning naming it.
-EnvMap writable_pulled_map(const Context& ctx, const std::vector<records::PullEnvEntry>& entries) {
-  EnvMap map = map_of(entries);
+dotenv::EnvMap writable_pulled_map(const Context& ctx, const std::vector<records::PullEnvEntry>& entries) {
+  dotenv::EnvMap map = map_of(entries);
   for (auto it = map.begin(); it != map.end();) {
-    if (is_dotenv_entry_key(it->first)) {
+    if (dotenv::is_dotenv_entry_key(it->first)) {
       ++it;
       continue;
     }
-    ctx.warning("Skipping the variable " + shown_dotenv_key(it->first) +
+    ctx.warning("Skipping the variable " + dotenv::shown_dotenv_key(it->first) +
                 ": its name cannot be written as one line of a .env file");
     it = map.erase(it);
   }
@@ -116,8 +116,8 @@ EnvMap writable_pulled_map(const Context& ctx, const std::vector<records::PullEn
 
 // `env set` refuses a name that a later pull could not write back.
 Status check_set_key(const std::string& key) {
-  if (is_dotenv_entry_key(key)) return {};
-  return error::usage_error("Invalid key " + shown_dotenv_key(key) +
+  if (dotenv::is_dotenv_entry_key(key)) return {};
+  return error::usage_error("Invalid key " + dotenv::shown_dotenv_key(key) +
                             ": a variable name must not be empty, hold a line break, NUL or '=', start with '#', "
                             "'export ' or a byte order mark, or begin or end with white space");
 }
@@ -193,7 +193,7 @@ Status Runner::run(const args::pull::Args& a) const {
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY(records::PullEnvResponse response, api::pull_env(api, id));
-  const EnvMap pulled = writable_pulled_map(ctx, response.env);
+  const dotenv::EnvMap pulled = writable_pulled_map(ctx, response.env);
 
   if (a.no_file) {
     if (!a.yes) {
@@ -202,26 +202,26 @@ Status Runner::run(const args::pull::Args& a) const {
       if (!go_on) return {};
     }
     std::string text;
-    for (const auto& [key, value] : pulled) text += key + "=" + quote_dotenv_value(value) + "\n";
+    for (const auto& [key, value] : pulled) text += key + "=" + dotenv::quote_dotenv_value(value) + "\n";
     if (text.empty()) return {};
     return ctx.write_stdout(text);
   }
 
   const std::filesystem::path& path = a.file;
   if (!file_exists(path)) {
-    BRV_TRY_STATUS(write_dotenv(path, render_pulled_env({}, pulled)));
+    BRV_TRY_STATUS(write_dotenv(path, dotenv::render_pulled_env({}, pulled)));
     ctx.success("Environment variables written to " + shown(path));
     return {};
   }
 
-  BRV_TRY(std::string old_text, read_dotenv_file(path, DotenvPath::Found));
-  const std::vector<DotenvLine> lines = parse_dotenv(old_text);
-  const std::string new_text = render_pulled_env(lines, pulled);
+  BRV_TRY(std::string old_text, dotenv::read_dotenv_file(path, dotenv::DotenvPath::Found));
+  const std::vector<dotenv::DotenvLine> lines = dotenv::parse_dotenv(old_text);
+  const std::string new_text = dotenv::render_pulled_env(lines, pulled);
   if (new_text == old_text) {
     ctx.success(shown(path) + " is already up to date");
     return {};
   }
-  const EnvChangeSet changes = diff_pulled_env(lines, pulled);
+  const dotenv::EnvChangeSet changes = dotenv::diff_pulled_env(lines, pulled);
   if (!changes.empty() && !a.yes) {
     show_changes("The following changes will be made to " + shown(path) + ":", changes);
     BRV_TRY(bool apply, confirmed("Apply changes?"));
@@ -233,12 +233,13 @@ Status Runner::run(const args::pull::Args& a) const {
 }
 
 Status Runner::run(const args::push::Args& a) const {
-  BRV_TRY(std::string text, read_dotenv_file(a.file, a.file_named ? DotenvPath::Named : DotenvPath::Found));
-  const EnvMap local = env_map_of(parse_dotenv(text));
+  const dotenv::DotenvPath origin = a.file_named ? dotenv::DotenvPath::Named : dotenv::DotenvPath::Found;
+  BRV_TRY(std::string text, dotenv::read_dotenv_file(a.file, origin));
+  const dotenv::EnvMap local = dotenv::env_map_of(dotenv::parse_dotenv(text));
   BRV_TRY(std::string id, worker_id(a.worker_id));
   BRV_TRY(api::ApiClient api, client());
   BRV_TRY(records::PullEnvResponse response, api::pull_env(api, id));
-  const EnvChangeSet changes = diff_pushed_env(local, map_of(response.env));
+  const dotenv::EnvChangeSet changes = dotenv::diff_pushed_env(local, map_of(response.env));
   if (changes.empty()) {
     ctx.success("Remote environment variables are already up to date");
     return {};

@@ -6,7 +6,7 @@
 // worker ID itself and putting it into the command.
 
 #include "commands/context.h"
-#include "commands/shared/env_command.h"
+#include "commands/shared/env/env_args.h"
 #include "config/session.h"
 #include "error/result.h"
 

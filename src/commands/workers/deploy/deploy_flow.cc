@@ -10,7 +10,7 @@
 #include "commands/shared/deploy/deploy_session.h"
 #include "commands/workers/deploy/local_build.h"
 #include "commands/shared/workers_prologue.h"
-#include "output/webhook_urls.h"
+#include "workers_ui/tasks/webhook_urls.h"
 
 namespace brv::commands::workers::deploy {
 
@@ -178,7 +178,7 @@ Result<std::optional<DeploySummary>> deploy_project(Context& ctx, const DeployOp
                          deploy_run_id ? api::OptionalText(*deploy_run_id) : api::OptionalText(), artifacts.is_bundle));
     spinner.finish_and_clear();
   }
-  output::fill_webhook_urls(fetched.capabilities, fetched.webhook_base_url, workspace_id, summary.worker_id);
+  workers_ui::tasks::fill_webhook_urls(fetched.capabilities, fetched.webhook_base_url, workspace_id, summary.worker_id);
   summary.current_capabilities = std::move(fetched.capabilities);
   if (has_sync(summary.current_capabilities)) {
     summary.current_database_links = sync::fetch_sync_collections(client, base_url, summary.worker_id);

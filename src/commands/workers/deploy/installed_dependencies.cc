@@ -3,16 +3,16 @@
 #include <system_error>
 #include <vector>
 
-#include "commands/shared/deploy/directory_listing.h"
-#include "commands/shared/deploy/path_entry.h"
 #include "package_manager/fs_helpers.h"
+#include "source_tree/directory_listing.h"
+#include "source_tree/path_entry.h"
 
 namespace brv::commands::workers::deploy {
 
-using shared::deploy::DirectoryListing;
-using shared::deploy::LinkPolicy;
-using shared::deploy::add_path_entry;
-using shared::deploy::list_directory;
+using source_tree::DirectoryListing;
+using source_tree::LinkPolicy;
+using source_tree::add_path_entry;
+using source_tree::list_directory;
 namespace fs = std::filesystem;
 using package_manager::error_source;
 

@@ -6,21 +6,21 @@
 #include <system_error>
 #include <vector>
 
-#include "commands/workers/deploy/installed_dependencies.h"
-#include "package_manager/manager_files.h"
-#include "commands/shared/deploy/path_entry.h"
-#include "commands/shared/deploy/project_walk.h"
-#include "commands/shared/deploy/source_entries.h"
-#include "commands/workers/deploy/staged_dependencies.h"
 #include "archive/tar_gz_writer.h"
+#include "commands/shared/deploy/source_entries.h"
+#include "commands/workers/deploy/installed_dependencies.h"
+#include "commands/workers/deploy/staged_dependencies.h"
 #include "package_manager/fs_helpers.h"
+#include "package_manager/manager_files.h"
+#include "source_tree/path_entry.h"
+#include "source_tree/project_walk.h"
 
 namespace brv::commands::workers::deploy {
 
-using shared::deploy::LinkPolicy;
-using shared::deploy::add_path_entry;
+using source_tree::LinkPolicy;
+using source_tree::add_path_entry;
 using shared::deploy::is_within;
-using shared::deploy::walk_project_files;
+using source_tree::walk_project_files;
 namespace fs = std::filesystem;
 namespace pm = package_manager;
 

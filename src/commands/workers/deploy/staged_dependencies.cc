@@ -2,15 +2,15 @@
 
 #include <system_error>
 
-#include "commands/shared/deploy/directory_listing.h"
 #include "commands/shared/deploy/source_entries.h"
 #include "package_manager/fs_helpers.h"
+#include "source_tree/directory_listing.h"
 
 namespace brv::commands::workers::deploy {
 
-using shared::deploy::DirectoryListing;
+using source_tree::DirectoryListing;
 using shared::deploy::is_within;
-using shared::deploy::list_directory;
+using source_tree::list_directory;
 namespace fs = std::filesystem;
 using package_manager::error_source;
 

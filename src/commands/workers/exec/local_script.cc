@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "commands/shared/env/dotenv.h"
-#include "commands/shared/env/dotenv_file.h"
+#include "dotenv/dotenv.h"
+#include "dotenv/dotenv_file.h"
 #include "json/text_writer.h"
 
 namespace brv::commands::workers::exec {
@@ -29,11 +29,11 @@ Result<EnvPairs> load_dotenv(const std::optional<std::filesystem::path>& dotenv,
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
     if (status.type() == std::filesystem::file_type::not_found) return EnvPairs();
   }
-  const shared::env::DotenvPath kind = dotenv ? shared::env::DotenvPath::Named : shared::env::DotenvPath::Found;
-  BRV_TRY(const std::string text, shared::env::read_dotenv_file(path, kind));
+  const dotenv::DotenvPath kind = dotenv ? dotenv::DotenvPath::Named : dotenv::DotenvPath::Found;
+  BRV_TRY(const std::string text, dotenv::read_dotenv_file(path, kind));
   EnvPairs pairs;
-  for (shared::env::DotenvLine& line : shared::env::parse_dotenv(text)) {
-    if (auto* entry = std::get_if<shared::env::DotenvEntry>(&line)) {
+  for (dotenv::DotenvLine& line : dotenv::parse_dotenv(text)) {
+    if (auto* entry = std::get_if<dotenv::DotenvEntry>(&line)) {
       pairs.emplace_back(std::move(entry->key), std::move(entry->value));
     }
   }

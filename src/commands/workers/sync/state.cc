@@ -10,9 +10,9 @@
 #include "json/text_writer.h"
 #include "json/value_writer.h"
 #include "output/json_print.h"
+#include "output/relative_time.h"
 #include "output/server_text.h"
 #include "output/style.h"
-#include "output/sync_format.h"
 #include "records/record_value.h"
 
 namespace brv::commands::workers::sync::state {

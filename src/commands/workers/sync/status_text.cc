@@ -5,10 +5,11 @@
 #include <fmt/format.h>
 
 #include "output/json_print.h"
+#include "output/relative_time.h"
 #include "output/server_text.h"
 #include "output/style.h"
-#include "output/sync_format.h"
 #include "records/capabilities/sync_status.h"
+#include "workers_ui/tasks/sync_schedule.h"
 
 namespace brv::commands::workers::sync {
 
@@ -17,7 +18,7 @@ namespace {
 
 using output::sanitize_server_text;
 using output::format_duration_ms;
-using output::format_sync_schedule;
+using workers_ui::tasks::format_sync_schedule;
 using output::format_time_ago;
 using output::format_time_until;
 

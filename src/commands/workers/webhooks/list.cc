@@ -10,7 +10,7 @@
 #include "json/value_writer.h"
 #include "output/json_print.h"
 #include "output/server_text.h"
-#include "output/webhook_urls.h"
+#include "workers_ui/tasks/webhook_urls.h"
 
 namespace brv::commands::workers::webhooks::list {
 namespace {
@@ -98,7 +98,7 @@ Status run(Context& ctx, const Args& args) {
                                                     response.capabilities);
   std::optional<std::string> worker_name;
   if (worker) worker_name = worker.value().worker.name;
-  output::fill_webhook_urls(response.capabilities, response.webhook_base_url, workspace_id, worker_id);
+  workers_ui::tasks::fill_webhook_urls(response.capabilities, response.webhook_base_url, workspace_id, worker_id);
   const std::vector<WebhookEntry> entries = webhook_entries(response.capabilities);
 
   if (ctx.verbose()) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <string>
 
 #include "commands/ravo/view_join_target.h"
+#include "support/request_gate.h"
 #include "unit/commands/ravo/ravo_run_fixture.h"
 
 namespace brv::commands::ravo::views_test {
@@ -29,9 +29,16 @@ class RavoViewsTest : public testing::RavoRunTest {
 protected:
   // Answers each Ravo operation by its type; unknown types get a 404.
   void answer_by_type(std::map<std::string, FakeResponse> answers) {
-    server_.route("POST", "/api/v3/ravoCli", [answers](const brv::testing::LoggedRequest& request) {
-      for (const auto& [type, response] : answers) {
-        if (request.body.find("\"type\":\"" + type + "\"") != std::string::npos) return response;
+    std::map<std::string, brv::testing::FakeBrivel::Handler> handlers;
+    for (auto& [type, response] : answers) {
+      handlers.emplace(type, [response = std::move(response)](const brv::testing::LoggedRequest&) { return response; });
+    }
+    answer_by_type(std::move(handlers));
+  }
+  void answer_by_type(std::map<std::string, brv::testing::FakeBrivel::Handler> handlers) {
+    server_.route("POST", "/api/v3/ravoCli", [handlers](const brv::testing::LoggedRequest& request) {
+      for (const auto& [type, handler] : handlers) {
+        if (request.body.find("\"type\":\"" + type + "\"") != std::string::npos) return handler(request);
       }
       return FakeResponse::json(404, R"({"message":"not found"})");
     });
@@ -39,10 +46,10 @@ protected:
 
   // The public API: the target as a database with one data source, or 404
   // everywhere.
-  void public_api(TestContext& t, bool database, std::chrono::milliseconds delay = {}) {
+  void public_api(TestContext& t, bool database) {
     t.env().set("BRIVEL_API_BASE_URL", server_.base_url());
     t.env().set("BRIVEL_API_VERSION", "2025-01-01");
-    server_.route("GET", "/v1/data_sources/" + kTarget, FakeResponse::json(404, "{}").after(delay));
+    server_.route("GET", "/v1/data_sources/" + kTarget, FakeResponse::json(404, "{}"));
     if (database) {
       server_.route("GET", "/v1/databases/" + kTarget,
                     FakeResponse::json(200, R"({"data_sources":[{"id":")" + kDataSource + R"(","name":"Main"}]})"));
@@ -270,14 +277,21 @@ TEST_F(RavoViewsTest, JoinTargetAmbiguousOrMissingStopsBeforeTheGenerationRead) 
 }
 
 TEST_F(RavoViewsTest, JoinTargetLookupsRunTogether) {
-  answer_by_type({{"getTableSchema", FakeResponse::json(200, kSchema).after(std::chrono::milliseconds(1000))},
-                  {"getViewJoins", FakeResponse::json(200, kJoins)},
-                  {"addViewJoin", FakeResponse::json(200, R"({"joinId":"j9","sourceType":"ravo","viewId":"v1","viewGeneration":8})")}});
+  // Neither look-up is answered before the other has arrived.
+  brv::testing::RequestGate both(2);
+  const auto fixed = [](FakeResponse response) {
+    return [response](const brv::testing::LoggedRequest&) { return response; };
+  };
+  answer_by_type(std::map<std::string, brv::testing::FakeBrivel::Handler>{
+      {"getTableSchema", both.hold(FakeResponse::json(200, kSchema))},
+      {"getViewJoins", fixed(FakeResponse::json(200, kJoins))},
+      {"addViewJoin",
+       fixed(FakeResponse::json(200, R"({"joinId":"j9","sourceType":"ravo","viewId":"v1","viewGeneration":8})"))}});
   TestContext t;
-  public_api(t, false, std::chrono::milliseconds(1000));
-  const auto start = std::chrono::steady_clock::now();
+  public_api(t, false);
+  server_.route("GET", "/v1/data_sources/" + kTarget, both.hold(FakeResponse::json(404, "{}")));
   ASSERT_TRUE(run(t, views(JoinsCommand(join_args()))).ok());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
+  EXPECT_TRUE(both.met()) << "one look-up waited for the other's answer";
 }
 
 TEST_F(RavoViewsTest, JoinProjectedIdsMustBeUnique) {

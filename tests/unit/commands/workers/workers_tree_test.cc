@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/help.h"
+#include "support/golden.h"
 #include "unit/commands/workers/workers_args_test_util.h"
 
 namespace brv::commands::workers {
@@ -293,93 +294,21 @@ TEST(WorkersTreeTest, EnvironmentSectionOnlyInLongHelp) {
   }
 }
 
+// Whole help texts, byte for byte, kept in tests/golden/workers/help/.
 TEST(WorkersTreeTest, HelpGoldens) {
-  EXPECT_EQ(help({"get"}, cli::HelpMode::Long),
-            "Get a worker by ID\n"
-            "\n"
-            "Usage: brv workers get [OPTIONS] [WORKER_ID]\n"
-            "\n"
-            "Arguments:\n"
-            "  [WORKER_ID]  The ID of the worker (reads from workers.json if omitted)\n"
-            "\n"
-            "Options:\n"
-            "      --json   Output as JSON\n"
-            "      --plain  Output as tab-separated values with no headers\n"
-            "  -h, --help   Print help (see a summary with '-h')\n"
-            "\n" +
-                kStandardEnv);
-  EXPECT_EQ(help({"availability"}, cli::HelpMode::Short),
-            "Check workspace Workers availability, creation permission, membership, and custom block availability\n"
-            "\n"
-            "Usage: brv workers availability [OPTIONS]\n"
-            "\n"
-            "Options:\n"
-            "      --json   Output as JSON\n"
-            "      --plain  Output as tab-separated values with no headers\n"
-            "  -h, --help   Print help (see more with '--help')\n");
-  EXPECT_EQ(help({"availability"}, cli::HelpMode::Long),
-            "Check Workers availability, your creation permission, membership, and custom block availability in the "
-            "current workspace.\n"
-            "\n"
-            "workersAvailability is enabled, not_eligible, paused_by_owner, or paused_by_brivel. "
-            "customBlocksAvailability is enabled, not_enabled, or paused_by_brivel. A Brivel pause can affect this "
-            "workspace or sandbox creation globally. A custom block pause prevents rendering.\n"
-            "\n"
-            "Plain columns: workersAvailability, canCreateWorker, customBlocksAvailability, membershipType.\n"
-            "\n"
-            "A successful lookup exits 0 for every status, even when you cannot create a Worker.\n"
-            "\n"
-            "Usage: brv workers availability [OPTIONS]\n"
-            "\n"
-            "Options:\n"
-            "      --json   Output as JSON\n"
-            "      --plain  Output as tab-separated values with no headers\n"
-            "  -h, --help   Print help (see a summary with '-h')\n"
-            "\n" +
-                kStandardEnv);
-  EXPECT_EQ(help({"exec"}, cli::HelpMode::Long),
-            "Execute a worker capability\n"
-            "\n"
-            "Usage: brv workers exec [OPTIONS] <KEY>\n"
-            "\n"
-            "Arguments:\n"
-            "  <KEY>  Capability key to execute\n"
-            "\n"
-            "Options:\n"
-            "  -d, --data <DATA>            JSON input data (reads from stdin if not provided and stdin is not a TTY)\n"
-            "      --stream                 Stream the output\n"
-            "  -l, --local                  Execute the capability locally using tsx\n"
-            "      --worker-id <WORKER_ID>  Worker ID (overrides workers.json)\n"
-            "      --dotenv <DOTENV>        Path to an env file to load (default: .env)\n"
-            "      --no-dotenv              Skip loading .env file\n"
-            "  -h, --help                   Print help\n");
-  EXPECT_EQ(help({"download"}, cli::HelpMode::Short),
-            "Download the latest uploaded source into an empty directory\n"
-            "\n"
-            "Usage: brv workers download [OPTIONS] --dir <DIR> [WORKER_ID]\n"
-            "\n"
-            "Arguments:\n"
-            "  [WORKER_ID]  Worker ID (reads workers.json if omitted)\n"
-            "\n"
-            "Options:\n"
-            "      --dir <DIR>  Empty or new directory for the downloaded project\n"
-            "      --json       Output the local path and worker identity as JSON\n"
-            "      --plain      Output tab-separated values without headers\n"
-            "  -h, --help       Print help (see more with '--help')\n");
-  EXPECT_EQ(help({"runs", "list"}, cli::HelpMode::Short),
-            "List runs for a worker\n"
-            "\n"
-            "Usage: brv workers runs list [OPTIONS] [WORKER_ID]\n"
-            "\n"
-            "Arguments:\n"
-            "  [WORKER_ID]  The ID of the worker (reads from workers.json if omitted)\n"
-            "\n"
-            "Options:\n"
-            "      --page-size <PAGE_SIZE>  Number of results to return per page [default: 100]\n"
-            "      --cursor <CURSOR>        Cursor to resume pagination from\n"
-            "      --json                   Output as JSON\n"
-            "      --plain                  Output as tab-separated values with no headers\n"
-            "  -h, --help                   Print help (see more with '--help')\n");
+  struct Case {
+    std::vector<std::string> path;
+    cli::HelpMode mode;
+    std::string golden;
+  };
+  for (const Case& c : {Case{{"get"}, cli::HelpMode::Long, "get.long"},
+                        Case{{"availability"}, cli::HelpMode::Short, "availability.short"},
+                        Case{{"availability"}, cli::HelpMode::Long, "availability.long"},
+                        Case{{"exec"}, cli::HelpMode::Long, "exec.long"},
+                        Case{{"download"}, cli::HelpMode::Short, "download.short"},
+                        Case{{"runs", "list"}, cli::HelpMode::Short, "runs_list.short"}}) {
+    test::expect_matches_golden("golden/workers/help/" + c.golden + ".golden", help(c.path, c.mode), c.golden);
+  }
 }
 
 }  // namespace

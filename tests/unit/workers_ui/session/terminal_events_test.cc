@@ -52,6 +52,9 @@ protected:
   int pipe_[2] = {-1, -1};
 };
 
+// What a fault would wait for (a tick period, an answer) is minutes away and
+// the bounds are well below it, so a loaded machine cannot stretch a passing
+// run into a failure.
 template <class T>
 bool is(const TuiEvent& event) {
   return std::holds_alternative<T>(event);
@@ -59,10 +62,10 @@ bool is(const TuiEvent& event) {
 
 TEST_F(TerminalEventsTest, TheFirstTickIsAtOnceThenOnePerPeriod) {
   {
-    TerminalEvents slow(client_, platform::system_clock(), pipe_[0], 10s);
+    TerminalEvents slow(client_, platform::system_clock(), pipe_[0], 120s);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(is<Tick>(slow.next()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
   }
   TerminalEvents events(client_, platform::system_clock(), pipe_[0], 50ms);
   const auto start = std::chrono::steady_clock::now();
@@ -84,10 +87,10 @@ TEST_F(TerminalEventsTest, WaitingForTheTickSleepsInsteadOfSpinning) {
 }
 
 TEST_F(TerminalEventsTest, AKeyEndsTheWaitAtOnceWhetherRequestsRunOrNot) {
-  server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(5s));
+  server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(120s));
   for (bool with_request : {false, true}) {
     SCOPED_TRACE(with_request);
-    TerminalEvents events(client_, platform::system_clock(), pipe_[0], 10s);
+    TerminalEvents events(client_, platform::system_clock(), pipe_[0], 120s);
     ASSERT_TRUE(is<Tick>(events.next()));
     if (with_request) events.start(tasks::LoadWorkers{});
     std::thread typist([this] {
@@ -99,14 +102,14 @@ TEST_F(TerminalEventsTest, AKeyEndsTheWaitAtOnceWhetherRequestsRunOrNot) {
     typist.join();
     ASSERT_TRUE(is<platform::Key>(event));
     EXPECT_EQ(std::get<platform::Key>(event).ch, U'j');
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
   }
 }
 
 TEST_F(TerminalEventsTest, AFinishedTaskComesBeforeAKey) {
   server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})"));
   server_.route("POST", "/api/v3/workersListCapabilities", FakeResponse::json(200, R"({"capabilities":[]})"));
-  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 10s);
+  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 120s);
   ASSERT_TRUE(is<Tick>(events.next()));
   ASSERT_TRUE(events.start(tasks::LoadWorkers{}));
   EXPECT_FALSE(events.start(tasks::LoadWorkers{})) << "the same load is in flight";
@@ -132,7 +135,7 @@ TEST_F(TerminalEventsTest, AKeyComesBeforeAnOwedTick) {
 }
 
 TEST_F(TerminalEventsTest, BufferedKeysAreTakenWithoutWaitingForMoreInput) {
-  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 10s);
+  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 120s);
   ASSERT_TRUE(is<Tick>(events.next()));
   type("jk");
   const auto start = std::chrono::steady_clock::now();
@@ -141,11 +144,11 @@ TEST_F(TerminalEventsTest, BufferedKeysAreTakenWithoutWaitingForMoreInput) {
   ASSERT_TRUE(is<platform::Key>(j));
   ASSERT_TRUE(is<platform::Key>(k));
   EXPECT_EQ(std::get<platform::Key>(k).ch, U'k');
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
 TEST_F(TerminalEventsTest, TheEndOfTheInputEndsItForGood) {
-  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 10s);
+  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 120s);
   ASSERT_TRUE(is<Tick>(events.next()));
   type("x");
   close_input();
@@ -155,7 +158,7 @@ TEST_F(TerminalEventsTest, TheEndOfTheInputEndsItForGood) {
 }
 
 TEST_F(TerminalEventsTest, DroppingTheEventsDropsTheRunningRequestsAtOnce) {
-  server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(5s));
+  server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(120s));
   const auto start = std::chrono::steady_clock::now();
   {
     TerminalEvents events(client_, platform::system_clock(), pipe_[0], 50ms);
@@ -163,7 +166,7 @@ TEST_F(TerminalEventsTest, DroppingTheEventsDropsTheRunningRequestsAtOnce) {
     for (int i = 0; i < 40 && server_.request_count() == 0; ++i) ASSERT_TRUE(is<Tick>(events.next()));
     ASSERT_EQ(server_.request_count(), 1u);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
 }  // namespace

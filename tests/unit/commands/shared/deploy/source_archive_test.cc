@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "commands/shared/deploy/project_walk.h"
 #include "deploy_test_util.h"
+#include "source_tree/project_walk.h"
 
 namespace brv::commands::shared::deploy {
 namespace {
@@ -151,7 +151,7 @@ std::string walked_archive(const std::vector<std::string>& paths) {
   Project p;
   for (const std::string& path : paths) p.file(path, "content of " + path);
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(p.dir())) set_mtime(entry.path(), 1700000000);
-  auto walked = walk_source_files(p.dir());
+  auto walked = source_tree::walk_source_files(p.dir());
   EXPECT_TRUE(walked);
   if (!walked) return {};
   platform::StringSink sink;

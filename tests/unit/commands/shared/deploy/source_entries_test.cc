@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/shared/deploy/git_listing.h"
-#include "commands/shared/deploy/project_walk.h"
 #include "deploy_test_util.h"
+#include "source_tree/git_listing.h"
+#include "source_tree/project_walk.h"
 
 namespace brv::commands::shared::deploy {
 namespace {
@@ -21,11 +21,11 @@ using Entries = std::vector<std::string>;
 Result<Entries> collect(const Project& p, bool git) {
   std::vector<std::string> listed;
   if (git) {
-    auto from_git = list_git_files(p.dir(), GitListingForm::Worker);
+    auto from_git = source_tree::list_git_files(p.dir(), source_tree::GitListingForm::Worker);
     if (!from_git) return from_git.error();
     listed = from_git->value();
   } else {
-    BRV_TRY(listed, walk_source_files(p.dir()));
+    BRV_TRY(listed, source_tree::walk_source_files(p.dir()));
   }
   return collect_source_entries(p.dir(), listed, !git);
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "commands/shared/deploy/git_listing.h"
 #include "deploy_test_util.h"
+#include "source_tree/git_listing.h"
 #include "support/fixed_output_env.h"
 
 namespace brv::commands::shared::deploy {
@@ -100,7 +100,8 @@ TEST(SourcePackTest, WorkerOutsideGitFallsBackToTheWalk) {
 TEST(SourcePackTest, AppOutsideGitFails) {
   Project p;
   p.files({"package.json", "APP.md"});
-  expect_pack_error(p, app(), CliError::Kind::Api, "App source directory is not in a Git repository.", kAppsGitHint);
+  expect_pack_error(p, app(), CliError::Kind::Api, "App source directory is not in a Git repository.",
+                    source_tree::kAppsGitHint);
   EXPECT_EQ(sorted(must_select(p, app(true))), sorted({"package.json", "APP.md"}));
 }
 

@@ -1,0 +1,164 @@
+// `brv workers deploy --local-build` end to end: the project is built with
+// real npm (offline) or a fake package manager, the production bundle and
+// the manifest are uploaded, no server build runs, and no temporary file is
+// left behind whatever the outcome.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "e2e/workers/deploy/workers_deploy_e2e.h"
+#include "support/fake_programs.h"
+
+namespace brv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Paths = std::vector<std::string>;
+
+const char* const kBuildScript =
+    "const fs = require('fs');\n"
+    "fs.mkdirSync('dist', {recursive: true});\n"
+    "fs.writeFileSync('dist/index.js', 'export default {};\\n');\n"
+    "fs.writeFileSync('dist/manifest.json', '{\"name\":\"w\"}');\n";
+
+const char* const kPackageJson = R"({"name":"w","version":"1.0.0","private":true,"scripts":{"build":"node build.js"}})";
+
+// The entry names of a gzip-compressed tar archive, in order.
+std::vector<std::string> archive_names(const std::string& bytes) {
+  std::vector<std::string> names;
+  struct archive* a = archive_read_new();
+  archive_read_support_filter_gzip(a);
+  archive_read_support_format_tar(a);
+  if (archive_read_open_memory(a, bytes.data(), bytes.size()) == ARCHIVE_OK) {
+    struct archive_entry* entry = nullptr;
+    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) names.emplace_back(archive_entry_pathname(entry));
+  }
+  archive_read_free(a);
+  return names;
+}
+
+class WorkersDeployLocalBuildTest : public WorkersDeployE2eTest {
+protected:
+  WorkersDeployLocalBuildTest() {
+    fs::create_directories(tmp());
+    options_.env.push_back({"TMPDIR", tmp().string()});
+    options_.env.push_back({"npm_config_offline", "true"});
+    options_.env.push_back({"npm_config_update_notifier", "false"});
+    write_file(sandbox_.work() / "package.json", kPackageJson);
+    write_file(sandbox_.work() / "build.js", kBuildScript);
+    server_.route("POST", kCreatePath, FakeResponse::json(200, create_answer(manifest_target())));
+  }
+
+  fs::path tmp() const { return sandbox_.root() / "tmp"; }
+  std::vector<std::string> tmp_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tmp())) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  ProcessResult deploy_with(FakePrograms& fakes) {
+    BrvRunOptions options = options_;
+    options.path_prepend.push_back(fakes.bin_dir());
+    return run({"workers", "deploy", "--local-build", "--name", "n"}, options);
+  }
+};
+
+TEST_F(WorkersDeployLocalBuildTest, RealNpmBundleAndManifestAreUploadedWithoutAServerBuild) {
+  auto out = run({"workers", "deploy", "--local-build", "--name", "n", "--plain"});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(paths(), (Paths{kCreatePath, kUploadPath, kManifestUploadPath, kFetchPath}));
+  EXPECT_EQ(server_.requests_to(kCreatePath)[0].body, R"({"name":"n","uploadType":"bundle"})");
+
+  const LoggedRequest bundle = server_.requests_to(kUploadPath)[0];
+  ASSERT_EQ(bundle.parts.size(), 3u);
+  EXPECT_EQ(bundle.parts[2].file_name, "archive.tar.gz");
+  const auto names = archive_names(bundle.parts[2].content);
+  ASSERT_GE(names.size(), 4u) << ::testing::PrintToString(names);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.begin() + 2), (std::set<std::string>{"index.js", "manifest.json"}));
+  EXPECT_EQ(names[2], "package.json");
+  EXPECT_EQ(names[3], "package-lock.json");
+
+  const LoggedRequest manifest = server_.requests_to(kManifestUploadPath)[0];
+  EXPECT_EQ(manifest.header("authorization"), std::nullopt);
+  ASSERT_EQ(manifest.parts.size(), 2u);
+  EXPECT_EQ(manifest.parts[0].name, "m");
+  EXPECT_EQ(manifest.parts[1].name, "file");
+  EXPECT_EQ(manifest.parts[1].content, R"({"name":"w"})");
+
+  EXPECT_EQ(server_.requests_to(kFetchPath)[0].body,
+            std::string(R"({"workerId":")") + kWorkerId + R"(","markDeploymentComplete":true})");
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+}
+
+TEST_F(WorkersDeployLocalBuildTest, AManifestWithoutItsUploadTargetFailsBeforeAnyUpload) {
+  server_.route("POST", kCreatePath, FakeResponse::json(200, create_answer()));
+  auto out = run({"workers", "deploy", "--local-build", "--name", "n"});
+  EXPECT_EQ(out.exit_code, 5);
+  EXPECT_NE(out.err.find("error: The server did not provide an upload target for the worker manifest.\n"
+                         "  hint: Update the target Brivel environment before deploying this alpha worker.\n"),
+            std::string::npos)
+      << out.err;
+  EXPECT_EQ(paths(), (Paths{kCreatePath}));
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+}
+
+TEST_F(WorkersDeployLocalBuildTest, ABundleWithoutManifestSkipsTheManifestUpload) {
+  write_file(sandbox_.work() / "build.js",
+             "require('fs').mkdirSync('dist',{recursive:true});require('fs').writeFileSync('dist/index.js','');\n");
+  auto out = run({"workers", "deploy", "--local-build", "--name", "n", "--plain"});
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(paths(), (Paths{kCreatePath, kUploadPath, kFetchPath}));
+}
+
+TEST_F(WorkersDeployLocalBuildTest, FailuresLeaveNoTemporaryFileAndMakeNoRequest) {
+  struct Case {
+    std::string name;
+    std::string script;  // the fake npm's shell body
+    std::string extra_file;
+    int exit_code;
+    std::string error;
+  } cases[] = {
+      {"build writes stdout only", "case \"$*\" in *build*) echo 'tsc: 2 errors'; exit 2;; esac", "", 5,
+       "error: Local build failed:\ntsc: 2 errors\n\n  hint: Ensure `npm run build` succeeds before deploying with "
+       "--local-build.\n"},
+      {"no dist", ":", "", 5, "error: No dist/ directory found after build.\n"},
+      {"install fails",
+       "case \"$*\" in *build*) /usr/bin/mkdir -p dist ;; *) echo 'E404 missing' >&2; exit 1;; esac", "", 1,
+       "error: Production dependency install with npm failed:\nE404 missing\n"},
+      {"yarn lockfile", "/usr/bin/touch built-anyway", "yarn.lock", 1,
+       "error: Unsupported package-manager lockfile 'yarn.lock'.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePrograms fakes;
+    fakes.add_script("npm", c.script + "\n");
+    fs::remove_all(sandbox_.work() / "dist");
+    fs::remove(sandbox_.work() / "yarn.lock");
+    if (!c.extra_file.empty()) write_file(sandbox_.work() / c.extra_file, "");
+    auto out = deploy_with(fakes);
+    EXPECT_EQ(out.exit_code, c.exit_code) << out.err;
+    EXPECT_NE(out.err.find(c.error), std::string::npos) << out.err;
+    EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(sandbox_.work() / "built-anyway"));
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(WorkersDeployLocalBuildTest, ADistLinkToItsParentIsPackedAndTheDeployEnds) {
+  FakePrograms fakes;
+  fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js && "
+                          "/usr/bin/ln -s .. dist/up ;; esac\n");
+  auto out = deploy_with(fakes);
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  const auto names = archive_names(server_.requests_to(kUploadPath)[0].parts.back().content);
+  EXPECT_NE(std::find(names.begin(), names.end(), "index.js"), names.end()) << ::testing::PrintToString(names);
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace brv::testing
