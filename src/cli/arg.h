@@ -49,6 +49,15 @@ using Completer = std::function<std::vector<Candidate>(std::string_view current)
 
 enum class ArgKind { Flag, Option, Positional };
 
+// What a value names, for completion: free text, or a path on the local file
+// system (a file, or a directory), completed from the file system when the
+// argument has no completer of its own.
+enum class ValueKind { Text, File, Directory };
+
+// The candidates of a path value: the word typed so far and the kind of path
+// asked for. Completion takes it from the caller, which owns the file system.
+using PathCompleter = std::function<std::vector<Candidate>(std::string_view current, ValueKind kind)>;
+
 // One argument of a command: a flag (no value, stored as bool), an option
 // (one value per occurrence) or a positional. Built with chained setters:
 //   Arg::option("workers_config_file").global().env("BRIVEL_WORKERS_CONFIG_FILE")
@@ -91,6 +100,7 @@ public:
   BRV_CLI_CHAIN(Arg, possible_values(std::vector<PossibleValue> values), possible_ = std::move(values))
   BRV_CLI_CHAIN(Arg, value_parser(ValueParser parser), parser_ = std::move(parser))
   BRV_CLI_CHAIN(Arg, completer(Completer hook), completer_ = std::move(hook))
+  BRV_CLI_CHAIN(Arg, value_kind(ValueKind kind), value_kind_ = kind)
   BRV_CLI_CHAIN(Arg, conflicts_with(std::string id), conflicts_.push_back(std::move(id)))
   // When given on the command line, the argument `id` must be given there
   // too. A value from the environment or a default neither brings the
@@ -121,6 +131,7 @@ public:
   const std::vector<PossibleValue>& possible_values() const { return possible_; }
   const ValueParser& value_parser() const { return parser_; }
   const Completer& completer() const { return completer_; }
+  ValueKind value_kind() const { return value_kind_; }
   const std::vector<std::string>& conflicts() const { return conflicts_; }
   const std::vector<std::string>& requirements() const { return requires_; }
   const std::vector<std::string>& required_unless() const { return required_unless_; }
@@ -151,6 +162,7 @@ private:
   std::vector<PossibleValue> possible_;
   ValueParser parser_;
   Completer completer_;
+  ValueKind value_kind_ = ValueKind::Text;
   std::vector<std::string> conflicts_;
   std::vector<std::string> requires_;
   std::vector<std::string> required_unless_;

@@ -17,7 +17,7 @@ std::optional<std::string> first_line(std::string_view text) {
 
 class Walker {
 public:
-  explicit Walker(const Command& root) { enter(root); }
+  Walker(const Command& root, const PathCompleter& paths) : paths_(paths) { enter(root); }
 
   void walk(const std::vector<std::string>& words) {
     for (std::size_t i = 1; i + 1 < words.size(); ++i) step(words[i]);
@@ -176,7 +176,7 @@ private:
     return out;
   }
 
-  static std::vector<Candidate> values(const Arg& arg, std::string_view word, std::string_view prefix) {
+  std::vector<Candidate> values(const Arg& arg, std::string_view word, std::string_view prefix) const {
     std::vector<Candidate> out;
     if (!arg.possible_values().empty()) {
       for (const PossibleValue& v : arg.possible_values()) {
@@ -184,14 +184,20 @@ private:
       }
       return out;
     }
-    if (!arg.completer()) return out;
-    for (Candidate& c : arg.completer()(word)) {
+    std::vector<Candidate> found;
+    if (arg.completer()) {
+      found = arg.completer()(word);
+    } else if (arg.value_kind() != ValueKind::Text && paths_) {
+      found = paths_(word, arg.value_kind());
+    }
+    for (Candidate& c : found) {
       c.value.insert(0, prefix);
       out.push_back(std::move(c));
     }
     return out;
   }
 
+  const PathCompleter& paths_;
   CommandChain chain_;
   std::size_t positional_index_ = 0;
   const Arg* last_ = nullptr;
@@ -203,8 +209,9 @@ private:
 
 }  // namespace
 
-std::vector<Candidate> complete(const Command& root, const std::vector<std::string>& words) {
-  Walker walker(root);
+std::vector<Candidate> complete(const Command& root, const std::vector<std::string>& words,
+                                const PathCompleter& paths) {
+  Walker walker(root, paths);
   walker.walk(words);
   return walker.candidates(words.size() > 1 ? std::string_view(words.back()) : std::string_view());
 }

@@ -23,6 +23,7 @@ namespace brv::cli {
 //   the values of the next positional.
 // Candidates keep the order of the definitions and carry the first line of
 // their help text.
-std::vector<Candidate> complete(const Command& root, const std::vector<std::string>& words);
+std::vector<Candidate> complete(const Command& root, const std::vector<std::string>& words,
+                                const PathCompleter& paths = {});
 
 }  // namespace brv::cli

@@ -6,6 +6,8 @@
 
 #include "config/cache_file.h"
 #include "platform/file_read.h"
+#include "platform/file_lock.h"
+#include "platform/private_dirs.h"
 #include "records/apps/workflow_run.h"
 #include "records/capabilities/capability.h"
 #include "records/ravo/table_list.h"
@@ -57,8 +59,35 @@ std::vector<T> read_cache_array(const std::optional<fs::path>& path) {
   return std::move(items).value();
 }
 
-void write_texts(const std::optional<fs::path>& path, const std::vector<std::string>& texts) {
+// A text holding a control character (C0, DEL or C1) is never cached:
+// completion would not offer it anyway.
+bool cache_text_has_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void write_texts(const std::optional<fs::path>& path, std::vector<std::string> texts) {
+  std::erase_if(texts, [](const std::string& text) { return cache_text_has_control(text); });
   write_cache_array(path, records::to_compact(texts));
+}
+
+// Runs `update` (a read-merge-write of the file at `path`) under the lock of
+// the file's folder, the lock every writer of that folder takes, so that
+// commands running at the same time merge one after another instead of
+// dropping each other's entries. Without the lock the update still runs.
+template <typename Update>
+void update_locked(const std::optional<fs::path>& path, Update update) {
+  if (!path || !path->has_parent_path()) return;
+  if (platform::create_private_dirs(path->parent_path()) != 0) return;
+  Result<platform::FileLock> lock = platform::FileLock::lock_directory(path->parent_path());
+  update();
 }
 
 std::vector<std::string> sorted_unique(std::vector<std::string> texts) {
@@ -69,10 +98,11 @@ std::vector<std::string> sorted_unique(std::vector<std::string> texts) {
 
 // The stored list joined with `added`, sorted and unique.
 void merge_sorted(const std::optional<fs::path>& path, const std::vector<std::string>& added) {
-  if (!path) return;
-  std::vector<std::string> texts = read_cache_array<std::string>(path);
-  texts.insert(texts.end(), added.begin(), added.end());
-  write_texts(path, sorted_unique(std::move(texts)));
+  update_locked(path, [&] {
+    std::vector<std::string> texts = read_cache_array<std::string>(path);
+    texts.insert(texts.end(), added.begin(), added.end());
+    write_texts(path, sorted_unique(std::move(texts)));
+  });
 }
 
 }  // namespace
@@ -131,7 +161,11 @@ std::vector<std::string> read_completion_ids(const config::Env& env, CompletionI
 
 void cache_ravo_tables(const config::Env& env, std::string_view workspace_id,
                        const std::vector<records::TableSummary>& tables) {
-  write_cache_array(ravo_tables_cache_path(env, workspace_id), records::to_compact(tables));
+  std::vector<records::TableSummary> kept;
+  for (const records::TableSummary& table : tables) {
+    if (!cache_text_has_control(table.id)) kept.push_back(table);
+  }
+  write_cache_array(ravo_tables_cache_path(env, workspace_id), records::to_compact(kept));
 }
 
 void cache_webhook_keys_from_capabilities(const config::Env& env, config::Environment environment,
@@ -141,7 +175,8 @@ void cache_webhook_keys_from_capabilities(const config::Env& env, config::Enviro
   for (const records::Capability& capability : capabilities) {
     if (capability.tag == records::capability_kind::kWebhook) keys.push_back(capability.key);
   }
-  write_texts(webhook_keys_cache_path(env, environment, worker_id), sorted_unique(std::move(keys)));
+  const std::optional<fs::path> path = webhook_keys_cache_path(env, environment, worker_id);
+  update_locked(path, [&] { write_texts(path, sorted_unique(std::move(keys))); });
 }
 
 void cache_workflow_keys(const config::Env& env, config::Environment environment, std::string_view worker_id,
@@ -152,10 +187,13 @@ void cache_workflow_keys(const config::Env& env, config::Environment environment
     keys.push_back(*workflow.key);
     if (workflow.summary->manual_input_schema) manual_keys.push_back(*workflow.key);
   }
-  write_texts(completion_ids_cache_path(env, CompletionIdKind::WorkflowKeys, environment, worker_id),
-              sorted_unique(std::move(keys)));
-  write_texts(completion_ids_cache_path(env, CompletionIdKind::ManualWorkflowKeys, environment, worker_id),
-              sorted_unique(std::move(manual_keys)));
+  const std::optional<fs::path> keys_path =
+      completion_ids_cache_path(env, CompletionIdKind::WorkflowKeys, environment, worker_id);
+  update_locked(keys_path, [&] {
+    write_texts(keys_path, sorted_unique(std::move(keys)));
+    write_texts(completion_ids_cache_path(env, CompletionIdKind::ManualWorkflowKeys, environment, worker_id),
+                sorted_unique(std::move(manual_keys)));
+  });
 }
 
 void cache_ravo_related_collections(const config::Env& env, config::Environment environment,
@@ -180,15 +218,18 @@ void cache_webhook_keys(const config::Env& env, config::Environment environment,
 void add_completion_ids(const config::Env& env, CompletionIdKind kind, config::Environment environment,
                         std::string_view worker_id, const std::vector<std::string>& ids) {
   const std::optional<fs::path> path = completion_ids_cache_path(env, kind, environment, worker_id);
-  if (!path) return;
-  std::vector<std::string> merged;
-  std::unordered_set<std::string> seen;
-  auto take = [&](const std::string& id) {
-    if (merged.size() < kMaxCachedRunIds && seen.insert(id).second) merged.push_back(id);
-  };
-  for (const std::string& id : ids) take(id);
-  for (const std::string& id : read_cache_array<std::string>(path)) take(id);
-  write_texts(path, merged);
+  update_locked(path, [&] {
+    std::vector<std::string> merged;
+    std::unordered_set<std::string> seen;
+    auto take = [&](const std::string& id) {
+      if (merged.size() < kMaxCachedRunIds && !cache_text_has_control(id) && seen.insert(id).second) {
+        merged.push_back(id);
+      }
+    };
+    for (const std::string& id : ids) take(id);
+    for (const std::string& id : read_cache_array<std::string>(path)) take(id);
+    write_texts(path, std::move(merged));
+  });
 }
 
 void add_completion_id(const config::Env& env, CompletionIdKind kind, config::Environment environment,

@@ -10,7 +10,10 @@
 //   apps/<kind>-<env>-<worker>.json                    see CompletionIdKind
 //
 // Each file is one compact JSON array, written whole through a temporary
-// file renamed into place, so a reader never meets half a file. Writers are
+// file renamed into place, so a reader never meets half a file. Every
+// writer holds the lock of the file's folder while it reads, merges and
+// writes, so commands running at once keep each other's entries. Texts
+// holding control characters are never written. Writers are
 // best effort: nothing here reports a failure, and a command's own result
 // never depends on a cache. Readers give an empty list for a missing,
 // unreadable or malformed file. An ID that could not be one part of a file

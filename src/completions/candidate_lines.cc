@@ -7,17 +7,19 @@ namespace brv::completions {
 
 namespace {
 
-// A value that would split its line (or the value from its help) cannot be
-// sent; such a candidate is left out rather than delivered as two.
-bool fits_on_one_line(std::string_view value) { return value.find_first_of("\n\r\t") == std::string_view::npos; }
-
-std::string escape_for_describe(std::string_view value) {
-  std::string out;
-  for (char c : value) {
-    if (c == ':' || c == '\\') out.push_back('\\');
-    out.push_back(c);
+// A value holding a control character (C0, DEL or C1) is never offered: a
+// line feed or tab would split its line, and escape sequences and other
+// controls have no business on a command line.
+bool is_offerable_value(std::string_view value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c == 0xC2 && i + 1 < value.size()) {
+      const auto next = static_cast<unsigned char>(value[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return false;
+    }
   }
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -41,7 +43,7 @@ std::string payload_candidate_lines(const std::vector<cli::Candidate>& candidate
   std::string out;
   for (const cli::Candidate& c : candidates) {
     std::string value = text::to_utf8_lossy(c.value);
-    if (!fits_on_one_line(value)) continue;
+    if (!is_offerable_value(value)) continue;
     out += value;
     if (c.help) {
       out += '\t';
@@ -56,16 +58,13 @@ std::string shell_candidate_lines(Shell shell, const std::vector<cli::Candidate>
   std::string out;
   for (const cli::Candidate& c : candidates) {
     std::string value = text::to_utf8_lossy(c.value);
-    if (!fits_on_one_line(value)) continue;
+    if (!is_offerable_value(value)) continue;
     const bool with_help = c.help && !c.help->empty();
     switch (shell) {
       case Shell::Bash:
-        out += value;
+        out += bash_escaped(value);
         break;
       case Shell::Zsh:
-        out += escape_for_describe(value);
-        if (with_help) out += ':' + candidate_help_line(*c.help);
-        break;
       case Shell::Fish:
       case Shell::Elvish:
       case Shell::PowerShell:
@@ -73,6 +72,19 @@ std::string shell_candidate_lines(Shell shell, const std::vector<cli::Candidate>
         if (with_help) out += '\t' + candidate_help_line(*c.help);
         break;
     }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string bash_candidate_lines(const BashLine& line, const std::vector<cli::Candidate>& candidates) {
+  std::string out;
+  for (const cli::Candidate& c : candidates) {
+    const std::string value = text::to_utf8_lossy(c.value);
+    if (!is_offerable_value(value)) continue;
+    std::optional<std::string> inserted = bash_insertion(line, value);
+    if (!inserted) continue;
+    out += *inserted;
     out += '\n';
   }
   return out;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/arg.h"
+#include "completions/bash_line.h"
 
 namespace brv::completions {
 
@@ -31,12 +32,17 @@ std::string candidate_help_line(std::string_view help);
 // present whenever the candidate has a help text (even an empty one).
 std::string payload_candidate_lines(const std::vector<cli::Candidate>& candidates);
 
-// The answer to a COMPLETE request of `shell`:
-// - bash: the value;
-// - zsh: the value with ":" and "\" escaped, then ":" and the help when
-//   there is one (the form _describe reads);
-// - fish, elvish, powershell: the value, then a tab and the help when there
-//   is one.
+// The answer to a COMPLETE request of `shell` given as words:
+// - bash: the value as one escaped bash word;
+// - zsh, fish, elvish, powershell: the value, then a tab and the help when
+//   there is one; each script quotes the value for its shell.
+// Values holding a control character are left out, here and in every form
+// below.
 std::string shell_candidate_lines(Shell shell, const std::vector<cli::Candidate>& candidates);
+
+// The answer to a bash request given as its command line: per candidate the
+// text bash inserts (bash_insertion), one a line; a candidate that does not
+// extend the text bash keeps is left out.
+std::string bash_candidate_lines(const BashLine& line, const std::vector<cli::Candidate>& candidates);
 
 }  // namespace brv::completions

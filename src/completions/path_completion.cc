@@ -38,7 +38,8 @@ std::vector<cli::Candidate> complete_paths(std::string_view typed, const std::op
     std::string value = std::string(dir_part) + name;
     if (!kind_error && fs::is_directory(status)) {
       value += '/';
-    } else if (kinds == PathKinds::RegularFiles && (kind_error || !fs::is_regular_file(status))) {
+    } else if (kinds == PathKinds::Directories ||
+               (kinds == PathKinds::RegularFiles && (kind_error || !fs::is_regular_file(status)))) {
       continue;
     }
     out.push_back(cli::Candidate{std::move(value), std::nullopt});
@@ -75,9 +76,10 @@ std::vector<cli::Candidate> complete_at_file_or_stdin(std::string_view current) 
   return complete_at_file_in(current, current_directory(), true);
 }
 
-std::vector<cli::Candidate> complete_file_paths(std::string_view current) {
-  if (!text::is_valid_utf8(current)) return {};
-  return complete_paths(current, current_directory(), PathKinds::RegularFiles);
+std::vector<cli::Candidate> complete_path_value(std::string_view current, cli::ValueKind kind) {
+  if (kind == cli::ValueKind::Text || !text::is_valid_utf8(current)) return {};
+  return complete_paths(current, current_directory(),
+                        kind == cli::ValueKind::Directory ? PathKinds::Directories : PathKinds::RegularFiles);
 }
 
 }  // namespace brv::completions

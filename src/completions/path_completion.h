@@ -15,6 +15,7 @@ namespace brv::completions {
 enum class PathKinds {
   Any,           // every entry
   RegularFiles,  // regular files (and directories, to descend into)
+  Directories,   // directories only
 };
 
 // The completions of `typed`, a path relative to `base` (or absolute): the
@@ -38,8 +39,10 @@ std::vector<cli::Candidate> complete_at_file(std::string_view current);
 // with the help "stdio" when the text after "@" is empty or "-".
 std::vector<cli::Candidate> complete_at_file_or_stdin(std::string_view current);
 
-// Plain file paths (the CSV and mapping files of ravo rows import).
-std::vector<cli::Candidate> complete_file_paths(std::string_view current);
+// The one completer of path values (arguments bound with a path value
+// kind): regular files and directories for a file, directories alone for a
+// directory, relative to the current directory; nothing for ill-formed UTF-8.
+std::vector<cli::Candidate> complete_path_value(std::string_view current, cli::ValueKind kind);
 
 // The same three against an explicit base directory.
 std::vector<cli::Candidate> complete_at_file_in(std::string_view current,

@@ -30,7 +30,7 @@ void answer_payload_request(std::string_view value, const TreeFactory& tree, con
   if (!words) return;
   const CompletionRequestScope request(*words, env);
   const cli::Command root = tree();
-  (void)write_locked(out, payload_candidate_lines(cli::complete(root, *words)));
+  (void)write_locked(out, payload_candidate_lines(cli::complete(root, *words, &complete_path_value)));
 }
 
 Status answer_complete_request(std::string_view shell_name, const std::vector<std::string>& process_args,
@@ -44,10 +44,17 @@ Status answer_complete_request(std::string_view shell_name, const std::vector<st
   std::string text;
   if (words.empty()) {
     text = registration_script(*shell, completer_path(process_args, current_directory()));
+  } else if (*shell == Shell::Bash && words.size() == 1) {
+    // The bash script passes its command line up to the cursor, whole.
+    const BashLine line =
+        read_bash_line(words.front(), env.raw("COMP_WORDBREAKS").value_or(std::string(kDefaultBashWordbreaks)));
+    const CompletionRequestScope request(line.words, env);
+    const cli::Command root = tree();
+    text = bash_candidate_lines(line, cli::complete(root, line.words, &complete_path_value));
   } else {
     const CompletionRequestScope request(words, env);
     const cli::Command root = tree();
-    text = shell_candidate_lines(*shell, cli::complete(root, words));
+    text = shell_candidate_lines(*shell, cli::complete(root, words, &complete_path_value));
   }
   if (IoStatus written = write_locked(out, text); !written) {
     return CliError::exit(fmt::format("failed to write completions: {}", written.error()->text()), 2);

@@ -31,7 +31,9 @@ void answer_payload_request(std::string_view value, const TreeFactory& tree, con
 // Answers a COMPLETE request for the shell named `shell_name` (COMPLETE's
 // value): with no words after "--" among `process_args`, the shell's
 // registration script; else the candidates of the last of those words, in
-// the shell's format. An unknown shell or a failed write is an error with
+// the shell's format. A bash request may instead pass one text after "--":
+// its command line up to the cursor (read with COMP_WORDBREAKS from `env`,
+// see bash_line.h). An unknown shell or a failed write is an error with
 // exit code 2.
 Status answer_complete_request(std::string_view shell_name, const std::vector<std::string>& process_args,
                                const TreeFactory& tree, const config::Env& env, std::FILE* out);

@@ -133,12 +133,11 @@ std::string fish_quoted(std::string_view text) {
 
 constexpr std::string_view kBashScript = R"SH(
 _brv_complete() {
-    local -a words=("${COMP_WORDS[@]:0:COMP_CWORD+1}")
-    local line
+    local reply
     COMPREPLY=()
-    while IFS= read -r line; do
-        COMPREPLY+=("$line")
-    done < <(COMPLETE=bash @COMPLETER@ -- "${words[@]}" 2>/dev/null)
+    while IFS= read -r reply; do
+        COMPREPLY+=("$reply")
+    done < <(COMP_WORDBREAKS="$COMP_WORDBREAKS" COMPLETE=bash @COMPLETER@ -- "${COMP_LINE:0:COMP_POINT}" 2>/dev/null)
     if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == */ ]]; then
         compopt -o nospace 2>/dev/null
     fi
@@ -149,12 +148,28 @@ complete -o nosort -F _brv_complete brv 2>/dev/null || complete -F _brv_complete
 
 constexpr std::string_view kZshScript = R"SH(#compdef brv
 _brv_complete() {
-    local output
-    local -a candidates
-    output="$(COMPLETE=zsh @COMPLETER@ -- "${(@)words[1,CURRENT-1]}" "$PREFIX" 2>/dev/null)"
+    local output entry value
+    local -a described directories
+    output="$(COMPLETE=zsh @COMPLETER@ -- "${(@Q)words[1,CURRENT-1]}" "${(Q)PREFIX}" 2>/dev/null)"
     [[ -n $output ]] || return 1
-    candidates=("${(@f)output}")
-    _describe -t values 'brv' candidates
+    for entry in "${(@f)output}"; do
+        value=${entry%%$'\t'*}
+        if [[ $value == */ ]]; then
+            directories+=("$value")
+            continue
+        fi
+        value=${value//\\/\\\\}
+        value=${value//:/\\:}
+        if [[ $entry == *$'\t'* ]]; then
+            described+=("$value:${entry#*$'\t'}")
+        else
+            described+=("$value")
+        fi
+    done
+    local ret=1
+    (( ${#described} )) && _describe -t values 'brv' described && ret=0
+    (( ${#directories} )) && compadd -S '' -- "${directories[@]}" && ret=0
+    return ret
 }
 if (( $+functions[compdef] )); then
     compdef _brv_complete brv
@@ -164,7 +179,8 @@ fi
 constexpr std::string_view kFishScript = R"SH(
 function __brv_complete
     set -l words (commandline -opc)
-    set -l current (commandline -ct)
+    set -l current (commandline -ct | string unescape)
+    or set current (commandline -ct)
     COMPLETE=fish @COMPLETER@ -- $words "$current" 2>/dev/null
 end
 complete -c brv -e
@@ -227,7 +243,13 @@ Register-ArgumentCompleter -Native -CommandName 'brv' -ScriptBlock {
         $split = $_ -split "`t", 2
         $candidate = $split[0]
         $help = if ($split.Length -eq 2) { $split[1] } else { $candidate }
-        [System.Management.Automation.CompletionResult]::new($candidate, $candidate, "ParameterValue", $help)
+        $completionText = if ($candidate -match '[\s''"`$;&|<>(){}@#,\u2018-\u201E]') {
+            "'" + [System.Management.Automation.Language.CodeGeneration]::EscapeSingleQuotedStringContent($candidate) + "'"
+        }
+        else {
+            $candidate
+        }
+        [System.Management.Automation.CompletionResult]::new($completionText, $candidate, "ParameterValue", $help)
     }
 }
 )PS";

@@ -178,6 +178,7 @@ cli::Bindings<Args> Args::command_line() {
                                  .conflicts_with("spec")),
       cli::bind(&Args::file, Arg::option("file")
                                  .value_name("PATH")
+                                 .value_kind(cli::ValueKind::File)
                                  .help("Read the file contents into a multipart `file` form field")
                                  .requires_arg("path")
                                  .conflicts_with("docs")

@@ -18,7 +18,7 @@ std::string new_::after_help() {
 
 cli::Bindings<new_::Args> new_::Args::command_line() {
   return {
-      cli::bind(&Args::directory, cli::Arg::positional("directory").help("Directory to create the app project in")),
+      cli::bind(&Args::directory, cli::Arg::positional("directory").value_kind(cli::ValueKind::Directory).help("Directory to create the app project in")),
       cli::bind(&Args::project, shared::new_project::new_project_flags()),
       cli::bind(&Args::pnpm,
                 cli::Arg::flag("pnpm").conflicts_with("no_install").help("Install dependencies with pnpm")),

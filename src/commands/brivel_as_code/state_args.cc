@@ -23,6 +23,7 @@ cli::Bindings<ApplyArgs> ApplyArgs::command_line() {
                 cli::Arg::positional("script")
                     .value_name("SCRIPT")
                     .required()
+                    .value_kind(cli::ValueKind::File)
                     .help("Project directory (runs its build script and applies dist/intents.json) or .json "
                           "intents file")),
       cli::bind(&ApplyArgs::name,
@@ -33,6 +34,7 @@ cli::Bindings<ApplyArgs> ApplyArgs::command_line() {
       cli::bind(&ApplyArgs::state,
                 cli::Arg::option("state")
                     .value_name("PATH")
+                    .value_kind(cli::ValueKind::File)
                     .conflicts_with("name")
                     .help("Explicit state file to read and update (bypasses the named state store)")),
       cli::bind(&ApplyArgs::brivel_version, shared::brivel_version_arg()),

@@ -6,7 +6,6 @@
 #include "commands/shared/output_mode_args.h"
 #include "commands/shared/ravo_completion.h"
 #include "commands/shared/value_adapters.h"
-#include "completions/path_completion.h"
 
 namespace brv::commands::ravo {
 
@@ -193,11 +192,10 @@ cli::Bindings<ImportRowsArgs> ImportRowsArgs::command_line() {
                                      .required()
                                      .completer(&shared::complete_ravo_table_ids)
                                      .help("Existing destination table ID")),
-      cli::bind(&Args::file, shared::path_arg(Arg::positional("file").required().completer(&completions::complete_file_paths).help(
+      cli::bind(&Args::file, shared::path_arg(Arg::positional("file").required().help(
                                  "CSV file to import"))),
       cli::bind(&Args::mapping, shared::path_arg(Arg::option("mapping")
                                                      .value_name("PATH")
-                                                     .completer(&completions::complete_file_paths)
                                                      .help("JSON file mapping destination column names to CSV headers"))),
       cli::bind(&Args::mappings, Arg::option("mappings")
                                      .long_name("map")

@@ -15,6 +15,9 @@ std::vector<cli::PossibleValue> to_cli_values(std::span<const output::PossibleVa
   return out;
 }
 
-cli::Arg path_arg(cli::Arg arg) { return std::move(arg).raw(); }
+cli::Arg path_arg(cli::Arg arg) {
+  if (arg.value_kind() == cli::ValueKind::Text) arg.value_kind(cli::ValueKind::File);
+  return std::move(arg).raw();
+}
 
 }  // namespace brv::commands::shared

@@ -33,8 +33,10 @@ cli::ValueParser as_value_parser(ids::ParsedArg<T> (*check)(std::string_view)) {
 std::vector<cli::PossibleValue> to_cli_values(std::span<const output::PossibleValue> values);
 
 // An argument holding a file path: any bytes are accepted (paths need not be
-// UTF-8), also from its environment variable. Bound to a
-// std::filesystem::path field (cli/bind.h).
+// UTF-8), also from its environment variable, and completion offers files
+// (directories alone when the argument was declared with
+// cli::ValueKind::Directory). Bound to a std::filesystem::path field
+// (cli/bind.h).
 cli::Arg path_arg(cli::Arg arg);
 
 }  // namespace brv::commands::shared

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kSkillDirectoryHelp = "Skill directory containing SKILL.md (default: current directory)";
 
 cli::Arg skill_directory_positional(std::string help) {
-  return cli::Arg::positional("directory").value_name("DIRECTORY").help(std::move(help));
+  return cli::Arg::positional("directory").value_name("DIRECTORY").value_kind(cli::ValueKind::Directory).help(std::move(help));
 }
 
 }  // namespace

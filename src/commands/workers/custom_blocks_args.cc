@@ -66,7 +66,7 @@ cli::Bindings<quickstart::Args> quickstart::Args::command_line() {
                                       .required()
                                       .completer(&complete_custom_block_template_id)
                                       .help("Custom block template ID from brivel-cookbook")),
-      cli::bind(&Args::directory, cli::Arg::positional("directory").help(
+      cli::bind(&Args::directory, cli::Arg::positional("directory").value_kind(cli::ValueKind::Directory).help(
                                       "Directory to create the project in (defaults to the current directory)")),
       cli::bind(&Args::name, cli::Arg::option("name").help("Worker name (defaults to the template ID)")),
       cli::bind(&Args::output, output_flags(kJsonLocalPathHelp, kPlainWithoutHeadersHelp)),
@@ -76,7 +76,7 @@ cli::Bindings<quickstart::Args> quickstart::Args::command_line() {
 cli::Bindings<dev::Args> dev::Args::command_line() {
   return {
       cli::bind(&Args::path,
-                shared::path_arg(cli::Arg::positional("path").help("Path to the worker directory [default: .]"))),
+                shared::path_arg(cli::Arg::positional("path").value_kind(cli::ValueKind::Directory).help("Path to the worker directory [default: .]"))),
       cli::bind(&Args::port, cli::Arg::option("port")
                                  .value_parser(cli::ranged<std::uint16_t>(1, 65535))
                                  .help("Port for the dev shell and its blocks")),

@@ -58,7 +58,7 @@ std::vector<cli::Candidate> complete_worker_template_id(std::string_view current
 
 cli::Bindings<new_::Args> new_::Args::command_line() {
   return {
-      cli::bind(&Args::directory, cli::Arg::positional("directory").help("Directory to create the worker project in")),
+      cli::bind(&Args::directory, cli::Arg::positional("directory").value_kind(cli::ValueKind::Directory).help("Directory to create the worker project in")),
       cli::bind(&Args::project, shared::new_project::new_project_flags()),
       cli::bind(&Args::template_,
                 cli::Arg::option("template")

@@ -54,6 +54,7 @@ cli::Bindings<trigger::Args> trigger::Args::command_line() {
                                   "Execute the capability locally using tsx")),
       cli::bind(&Args::dotenv, cli::Arg::option("dotenv")
                                    .raw()
+                                   .value_kind(cli::ValueKind::File)
                                    .value_parser(shared::as_value_parser(&parse_dotenv_path))
                                    .requires_arg("local")
                                    .conflicts_with("no_dotenv")

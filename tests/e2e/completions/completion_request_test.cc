@@ -149,7 +149,7 @@ TEST_F(CompletionRequestTest, CompleteProtocolAnswersAndEndsTheRun) {
   ProcessResult bash = complete_env("bash", {"--", "brv", "wor"});
   EXPECT_EQ(bash.exit_code, 0);
   EXPECT_EQ(bash.out, "workers\n");
-  EXPECT_EQ(complete_env("zsh", {"--", "brv", "workers", "li"}).out, "list:List all workers in the current workspace\n");
+  EXPECT_EQ(complete_env("zsh", {"--", "brv", "workers", "li"}).out, "list\tList all workers in the current workspace\n");
   EXPECT_EQ(complete_env("fish", {"--", "brv", "wor"}).out, "workers\tManage workers (Beta)\n");
 
   // No words: the shell's registration script.
@@ -217,6 +217,56 @@ TEST_F(CompletionRequestTest, AppCompletersReadTheAppsEnvironmentAndWorker) {
   EXPECT_EQ(complete({"brv", "apps", "workflows", "runs", "get", ""}, {{"BRIVEL_ENV", "STG"}}).out, "run-s\n");
   // --worker-id picks another worker's caches.
   EXPECT_EQ(complete({"brv", "apps", "workflows", "get", "--worker-id", kCompletionOtherWorker, ""}, apps_on).out, "orders\n");
+}
+
+// Keys from a cache reach each shell as literal text: raw lines for the
+// scripts that quote them themselves (the PowerShell payload script, zsh,
+// fish), escaped bash words for bash; a key holding a control character is
+// never offered.
+TEST_F(CompletionRequestTest, CachedKeysReachEveryShellAsLiteralText) {
+  write_file(sandbox_.work() / "app.json",
+             std::string(R"({"version":"1","environment":"prod","workerId":")") + kCompletionWorker + "\"}");
+  write_file(sandbox_.brivel_home() / "cache" / "apps" / fmt::format("workflow-keys-prod-{}.json", kCompletionWorker),
+             R"json(["$(touch${IFS}pwned)","a;id","esc\u001b[31mred","sp ace","x\u009b1m"])json");
+  const EnvOverrides apps_on = {{"BRIVEL_CLI_EXPERIMENTS", "apps"}};
+  const std::string raw = "$(touch${IFS}pwned)\na;id\nsp ace\n";
+  EXPECT_EQ(complete({"brv", "apps", "workflows", "get", ""}, apps_on).out, raw);
+  EXPECT_EQ(complete_env("zsh", {"--", "brv", "apps", "workflows", "get", ""}, apps_on).out, raw);
+  EXPECT_EQ(complete_env("fish", {"--", "brv", "apps", "workflows", "get", ""}, apps_on).out, raw);
+  EXPECT_EQ(complete_env("bash", {"--", "brv apps workflows get "}, apps_on).out,
+            "\\$\\(touch\\$\\{IFS\\}pwned\\)\na\\;id\nsp\\ ace\n");
+  // Inside an open quote bash keeps the quote: the rest goes in as it is.
+  EXPECT_EQ(complete_env("bash", {"--", "brv apps workflows get 'sp"}, apps_on).out, "sp ace\n");
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.work() / "pwned"));
+}
+
+// The bash script hands over its line as typed: words split at "=", ":" and
+// "@" are whole again, quoting is undone, and the answers are what bash
+// inserts after the part of the word it keeps.
+TEST_F(CompletionRequestTest, BashLinesCompleteWholeWords) {
+  write_file(sandbox_.work() / "body.json", "{}");
+  write_file(sandbox_.work() / "file one.txt", "");
+  write_file(sandbox_.work() / "sub dir" / "deep.json", "");
+  struct Case {
+    const char* line;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"brv --env=s", "stg\n"},
+      {"brv api v1/x --data @b", "@body.json\n"},
+      {"brv api v1/x --data=@b", "@body.json\n"},
+      {"brv ravo rows import t fi", "file\\ one.txt\n"},
+      {"brv ravo rows import t su", "sub\\ dir/\n"},
+      {"brv ravo rows import t sub\\ dir/", "sub\\ dir/deep.json\n"},
+      {"brv ravo rows import t \"sub dir/", "sub dir/deep.json\n"},
+      {"brv workers download --dir s", "sub\\ dir/\n"},
+      {"brv brivel-as-code apply --state b", "body.json\n"},
+      {"A=1 brv wor", "workers\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(complete_env("bash", {"--", c.line}).out, c.out) << c.line;
+  }
+  EXPECT_EQ(complete_env("bash", {"--", "brv --env=s"}, {{"COMP_WORDBREAKS", " "}}).out, "--env=stg\n");
 }
 
 TEST_F(CompletionRequestTest, WebhookKeysFollowTheTypedEnvironmentNotTheProjectFile) {

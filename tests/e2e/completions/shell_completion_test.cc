@@ -71,12 +71,13 @@ protected:
     return file;
   }
 
-  // COMPREPLY of the script's function for `words` (the last one completed).
+  // COMPREPLY of the script's function for the line of `words` joined by
+  // blanks, the cursor at its end (the last word is completed).
   std::vector<std::string> bash_complete(const std::filesystem::path& file, const std::vector<std::string>& words,
                                          EnvOverrides extra = {}) const {
     std::vector<std::string> argv = {
         "bash", "--norc", "--noprofile", "-c",
-        "source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _brv_complete; "
+        "source \"$1\"; shift; COMP_LINE=\"$*\"; COMP_POINT=${#COMP_LINE}; _brv_complete; "
         "printf '%s\\n' \"${COMPREPLY[@]}\"",
         "bash", file.string()};
     argv.insert(argv.end(), words.begin(), words.end());

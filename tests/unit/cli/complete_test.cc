@@ -76,6 +76,25 @@ TEST(Complete, CandidatesCarryTheFirstLineOfTheirHelp) {
   EXPECT_EQ(options, (std::vector<Candidate>{{"--token-file", "Read the current token from this file"}}));
 }
 
+// A path value goes to the caller's path completer with its kind, the text
+// before "=" put back in front; a value completer or a value list wins, and
+// without a path completer a path value has no candidates.
+TEST(Complete, PathValuesGoToThePathCompleter) {
+  Command tree = sample_tree();
+  std::vector<std::pair<std::string, ValueKind>> asked;
+  const PathCompleter paths = [&](std::string_view current, ValueKind kind) {
+    asked.emplace_back(std::string(current), kind);
+    return std::vector<Candidate>{{std::string(current) + "x.json", std::nullopt}};
+  };
+  EXPECT_EQ(values_of(complete(tree, {"brv", "--workers-config-file", "a/"}, paths)), V{"a/x.json"});
+  EXPECT_EQ(values_of(complete(tree, {"brv", "whoami", "--workers-config-file=b"}, paths)),
+            V{"--workers-config-file=bx.json"});
+  EXPECT_EQ(values_of(complete(tree, {"brv", "tokens", "rotate", "--token-file", "c"}, paths)), V{});
+  EXPECT_EQ(values_of(complete(tree, {"brv", "--env", "d"}, paths)), V{"dev"});
+  EXPECT_EQ(values_of(complete(tree, {"brv", "--workers-config-file", "a/"})), V{});
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, ValueKind>>{{"a/", ValueKind::File}, {"b", ValueKind::File}}));
+}
+
 TEST(Complete, EditedTreeOffersRevealedCommands) {
   Command tree = sample_tree();
   tree.find_subcommand("tools")->hide(false);

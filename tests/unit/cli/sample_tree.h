@@ -185,6 +185,7 @@ inline Command sample_tree() {
       .arg(Arg::flag("unsafe_verbose").global().hide().requires_arg("verbose").help("Show un-redacted auth headers"))
       .arg(Arg::option("workers_config_file")
                .global()
+               .value_kind(ValueKind::File)
                .env("BRIVEL_WORKERS_CONFIG_FILE")
                .help("Path to workers.json config file"))
       .subcommand(Command("whoami")

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <thread>
+
 #include "records/apps/workflow_run.h"
 #include "records/capabilities/capability.h"
 #include "records/ravo/table_list.h"
@@ -193,6 +195,36 @@ TEST_F(CompletionCachesTest, AnIdThatWouldLeaveTheCacheDirectoryIsNeverUsed) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "cache"));
   EXPECT_TRUE(completion_ids_cache_path(env_, CompletionIdKind::WorkflowKeys, config::Environment::Prod, "a..b"));
+}
+
+// Writers that read, merge and write one file at the same time keep every
+// entry: each holds the folder's lock (its own descriptor, as another
+// process would) for the whole update.
+TEST_F(CompletionCachesTest, ParallelWritersKeepEveryId) {
+  constexpr int kWriters = 100;
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([this, i] {
+      add_attempt_run_ids(env_, config::Environment::Prod, kWorker, fmt::format("attempt-{}", i),
+                          fmt::format("attempt-{}", i));
+      cache_webhook_keys(env_, config::Environment::Prod, kWorker, fmt::format("hook-{:03}", i));
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(read_completion_ids(env_, CompletionIdKind::WorkflowAttemptRunIds, config::Environment::Prod, kWorker).size(),
+            static_cast<std::size_t>(kWriters));
+  EXPECT_EQ(read_webhook_keys(env_, config::Environment::Prod, kWorker).size(), static_cast<std::size_t>(kWriters));
+}
+
+// Text with control characters never reaches a cache; the rest of the list does.
+TEST_F(CompletionCachesTest, TextsWithControlCharactersAreNotCached) {
+  add_completion_ids(env_, CompletionIdKind::WorkflowRunIds, config::Environment::Dev, kWorker,
+                     {"ok", "esc\x1b]0;x\a", "c1\xc2\x9b", "del\x7f", "$(touch x)"});
+  EXPECT_EQ(read_completion_ids(env_, CompletionIdKind::WorkflowRunIds, config::Environment::Dev, kWorker),
+            (std::vector<std::string>{"ok", "$(touch x)"}));
+  cache_webhook_keys_from_capabilities(env_, config::Environment::Dev, kWorker,
+                                       {capability("webhook", "a\tb"), capability("webhook", "k")});
+  EXPECT_EQ(read_file(file()), R"(["k"])");
 }
 
 TEST(OptionValueFromWords, SeparateFormWinsAndALastOptionGivesNothing) {

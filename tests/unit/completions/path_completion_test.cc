@@ -83,6 +83,20 @@ TEST_F(PathCompletionTest, RegularFilesLeaveOutOtherKinds) {
             (std::vector<std::string>{"-dash.json", "data.json", "docs/", "empty/"}));
   EXPECT_EQ(values(complete_paths("da", dir_.path(), PathKinds::Any)),
             (std::vector<std::string>{"dangling", "data.json"}));
+  EXPECT_EQ(values(complete_paths("", dir_.path(), PathKinds::Directories)),
+            (std::vector<std::string>{"docs/", "empty/"}));
+  EXPECT_EQ(values(complete_paths("docs/", dir_.path(), PathKinds::Directories)), std::vector<std::string>{});
+}
+
+// The one completer of path values works from the current directory.
+TEST_F(PathCompletionTest, PathValuesCompleteByTheirKind) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  EXPECT_EQ(values(complete_path_value("d", cli::ValueKind::File)), (std::vector<std::string>{"data.json", "docs/"}));
+  EXPECT_EQ(values(complete_path_value("d", cli::ValueKind::Directory)), std::vector<std::string>{"docs/"});
+  EXPECT_TRUE(complete_path_value("d", cli::ValueKind::Text).empty());
+  EXPECT_TRUE(complete_path_value("d\xff", cli::ValueKind::File).empty());
+  std::filesystem::current_path(before);
 }
 
 TEST(PrefixRuleTest, KeepsSourceOrderAndLetterCase) {

@@ -60,5 +60,13 @@ TEST(ShellScriptsTest, PowershellPayloadScriptEqualsTheGolden) {
   EXPECT_EQ(uses, 4U);
 }
 
+// The PowerShell script of the COMPLETE protocol quotes every candidate
+// that PowerShell would read as syntax, with the engine's own escaping.
+TEST(ShellScriptsTest, PowershellCompleteScriptEqualsTheGolden) {
+  test::expect_matches_golden("golden/completions/powershell_complete.golden",
+                              registration_script(Shell::PowerShell, "/opt/o'brien tools/brv"),
+                              "PowerShell COMPLETE registration");
+}
+
 }  // namespace
 }  // namespace brv::completions
