@@ -56,7 +56,7 @@ HttpError body_limit_error(std::size_t max_bytes) {
   constexpr std::size_t kMiB = 1024 * 1024;
   const std::string limit = max_bytes % kMiB == 0 && max_bytes != 0 ? std::to_string(max_bytes / kMiB) + " MiB"
                                                                     : std::to_string(max_bytes) + " bytes";
-  return HttpError{HttpErrorKind::Io, "the response body is larger than the limit of " + limit};
+  return HttpError{HttpErrorKind::Io, "the response body is larger than the limit of " + limit, true};
 }
 
 HttpClient make_http_client(const HttpSettings& settings, std::optional<std::chrono::milliseconds> timeout) {

@@ -126,9 +126,14 @@ struct HttpError {
   HttpErrorKind kind;
   // The HTTP library's explanation, e.g. "Timeout was reached: Operation timed out after 5000 milliseconds ...".
   std::string message;
+  // A limit of the program's own was reached: the message is shown with the
+  // error whether or not the run is verbose.
+  bool names_limit = false;
 
   // The error as a source for a CliError.
-  error::SourcePtr source() const { return error::ErrorSource::make(message); }
+  error::SourcePtr source() const {
+    return names_limit ? error::ErrorSource::make_shown_always(message) : error::ErrorSource::make(message);
+  }
 };
 
 // A value of the HTTP layer, or the error that prevented it.

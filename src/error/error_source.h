@@ -14,10 +14,20 @@ public:
 
   const std::string& text() const { return text_; }
   const ErrorSource* cause() const { return cause_.get(); }
+  // Whether the text is shown without --verbose too: a limit the program
+  // enforces, which the user needs to see to know why it stopped.
+  bool shown_always() const { return shown_always_; }
 
   static std::shared_ptr<const ErrorSource> make(std::string text,
                                                  std::shared_ptr<const ErrorSource> cause = nullptr) {
     return std::make_shared<const ErrorSource>(std::move(text), std::move(cause));
+  }
+
+  // A source shown with or without --verbose (see shown_always).
+  static std::shared_ptr<const ErrorSource> make_shown_always(std::string text) {
+    auto source = std::make_shared<ErrorSource>(std::move(text));
+    source->shown_always_ = true;
+    return source;
   }
 
   // An operating-system error for errno `code`, e.g. "No such file or directory (os error 2)".
@@ -26,6 +36,7 @@ public:
 private:
   std::string text_;
   std::shared_ptr<const ErrorSource> cause_;
+  bool shown_always_ = false;
 };
 
 using SourcePtr = std::shared_ptr<const ErrorSource>;

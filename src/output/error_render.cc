@@ -41,10 +41,12 @@ void render_cli_error_to(StyledStream& stream, const CliError& error, bool verbo
       (void)stream.write_pieces(
           {"  ", style::kHintLabel, "hint:", style::kReset, " ", style::kDim, line, style::kReset, "\n"});
   }
-  if (!verbose || !shows_source(error.kind())) return;
+  if (!shows_source(error.kind())) return;
   // A cause often quotes what a server or a file held (a reader's message
   // names the value it refused), so it is shown made safe for a terminal.
+  // Without --verbose only a limit the program reached is shown.
   for (const ErrorSource* cause = error.source(); cause != nullptr; cause = cause->cause()) {
+    if (!verbose && !cause->shown_always()) continue;
     const std::string text = sanitize_server_text(cause->text());
     (void)stream.write_pieces({"  ", style::kDim, "caused by:", style::kReset, " ", text, "\n"});
   }

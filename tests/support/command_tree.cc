@@ -43,7 +43,8 @@ Words leaf_line(const cli::Command& root, const Words& family, const Words& leaf
   // A dashed UUID passes the value checks of IDs and of plain names alike.
   const std::string value = "11111111-1111-4111-8111-111111111111";
   for (const cli::Arg& arg : node->args()) {
-    if (!arg.is_required()) continue;
+    // An argument required unless another is given is given itself.
+    if (!arg.is_required() && arg.required_unless().empty()) continue;
     if (arg.is_positional()) {
       line.push_back(value);
     } else {

@@ -26,13 +26,12 @@ protected:
     options_.env.push_back({"BRIVEL_API_VERSION", "2026-03-11"});
   }
 
-  // `brv --verbose args` with its address space limited to 1 GiB (not under the
+  // `brv args` with its address space limited to 1 GiB (not under the
   // sanitizer, whose shadow memory alone is larger).
   ProcessResult run_limited(const std::vector<std::string>& args) const {
     std::vector<std::string> argv;
     if (!kUnderAddressSanitizer) argv = {"prlimit", "--as=1073741824", "--"};
     argv.push_back(brv_binary());
-    argv.push_back("--verbose");  // the cause of a failed read is shown
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions process;
     process.env = sandbox_.environment(options_);

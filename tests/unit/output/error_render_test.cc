@@ -103,6 +103,17 @@ TEST(RenderCliErrorTest, SourceOnlyForVariantsThatShowIt) {
   EXPECT_EQ(render(user, true, ColorKind::Strip), "error: m\n  hint: h\n");
 }
 
+TEST(RenderCliErrorTest, AReachedLimitIsShownWithoutVerbose) {
+  auto limited = CliError::response_body(
+      "Failed to read X response", ErrorSource::make("read failed", ErrorSource::make_shown_always("over the limit")));
+  EXPECT_EQ(render(limited, false, ColorKind::Strip),
+            "error: Failed to read X response\n  caused by: over the limit\n");
+  EXPECT_EQ(render(limited, true, ColorKind::Strip),
+            "error: Failed to read X response\n  caused by: read failed\n  caused by: over the limit\n");
+  auto plain = CliError::response_body("Failed to read X response", ErrorSource::make("read failed"));
+  EXPECT_EQ(render(plain, false, ColorKind::Strip), "error: Failed to read X response\n");
+}
+
 TEST(RenderCliErrorTest, MessageWithLineBreaksIsWrittenUnchanged) {
   EXPECT_EQ(render(CliError::message("one\ntwo"), false, ColorKind::Strip), "error: one\ntwo\n");
 }
