@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "output/server_text.h"
+#include "output/style.h"
 #include "text/white_space.h"
 
 namespace brv::dotenv {
@@ -279,10 +280,12 @@ EnvChangeSet diff_pushed_env(const EnvMap& local, const EnvMap& remote) { return
 // Keys may come from the platform: shown without control characters.
 void print_env_changes(output::ColorStream& stream, const EnvChangeSet& changes) {
   for (const std::string& key : changes.added) {
-    (void)stream.write_pieces({"  \x1b[32m+ ", output::sanitize_server_text(key), "\x1b[0m\n"});
+    (void)stream.write_pieces(
+        {"  ", output::style::kGreen, "+ ", output::sanitize_server_text(key), output::style::kReset, "\n"});
   }
   for (const std::string& key : changes.changed) {
-    (void)stream.write_pieces({"  \x1b[33m~ ", output::sanitize_server_text(key), "\x1b[0m\n"});
+    (void)stream.write_pieces(
+        {"  ", output::style::kYellow, "~ ", output::sanitize_server_text(key), output::style::kReset, "\n"});
   }
 }
 
