@@ -9,6 +9,7 @@
 
 #include "e2e/workers/workers_e2e.h"
 #include "support/sanitizer.h"
+#include "support/terminal_controls.h"
 
 namespace brv::testing {
 namespace {
@@ -23,19 +24,6 @@ constexpr const char* kHostileJsonText =
     R"(a\u001b]0;pwned title\u0007b\u001b]52;c;ZXZpbA==\u0007c\u001b[2Jd\u009b2Je)";
 // The same as raw bytes.
 const std::string kHostileBytes = "a\x1b]0;pwned title\x07" "b\x1b]52;c;ZXZpbA==\x07" "c\x1b[2Jd\xC2\x9B" "2Je";
-
-// The bytes a terminal would act on: ESC, BEL and the C1 controls.
-bool holds_terminal_controls(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0x1b || c == 0x07) return true;
-    if (c == 0xC2 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return true;
-    }
-  }
-  return false;
-}
 
 class HostileStreamsTest : public WorkersE2eTest {
 protected:

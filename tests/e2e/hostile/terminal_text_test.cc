@@ -11,6 +11,7 @@
 
 #include "e2e/workers/workers_e2e.h"
 #include "support/pty_process.h"
+#include "support/terminal_controls.h"
 
 namespace brv::testing::terminal_text_test {
 namespace {
@@ -21,19 +22,6 @@ namespace fs = std::filesystem;
 // as JSON string text and as the bytes it stands for.
 constexpr const char* kHostileJson = R"(a\u001b]0;pwned\u0007b\u001b]52;c;ZXZpbA==\u0007c\u001b[2Jd\u009b2Je)";
 const std::string kHostileBytes = "a\x1b]0;pwned\x07" "b\x1b]52;c;ZXZpbA==\x07" "c\x1b[2Jd\xC2\x9B" "2Je";
-
-// What a terminal would act on: ESC, BEL, or a C1 control in UTF-8.
-bool acts_on_terminal(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0x1b || c == 0x07) return true;
-    if (c == 0xC2 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return true;
-    }
-  }
-  return false;
-}
 
 constexpr const char* kLoggedRun = "11111111-1111-4111-8111-111111111111";
 
@@ -75,7 +63,7 @@ TEST_F(TerminalTextTest, WorkflowRunLogsWithAndWithoutFollow) {
   };
   for (const auto& args : commands) {
     const std::string screen = on_terminal(args);
-    EXPECT_FALSE(acts_on_terminal(screen)) << args.back() << ": " << screen;
+    EXPECT_FALSE(holds_terminal_controls(screen)) << args.back() << ": " << screen;
     EXPECT_NE(screen.find("first\r\n"), std::string::npos) << args.back() << ": " << screen;
     EXPECT_NE(screen.find("\tlast"), std::string::npos) << args.back() << ": " << screen;  // tabs and lines stay
 
@@ -90,7 +78,7 @@ TEST_F(TerminalTextTest, PageMarkdownIsCleanOnATerminalAndExactWhenPiped) {
                 FakeResponse::json(200, R"({"markdown":"# T\n)" + std::string(kHostileJson) + R"(\n","truncated":false})"));
   server_.route("GET", "/v1/pages/P", FakeResponse::json(200, R"({"object":"page","id":"P","properties":{}})"));
   const std::string screen = on_terminal({"pages", "get", "P"});
-  EXPECT_FALSE(acts_on_terminal(screen)) << screen;
+  EXPECT_FALSE(holds_terminal_controls(screen)) << screen;
   EXPECT_NE(screen.find("# T\r\n"), std::string::npos) << screen;
 
   auto piped = run({"pages", "get", "P"});
@@ -102,7 +90,7 @@ TEST_F(TerminalTextTest, DebugShowsFilesExactlyAsStoredUnlessOnATerminal) {
   const std::string stored = "{\"version\":\"1\",\"note\":\"" + kHostileBytes + "\"}";
   write_file(sandbox_.brivel_home() / "config.json", stored);
   const std::string screen = on_terminal({"debug"});
-  EXPECT_FALSE(acts_on_terminal(screen)) << screen;
+  EXPECT_FALSE(holds_terminal_controls(screen)) << screen;
   EXPECT_NE(screen.find("\"note\":\"a"), std::string::npos) << screen;
 
   auto piped = run({"debug"});
@@ -115,7 +103,7 @@ TEST_F(TerminalTextTest, SavedStateAsJsonEscapesC1OnATerminal) {
                             "\xC2\x9B" R"(2Jy"}})";
   write_file(sandbox_.brivel_home() / "brivel-as-code" / "prod" / "ws-1" / "s.json", state);
   const std::string screen = on_terminal({"brivel-as-code", "state", "show", "s", "--json"});
-  EXPECT_FALSE(acts_on_terminal(screen)) << screen;
+  EXPECT_FALSE(holds_terminal_controls(screen)) << screen;
   EXPECT_NE(screen.find(R"("lastScript": "x\u009b2Jy")"), std::string::npos) << screen;
 
   auto piped = run({"brivel-as-code", "state", "show", "s", "--json"});
