@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/workers/leaf_contract.h"
 #include "e2e/workers/workers_e2e.h"
-#include "main/cli_tree.h"
 #include "support/command_line.h"
-#include "support/command_tree.h"
 
 namespace brv::testing {
 namespace {
@@ -33,25 +32,11 @@ protected:
 // The leaf contract of the family: every leaf that acts on a deployed app
 // checks the app config's environment before it sends anything.
 TEST_F(AppsDispatchE2eTest, EveryLeafChecksTheEnvironmentBeforeAnyRequest) {
-  const cli::Command root = main::cli_command();
   // Leaves that make or name an app config rather than act on one.
   const std::set<Words> exempt = {{"new"}, {"link"}};
-  BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
-  std::size_t checked = 0;
-  for (const Words& leaf : leaves_below(root, {"apps"})) {
-    if (exempt.count(leaf) != 0) continue;
-    Words argv = {"--env", "prod"};
-    const Words line = leaf_line(root, {"apps"}, leaf, {});
-    argv.insert(argv.end(), line.begin(), line.end());
-    SCOPED_TRACE(joined(argv));
-    const std::size_t before = server_.request_count();
-    auto out = run(argv, options);
-    EXPECT_EQ(out.exit_code, 1);
-    EXPECT_EQ(out.err, kAppMismatch);
-    EXPECT_EQ(out.out, "");
-    EXPECT_EQ(server_.request_count(), before);
-    ++checked;
-  }
+  const BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
+  const std::size_t checked = expect_every_leaf_stops_before_any_request(
+      {"apps"}, exempt, {}, server_, kAppMismatch, [&](const Words& argv) { return run(argv, options); });
   EXPECT_GE(checked, 10u);
   EXPECT_EQ(read_file(app_file()), project_json("dev", kWorkerId));
 }

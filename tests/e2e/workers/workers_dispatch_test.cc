@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/workers/leaf_contract.h"
 #include "e2e/workers/workers_e2e.h"
-#include "main/cli_tree.h"
 #include "support/command_line.h"
-#include "support/command_tree.h"
 
 namespace brv::testing {
 namespace {
@@ -31,7 +30,6 @@ protected:
 // environment before it sends anything, but for the leaves that are exempt
 // by design.
 TEST_F(WorkersDispatchE2eTest, EveryLeafChecksTheEnvironmentBeforeAnyRequest) {
-  const cli::Command root = main::cli_command();
   // Leaves that never look at a deployed worker's project file.
   const std::set<Words> exempt = {
       {"new"},
@@ -49,22 +47,9 @@ TEST_F(WorkersDispatchE2eTest, EveryLeafChecksTheEnvironmentBeforeAnyRequest) {
       {{"delete"}, {"--yes"}},
       {{"download"}, {"--dir", "d"}},
   };
-  BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
-  std::size_t checked = 0;
-  for (const Words& leaf : leaves_below(root, {"workers"})) {
-    if (exempt.count(leaf) != 0) continue;
-    Words argv = {"--env", "prod"};
-    const Words line = leaf_line(root, {"workers"}, leaf, given);
-    argv.insert(argv.end(), line.begin(), line.end());
-    SCOPED_TRACE(joined(argv));
-    const std::size_t before = server_.request_count();
-    auto out = run(argv, options);
-    EXPECT_EQ(out.exit_code, 1);
-    EXPECT_EQ(out.err, kMismatch);
-    EXPECT_EQ(out.out, "");
-    EXPECT_EQ(server_.request_count(), before);
-    ++checked;
-  }
+  const BrvRunOptions options = without("BRIVEL_WORKSPACE_ID");
+  const std::size_t checked = expect_every_leaf_stops_before_any_request(
+      {"workers"}, exempt, given, server_, kMismatch, [&](const Words& argv) { return run(argv, options); });
   EXPECT_GE(checked, 17u);
   // The project file is left as it was.
   EXPECT_EQ(read_file(project_file()), project_json("dev", kWorkerId));
