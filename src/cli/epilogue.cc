@@ -1,11 +1,13 @@
 #include "cli/epilogue.h"
 
+#include "output/style.h"
+
 namespace brv::cli {
 
 std::string heading(std::string_view text) {
-  std::string out = "\x1b[1;4m";
+  std::string out = output::style::kBoldUnderline;
   out += text;
-  out += "\x1b[0m";
+  out += output::style::kReset;
   return out;
 }
 
