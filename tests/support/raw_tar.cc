@@ -172,33 +172,35 @@ std::string le32(std::uint32_t v) {
   return out;
 }
 
-class RawDeflate {
-public:
-  RawDeflate() {
-    if (deflateInit2(&z_, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflate");
-  }
-  ~RawDeflate() { deflateEnd(&z_); }
-  std::string run(std::string_view data, int flush) {
-    std::string out;
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z_.avail_in = static_cast<uInt>(data.size());
-    char buffer[65536];
-    do {
-      z_.next_out = reinterpret_cast<Bytef*>(buffer);
-      z_.avail_out = sizeof buffer;
-      deflate(&z_, flush);
-      out.append(buffer, sizeof buffer - z_.avail_out);
-    } while (z_.avail_out == 0 || z_.avail_in != 0);
-    return out;
-  }
-
-private:
-  z_stream z_{};
-};
-
 }  // namespace
 
+// The builder's state; its compressor is its own type (a type of an anonymous
+// namespace would give the state internal linkage in a batch).
 struct GzipBuilder::State {
+  class RawDeflate {
+  public:
+    RawDeflate() {
+      if (deflateInit2(&z_, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflate");
+    }
+    ~RawDeflate() { deflateEnd(&z_); }
+    std::string run(std::string_view data, int flush) {
+      std::string out;
+      z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+      z_.avail_in = static_cast<uInt>(data.size());
+      char buffer[65536];
+      do {
+        z_.next_out = reinterpret_cast<Bytef*>(buffer);
+        z_.avail_out = sizeof buffer;
+        deflate(&z_, flush);
+        out.append(buffer, sizeof buffer - z_.avail_out);
+      } while (z_.avail_out == 0 || z_.avail_in != 0);
+      return out;
+    }
+
+  private:
+    z_stream z_{};
+  };
+
   RawDeflate deflater;
   std::string out = gzip_header();
   uLong crc = crc32(0L, Z_NULL, 0);

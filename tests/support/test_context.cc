@@ -40,7 +40,7 @@ TestContext::TestContext() : TestContext(Options{}) {}
 
 TestContext::TestContext(Options options)
     : home_(dir_.path() / "home"),
-      env_{{"BRIVEL_HOME", home_.string()}},
+      env_(config::MapEnv{{"BRIVEL_HOME", home_.string()}}),
       saved_tokens_(env_),
       stdin_fd_((write_file(dir_.path() / "stdin", ""), open_or_throw(dir_.path() / "stdin", O_RDONLY))),
       stdout_file_(std::fopen((dir_.path() / "stdout").c_str(), "w+")),
