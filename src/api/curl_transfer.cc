@@ -329,6 +329,7 @@ size_t Exchange::on_write(char* data, size_t size, size_t count, void* self) {
     ex->over_body_limit_ = true;
     return 0;  // curl ends the transfer with a write error
   }
+  if (ex->sink_) return ex->sink_(std::string_view(data, size * count)) ? size * count : 0;
   ex->body_.append(data, size * count);
   return size * count;
 }

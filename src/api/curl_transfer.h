@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/http_settings.h"
@@ -93,6 +94,11 @@ public:
 
   HttpResponse take_response();
 
+  // While set, the body bytes libcurl hands over go to `sink` instead of
+  // into body(), straight from libcurl's buffer; `sink` answering false
+  // ends the transfer (it then fails with a write error).
+  void set_body_sink(std::function<bool(std::string_view piece)> sink) { sink_ = std::move(sink); }
+
   // From now on, at most `max_bytes` more body bytes than are held unread
   // are taken: one more ends the transfer, which then fails with an I/O
   // error naming the limit.
@@ -127,6 +133,7 @@ private:
   std::string url_;
   std::string body_;
   std::size_t body_offset_ = 0;
+  std::function<bool(std::string_view piece)> sink_;
   std::uint64_t received_ = 0;  // body bytes taken in, consumed or not
   std::optional<std::uint64_t> most_received_;
   std::size_t body_limit_ = 0;  // as given to limit_body, for the message

@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "api/body_read_ahead.h"
 #include "api/exchange.h"
 #include "api/send_api_request.h"
 #include "api/trace.h"
@@ -91,14 +90,16 @@ Status receive_endpoint_answer(const ApiClient& client, const EndpointSpec& spec
   // Only a record row has an answer to read; a checked one is traced whole.
   if (spec.answering != Answering::Record || !spec.read_failure.empty()) std::abort();
   BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
-  BodyReadAhead received(response);
-  std::string piece;
-  for (;;) {
-    HttpResult<bool> more = received.read_chunk(piece);
-    if (!more) return CliError::network(std::string(spec.parse_failure), more.error().source());
-    if (!*more) return {};
-    BRV_TRY_STATUS(take(piece));
-  }
+  // Each piece is handled where it was received: nothing is copied to be
+  // handed over, and no more than one piece of the transfer is held.
+  Status taken;
+  HttpResult<bool> received = response.read_through([&](std::string_view piece) {
+    taken = take(piece);
+    return taken.ok();
+  });
+  if (!taken) return taken;
+  if (!received) return CliError::network(std::string(spec.parse_failure), received.error().source());
+  return {};
 }
 
 Status decode_endpoint_body(const EndpointSpec& spec, std::string_view body, void* answer) {

@@ -109,8 +109,8 @@ Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const vo
                      std::string_view context_fill = {});
 
 // open_endpoint for a record row, then its body handed to `take` piece by
-// piece as it arrives (the next piece received while `take` works on the
-// last one), never held whole. A body that breaks off is the network error
+// piece as it arrives (each straight from where it was received), never
+// held whole. A body that breaks off is the network error
 // "<parse failure>"; the first failure of `take` ends the reading and is
 // returned. Not for a row with a read-failure text (its body is traced
 // whole).

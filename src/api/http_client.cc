@@ -247,6 +247,28 @@ HttpResult<bool> OpenResponse::read_chunk(std::string& chunk, std::optional<std:
   return false;
 }
 
+HttpResult<bool> OpenResponse::read_through(const std::function<bool(std::string_view piece)>& take) {
+  detail::Exchange& ex = transfer_->exchange();
+  std::string& held = ex.body();
+  std::size_t& offset = ex.body_offset();
+  if (offset < held.size()) {
+    const bool go_on = take(std::string_view(held).substr(offset));
+    std::string().swap(held);  // an assignment would keep its storage
+    offset = 0;
+    if (!go_on) return false;
+  }
+  bool stopped = false;
+  ex.set_body_sink([&](std::string_view piece) {
+    stopped = !take(piece);
+    return !stopped;
+  });
+  transfer_->drive_until([&] { return stopped; });
+  ex.set_body_sink(nullptr);
+  if (stopped) return false;
+  if (auto error = ex.failure()) return *error;
+  return true;
+}
+
 HttpResult<bool> OpenResponse::read_chunk_until(std::string& chunk, const std::atomic<bool>& stop) {
   detail::Exchange& ex = transfer_->exchange();
   if (ex.body_offset() == ex.body().size() && !ex.done()) {

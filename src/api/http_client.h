@@ -112,6 +112,13 @@ public:
   HttpResult<bool> read_chunk(std::string& chunk,
                               std::optional<std::chrono::milliseconds> idle_limit = std::nullopt);
 
+  // Hands the rest of the body to `take` as it arrives, each piece straight
+  // from where it was received (nothing of it is kept): what came with the
+  // head first, then each piece the transfer takes in. Returns true at the
+  // end of the body, false as soon as `take` answers false (the transfer is
+  // then abandoned), or the failure of the transfer.
+  HttpResult<bool> read_through(const std::function<bool(std::string_view piece)>& take);
+
   // As read_chunk, also returning false, with nothing read, once `stop` is
   // set; wake() makes a wait under way look at `stop` at once. wake() is
   // the one member that may be called from another thread.

@@ -95,6 +95,72 @@ TEST_F(OpenResponseTest, ReadBodyOfUnknownLengthKeepsEveryByteInOrder) {
   }
 }
 
+// read_through hands every byte over once and in order, what came with the
+// head first (here also after a line was read), then the end.
+TEST_F(OpenResponseTest, ReadThroughHandsOverEveryByteInOrder) {
+  for (std::size_t size : {std::size_t{10}, std::size_t{3} * 1024 * 1024 + 12345}) {
+    SCOPED_TRACE(size);
+    std::string expected = "first line\n";
+    for (std::size_t i = 0; expected.size() < size; ++i) expected += std::to_string(i) + (i % 7 == 0 ? "\n" : ",");
+    FakeResponse response;
+    for (std::size_t at = 0; at < expected.size(); at += 100000) response.chunks.push_back(expected.substr(at, 100000));
+    server.route("GET", "/big", response);
+
+    auto opened = client.open(get("/big"));
+    ASSERT_TRUE(opened) << opened.error().message;
+    std::string line;
+    ASSERT_TRUE(opened->read_line(line));
+    EXPECT_EQ(line, "first line");
+    std::string received;
+    auto end = opened->read_through([&](std::string_view piece) {
+      received += piece;
+      return true;
+    });
+    ASSERT_TRUE(end) << end.error().message;
+    EXPECT_TRUE(*end);
+    EXPECT_EQ(received, expected.substr(std::string("first line\n").size()));
+    auto after = opened->read_line(line);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(*after);
+  }
+}
+
+// A taker that answers false ends the transfer there, without waiting for
+// the rest of a stream; the client stays usable.
+TEST_F(OpenResponseTest, ReadThroughStopsWhenTheTakerSaysSo) {
+  server.route("GET", "/endless", FakeResponse::lines({"1", "2", "3"}, 120s));
+  auto opened = client.open(get("/endless"));
+  ASSERT_TRUE(opened);
+  std::string taken;
+  auto stopped = opened->read_through([&](std::string_view piece) {
+    taken += piece;
+    return false;
+  });
+  ASSERT_TRUE(stopped) << stopped.error().message;
+  EXPECT_FALSE(*stopped);
+  EXPECT_EQ(taken, "1\n");
+  auto next = client.send(get("/x"));
+  ASSERT_TRUE(next) << next.error().message;
+  EXPECT_EQ(next->status, 404);
+}
+
+// A body cut short: the bytes that came, then the failure of the transfer.
+TEST_F(OpenResponseTest, ReadThroughOfACutBodyGivesItsBytesThenTheFailure) {
+  testing::RawHttpServer raw(testing::RawHttpServer::reply(200, "OK", "application/json", 100, "{\"a\":1}"));
+  HttpRequest request;
+  request.url = raw.base_url() + "/x";
+  auto opened = client.open(request);
+  ASSERT_TRUE(opened) << opened.error().message;
+  std::string taken;
+  auto read = opened->read_through([&](std::string_view piece) {
+    taken += piece;
+    return true;
+  });
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().kind, HttpErrorKind::Io);
+  EXPECT_EQ(taken, "{\"a\":1}");
+}
+
 TEST_F(OpenResponseTest, ReadLineRefusesALineLongerThanItsCap) {
   FakeResponse response;
   response.chunks = {"short\n", std::string(40, 'x'), std::string(40, 'y') + "\nafter\n"};  // 80 bytes
