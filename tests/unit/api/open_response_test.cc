@@ -67,7 +67,7 @@ TEST_F(OpenResponseTest, ReadLineHandlesCarriageReturnsAndAFinalLineWithoutNewli
 // A body of unknown length (chunked) is taken in blocks while it arrives and
 // joined at the end: every byte comes back once and in order, whether it is
 // smaller than a block or spans several, and also after a first line was
-// read from it.
+// read from it; read_through hands the same bytes over as they arrive.
 TEST_F(OpenResponseTest, ReadBodyOfUnknownLengthKeepsEveryByteInOrder) {
   for (std::size_t size : {std::size_t{10}, std::size_t{3} * 1024 * 1024 + 12345}) {
     SCOPED_TRACE(size);
@@ -92,34 +92,20 @@ TEST_F(OpenResponseTest, ReadBodyOfUnknownLengthKeepsEveryByteInOrder) {
     auto rest = lined->read_body();
     ASSERT_TRUE(rest) << rest.error().message;
     EXPECT_TRUE(*rest == expected.substr(line.size() + 1));
-  }
-}
 
-// read_through hands every byte over once and in order, what came with the
-// head first (here also after a line was read), then the end.
-TEST_F(OpenResponseTest, ReadThroughHandsOverEveryByteInOrder) {
-  for (std::size_t size : {std::size_t{10}, std::size_t{3} * 1024 * 1024 + 12345}) {
-    SCOPED_TRACE(size);
-    std::string expected = "first line\n";
-    for (std::size_t i = 0; expected.size() < size; ++i) expected += std::to_string(i) + (i % 7 == 0 ? "\n" : ",");
-    FakeResponse response;
-    for (std::size_t at = 0; at < expected.size(); at += 100000) response.chunks.push_back(expected.substr(at, 100000));
-    server.route("GET", "/big", response);
-
-    auto opened = client.open(get("/big"));
-    ASSERT_TRUE(opened) << opened.error().message;
-    std::string line;
-    ASSERT_TRUE(opened->read_line(line));
-    EXPECT_EQ(line, "first line");
+    // Handed over piece by piece, what came with the head first, then the end.
+    auto through = client.open(get("/big"));
+    ASSERT_TRUE(through) << through.error().message;
+    ASSERT_TRUE(through->read_line(line));
     std::string received;
-    auto end = opened->read_through([&](std::string_view piece) {
+    auto end = through->read_through([&](std::string_view piece) {
       received += piece;
       return true;
     });
     ASSERT_TRUE(end) << end.error().message;
     EXPECT_TRUE(*end);
-    EXPECT_EQ(received, expected.substr(std::string("first line\n").size()));
-    auto after = opened->read_line(line);
+    EXPECT_TRUE(received == expected.substr(line.size() + 1));
+    auto after = through->read_line(line);
     ASSERT_TRUE(after);
     EXPECT_FALSE(*after);
   }
