@@ -10,11 +10,9 @@ namespace brv::platform {
 
 Status ByteSpool::append(std::string_view bytes) {
   if (held_.size() + bytes.size() < memory_limit_) {
-    // The held part is set aside whole on first need: grown step by step it
-    // would be copied, and take fresh pages, at each step.
-    if (held_.capacity() < memory_limit_ && held_.size() + bytes.size() > held_.capacity()) {
-      held_.reserve(memory_limit_);
-    }
+    // The held part is set aside whole at once: grown step by step it would
+    // be copied, and take fresh pages, at each step.
+    if (held_.capacity() < memory_limit_) held_.reserve(memory_limit_);
     held_.append(bytes);
     return {};
   }
