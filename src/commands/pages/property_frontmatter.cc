@@ -187,7 +187,10 @@ Result<std::string> page_properties_frontmatter(const nlohmann::json& page) {
   for (const auto& [name, property] : properties->items()) mapping.emplace_back(name, render_property_value(property));
   std::string yaml = write_frontmatter_yaml(mapping);
   if (yaml.starts_with("---\n")) yaml.erase(0, 4);
-  while (!yaml.empty() && yaml.back() == '\n') yaml.pop_back();
+  // Only the line feed that ends the document's last line goes: the empty
+  // lines before it belong to a kept ("|+") literal block that ends the
+  // document, and a reader takes them into that value.
+  if (yaml.ends_with('\n')) yaml.pop_back();
   return "---\n" + yaml + "\n---\n\n";
 }
 

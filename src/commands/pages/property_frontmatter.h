@@ -23,8 +23,10 @@ FrontmatterValue frontmatter_from_json(const nlohmann::json& value);
 FrontmatterValue render_property_value(const nlohmann::json& property);
 
 // "---\n", the YAML of the page's "properties" (one entry per property, in
-// byte order of the names), "\n---\n\n". A page without a "properties"
-// object is the API error "Page response did not include `properties`.".
+// byte order of the names) with its last line's line feed, "---\n\n". A
+// last value that ends in empty lines keeps them before the closing line. A
+// page without a "properties" object is the API error "Page response did
+// not include `properties`.".
 Result<std::string> page_properties_frontmatter(const nlohmann::json& page);
 
 }  // namespace brv::commands::pages

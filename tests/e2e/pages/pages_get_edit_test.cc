@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
 #include "support/fake_programs.h"
@@ -94,6 +96,30 @@ TEST_F(PagesGetEditE2eTest, GetPrintsTheBlockThenTheMarkdownAsIs) {
   auto pty = sandbox_.start_pty({"pages", "get", "P"}, options());
   ASSERT_EQ(pty->wait_exit(), 0) << pty->output();
   EXPECT_EQ(get_edit_pty_text(pty->output()), got.out);
+}
+
+// What `get` prints, fed to `create`, makes a page with the same title,
+// also when the title ends in line feeds and is the block's last value.
+TEST_F(PagesGetEditE2eTest, GetOutputFedToCreateKeepsTheTitleLineFeeds) {
+  server_.route("GET", "/v1/pages/P/markdown", FakeResponse::json(200, R"({"markdown":"Body\n"})"));
+  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"object":"page","id":"pg_new"})"));
+  for (const std::string title : {"ends\n\n", "\n"}) {
+    const nlohmann::json page = {{"id", "P"},
+                                 {"properties",
+                                  {{"Label", {{"type", "rich_text"}, {"rich_text", {{{"plain_text", "x"}}}}}},
+                                   {"title", {{"type", "title"}, {"title", {{{"plain_text", title}}}}}}}}};
+    server_.route("GET", "/v1/pages/P", FakeResponse::json(200, page.dump()));
+    ProcessResult got = sandbox_.run({"pages", "get", "P"}, options());
+    ASSERT_EQ(got.exit_code, 0) << got.err;
+    server_.clear_log();
+    ProcessResult created = sandbox_.run({"pages", "create", "--parent", "data_source:ds1"}, options({}, got.out));
+    ASSERT_EQ(created.exit_code, 0) << created.err;
+    const auto sent = server_.requests_to("/v1/pages");
+    ASSERT_EQ(sent.size(), 1u);
+    const nlohmann::json body = nlohmann::json::parse(sent[0].body);
+    EXPECT_EQ(body["properties"]["title"]["title"][0]["text"]["content"], title) << got.out;
+    EXPECT_EQ(body["markdown"], "Body\n") << got.out;
+  }
 }
 
 TEST_F(PagesGetEditE2eTest, GetWarnsOfTruncationOnlyWithoutJson) {

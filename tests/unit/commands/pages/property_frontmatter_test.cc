@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
@@ -122,6 +125,41 @@ TEST(PropertyFrontmatterTest, StringsReadBackUnchanged) {
     ASSERT_TRUE(yaml11.ok) << yaml11.error << "\n" << yaml;
     EXPECT_EQ(yaml11.value["title"], text) << yaml;
     EXPECT_EQ(yaml11.value[text], nlohmann::json::array({text})) << yaml;
+  }
+}
+
+// The block `pages get` prints reads back to the same title wherever the
+// title stands: the empty lines a kept literal block ends with are part of
+// the value, also before the closing line.
+TEST(PropertyFrontmatterTest, TheBlockKeepsTheTrailingLineFeedsOfEveryValue) {
+  const std::string values[] = {"ends\n\n", "\n", "\n\n", "a\n", "a", "a\n\n\n"};
+  struct Position {
+    const char* name;
+    std::vector<std::string> others;  // property names around "title"
+  };
+  const Position positions[] = {{"only key", {}}, {"last key", {"Name"}}, {"middle key", {"Name", "zz"}}};
+  for (const Position& position : positions) {
+    for (const std::string& value : values) {
+      nlohmann::json properties = nlohmann::json::object();
+      properties["title"] = {{"type", "title"}, {"title", {{{"plain_text", value}}}}};
+      for (const std::string& other : position.others) {
+        properties[other] = {{"type", "rich_text"}, {"rich_text", {{{"plain_text", other}}}}};
+      }
+      Result<std::string> block = page_properties_frontmatter({{"properties", properties}});
+      ASSERT_TRUE(block) << block.error().message();
+      const std::string where = std::string(position.name) + " " + nlohmann::json(value).dump() + "\n" + *block;
+
+      const MarkdownInput back = split_frontmatter(*block + "Body\n");
+      EXPECT_EQ(back.title, value) << where;
+      EXPECT_EQ(back.markdown, "Body\n") << where;
+
+      constexpr std::string_view kClosing = "---\n\n";
+      ASSERT_TRUE(block->starts_with("---\n") && block->ends_with(kClosing)) << where;
+      const testing::Yaml11Reading yaml11 = testing::read_yaml11(block->substr(4, block->size() - 4 - kClosing.size()));
+      ASSERT_TRUE(yaml11.ok) << yaml11.error << "\n" << where;
+      EXPECT_EQ(yaml11.value["title"], value) << where;
+      for (const std::string& other : position.others) EXPECT_EQ(yaml11.value[other], other) << where;
+    }
   }
 }
 
