@@ -70,9 +70,9 @@ Status create::run(Context& ctx, const Args& args) {
     return error::user_error_with_hint(
         fmt::format("Created skill page {}, but failed to update {}: {}", page_id, skill_md.string(),
                     recorded.error().message()),
-        fmt::format("Add `brivel_page_id: {}` to the SKILL.md frontmatter manually; retrying `brv skills create` "
+        fmt::format("Add `{}` to the SKILL.md frontmatter manually; retrying `brv skills create` "
                     "would create a duplicate page.",
-                    page_id));
+                    skill_page_id_line(page_id)));
   }
   return print_page_result(ctx, args.output, page, page_id,
                            fmt::format("Created skill \"{}\" in {} (page {})", skill.name, title, page_id),

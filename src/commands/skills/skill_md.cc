@@ -117,18 +117,21 @@ std::string_view skill_trim(std::string_view text) { return ids::trim_white_spac
 
 // --- writing YAML scalars -----------------------------------------------
 
-// One value after its key: plain when both YAML 1.1 and 1.2 readers read it
-// back as the same text, a literal block when it holds line feeds, double
-// quoted otherwise; `quote_all` double quotes every value.
+// A value on its key's line: plain when both YAML 1.1 and 1.2 readers read
+// it back as the same text, double quoted otherwise.
+std::string skill_md_one_line_scalar(std::string_view value) {
+  if (yaml::yaml_plain_allowed(value)) return std::string(value);
+  return yaml::yaml_double_quoted(value);
+}
+
+// One value after its key: a literal block when it holds line feeds, on
+// the key's line otherwise; `quote_all` double quotes every value.
 std::string yaml_scalar(std::string_view value, bool quote_all) {
-  if (!quote_all) {
-    if (value.find('\n') != std::string_view::npos) {
-      if (auto block = yaml::yaml_literal_block(value, 2)) return " " + *block;
-    } else if (yaml::yaml_plain_allowed(value)) {
-      return " " + std::string(value) + "\n";
-    }
+  if (quote_all) return " " + yaml::yaml_double_quoted(value) + "\n";
+  if (value.find('\n') != std::string_view::npos) {
+    if (auto block = yaml::yaml_literal_block(value, 2)) return " " + *block;
   }
-  return " " + yaml::yaml_double_quoted(value) + "\n";
+  return " " + skill_md_one_line_scalar(value) + "\n";
 }
 
 std::string frontmatter_yaml(const SkillDocument& skill, bool quote_all) {
@@ -159,6 +162,10 @@ bool is_page_id_line(std::string_view line) {
 }
 
 }  // namespace
+
+std::string skill_page_id_line(std::string_view page_id) {
+  return "brivel_page_id: " + skill_md_one_line_scalar(page_id);
+}
 
 Result<SkillMdParts> split_skill_md(std::string_view text) {
   std::size_t opening_length = 0;
@@ -298,10 +305,10 @@ Status set_skill_page_id(const fs::path& path, std::string_view page_id) {
   }
   if (!kept.empty() && kept.back() != '\n') kept += '\n';
 
+  const std::string line = skill_page_id_line(page_id);
   std::string text(parts.opening);
   text += kept;
-  text += "brivel_page_id: ";
-  text += page_id;
+  text += line;
   text += "\n";
   text += parts.closing_and_rest;
 
@@ -311,12 +318,12 @@ Status set_skill_page_id(const fs::path& path, std::string_view page_id) {
   if (parse_frontmatter(parts.frontmatter)) {
     auto reread = parse_frontmatter(split_skill_md(text)->frontmatter);
     if (!reread) {
-      return CliError::message(fmt::format("the frontmatter with the line `brivel_page_id: {}` is not valid YAML: {}",
-                                           page_id, reread.error()));
+      return CliError::message(
+          fmt::format("the frontmatter with the line `{}` is not valid YAML: {}", line, reread.error()));
     }
     if (reread->brivel_page_id != page_id) {
-      return CliError::message(fmt::format(
-          "the line `brivel_page_id: {}` does not read back as that page ID from the frontmatter", page_id));
+      return CliError::message(
+          fmt::format("the line `{}` does not read back as that page ID from the frontmatter", line));
     }
   }
 

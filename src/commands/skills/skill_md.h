@@ -57,9 +57,15 @@ Result<SkillDocument> load_skill_directory(const std::filesystem::path& dir);
 // and page ID, and to the body without its trailing line feeds plus one.
 Result<std::string> render_skill_md(const SkillDocument& skill);
 
+// The frontmatter line that records `page_id`, without its line feed:
+// "brivel_page_id: " and the ID, written by the rule of every frontmatter
+// value (plain, or double quoted where a YAML reader would read it as
+// something else).
+std::string skill_page_id_line(std::string_view page_id);
+
 // Rewrites the SKILL.md at `path` so that its frontmatter holds exactly one
-// "brivel_page_id: <page_id>" line, the last one; every other byte stays.
-// The file is replaced whole (a temporary file renamed over it).
+// skill_page_id_line, the last one; every other byte stays. The file is
+// replaced whole (a temporary file renamed over it).
 Status set_skill_page_id(const std::filesystem::path& path, std::string_view page_id);
 
 }  // namespace brv::commands::skills

@@ -18,6 +18,7 @@
 #include "support/fake_brivel.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/yaml11_reader.h"
 
 namespace brv::testing {
 namespace {
@@ -150,6 +151,41 @@ TEST_F(SkillsE2eTest, CreateUploadsTheArchiveMakesThePageAndLinksTheDirectory) {
   EXPECT_NE(again.err.find("error: SKILL.md is already linked to page `" + kSkillPage + "`.\n"), std::string::npos)
       << again.err;
   EXPECT_EQ(server_.request_count(), 0u);
+}
+
+// A page ID a YAML reader would type otherwise is linked quoted: a YAML 1.1
+// reader and brv itself read the same ID back.
+TEST_F(SkillsE2eTest, CreateLinksAnUnusualPageIdSoThatEveryReaderReadsItBack) {
+  route_database();
+  for (const std::string page_id : {"true", "no", "0x1F", "2024-01-01", "x\xE2\x80\xA8y"}) {
+    const fs::path dir = make_skill("my-skill", "---\nname: my-skill\ndescription: Does things.\n---\nBody.\n");
+    server_.route("POST", "/v1/pages", FakeResponse::json(200, nlohmann::json({{"id", page_id}}).dump()));
+    ProcessResult result = sandbox_.run({"skills", "create", kSkillsDatabase, "./my-skill", "--plain"}, options());
+    ASSERT_EQ(result.exit_code, 0) << page_id << "\n" << result.err;
+    EXPECT_EQ(result.out, page_id + "\n");
+
+    const std::string skill_md = read_file(dir / "SKILL.md");
+    const std::size_t closing = skill_md.find("\n---\n", 3);
+    ASSERT_NE(closing, std::string::npos) << skill_md;
+    const Yaml11Reading yaml11 = read_yaml11(skill_md.substr(4, closing + 1 - 4));
+    ASSERT_TRUE(yaml11.ok) << yaml11.error << "\n" << skill_md;
+    EXPECT_EQ(yaml11.value["brivel_page_id"], page_id) << skill_md;
+
+    ProcessResult again = sandbox_.run({"skills", "create", kSkillsDatabase, "./my-skill"}, options());
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_NE(again.err.find("error: SKILL.md is already linked to page `" + page_id + "`.\n"), std::string::npos)
+        << again.err;
+  }
+  // When the line cannot be recorded, the hint shows it as it must be written.
+  const std::string unlinkable = "---\n{name: my-skill, description: Does things.}\n---\nBody.\n";
+  const fs::path dir = make_skill("my-skill", unlinkable);
+  server_.route("POST", "/v1/pages", FakeResponse::json(200, R"({"id":"true"})"));
+  ProcessResult refused = sandbox_.run({"skills", "create", kSkillsDatabase, "./my-skill"}, options());
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("  hint: Add `brivel_page_id: \"true\"` to the SKILL.md frontmatter manually"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(read_file(dir / "SKILL.md"), unlinkable);
 }
 
 // A valid SKILL.md whose frontmatter cannot take the link line: the page is

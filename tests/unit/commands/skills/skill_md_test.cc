@@ -212,14 +212,38 @@ TEST(SkillMdTest, SetPageIdRefusesAFrontmatterThatCannotTakeTheLine) {
     EXPECT_NE(status.error().message().find(complaint), std::string::npos) << status.error().message();
     EXPECT_EQ(read_file(file), before);
   }
-  // A page ID that YAML would read as something else is refused too.
-  TempDir dir;
-  write_file(dir.path() / "SKILL.md", "---\nname: a\n---\nbody\n");
-  Status status = set_skill_page_id(dir.path() / "SKILL.md", "p #comment");
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().message(),
-            "the line `brivel_page_id: p #comment` does not read back as that page ID from the frontmatter");
-  EXPECT_EQ(read_file(dir.path() / "SKILL.md"), "---\nname: a\n---\nbody\n");
+}
+
+// The page ID line follows the rule of every other frontmatter value: plain
+// when YAML 1.1 and 1.2 readers both read the text back, quoted otherwise.
+TEST(SkillMdTest, SetPageIdWritesAPageIdEveryReaderReadsBack) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"01234567-89ab-cdef-0123-456789abcdef", "brivel_page_id: 01234567-89ab-cdef-0123-456789abcdef"},
+      {"true", "brivel_page_id: \"true\""},
+      {"no", "brivel_page_id: \"no\""},
+      {"0x1F", "brivel_page_id: \"0x1F\""},
+      {"2024-01-01", "brivel_page_id: \"2024-01-01\""},
+      {"x\xE2\x80\xA8y", "brivel_page_id: \"x\\Ly\""},
+      {"null", "brivel_page_id: \"null\""},
+      {"1_000", "brivel_page_id: \"1_000\""},
+      {"p #comment", "brivel_page_id: \"p #comment\""},
+      {"a: b", "brivel_page_id: \"a: b\""},
+      {"'q'", "brivel_page_id: \"'q'\""},
+  };
+  for (const auto& [page_id, line] : cases) {
+    TempDir dir;
+    const fs::path file = dir.path() / "SKILL.md";
+    write_file(file, "---\nname: a\n---\nbody\n");
+    ASSERT_TRUE(set_skill_page_id(file, page_id)) << page_id;
+    const std::string text = read_file(file);
+    EXPECT_EQ(text, "---\nname: a\n" + line + "\n---\nbody\n");
+    const testing::Yaml11Reading yaml11 = testing::read_yaml11(std::string(split_skill_md(text)->frontmatter));
+    ASSERT_TRUE(yaml11.ok) << yaml11.error << "\n" << text;
+    EXPECT_EQ(yaml11.value["brivel_page_id"], page_id) << text;
+    Result<SkillDocument> loaded = load_skill_directory(dir.path());
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    EXPECT_EQ(loaded->brivel_page_id, page_id) << text;
+  }
 }
 
 TEST(SkillMdTest, SetPageIdRefusesABrokenFileAndLeavesItAlone) {
