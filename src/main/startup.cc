@@ -60,10 +60,17 @@ int finish_early_exit(const EarlyExit& exit, const commands::Host& host) {
       output::EscapeStripper().feed(text, plain);
       text = std::move(plain);
     }
-    if (to_stdout) {
-      (void)ctx.write_stdout(text);
-    } else {
+    if (!to_stdout) {
+      // A usage error keeps its exit code even when standard error takes
+      // nothing: the code is all that is left to report it.
       (void)output::ColorStream(host.stderr_fd, output::ColorKind::PassThrough).write(text);
+      return outcome->exit_code();
+    }
+    // Help or version that could not be written has not been shown: a
+    // failure, reported as every printer of a result reports it.
+    if (Status written = ctx.write_stdout(text); !written) {
+      ctx.render_error(written.error());
+      return error::exit_code(written.error());
     }
     return outcome->exit_code();
   }

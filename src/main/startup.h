@@ -61,7 +61,8 @@ struct EarlyExit {
 };
 
 // Prints what an early exit prints on the host's streams and returns its
-// exit status.
+// exit status. Help or version that cannot be written to standard output
+// ends with the I/O error "Failed to write output" (status 1) instead.
 int finish_early_exit(const EarlyExit& exit, const commands::Host& host);
 
 // The gate of one top-level command name: nothing when the command may run

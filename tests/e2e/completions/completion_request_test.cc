@@ -183,8 +183,10 @@ TEST_F(CompletionRequestTest, CompletionsCommandWritesEachShellsScript) {
   EXPECT_NE(nu.err.find("[possible values: bash, elvish, fish, powershell, zsh]"), std::string::npos) << nu.err;
 
   const EnvMap env = sandbox_.environment();
-  // A closed standard output is held on /dev/null, so the failure to write
-  // is shown with a full device instead.
+  ProcessResult closed =
+      run_process({"/bin/sh", "-c", "\"$0\" completions zsh >&-", brv_binary()}, env, sandbox_.work());
+  EXPECT_EQ(closed.exit_code, 1);
+  EXPECT_EQ(closed.err, "error: failed to write shell completions\n");
   ProcessResult full =
       run_process({"/bin/sh", "-c", "\"$0\" completions zsh >/dev/full", brv_binary()}, env, sandbox_.work());
   EXPECT_EQ(full.exit_code, 1);
