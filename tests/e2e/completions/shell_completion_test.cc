@@ -148,7 +148,8 @@ protected:
       ASSERT_TRUE(tmux.started());
       tmux.type(load);
       tmux.keys({"Enter"});
-      ASSERT_TRUE(tmux.wait_for("\nLOADED")) << tmux.screen();
+      // compinit alone can take many seconds on a loaded machine.
+      ASSERT_TRUE(tmux.wait_for("\nLOADED", std::chrono::seconds(60) * kSanitizerSlowdown)) << tmux.screen();
       if (apps) {
         EXPECT_TRUE(tab_shows(tmux, "brv app", prompt + "brv apps")) << tmux.screen();
         // Two workspaces: the first Tab inserts what they share, the second
