@@ -2,8 +2,8 @@
 
 // A temporary file that another program must open by name (the file an
 // editor is started on). It is removed when the object goes away, and also
-// when SIGINT, SIGTERM or SIGHUP ends the process while it exists: the
-// handler removes it, then re-raises the signal with its previous
+// when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process while it exists:
+// the handler removes it, then re-raises the signal with its previous
 // disposition. A signal the process ignores stays ignored.
 
 #include <filesystem>

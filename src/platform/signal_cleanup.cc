@@ -1,9 +1,5 @@
 #include "platform/signal_cleanup.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,10 +9,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/tree_remover.h"
+
 namespace brv::platform {
 namespace {
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCleanupSignalCount = sizeof kCleanupSignals / sizeof kCleanupSignals[0];
 
 // The paths the handler removes. A slot's path is written before the slot is
@@ -34,68 +32,6 @@ std::mutex g_cleanup_mutex;
 int g_cleanup_live = 0;
 bool g_cleanup_installed[kCleanupSignalCount];
 struct sigaction g_cleanup_previous[kCleanupSignalCount];
-
-// The deepest directory nesting removed; what lies deeper stays.
-constexpr int kMaxRemovedDepth = 64;
-
-// The layout of a Linux directory entry as getdents64 returns it (glibc
-// declares no wrapper): inode (8 bytes), offset (8), record length (2),
-// type (1), then the name ending in NUL.
-constexpr std::size_t kDirentLengthAt = 16;
-constexpr std::size_t kDirentNameAt = 19;
-
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-bool remove_tree_at(int parent_fd, const char* name, int depth);
-
-// Empties the open directory `fd`. Entries are read again from the start
-// after a pass that removed some, since removals move the others about.
-bool empty_directory(int fd, int depth) {
-  alignas(8) char buffer[4096];
-  for (;;) {
-    bool removed_any = false;
-    bool failed = false;
-    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-    for (;;) {
-      const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-      if (n < 0) return false;
-      if (n == 0) break;
-      for (long offset = 0; offset < n;) {
-        unsigned short length = 0;
-        std::memcpy(&length, buffer + offset + kDirentLengthAt, sizeof length);
-        const char* name = buffer + offset + kDirentNameAt;
-        offset += length;
-        if (is_dot_or_dot_dot(name)) continue;
-        if (remove_tree_at(fd, name, depth + 1)) {
-          removed_any = true;
-        } else {
-          failed = true;
-        }
-      }
-    }
-    if (!removed_any) return !failed;
-  }
-}
-
-// Removes the entry `name` of the directory `parent_fd`: a directory with
-// everything in it, anything else (a link included) by unlinking it.
-bool remove_tree_at(int parent_fd, const char* name, int depth) {
-  if (::unlinkat(parent_fd, name, 0) == 0) return true;
-  if (errno != EISDIR && errno != EPERM) return errno == ENOENT;
-  if (depth > kMaxRemovedDepth) return false;
-  struct stat st {};
-  if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return false;
-  // A directory its owner cannot write or search is opened up first.
-  if ((st.st_mode & S_IRWXU) != S_IRWXU) ::fchmodat(parent_fd, name, S_IRWXU, 0);
-  const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool emptied = empty_directory(fd, depth);
-  ::close(fd);
-  if (!emptied) return false;
-  return ::unlinkat(parent_fd, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
-}
 
 void cleanup_on_signal(int sig) {
   const int saved_errno = errno;
@@ -119,8 +55,6 @@ void cleanup_on_signal(int sig) {
 }
 
 }  // namespace
-
-bool remove_directory_tree(const char* path) { return remove_tree_at(AT_FDCWD, path, 0); }
 
 int remove_on_signal(const std::string& path, SignalCleanupKind kind) {
   if (path.size() >= kCleanupPathMax) {

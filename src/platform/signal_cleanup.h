@@ -1,7 +1,7 @@
 #pragma once
 
-// Paths that must not outlive the process when SIGINT, SIGTERM or SIGHUP
-// ends it: a temporary file another program opens by name, a staging
+// Paths that must not outlive the process when SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT ends it: a temporary file another program opens by name, a staging
 // directory. While at least one is registered, a handler for those signals
 // removes every registered path (a directory with everything in it), then
 // re-raises the signal with its previous disposition. A signal the process
@@ -22,11 +22,5 @@ int remove_on_signal(const std::string& path, SignalCleanupKind kind);
 // with the last one). Remove the path itself first, so that no moment
 // exists when a signal would leave it behind.
 void keep_on_signal(int registration);
-
-// Removes the directory at `path` with everything in it, never following a
-// link; directories without write or search permission for their owner are
-// opened up first. Uses only calls a signal handler may make. Returns false
-// when something could not be removed.
-bool remove_directory_tree(const char* path);
 
 }  // namespace brv::platform

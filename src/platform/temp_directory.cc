@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/signal_cleanup.h"
+#include "platform/tree_remover.h"
 
 namespace brv::platform {
 namespace {
@@ -33,6 +34,18 @@ UniqueFd open_directory_lock(const fs::path& path) {
   return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+// The lock of `path` when it is a leftover of `prefix` (see
+// is_stale_temp_directory), held until the result goes; an invalid
+// descriptor otherwise.
+UniqueFd lock_stale_temp_directory(const fs::path& path, std::string_view prefix) {
+  if (!is_temp_directory_name(path.filename().string(), prefix)) return UniqueFd();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return UniqueFd();
+  UniqueFd lock = open_directory_lock(path);
+  if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return UniqueFd();  // its owner is at work
+  return lock;
+}
+
 }  // namespace
 
 Expected<fs::path, SystemError> make_unique_directory(const fs::path& parent, std::string_view prefix) {
@@ -42,6 +55,7 @@ Expected<fs::path, SystemError> make_unique_directory(const fs::path& parent, st
 }
 
 Expected<TempDirectory, SystemError> TempDirectory::create(const fs::path& parent, std::string_view prefix) {
+  remove_stale_temp_directories(parent, prefix);
   // A sweep of another run may take the new directory for a leftover in the
   // moment before it is locked: it is then gone once the lock is ours, and
   // another one is made.
@@ -100,17 +114,17 @@ fs::path TempDirectory::release() {
   return std::exchange(path_, {});
 }
 
+bool is_stale_temp_directory(const fs::path& path, std::string_view prefix) {
+  return lock_stale_temp_directory(path, prefix).valid();
+}
+
 void remove_stale_temp_directories(const fs::path& parent, std::string_view prefix) {
   std::error_code ec;
   for (fs::directory_iterator it(parent.empty() ? fs::path(".") : parent, ec), end; !ec && it != end;
        it.increment(ec)) {
     const fs::path path = it->path();
-    if (!is_temp_directory_name(path.filename().string(), prefix)) continue;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    const UniqueFd lock = open_directory_lock(path);
-    if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its owner is at work
-    (void)remove_directory_tree(path.c_str());
+    const UniqueFd lock = lock_stale_temp_directory(path, prefix);
+    if (lock.valid()) (void)remove_directory_tree(path.c_str());
   }
 }
 

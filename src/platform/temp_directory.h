@@ -1,12 +1,14 @@
 #pragma once
 
 // A directory made for one run (a download assembled before it is moved
-// into place, a scratch install): removed with everything in it when the
-// object goes away, and also when SIGINT, SIGTERM or SIGHUP ends the process
-// while it exists (see signal_cleanup.h). While it exists the process holds
-// an exclusive lock on the directory itself, so that one left behind by a
-// process that could not clean up (SIGKILL, a crash) is known by its free
-// lock and swept by the next run (remove_stale_temp_directories).
+// into place, a scratch install): removed with everything in it, however
+// deep, when the object goes away, and also when SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT ends the process while it exists (see signal_cleanup.h). While it
+// exists the process holds an exclusive lock on the directory itself, so
+// that one left behind by a process that could not clean up (SIGKILL, a
+// crash) is known by its free lock and swept by the next run that makes one
+// of the same name. Give each kind of directory a prefix of its own: the
+// sweep takes every directory of that pattern whose lock is free.
 
 #include <filesystem>
 #include <string_view>
@@ -21,7 +23,8 @@ class TempDirectory {
 public:
   // A new directory "<parent>/<prefix>XXXXXX" (six letters or digits),
   // created exclusively with mode 0700 (before the umask), or the system
-  // error.
+  // error. The leftovers of `prefix` in `parent` are swept first
+  // (remove_stale_temp_directories).
   static Expected<TempDirectory, SystemError> create(const std::filesystem::path& parent, std::string_view prefix);
 
   TempDirectory(TempDirectory&& other) noexcept;
@@ -52,6 +55,11 @@ private:
 // must outlive the run), or the system error.
 Expected<std::filesystem::path, SystemError> make_unique_directory(const std::filesystem::path& parent,
                                                                    std::string_view prefix);
+
+// Whether `path` is a leftover of `prefix`: a directory (not a link) named
+// `prefix` and six letters or digits, owned by this user, whose lock nobody
+// holds, that is whose owner is gone. A live one of another run is not.
+bool is_stale_temp_directory(const std::filesystem::path& path, std::string_view prefix);
 
 // Removes, in `parent`, the directories named `prefix` and six letters or
 // digits, owned by this user, whose lock nobody holds: what TempDirectory

@@ -45,6 +45,18 @@ ProcessResult BrvSandbox::run(const std::vector<std::string>& args, const BrvRun
   return run_process(argv, process);
 }
 
+platform::Spawned BrvSandbox::spawn(const std::vector<std::string>& args, const BrvRunOptions& options) const {
+  platform::SpawnOptions spawn;
+  spawn.argv = {brv_binary()};
+  spawn.argv.insert(spawn.argv.end(), args.begin(), args.end());
+  spawn.cwd = options.cwd.empty() ? work() : options.cwd;
+  spawn.env = to_env_strings(environment(options));
+  spawn.stdin_mode = platform::Stdio::Null;
+  spawn.stdout_mode = platform::Stdio::Null;
+  spawn.stderr_mode = platform::Stdio::Null;
+  return platform::spawn(spawn);
+}
+
 std::unique_ptr<PtyProcess> BrvSandbox::start_pty(const std::vector<std::string>& args,
                                                   const BrvRunOptions& options, PtySize size) const {
   std::vector<std::string> argv{brv_binary()};

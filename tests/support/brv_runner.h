@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/spawn.h"
 #include "support/process.h"
 #include "support/pty_process.h"
 #include "support/temp_dir.h"
@@ -39,6 +40,11 @@ public:
   EnvMap environment(const BrvRunOptions& options = {}) const;
 
   ProcessResult run(const std::vector<std::string>& args, const BrvRunOptions& options = {}) const;
+
+  // Starts `brv` in the background with its standard streams on /dev/null,
+  // for a test that signals it midway (wait for it with
+  // wait_with_deadline, support/child_wait.h).
+  platform::Spawned spawn(const std::vector<std::string>& args, const BrvRunOptions& options = {}) const;
 
   // Starts `brv` on a pseudo-terminal. TERM defaults to "xterm-256color".
   std::unique_ptr<PtyProcess> start_pty(const std::vector<std::string>& args, const BrvRunOptions& options = {},

@@ -27,7 +27,6 @@ CliError skill_install_io(std::string message, const std::error_code& ec) {
 }  // namespace
 
 Expected<StagingDirectory, platform::SystemError> create_staging_directory(const fs::path& parent) {
-  platform::remove_stale_temp_directories(parent, kStagingPrefix);
   return platform::TempDirectory::create(parent, kStagingPrefix);
 }
 

@@ -47,7 +47,7 @@ bool is_project_relative_file(const fs::path& path) {
 // The staging directory, removed with what it still holds when the
 // recovery ends or a signal ends the run.
 Result<platform::TempDirectory> create_recovery_staging(const fs::path& base) {
-  auto made = platform::TempDirectory::create(base, ".tmp");
+  auto made = platform::TempDirectory::create(base, kSourceStagingPrefix);
   if (!made) return io_errno("Failed to create worker source staging directory", made.error().code);
   return std::move(made).value();
 }
@@ -139,6 +139,7 @@ Status check_download_destination(const fs::path& destination, const std::option
     empty = true;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ignored && same_components(it->path(), *ignored)) continue;
+      if (platform::is_stale_temp_directory(it->path(), kSourceStagingPrefix)) continue;
       empty = false;
       break;
     }

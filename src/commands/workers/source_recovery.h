@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "archive/sanitize.h"
 #include "config/project_file.h"
@@ -17,6 +18,11 @@
 // checked before the request, after the download and right before the move.
 namespace brv::commands::workers {
 
+// The name of a recovery's staging directory: this and six letters or
+// digits. One a recovery that was killed left behind is swept by the next
+// recovery that stages in the same place.
+inline constexpr std::string_view kSourceStagingPrefix = ".brv-source-";
+
 // The checks made before any request: the workers config path (given, or
 // "workers.json") must be relative, made of plain names (and "."), and end in
 // a file name; then check_download_destination(dir, none, skip_cwd_check).
@@ -27,8 +33,9 @@ Status check_source_recovery_destination(const std::filesystem::path& dir,
                                          bool skip_cwd_check);
 
 // Fails unless `destination` does not exist or is a real directory holding
-// nothing but `ignored`; and, unless `skip_cwd_check`, is not the working
-// directory.
+// nothing but `ignored` and staging directories that recoveries which are
+// gone left behind (a live one of another run counts); and, unless
+// `skip_cwd_check`, is not the working directory.
 //   I/O  "Failed to inspect <destination>", "Failed to read <destination>",
 //        "Failed to inspect destination contents"
 //   user "Cannot replace the current working directory." hint "Choose a separate new or empty directory with --dir."
@@ -39,8 +46,9 @@ Status check_download_destination(const std::filesystem::path& destination,
 // Installs a checked source archive at `dir` (as the user gave it):
 //   1. the destination D is `dir` made absolute; its parent is created;
 //      D is checked again;
-//   2. a staging directory ".tmpXXXXXX" is made in D when D exists, else
-//      beside it, with "project" inside; the archive is extracted there;
+//   2. a staging directory ".brv-source-XXXXXX" is made in D when D
+//      exists, else beside it, with "project" inside (stale ones there are
+//      swept first); the archive is extracted there;
 //   3. the staged project's "workers.json" and the file at `config_path`
 //      (relative) are removed and `config` is written at `config_path`;
 //   4. D is checked once more (the staging directory allowed in it), then

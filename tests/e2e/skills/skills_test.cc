@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <string.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 
 #include "platform/spawn.h"
 #include "support/brv_runner.h"
+#include "support/child_wait.h"
 #include "support/fake_brivel.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -241,24 +243,33 @@ TEST_F(SkillsE2eTest, CreateRefusesOtherDatabasesAndSkipsFilesWithoutAFilesPrope
 
 class SkillsDownloadE2eTest : public SkillsE2eTest {
 protected:
-  void route_page(const std::string& markdown_body) {
+  // The page, its database and its content; `files` is the Files property's
+  // list (by default notes.txt, skill-files.zip and an external link).
+  void route_page(const std::string& markdown_body, const std::string& files = {}) {
+    const std::string listed =
+        !files.empty() ? files
+                       : stored_file("notes.txt") + "," + stored_file("skill-files.zip") +
+                             R"(,{"type":"external","external":{"url":"https://example.com/x"},"name":"link.pdf"})";
     const std::string page = R"({"id":")" + kSkillPage + R"(","parent":{"data_source_id":")" + kSkillsDataSourceId +
                              R"("},"properties":{"Name":{"id":"title","type":"title","title":[{"plain_text":"My Skill!"}]},
         "Description":{"id":"d","type":"rich_text","rich_text":[{"plain_text":"Helps."}]},
-        "Files":{"id":"f","type":"files","files":[
-          {"type":"file","file":{"url":")" + server_.url("/files/notes.txt") + R"("},"name":"notes.txt"},
-          {"type":"file","file":{"url":")" + server_.url("/files/skill-files.zip") + R"("},"name":"skill-files.zip"},
-          {"type":"external","external":{"url":"https://example.com/x"},"name":"link.pdf"}]}}})";
+        "Files":{"id":"f","type":"files","files":[)" + listed + "]}}}";
     server_.route("GET", "/v1/pages/" + kSkillPage, FakeResponse::json(200, page));
     server_.route("GET", "/v1/data_sources/" + kSkillsDataSourceId, FakeResponse::json(200, kSkillsDataSource));
     server_.route("GET", "/v1/pages/" + kSkillPage + "/markdown", FakeResponse::json(200, markdown_body));
   }
 
-  // A zip holding docs/a.md, made by a create run against this server.
-  std::string skill_archive() {
+  // One stored file of the Files property, served at /files/<name>.
+  std::string stored_file(const std::string& name) const {
+    return R"({"type":"file","file":{"url":")" + server_.url("/files/" + name) + R"("},"name":")" + name + R"("})";
+  }
+
+  // A zip holding docs/a.md (or the file `path`), made by a create run
+  // against this server.
+  std::string skill_archive(const fs::path& path = "docs/a.md") {
     BrvSandbox maker;
     write_file(maker.work() / "zipper" / "SKILL.md", "---\nname: zipper\ndescription: d\n---\nb\n");
-    write_file(maker.work() / "zipper" / "docs" / "a.md", "# A\n");
+    write_file(maker.work() / "zipper" / path, "# A\n");
     FakeBrivel side;
     side.route("GET", "/v1/databases/" + kSkillsDatabase, FakeResponse::json(404, R"({"message":"no"})"));
     side.route("GET", "/v1/data_sources/" + kSkillsDatabase, FakeResponse::json(200, kSkillsDataSource));
@@ -452,50 +463,65 @@ private:
 };
 
 // An interrupted download leaves no staging directory behind, whichever of
-// SIGINT, SIGTERM and SIGHUP ends it.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT ends it.
 TEST_F(SkillsDownloadE2eTest, AnInterruptedDownloadLeavesNoStagingDirectory) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  keep_core_dumps_off();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
     route_page(R"({"markdown":"# My Skill\n","truncated":false})");
     SkillFileGate gate;
     server_.route("GET", "/files/notes.txt",
                   [&gate](const LoggedRequest&) { return gate.wait_then(FakeResponse::text(200, "notes\n")); });
     fs::create_directories(sandbox_.work() / "out");
     server_.clear_log();
-    platform::SpawnOptions spawn;
-    spawn.argv = {brv_binary(), "skills", "download", kSkillPage, "out"};
-    spawn.cwd = sandbox_.work();
-    std::vector<std::string> env;
-    for (const auto& [name, value] : sandbox_.environment(options())) env.push_back(name + "=" + value);
-    spawn.env = env;
-    spawn.stdin_mode = platform::Stdio::Null;
-    spawn.stdout_mode = platform::Stdio::Null;
-    spawn.stderr_mode = platform::Stdio::Null;
-    platform::Spawned started = platform::spawn(spawn);
+    platform::Spawned started = sandbox_.spawn({"skills", "download", kSkillPage, "out"}, options());
     ASSERT_TRUE(started.ok());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (server_.requests_to("/files/notes.txt").empty() && std::chrono::steady_clock::now() < deadline) {
       server_.wait_for_requests(server_.request_count() + 1, std::chrono::milliseconds(200));
     }
-    ASSERT_FALSE(server_.requests_to("/files/notes.txt").empty()) << sig;
-    ASSERT_FALSE(work_entries().empty()) << sig << ": the staging directory exists while the download waits";
+    ASSERT_FALSE(server_.requests_to("/files/notes.txt").empty());
+    ASSERT_FALSE(work_entries().empty()) << "the staging directory exists while the download waits";
     started.child->kill(sig);
-    auto status = started.child->wait();
+    const auto status = wait_with_deadline(*started.child);
     gate.open();
-    ASSERT_TRUE(status);
+    ASSERT_TRUE(status) << "the interrupted download did not end";
     EXPECT_EQ(status->signal, sig);
-    EXPECT_EQ(work_entries(), std::vector<std::string>{}) << sig;
+    EXPECT_EQ(work_entries(), std::vector<std::string>{});
   }
 }
 
-// What a download killed outright left behind goes with the next download
-// into the same directory; a backup of a replaced skill stays.
+// A file 80 directories deep in the attachments archive, then an
+// attachment that fails: the staging directory goes with all it holds.
+TEST_F(SkillsDownloadE2eTest, ADeepArchiveThenAFailingAttachmentLeavesNothing) {
+  fs::path deep;
+  for (int level = 0; level < 80; ++level) deep /= "d";
+  route_page(R"({"markdown":"# My Skill\n","truncated":false})",
+             stored_file("skill-files.zip") + "," + stored_file("notes.txt"));
+  FakeResponse zip = FakeResponse::text(200, skill_archive(deep / "deep.md"));
+  zip.content_type = "application/zip";
+  server_.route("GET", "/files/skill-files.zip", zip);
+  server_.route("GET", "/files/notes.txt", FakeResponse::text(500, "boom"));
+
+  ProcessResult result = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+  EXPECT_EQ(result.exit_code, 5) << result.err;
+  EXPECT_NE(result.err.find("/notes.txt (HTTP 500)."), std::string::npos) << result.err;
+  ASSERT_EQ(server_.requests_to("/files/skill-files.zip").size(), 1u);
+  EXPECT_EQ(work_entries(), std::vector<std::string>{});
+}
+
+// What a download killed outright left behind, however deep, goes with the
+// next download into the same directory; a backup of a replaced skill stays.
 TEST_F(SkillsDownloadE2eTest, TheNextDownloadSweepsStaleStagingDirectories) {
   route_page(R"({"markdown":"# My Skill\n","truncated":false})");
   server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
   FakeResponse zip = FakeResponse::text(200, skill_archive());
   zip.content_type = "application/zip";
   server_.route("GET", "/files/skill-files.zip", zip);
-  write_file(sandbox_.work() / "out" / ".brv-skill-AbC123" / "SKILL.md", "left behind");
+  fs::path stale = sandbox_.work() / "out" / ".brv-skill-AbC123";
+  write_file(stale / "SKILL.md", "left behind");
+  for (int level = 0; level < 80; ++level) stale /= "d";
+  write_file(stale / "deep.md", "left behind");
   write_file(sandbox_.work() / "out" / ".brv-skill-backup-AbC123" / "previous" / "SKILL.md", "kept");
   ProcessResult result = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
   ASSERT_EQ(result.exit_code, 0) << result.err;

@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/child_wait.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -27,11 +30,14 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-// Fills `dir` with what makes a removal hard: nested directories, one its
-// owner may not write or search, and links to files and a directory outside.
+// Fills `dir` with what makes a removal hard: directories nested 80 deep,
+// one its owner may not write or search, and links to files and a directory
+// outside.
 void fill_awkwardly(const fs::path& dir, const fs::path& outside) {
-  fs::create_directories(dir / "a" / "b" / "c");
-  testing::write_file(dir / "a" / "b" / "c" / "deep.txt", "x");
+  fs::path deep = dir / "a";
+  for (int level = 0; level < 80; ++level) deep /= "d";
+  fs::create_directories(deep);
+  testing::write_file(deep / "deep.txt", "x");
   testing::write_file(dir / "a" / "locked" / "inside.txt", "x");
   ::chmod((dir / "a" / "locked").c_str(), 0500);
   fs::create_symlink(outside / "kept.txt", dir / "file-link");
@@ -69,7 +75,8 @@ TEST(TempDirectoryTest, IsPrivateNamedByThePatternAndGoesWithEverythingInIt) {
 }
 
 TEST(TempDirectoryTest, ASignalThatEndsTheProcessRemovesIt) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  testing::keep_core_dumps_off();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     testing::TempDir dir;
     const int status = testing::run_in_child([&] {
       auto made = TempDirectory::create(dir.path(), ".stage-");
@@ -83,32 +90,66 @@ TEST(TempDirectoryTest, ASignalThatEndsTheProcessRemovesIt) {
   }
 }
 
-TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHolds) {
-  testing::TempDir dir;
-  // Left by a process killed outright, which could not clean up.
+// Makes a directory of `prefix` in `parent` the way a run killed outright
+// leaves it, holding an awkward tree; its name.
+std::string leave_stale_directory(const fs::path& parent, std::string_view prefix) {
+  const fs::path name_file = parent / "stale-name";
   const int status = testing::run_in_child([&] {
-    auto made = TempDirectory::create(dir.path(), ".stage-");
+    auto made = TempDirectory::create(parent, prefix);
     if (!made) return 10;
-    fill_awkwardly(made->path(), dir.path());
+    fill_awkwardly(made->path(), parent);
+    testing::write_file(name_file, made->path().filename().string());
     ::raise(SIGKILL);
     return 11;
   });
-  ASSERT_EQ(status, 128 + SIGKILL);
-  ASSERT_EQ(names_in(dir.path()).size(), 1u);
+  EXPECT_EQ(status, 128 + SIGKILL);
+  const std::string name = testing::read_file(name_file);
+  fs::remove(name_file);
+  return name;
+}
+
+TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHolds) {
+  testing::TempDir dir;
   auto live = TempDirectory::create(dir.path(), ".stage-");
   ASSERT_TRUE(live);
+  const std::string stale = leave_stale_directory(dir.path(), ".stage-");
+  ASSERT_TRUE(fs::is_directory(dir.path() / stale)) << stale;
   // Names of other kinds stay whatever they hold.
   fs::create_directories(dir.path() / ".stage-backup-AbC123");
   fs::create_directories(dir.path() / ".other-AbC123");
   fs::create_directories(dir.path() / ".stage-AbC12");
   testing::write_file(dir.path() / ".stage-Xyz789", "a file");
+  fs::create_directory_symlink(dir.path() / ".other-AbC123", dir.path() / ".stage-Lnk456");
+
+  const struct {
+    std::string name;
+    bool stale;
+  } cases[] = {{stale, true},
+               {live->path().filename().string(), false},
+               {".stage-backup-AbC123", false},
+               {".stage-AbC12", false},
+               {".stage-Xyz789", false},
+               {".stage-Lnk456", false},
+               {".other-AbC123", false}};
+  for (const auto& c : cases) EXPECT_EQ(is_stale_temp_directory(dir.path() / c.name, ".stage-"), c.stale) << c.name;
 
   remove_stale_temp_directories(dir.path(), ".stage-");
-  const std::vector<std::string> expected = {".other-AbC123", ".stage-AbC12", ".stage-Xyz789",
+  const std::vector<std::string> expected = {".other-AbC123", ".stage-AbC12", ".stage-Lnk456", ".stage-Xyz789",
                                              ".stage-backup-AbC123", live->path().filename().string()};
   std::vector<std::string> sorted = expected;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(names_in(dir.path()), sorted);
+}
+
+TEST(TempDirectoryTest, MakingOneSweepsTheLeftoversOfItsPrefixFirst) {
+  testing::TempDir dir;
+  const std::string stale = leave_stale_directory(dir.path(), ".stage-");
+  const std::string other = leave_stale_directory(dir.path(), ".other-");
+  auto made = TempDirectory::create(dir.path(), ".stage-");
+  ASSERT_TRUE(made);
+  std::vector<std::string> expected = {other, made->path().filename().string()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir.path()), expected) << stale;
 }
 
 }  // namespace

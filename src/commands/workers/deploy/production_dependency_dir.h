@@ -14,7 +14,8 @@ namespace brv::commands::workers::deploy {
 class ProductionDependencyDir {
 public:
   // Creates "brv-deps-XXXXXX" (random letters) in `parent`, the run's
-  // temporary directory. Failure: the I/O error "Failed to create
+  // temporary directory, after sweeping the ones there that deploys which
+  // are gone left behind. Failure: the I/O error "Failed to create
   // production dependency directory".
   static Result<ProductionDependencyDir> create_in(const std::filesystem::path& parent);
 

@@ -7,12 +7,17 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <signal.h>
+#include <string.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "e2e/workers/deploy/workers_deploy_e2e.h"
+#include "support/child_wait.h"
 #include "support/fake_programs.h"
+#include "support/wait_for.h"
 
 namespace brv::testing {
 namespace {
@@ -42,6 +47,12 @@ std::vector<std::string> archive_names(const std::string& bytes) {
   return names;
 }
 
+// Lets a held install go when the test leaves its scope.
+struct HeldInstallRelease {
+  fs::path path;
+  ~HeldInstallRelease() { write_file(path, ""); }
+};
+
 class WorkersDeployLocalBuildTest : public WorkersDeployE2eTest {
 protected:
   WorkersDeployLocalBuildTest() {
@@ -65,6 +76,25 @@ protected:
     BrvRunOptions options = options_;
     options.path_prepend.push_back(fakes.bin_dir());
     return run({"workers", "deploy", "--local-build", "--name", "n"}, options);
+  }
+
+  // An npm whose build makes dist at once and whose install, in the
+  // production dependency directory, leaves a file there, says it started
+  // and then holds until the test lets it go; it says when it has ended.
+  void add_held_npm(FakePrograms& fakes) const {
+    fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js ;;\n"
+                            "*) /usr/bin/mkdir -p node_modules/dep && printf x > node_modules/dep/index.js\n"
+                            "   : > '" + (sandbox_.root() / "install-started").string() + "'\n"
+                            "   i=0; while [ ! -e '" + release_path().string() + "' ] && [ $i -lt 1200 ]; do\n"
+                            "     /usr/bin/sleep 0.05; i=$((i+1)); done\n"
+                            "   : > '" + (sandbox_.root() / "install-ended").string() + "' ;;\n"
+                            "esac\n");
+  }
+  fs::path release_path() const { return sandbox_.root() / "install-released"; }
+  // Lets the held install go and waits until it has ended.
+  bool release_held_install() const {
+    write_file(release_path(), "");
+    return wait_for([&] { return fs::exists(sandbox_.root() / "install-ended"); }, std::chrono::seconds(30));
   }
 };
 
@@ -158,6 +188,44 @@ TEST_F(WorkersDeployLocalBuildTest, ADistLinkToItsParentIsPackedAndTheDeployEnds
   const auto names = archive_names(server_.requests_to(kUploadPath)[0].parts.back().content);
   EXPECT_NE(std::find(names.begin(), names.end(), "index.js"), names.end()) << ::testing::PrintToString(names);
   EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+}
+
+// A deploy killed outright during the production install leaves its
+// dependency directory, which the next deploy sweeps; one ended by SIGQUIT
+// (Ctrl+\), SIGINT, SIGTERM or SIGHUP removes it itself.
+TEST_F(WorkersDeployLocalBuildTest, AnInterruptedInstallLeavesNoDependencyDirectoryBehind) {
+  keep_core_dumps_off();
+  FakePrograms fakes;
+  add_held_npm(fakes);
+  BrvRunOptions options = options_;
+  options.path_prepend.push_back(fakes.bin_dir());
+  for (int sig : {SIGKILL, SIGQUIT, SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    for (const char* name : {"install-started", "install-released", "install-ended"}) fs::remove(sandbox_.root() / name);
+    fs::remove(project_file());  // left by the deploy that went through
+    platform::Spawned started = sandbox_.spawn({"workers", "deploy", "--local-build", "--name", "n"}, options);
+    ASSERT_TRUE(started.ok());
+    // Gone first on a failed assertion, so that the run can end.
+    const HeldInstallRelease release_on_exit{release_path()};
+    ASSERT_TRUE(wait_for([&] { return fs::exists(sandbox_.root() / "install-started"); },
+                         std::chrono::seconds(30) * kSanitizerSlowdown))
+        << "the install never started";
+    ASSERT_EQ(tmp_entries().size(), 1u);
+    EXPECT_EQ(tmp_entries()[0].rfind("brv-deps-", 0), 0u) << tmp_entries()[0];
+
+    started.child->kill(sig);
+    const auto status = wait_with_deadline(*started.child);
+    ASSERT_TRUE(release_held_install()) << "the held install did not end";
+    ASSERT_TRUE(status) << "the interrupted deploy did not end";
+    EXPECT_EQ(status->signal, sig);
+    if (sig == SIGKILL) {
+      EXPECT_EQ(tmp_entries().size(), 1u) << "nothing could remove it";
+      auto next = run({"workers", "deploy", "--local-build", "--name", "n"}, options);
+      EXPECT_EQ(next.exit_code, 0) << next.err;
+    }
+    EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(server_.requests_to(kUploadPath).size(), 1u);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "commands/workers/source_recovery.h"
 #include "config/project_file.h"
 #include "error/cli_error.h"
+#include "platform/temp_directory.h"
 #include "support/fake_brivel.h"
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
@@ -72,7 +77,7 @@ TEST_F(WorkerDownloadTest, RecoversTheSourceWithAFreshConfig) {
   EXPECT_EQ((*config)->base_url, server_.base_url());
   EXPECT_EQ((*config)->environment, config::Environment::Dev);
   for (const auto& entry : fs::directory_iterator(out)) {
-    EXPECT_NE(entry.path().filename().string().rfind(".tmp", 0), 0u) << entry.path();
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
   }
   EXPECT_TRUE(fs::is_empty(tmp_.path()));
 
@@ -119,6 +124,32 @@ TEST_F(WorkerDownloadTest, LocalRefusalsComeBeforeAnyRequest) {
   ASSERT_FALSE(json);
   EXPECT_EQ(json.error().message(), "JSON output requires a UTF-8 download path.");
   EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(WorkerDownloadTest, AStagingDirectoryLeftByAGoneRunIsPassedOverAndSweptALiveOneIsNot) {
+  answer(kWorker, kWorkspace);
+  server_.route("GET", "/source.tar.gz", FakeResponse::text(200, gzip(RawTar().file("package.json", "{}").bytes())));
+  const fs::path out = dir_.path() / "out";
+  fs::create_directory(out);
+  {
+    // Another recovery at work there: its directory counts, and stays.
+    auto live = platform::TempDirectory::create(out, kSourceStagingPrefix);
+    ASSERT_TRUE(live);
+    auto refused = run(args_for(out));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "Download destination must be a new or empty directory, not a symlink.");
+    EXPECT_TRUE(fs::is_directory(live->path()));
+    EXPECT_EQ(server_.request_count(), 0u);
+  }
+  // One whose owner is gone: nobody holds its lock.
+  write_file(out / ".brv-source-AbC123" / "project" / "package.json", "left behind");
+  auto result = run(args_for(out));
+  ASSERT_TRUE(result) << result.error().message();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"package.json", "workers.json"}));
+  EXPECT_EQ(read_file(out / "package.json"), "{}");
 }
 
 TEST_F(WorkerDownloadTest, A404FromTheArchiveHost) {

@@ -1,0 +1,159 @@
+#include "platform/tree_remover.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+// The walk holds no stack of open directories, so no depth is too deep: the
+// tree is taken apart from its top. Each directory just below the top is
+// emptied, its files unlinked and its own directories moved up to the top
+// under fresh names, and then removed; the top is read again until nothing
+// is left. Every directory moves at most once, so the walk ends.
+
+namespace brv::platform {
+namespace {
+
+// The layout of a Linux directory entry as getdents64 returns it (glibc
+// declares no wrapper): inode (8 bytes), offset (8), record length (2),
+// type (1), then the name ending in NUL.
+constexpr std::size_t kTreeDirentLengthAt = 16;
+constexpr std::size_t kTreeDirentNameAt = 19;
+constexpr std::size_t kTreeReadBuffer = 4096;
+
+bool is_tree_dot_entry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Calls `visit` with the name of every entry of the open directory `fd`
+// but "." and "..", reading it from its start. False when reading fails.
+template <class Visit>
+bool visit_tree_entries(int fd, Visit visit) {
+  alignas(8) char buffer[kTreeReadBuffer];
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (long offset = 0; offset < n;) {
+      unsigned short length = 0;
+      std::memcpy(&length, buffer + offset + kTreeDirentLengthAt, sizeof length);
+      const char* name = buffer + offset + kTreeDirentNameAt;
+      offset += length;
+      if (!is_tree_dot_entry(name)) visit(name);
+    }
+  }
+}
+
+// Whether the entry `name` of `parent_fd` is a directory (not a link to
+// one); its owner is given read, write and search permission on it where
+// some is missing, so that it can be read, emptied and moved.
+bool open_up_tree_directory(int parent_fd, const char* name) {
+  struct stat st {};
+  if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) (void)::fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
+  return true;
+}
+
+// Writes ".brv-rm-<serial>" into `out`, which holds at least 32 bytes.
+void tree_serial_name(char* out, unsigned long serial) {
+  static constexpr char kStem[] = ".brv-rm-";
+  std::memcpy(out, kStem, sizeof kStem - 1);
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + serial % 10);
+    serial /= 10;
+  } while (serial != 0);
+  char* at = out + sizeof kStem - 1;
+  while (count > 0) *at++ = digits[--count];
+  *at = '\0';
+}
+
+// Moves the directory `name` of `dir_fd` to the top of the tree, `top_fd`,
+// under a name no entry there has.
+bool move_to_tree_top(int dir_fd, const char* name, int top_fd, unsigned long& serial) {
+  char fresh[32];
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    tree_serial_name(fresh, serial++);
+    if (::renameat2(dir_fd, name, top_fd, fresh, RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without exclusive renames: a free name is looked for
+    // first.
+    struct stat st {};
+    if (::fstatat(top_fd, fresh, &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    return ::renameat(dir_fd, name, top_fd, fresh) == 0;
+  }
+  return false;
+}
+
+// Unlinks the entry `name` of `dir_fd`. Gone: it is no longer there; Kept:
+// it is a directory (errno EISDIR); Failed: anything else.
+enum class TreeUnlink { Gone, Kept, Failed };
+TreeUnlink unlink_tree_entry(int dir_fd, const char* name) {
+  if (::unlinkat(dir_fd, name, 0) == 0 || errno == ENOENT) return TreeUnlink::Gone;
+  // EPERM is what some systems say for unlink on a directory.
+  if (errno == EISDIR || errno == EPERM) return TreeUnlink::Kept;
+  return TreeUnlink::Failed;
+}
+
+// What taking one entry of the top apart did: removed it, changed what lies
+// below it without removing it yet, or nothing.
+enum class TreeStep { Removed, Changed, Stuck };
+
+// Takes the entry `name` of the top `top_fd` apart: a file or link is
+// unlinked; a directory is emptied (its directories moved up to the top)
+// and removed.
+TreeStep take_tree_entry_apart(int top_fd, const char* name, unsigned long& serial) {
+  const TreeUnlink unlinked = unlink_tree_entry(top_fd, name);
+  if (unlinked == TreeUnlink::Gone) return TreeStep::Removed;
+  if (unlinked == TreeUnlink::Failed || !open_up_tree_directory(top_fd, name)) return TreeStep::Stuck;
+  const int fd = ::openat(top_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return TreeStep::Stuck;
+  bool changed = false;
+  // Entries are read again from the start after a pass that changed some,
+  // since changes move the others about.
+  for (bool pass_changed = true; pass_changed;) {
+    pass_changed = false;
+    const bool read = visit_tree_entries(fd, [&](const char* entry) {
+      const TreeUnlink step = unlink_tree_entry(fd, entry);
+      const bool done = step == TreeUnlink::Gone ||
+                        (step == TreeUnlink::Kept && open_up_tree_directory(fd, entry) &&
+                         move_to_tree_top(fd, entry, top_fd, serial));
+      pass_changed = pass_changed || done;
+    });
+    changed = changed || pass_changed;
+    if (!read) break;
+  }
+  ::close(fd);
+  if (::unlinkat(top_fd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return TreeStep::Removed;
+  return changed ? TreeStep::Changed : TreeStep::Stuck;
+}
+
+}  // namespace
+
+bool remove_directory_tree(const char* path) {
+  const TreeUnlink unlinked = unlink_tree_entry(AT_FDCWD, path);
+  if (unlinked != TreeUnlink::Kept) return unlinked == TreeUnlink::Gone;
+  if (!open_up_tree_directory(AT_FDCWD, path)) return false;
+  const int top = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (top < 0) return false;
+  unsigned long serial = 0;
+  for (bool progress = true; progress;) {
+    progress = false;
+    const bool read = visit_tree_entries(top, [&](const char* name) {
+      progress = take_tree_entry_apart(top, name, serial) != TreeStep::Stuck || progress;
+    });
+    if (!read) break;
+  }
+  ::close(top);
+  return ::rmdir(path) == 0 || errno == ENOENT;
+}
+
+}  // namespace brv::platform
