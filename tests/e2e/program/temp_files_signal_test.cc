@@ -17,6 +17,7 @@
 #include "e2e/workers/deploy/workers_deploy_e2e.h"
 #include "platform/spawn.h"
 #include "platform/unique_fd.h"
+#include "support/child_wait.h"
 
 namespace brv::testing {
 namespace {
@@ -89,9 +90,9 @@ protected:
     }
     ASSERT_GE(server_.requests_to(path).size(), count) << "the program never reached " << path;
     child.kill(GetParam());
-    auto status = child.wait();
+    auto status = wait_with_deadline(child);
     gate_.release();
-    ASSERT_TRUE(status);
+    ASSERT_TRUE(status) << "the program did not end after signal " << GetParam() << " at " << path;
     EXPECT_EQ(status->signal, GetParam());
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(temp_dir())) left.push_back(entry.path().filename().string());

@@ -10,6 +10,7 @@
 
 #include "e2e/workers/workers_e2e.h"
 #include "platform/spawn.h"
+#include "support/child_wait.h"
 #include "support/raw_http_server.h"
 
 namespace brv::testing {
@@ -185,7 +186,7 @@ Arrivals watch_stderr(const std::vector<std::string>& argv, const EnvMap& env, c
     }
   }
   arrivals.closed = Clock::now();
-  auto status = child.wait();
+  auto status = wait_with_deadline(child);
   if (status) arrivals.exit_code = status->code;
   return arrivals;
 }
