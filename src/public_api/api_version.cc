@@ -16,24 +16,27 @@ std::string docs_base_url(const config::Env& env) {
 }
 
 Result<FetchedSpec> fetch_openapi_spec(const api::HttpClient& client, const config::Env& env,
-                                       const platform::Clock& clock) {
+                                       const platform::Clock& clock, std::size_t max_bytes) {
   const std::string base = docs_base_url(env);
   const auto cache_path = openapi_cache_path(env, base);
-  if (auto fresh = read_fresh_openapi_cache(cache_path, clock.now())) return FetchedSpec{std::move(*fresh), false};
+  if (auto fresh = read_fresh_openapi_cache(cache_path, clock.now(), max_bytes)) {
+    return FetchedSpec{std::move(*fresh), false};
+  }
 
   auto download = [&]() -> Result<nlohmann::json> {
-    BRV_TRY(std::string text, get_text(client, join_url(base, "openapi.json"), "Failed to fetch OpenAPI spec"));
+    BRV_TRY(std::string text,
+            get_text(client, join_url(base, "openapi.json"), "Failed to fetch OpenAPI spec", max_bytes));
     auto parsed = json::parse_value(text, json::Input::Text);
     if (!parsed) return CliError::json("Failed to parse OpenAPI spec", parsed.error().to_source());
     return std::move(parsed).value();
   };
   auto live = download();
   if (live) {
-    write_openapi_cache(cache_path, *live);
+    write_openapi_cache(cache_path, *live, max_bytes);
     return FetchedSpec{std::move(live).value(), false};
   }
   if (cache_path) {
-    auto cached = read_cached_openapi_spec(*cache_path);
+    auto cached = read_cached_openapi_spec(*cache_path, max_bytes);
     if (cached && cached->has_value()) return FetchedSpec{std::move(**cached), true};
   }
   return std::move(live).error();

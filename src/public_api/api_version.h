@@ -3,6 +3,7 @@
 // The value of the "Brivel-Version" header, and the OpenAPI description it
 // comes from when the caller gives none.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "error/result.h"
 #include "output/styled_stream.h"
 #include "platform/clock.h"
+#include "public_api/openapi_cache.h"
 
 namespace brv::public_api {
 
@@ -35,8 +37,10 @@ struct FetchedSpec {
 // The OpenAPI description: the cached copy while it is fresh, else a download
 // of "<docs base>/openapi.json" (written to the cache), else a cached copy of
 // any age (stale). Prints nothing; the download error when nothing is left.
+// `max_bytes` bounds the download and the cache alike (tests make it small).
 Result<FetchedSpec> fetch_openapi_spec(const api::HttpClient& client, const config::Env& env,
-                                       const platform::Clock& clock);
+                                       const platform::Clock& clock,
+                                       std::size_t max_bytes = kMaxOpenApiDescriptionBytes);
 
 // The first entry of the description's Brivel-Version enumeration
 // ("/components/parameters/brivelVersion/schema/enum").

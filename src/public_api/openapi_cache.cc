@@ -36,7 +36,8 @@ bool is_openapi_cache_fresh(std::chrono::system_clock::time_point modified,
 }
 
 std::optional<nlohmann::json> read_fresh_openapi_cache(const std::optional<std::filesystem::path>& path,
-                                                       std::chrono::system_clock::time_point now) {
+                                                       std::chrono::system_clock::time_point now,
+                                                       std::size_t max_bytes) {
   if (!path) return std::nullopt;
   struct stat info {};
   if (::stat(path->c_str(), &info) != 0) return std::nullopt;
@@ -44,13 +45,14 @@ std::optional<nlohmann::json> read_fresh_openapi_cache(const std::optional<std::
       std::chrono::duration_cast<std::chrono::system_clock::duration>(
           std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
   if (!is_openapi_cache_fresh(modified, now)) return std::nullopt;
-  auto cached = read_cached_openapi_spec(*path);
+  auto cached = read_cached_openapi_spec(*path, max_bytes);
   if (!cached) return std::nullopt;
   return std::move(*cached);
 }
 
-Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesystem::path& path) {
-  platform::FileRead file = platform::read_text(path, kMaxOpenApiCacheBytes);
+Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesystem::path& path,
+                                                               std::size_t max_bytes) {
+  platform::FileRead file = platform::read_text(path, max_bytes);
   if (file.status == platform::FileRead::Status::Missing) return std::optional<nlohmann::json>();
   if (file.status == platform::FileRead::Status::Failed) {
     return CliError::io(fmt::format("Failed to read {}", path.string()), file.error.source());
@@ -60,8 +62,14 @@ Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesy
   return std::optional<nlohmann::json>(std::move(value).value());
 }
 
-void write_openapi_cache(const std::optional<std::filesystem::path>& path, const nlohmann::json& spec) {
-  config::write_cache_file(path, json::to_compact_text(spec));
+void write_openapi_cache(const std::optional<std::filesystem::path>& path, const nlohmann::json& spec,
+                         std::size_t max_bytes) {
+  if (!path) return;
+  // The compact text can be longer than what was downloaded (a number such
+  // as 1e5 is written out in full).
+  const std::string text = json::to_compact_text(spec);
+  if (text.size() > max_bytes) return;
+  config::write_cache_file(path, text);
 }
 
 }  // namespace brv::public_api

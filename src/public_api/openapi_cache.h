@@ -29,25 +29,35 @@ std::string openapi_cache_file_name(std::string_view docs_base_url);
 // be resolved (there is then no cache at all).
 std::optional<std::filesystem::path> openapi_cache_path(const config::Env& env, std::string_view docs_base_url);
 
-// The largest cached description read back.
-inline constexpr std::size_t kMaxOpenApiCacheBytes = 64 * 1024 * 1024;
+// The largest description taken, on both sides of the cache: a longer
+// download is refused, a longer compact text is not written, and the cache
+// reads back up to it, so a description once cached is served from the cache
+// until it is no longer fresh. A large API's description runs to tens of
+// megabytes.
+inline constexpr std::size_t kMaxOpenApiDescriptionBytes = 512u * 1024 * 1024;
 
 // True when a file last modified at `modified` is fresh at `now`: less than
 // an hour old in whole seconds, or modified after `now`.
 bool is_openapi_cache_fresh(std::chrono::system_clock::time_point modified, std::chrono::system_clock::time_point now);
 
 // The cached description when the file exists, is fresh at `now`, and reads
-// and parses; none in every other case.
+// (at most `max_bytes`) and parses; none in every other case.
 std::optional<nlohmann::json> read_fresh_openapi_cache(const std::optional<std::filesystem::path>& path,
-                                                       std::chrono::system_clock::time_point now);
+                                                       std::chrono::system_clock::time_point now,
+                                                       std::size_t max_bytes = kMaxOpenApiDescriptionBytes);
 
 // The cached description at any age; none when the file does not exist; the
-// I/O error "Failed to read <path>" or the JSON error "Failed to parse <path>".
-Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesystem::path& path);
+// I/O error "Failed to read <path>" (a file longer than `max_bytes` too) or
+// the JSON error "Failed to parse <path>".
+Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesystem::path& path,
+                                                               std::size_t max_bytes = kMaxOpenApiDescriptionBytes);
 
 // Writes the description as compact JSON through the atomic write (an
 // exclusive temporary file beside the cache file, renamed into place),
-// creating the cache directories private. Every failure is dropped.
-void write_openapi_cache(const std::optional<std::filesystem::path>& path, const nlohmann::json& spec);
+// creating the cache directories private. A text longer than `max_bytes`,
+// which the cache would not read back, is not written. Every failure is
+// dropped.
+void write_openapi_cache(const std::optional<std::filesystem::path>& path, const nlohmann::json& spec,
+                         std::size_t max_bytes = kMaxOpenApiDescriptionBytes);
 
 }  // namespace brv::public_api

@@ -85,7 +85,8 @@ Result<nlohmann::json> read_json_response(api::OpenResponse response, std::strin
   return std::move(value).value();
 }
 
-Result<std::string> get_text(const api::HttpClient& client, std::string_view url, std::string_view context) {
+Result<std::string> get_text(const api::HttpClient& client, std::string_view url, std::string_view context,
+                             std::size_t max_bytes) {
   api::HttpRequest request;
   request.method = "GET";
   request.url = std::string(url);
@@ -96,10 +97,15 @@ Result<std::string> get_text(const api::HttpClient& client, std::string_view url
   if (status < 200 || status > 299) {
     return error::api_error(fmt::format("{}: {}", context, api::status_text(status)));
   }
-  // An OpenAPI description of a large API runs to tens of megabytes.
-  constexpr std::size_t kMaxDescriptionBytes = 512u * 1024 * 1024;
-  auto body = response->read_body(kMaxDescriptionBytes);
-  if (!body) return CliError::network(std::string(context), body.error().source());
+  auto body = response->read_body(max_bytes);
+  if (!body) {
+    // The limit is named in the message itself: a caller that keeps only the
+    // message (the version resolution) still says why.
+    if (body.error().names_limit) {
+      return CliError::network(fmt::format("{}: {}", context, body.error().message), nullptr);
+    }
+    return CliError::network(std::string(context), body.error().source());
+  }
   return text::to_utf8_lossy(*body);
 }
 

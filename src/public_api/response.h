@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,9 +46,14 @@ Result<nlohmann::json> read_json_response(api::OpenResponse response, std::strin
 Result<std::string> read_response_body(api::OpenResponse response, std::string_view context,
                                        const api::Tracer& trace);
 
+// The largest body get_text takes unless its caller says otherwise.
+inline constexpr std::size_t kMaxFetchedTextBytes = 512u * 1024 * 1024;
+
 // A plain GET of `url` through `client` by the exchange step (no token, no
 // version header, never traced), the body as text with ill-formed UTF-8
-// replaced.
-Result<std::string> get_text(const api::HttpClient& client, std::string_view url, std::string_view context);
+// replaced. A body longer than `max_bytes` is refused with the network error
+// "<context>: the response body is larger than the limit of <limit>".
+Result<std::string> get_text(const api::HttpClient& client, std::string_view url, std::string_view context,
+                             std::size_t max_bytes = kMaxFetchedTextBytes);
 
 }  // namespace brv::public_api

@@ -34,7 +34,7 @@ Status run_tui(const TuiSessionIo& io, api::ApiClient client) { return run_tui_w
 
 Status run_tui_with(const TuiSessionIo& io, api::ApiClient client,
                     const std::function<TuiLoopHooks(tui::Terminal&)>& hooks) {
-  TraceHold held(io.output_fd);
+  TraceHold held(io.output_fd, config::temp_directory(io.env));
   client.trace = held.tracer(client.trace, io.trace_colors);
   Status result;
   {

@@ -7,20 +7,20 @@
 #include <string_view>
 
 #include "output/stderr_lock.h"
-#include "platform/unique_fd.h"
+#include "platform/anonymous_file.h"
 
 namespace brv::workers_ui::session {
 
 api::Tracer TraceHold::tracer(const api::Tracer& trace, output::ColorKind kind) {
   if (!trace.enabled()) return trace;
-  if (!file_) file_.reset(std::tmpfile());  // removed from the file system already
-  if (!file_) return trace;
-  return api::Tracer(output::ColorStream(::fileno(file_.get()), kind), trace.unsafe_verbose());
+  if (!file_.valid()) file_ = platform::create_anonymous_file(temp_dir_).fd;
+  if (!file_.valid()) return trace;
+  return api::Tracer(output::ColorStream(file_.get(), kind), trace.unsafe_verbose());
 }
 
 void TraceHold::release() {
-  if (!file_) return;
-  const int fd = ::fileno(file_.get());
+  if (!file_.valid()) return;
+  const int fd = file_.get();
   if (::lseek(fd, 0, SEEK_SET) == 0) {
     std::lock_guard<std::mutex> lock(output::stderr_mutex());
     char buffer[16384];

@@ -5,23 +5,26 @@
 // lines (already styled or stripped for standard error) go to standard error
 // once the terminal is given back.
 //
-//   TraceHold hold(stderr_fd);
+//   TraceHold hold(stderr_fd, temp_dir);
 //   client.trace = hold.tracer(client.trace, color_kind);
 //   ... the UI runs ...
 //   hold.release();
 
-#include <cstdio>
-#include <memory>
+#include <filesystem>
+#include <utility>
 
 #include "api/trace.h"
 #include "output/color_stream.h"
+#include "platform/unique_fd.h"
 
 namespace brv::workers_ui::session {
 
 class TraceHold {
 public:
-  // Held lines are released to `release_fd`.
-  explicit TraceHold(int release_fd) : release_fd_(release_fd) {}
+  // Held lines are released to `release_fd`; they wait in a file without a
+  // name in `temp_dir` (the run's directory for temporary files).
+  TraceHold(int release_fd, std::filesystem::path temp_dir)
+      : release_fd_(release_fd), temp_dir_(std::move(temp_dir)) {}
   TraceHold(const TraceHold&) = delete;
   TraceHold& operator=(const TraceHold&) = delete;
   ~TraceHold() { release(); }
@@ -37,12 +40,9 @@ public:
   void release();
 
 private:
-  struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-
   int release_fd_;
-  std::unique_ptr<std::FILE, CloseFile> file_;
+  std::filesystem::path temp_dir_;
+  platform::UniqueFd file_;  // made by the first tracer that traces
 };
 
 }  // namespace brv::workers_ui::session

@@ -84,10 +84,12 @@ TEST_F(HostileStreamsTest, AnEndlessStreamLineEndsWithAClearErrorInBoundedMemory
   FakeResponse endless;
   endless.content_type = "application/x-ndjson";
   endless.chunks.push_back(R"({"_tag":"log","event":{"stream":"stdout","data":"before"}})" "\n");
-  // 100 MiB without a line feed, held once here so that the program's own
-  // memory is what is measured.
+  // 100 MiB without a line feed (1 GiB in the sanitizer build, whose bound
+  // is larger), held once here so that the program's own memory is what is
+  // measured. A reader without the line cap would hold the whole line, far
+  // more than the bound below.
   endless.chunks.push_back(std::string(1024 * 1024, 'x'));
-  endless.last_chunk_repeats = 99;
+  endless.last_chunk_repeats = kUnderAddressSanitizer ? 1023 : 99;
   server_.route("POST", kRunCapabilityPath, endless);
   auto out = run({"workers", "exec", "k", "--worker-id", kWorkerId, "--stream", "-d", "{}"});
   EXPECT_FALSE(out.timed_out);
@@ -97,8 +99,9 @@ TEST_F(HostileStreamsTest, AnEndlessStreamLineEndsWithAClearErrorInBoundedMemory
             std::string::npos)
       << out.err;
   // AddressSanitizer keeps up to 256 MiB of freed blocks in quarantine (every
-  // piece read is one) and adds its shadow.
-  constexpr long kRssLimit = (kUnderAddressSanitizer ? 512L : 64L) * 1024 * 1024;
+  // piece read is one) and adds its shadow and its own allocator's reserves
+  // (some 540 MB seen in all).
+  constexpr long kRssLimit = (kUnderAddressSanitizer ? 768L : 64L) * 1024 * 1024;
   EXPECT_LT(out.max_rss_bytes, kRssLimit);
   EXPECT_GT(out.max_rss_bytes, 0);
 }

@@ -24,6 +24,20 @@ using testing::FakeResponse;
 constexpr const char* kSpec = R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11","2027-01-01"]}}}},"openapi":"3.1.0"})";
 constexpr const char* kOldSpec = R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2025-09-03"]}}}}})";
 
+// A description whose compact text is `size` bytes long (at least 100): the
+// latest version 2026-03-11 and a long padding string.
+std::string description_of_size(std::size_t size) {
+  const std::string head =
+      R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11"]}}}},"x-padding":")";
+  const std::string tail = R"("})";
+  std::string text;
+  text.reserve(size);
+  text += head;
+  text.append(size - head.size() - tail.size(), 'a');
+  text += tail;
+  return text;
+}
+
 TEST(OpenApiCacheNameTest, HashesTheDocsBaseUrlAsGiven) {
   EXPECT_EQ(openapi_cache_file_name("abc"), "openapi-ef09e0f4895a251d.json");
   EXPECT_NE(openapi_cache_file_name("https://docs.example"), openapi_cache_file_name("https://docs.example/"));
@@ -204,6 +218,63 @@ TEST_F(ResolveApiVersionTest, ADescriptionWithoutTheEnumerationFails) {
   auto version = resolve();
   ASSERT_FALSE(version);
   EXPECT_EQ(version.error().message(), "OpenAPI spec is missing the Brivel-Version header enum.");
+}
+
+TEST_F(ResolveApiVersionTest, ALargeDescriptionOnceCachedIsServedFromTheCache) {
+  // Longer than the cache was once read back (64 MiB).
+  const std::size_t size = std::size_t{64} * 1024 * 1024 + 4096;
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, description_of_size(size)));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    auto fetched = fetch_openapi_spec(client_, env_, clock_);
+    ASSERT_TRUE(fetched) << fetched.error().message();
+    EXPECT_FALSE(fetched->stale);
+    EXPECT_EQ(api_version_from_spec(fetched->spec).value(), "2026-03-11");
+  }
+  // The second run read the cache the first one wrote.
+  EXPECT_EQ(server_.requests_to("/docs/openapi.json").size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(cache_), size);
+}
+
+// The same limit on both sides, made small here.
+constexpr std::size_t kSmallLimit = 1024 * 1024;
+
+TEST_F(ResolveApiVersionTest, ADescriptionAtTheLimitIsCachedAndReadBack) {
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, description_of_size(kSmallLimit)));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    auto fetched = fetch_openapi_spec(client_, env_, clock_, kSmallLimit);
+    ASSERT_TRUE(fetched) << fetched.error().message();
+    EXPECT_FALSE(fetched->stale);
+  }
+  EXPECT_EQ(server_.requests_to("/docs/openapi.json").size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(cache_), kSmallLimit);
+}
+
+TEST_F(ResolveApiVersionTest, ADescriptionOverTheLimitIsRefusedNamingItAndNotCached) {
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, description_of_size(kSmallLimit + 1)));
+  auto fetched = fetch_openapi_spec(client_, env_, clock_, kSmallLimit);
+  ASSERT_FALSE(fetched);
+  EXPECT_EQ(fetched.error().message(),
+            "Failed to fetch OpenAPI spec: the response body is larger than the limit of 1 MiB");
+  EXPECT_EQ(error::exit_code(fetched.error()), 5);
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+
+  // As any failed download, it leaves a cached copy of any age to serve.
+  put_cache(kOldSpec, 2h);
+  fetched = fetch_openapi_spec(client_, env_, clock_, kSmallLimit);
+  ASSERT_TRUE(fetched) << fetched.error().message();
+  EXPECT_TRUE(fetched->stale);
+  EXPECT_EQ(testing::read_file(cache_), kOldSpec);
+}
+
+TEST_F(ResolveApiVersionTest, ACompactTextTheCacheWouldNotReadBackIsNotWritten) {
+  // Written out in full, 1e5 is longer than as sent: "[100000.0]".
+  const auto spec = nlohmann::json::parse("[1e5]");
+  write_openapi_cache(cache_, spec, 9);
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+  write_openapi_cache(cache_, spec, 10);
+  EXPECT_EQ(testing::read_file(cache_), "[100000.0]");
 }
 
 TEST_F(ResolveApiVersionTest, WithoutACacheDirectoryItStillWorks) {

@@ -9,6 +9,7 @@
 
 #include "support/api_clients.h"
 #include "support/fake_brivel.h"
+#include "support/sanitizer.h"
 
 namespace brv::workers_ui::session {
 namespace {
@@ -67,8 +68,10 @@ TEST_F(TerminalEventsTest, TheFirstTickIsAtOnceThenOnePerPeriod) {
     EXPECT_TRUE(is<Tick>(slow.next()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
   }
-  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 50ms);
+  // Taken before the events begin counting, so the third tick is at least
+  // two periods after it.
   const auto start = std::chrono::steady_clock::now();
+  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 50ms);
   EXPECT_TRUE(is<Tick>(events.next()));
   EXPECT_TRUE(is<Tick>(events.next()));
   EXPECT_TRUE(is<Tick>(events.next()));
@@ -76,14 +79,19 @@ TEST_F(TerminalEventsTest, TheFirstTickIsAtOnceThenOnePerPeriod) {
 }
 
 TEST_F(TerminalEventsTest, WaitingForTheTickSleepsInsteadOfSpinning) {
-  server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(2s));
-  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 100ms);
+  // The sanitizer build spends several times the processor time on the same
+  // work (the first request loads and sets up the HTTP library): there the
+  // ticks are as many times longer, so the allowance stays the same share of
+  // the time waited, far below what a spinning wait would use.
+  constexpr int kSlowdown = testing::kSanitizerSlowdown;
+  server_.route("POST", kListWorkers, FakeResponse::json(200, R"({"workers":[]})").after(2s * kSlowdown));
+  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 100ms * kSlowdown);
   ASSERT_TRUE(is<Tick>(events.next()));
   // Half the time with a request on its way, half with nothing running.
   events.start(tasks::LoadWorkers{});
   const auto cpu_before = cpu_time();
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(is<Tick>(events.next()));
-  EXPECT_LT(cpu_time() - cpu_before, 150ms);
+  EXPECT_LT(cpu_time() - cpu_before, 150ms * kSlowdown);
 }
 
 TEST_F(TerminalEventsTest, AKeyEndsTheWaitAtOnceWhetherRequestsRunOrNot) {
@@ -125,9 +133,11 @@ TEST_F(TerminalEventsTest, AFinishedTaskComesBeforeAKey) {
 }
 
 TEST_F(TerminalEventsTest, AKeyComesBeforeAnOwedTick) {
-  TerminalEvents events(client_, platform::system_clock(), pipe_[0], 50ms);
+  platform::FakeClock clock;
+  TerminalEvents events(client_, clock, pipe_[0], 50ms);
   ASSERT_TRUE(is<Tick>(events.next()));
-  std::this_thread::sleep_for(120ms);
+  // Two ticks are owed.
+  clock.advance(120ms);
   type("a");
   EXPECT_TRUE(is<platform::Key>(events.next()));
   EXPECT_TRUE(is<Tick>(events.next()));
