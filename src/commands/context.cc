@@ -108,8 +108,7 @@ std::string Context::long_help(const std::vector<std::string>& path) const {
 const config::RunContext& Context::run_context() {
   if (!run_context_) {
     config::RunContext context;
-    context.project_file = options_.project_file;
-    context.project = config::ProjectFile(context.project_file);
+    context.project = config::ProjectFile(options_.project_file);
     context.verbose = options_.verbose;
     context.unsafe_verbose = options_.unsafe_verbose;
     config::EnvironmentChoice choice = config::choose_environment(options_.environment, context.project);
@@ -121,6 +120,11 @@ const config::RunContext& Context::run_context() {
     run_context_ = std::move(context);
   }
   return *run_context_;
+}
+
+config::ProjectFile& Context::project_file() {
+  run_context();
+  return run_context_->project;
 }
 
 ProcessHost::ProcessHost()

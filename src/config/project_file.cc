@@ -49,11 +49,6 @@ Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<
   return std::optional<WorkersLocalConfig>(std::move(config));
 }
 
-const Result<std::optional<WorkersLocalConfig>>& ProjectFile::record() const {
-  if (!record_) record_.emplace(load_workers_json(path_));
-  return *record_;
-}
-
 Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config) {
   BRV_TRY(auto path, workers_json_path(override_path));
   std::string path_text = path.string();
@@ -69,8 +64,21 @@ Status write_workers_json(const std::optional<std::filesystem::path>& override_p
 Status check_workers_json_writable(const std::optional<std::filesystem::path>& override_path) {
   BRV_TRY(auto path, workers_json_path(override_path));
   if (auto refused = platform::check_confined_write(path)) {
-    return CliError::io_with_hint("Failed to write " + path.string(), refused->text, refused->source());
+    return state_write_error("Failed to write " + path.string(), *refused);
   }
+  return {};
+}
+
+const Result<std::optional<WorkersLocalConfig>>& ProjectFile::record() const {
+  if (!record_) record_.emplace(load_workers_json(path_));
+  return *record_;
+}
+
+Status ProjectFile::check_writable() const { return check_workers_json_writable(path_); }
+
+Status ProjectFile::write(const WorkersLocalConfig& config) {
+  BRV_TRY_STATUS(write_workers_json(path_, config));
+  record_.emplace(std::optional<WorkersLocalConfig>(config));
   return {};
 }
 

@@ -36,32 +36,39 @@ Result<WorkersLocalConfig> parse_workers_local_config(std::string_view text, con
 Result<std::filesystem::path> workers_json_path(const std::optional<std::filesystem::path>& override_path);
 // None when the file does not exist.
 Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<std::filesystem::path>& override_path);
+// Writes the project file whole (through a temporary file and a rename, so
+// a crash never leaves it cut short); its directory must exist.
+Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config);
+// The refusal write_workers_json would meet at the project file's path (a
+// directory that is not there, a link leading out of its directory or to
+// nothing), with the same error, for a command to check before it changes
+// anything on the platform.
+Status check_workers_json_writable(const std::optional<std::filesystem::path>& override_path);
+
 // A run's project file, read at most once: the path chosen for the run
 // (none: workers.json in the current directory) and, from the first look on,
-// what load_workers_json gave for it. A copy keeps what was read so far.
-// Built from a path wherever one is at hand, so a caller without the run's
-// reads the file afresh.
+// what load_workers_json gave for it. A write through it is what every later
+// look sees. A copy keeps what was read so far. The run context holds the
+// run's one; a new one is only made from a path in so many words, so no step
+// handed a path reads the file afresh unseen.
 class ProjectFile {
 public:
   ProjectFile() = default;
-  ProjectFile(std::optional<std::filesystem::path> path) : path_(std::move(path)) {}  // NOLINT: a path is one
+  explicit ProjectFile(std::optional<std::filesystem::path> path) : path_(std::move(path)) {}
 
   const std::optional<std::filesystem::path>& path() const { return path_; }
   // The record (none when there is no file), or the read or parse error;
   // the file is read on the first call only.
   const Result<std::optional<WorkersLocalConfig>>& record() const;
+  // check_workers_json_writable at this file's path.
+  Status check_writable() const;
+  // Writes `config` as the whole file (write_workers_json); once written it
+  // is the record. A failed write leaves the record as it was.
+  Status write(const WorkersLocalConfig& config);
 
 private:
   std::optional<std::filesystem::path> path_;
   mutable std::optional<Result<std::optional<WorkersLocalConfig>>> record_;
 };
-
-// Writes the project file whole (through a temporary file and a rename, so
-// a crash never leaves it cut short); its directory must exist.
-Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config);
-// The refusal write_workers_json would meet at the project file's path (a
-// link leading out of its directory or to nothing), with the same error,
-// for a command to check before it changes anything on the platform.
-Status check_workers_json_writable(const std::optional<std::filesystem::path>& override_path);
 
 }  // namespace brv::config

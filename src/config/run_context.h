@@ -13,11 +13,10 @@ namespace brv::config {
 // The choices of one run that every command may ask for besides its own
 // parsed arguments (Context::run_context hands them over).
 struct RunContext {
-  // The project file chosen for this run (workers.json or app.json, or the
-  // file an option or variable names); none when neither applies.
-  std::optional<std::filesystem::path> project_file;
-  // The same file, read at most once for the whole run: the checks and
-  // look-ups before a command's requests take it from here.
+  // The project file chosen for this run (its path: workers.json or
+  // app.json, or the file an option or variable names; none when neither
+  // applies), read at most once for the whole run: every check, look-up and
+  // write of a command takes it from here (Context::project_file to write).
   ProjectFile project;
   bool verbose = false;
   bool unsafe_verbose = false;

@@ -106,7 +106,7 @@ std::string describe_workspace(const Env& env, Environment environment, std::str
 }
 
 std::optional<std::string> default_workspace_override_warning(const Env& env, Environment environment,
-                                                              const ProjectFileOverride& project_file,
+                                                              const ProjectFile& project_file,
                                                               std::string_view new_default) {
   if (auto from_env = env_var_non_empty(env, kWorkspaceIdVar)) {
     if (*from_env == new_default) return std::nullopt;
@@ -115,11 +115,11 @@ std::optional<std::string> default_workspace_override_warning(const Env& env, En
            ", but BRIVEL_WORKSPACE_ID is set to " + shown + ". Commands will use " + shown +
            " until the variable is unset.";
   }
-  auto project = load_workers_json(project_file);
+  const auto& project = project_file.record();
   if (!project || !*project) return std::nullopt;
   const auto& id = (*project)->workspace_id;
   if (!id || id->empty() || *id == new_default) return std::nullopt;
-  const std::string file = project_file_display(project_file);
+  const std::string file = project_file_display(project_file.path());
   const std::string shown = describe_workspace(env, environment, *id);
   return "Default workspace set to " + describe_workspace(env, environment, new_default) + ", but " + file +
          " selects " + shown + ". Commands in this project will use " + shown + " until " + file +

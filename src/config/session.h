@@ -92,7 +92,7 @@ std::string describe_workspace(const Env& env, Environment environment, std::str
 // while BRIVEL_WORKSPACE_ID or the project file selects another workspace;
 // none when nothing overrides it (an unreadable project file included).
 std::optional<std::string> default_workspace_override_warning(const Env& env, Environment environment,
-                                                              const ProjectFileOverride& project_file,
+                                                              const ProjectFile& project_file,
                                                               std::string_view new_default);
 
 // A project file made for another environment fails with a user error that

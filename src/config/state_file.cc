@@ -23,12 +23,13 @@ Result<std::optional<std::string>> read_state_file(const std::filesystem::path& 
 
 Status write_state_file(const std::filesystem::path& path, std::string_view bytes, std::string_view write_message,
                         const platform::AtomicWriteOptions& options) {
-  if (auto err = platform::write_file_atomically(path, bytes, options)) {
-    // A link refused (or a loop of links) is explained at once.
-    if (err->code == ELOOP) return CliError::io_with_hint(std::string(write_message), err->text, err->source());
-    return CliError::io(std::string(write_message), err->source());
-  }
+  if (auto err = platform::write_file_atomically(path, bytes, options)) return state_write_error(write_message, *err);
   return {};
+}
+
+CliError state_write_error(std::string_view write_message, const platform::SystemError& failure) {
+  if (failure.code == ELOOP) return CliError::io_with_hint(std::string(write_message), failure.text, failure.source());
+  return CliError::io(std::string(write_message), failure.source());
 }
 
 }  // namespace brv::config

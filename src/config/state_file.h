@@ -29,4 +29,9 @@ Result<std::optional<std::string>> read_state_file(const std::filesystem::path& 
 Status write_state_file(const std::filesystem::path& path, std::string_view bytes, std::string_view write_message,
                         const platform::AtomicWriteOptions& options = {});
 
+// The error of write_state_file for a write that failed with `failure`: the
+// I/O error `write_message` with the system error as source, and a link
+// refused (or a loop of links) explained at once in the hint.
+CliError state_write_error(std::string_view write_message, const platform::SystemError& failure);
+
 }  // namespace brv::config

@@ -36,7 +36,7 @@ std::optional<std::filesystem::path> project_file_path(const Cli& cli) {
 }
 
 EnvironmentChoice choose_environment(const Cli& cli, const std::optional<std::filesystem::path>& project_file) {
-  return config::choose_environment(cli.env, project_file);
+  return config::choose_environment(cli.env, config::ProjectFile(project_file));
 }
 
 Status check_no_workers_config_override(const Cli& cli) {

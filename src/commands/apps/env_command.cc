@@ -16,7 +16,7 @@ Status run_apps_env(Context& ctx, const shared::EnvCommand& command) {
   std::optional<std::string>& worker_id = std::visit([](auto& args) -> auto& { return args.worker_id; }, resolved);
   BRV_TRY(std::string id, resolve_app_worker_id(ctx, worker_id));
   worker_id = std::move(id);
-  const shared::env::EnvTarget target{ctx.run_context().project_file, &config::kAppsWorkerIdContext};
+  const shared::env::EnvTarget target{&config::kAppsWorkerIdContext};
   return shared::env::run_env_command(ctx, resolved, target);
 }
 

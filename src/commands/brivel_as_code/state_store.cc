@@ -57,7 +57,7 @@ Status validate_state_name(std::string_view name) {
 }
 
 Result<NamedState> resolve_named_state(const config::Env& env, config::Environment environment,
-                                       const config::ProjectFileOverride& project_file, std::string_view name) {
+                                       const config::ProjectFile& project_file, std::string_view name) {
   BRV_TRY(config::ResolvedWorkspace workspace, config::resolve_workspace_id(env, environment, project_file));
   BRV_TRY_STATUS(validate_state_name(name));
   BRV_TRY(fs::path path, state_file_path(env, environment, workspace.id, name));

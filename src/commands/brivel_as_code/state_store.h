@@ -45,7 +45,7 @@ struct NamedState {
 
 // The workspace of the run, then the name check, then the file's path.
 Result<NamedState> resolve_named_state(const config::Env& env, config::Environment environment,
-                                       const config::ProjectFileOverride& project_file, std::string_view name);
+                                       const config::ProjectFile& project_file, std::string_view name);
 
 // Creates the parent directories and writes the state's text through a
 // temporary file renamed into place, so a crash never leaves half a mapping.

@@ -15,22 +15,22 @@
 namespace brv::commands::shared {
 
 // The apps' view: the app project file ("--apps-config-file", else
-// BRIVEL_APPS_CONFIG_FILE, else "app.json") and the environment ("--env",
-// else BRIVEL_ENV, when it names one; else the one recorded in that file;
-// else prod).
+// BRIVEL_APPS_CONFIG_FILE, else "app.json"; read at most once) and the
+// environment ("--env", else BRIVEL_ENV, when it names one; else the one
+// recorded in that file; else prod).
 struct AppCompletionContext {
   config::Environment environment = config::kDefaultEnvironment;
-  std::filesystem::path project_file;
+  config::ProjectFile project;
 };
 AppCompletionContext app_completion_context(const std::vector<std::string>& words, const config::Env& env);
 
 // The workers' and Ravo's view: the environment ("--env", else BRIVEL_ENV,
 // when it names one; else prod; the project file's environment is not
 // consulted) and the project file ("--workers-config-file", else
-// BRIVEL_WORKERS_CONFIG_FILE, else none: workers.json).
+// BRIVEL_WORKERS_CONFIG_FILE, else none: workers.json; read at most once).
 struct WorkersCompletionContext {
   config::Environment environment = config::kDefaultEnvironment;
-  config::ProjectFileOverride project_file;
+  config::ProjectFile project;
 };
 WorkersCompletionContext workers_completion_context(const std::vector<std::string>& words, const config::Env& env);
 

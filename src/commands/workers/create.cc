@@ -16,7 +16,7 @@ namespace {
 // A project file that already names a worker (even by an empty text) is
 // kept: creating would orphan that worker's binding.
 Status refuse_existing_worker(const config::RunContext& run) {
-  BRV_TRY(auto project, config::load_workers_json(run.project_file));
+  BRV_TRY(auto project, run.project.record());
   if (project && project->worker_id) {
     return error::api_error_with_hint("This directory already has a worker (" + *project->worker_id + ").",
                                       kExistingWorkerHint);
@@ -49,7 +49,7 @@ Status run(Context& ctx, const Args& args) {
   project.environment = run.environment;
   project.workspace_id = session_workspace;
   project.worker_id = response.worker.worker_id;
-  BRV_TRY_STATUS(config::write_workers_json(run.project_file, project));
+  BRV_TRY_STATUS(ctx.project_file().write(project));
 
   const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {

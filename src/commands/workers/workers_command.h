@@ -6,7 +6,8 @@
 
 // `brv workers <subcommand>`: the chosen subcommand's run, found beside its
 // record (commands/run_leaf.h). Each run starts with the steps it needs
-// (workers/prologue.h), the environment check of the project file first.
+// (commands/shared/workers_prologue.h), the environment check of the
+// project file first.
 namespace brv::commands::workers {
 
 Status run_workers_command(Context& ctx, const WorkersCommand& command);

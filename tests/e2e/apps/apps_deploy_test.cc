@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/workers/workers_e2e.h"
+#include "support/file_open_counter.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -173,6 +174,32 @@ TEST_F(AppsDeployE2eTest, RefusalsBeforeAnyRequest) {
     EXPECT_EQ(read_file(app_file()), c.app_json);
   }
   EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(AppsDeployE2eTest, AnAppFileThatCannotBeWrittenIsRefusedBeforeTheAppIsCreated) {
+  // A folder that is not there, and a link to a file that is not there.
+  std::filesystem::create_symlink("gone/app.json", sandbox_.work() / "linked.json");
+  for (const std::string path : {"nodir/app.json", "linked.json"}) {
+    BrvRunOptions options = options_;
+    options.env.push_back({"BRIVEL_APPS_CONFIG_FILE", path});
+    auto out = run({"apps", "deploy", "--name", "A"}, options);
+    EXPECT_EQ(out.exit_code, 1) << out.err;
+    EXPECT_NE(out.err.find("error: Failed to write " + path + "\n"), std::string::npos) << out.err;
+    EXPECT_EQ(server_.requests_to(kCreateAppPath).size(), 0u) << path;
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+}
+
+TEST_F(AppsDeployE2eTest, AnUpdateOpensTheAppFileOnce) {
+  const std::string app_json =
+      std::string(R"({"version":"1","environment":"prod","workspaceId":"ws-1","appId":")") + kDeployedAppId + "\"}";
+  write_file(app_file(), app_json);
+  FileOpenCounter opens(sandbox_.work());
+  auto out = run({"apps", "deploy", "--plain"}, without("BRIVEL_WORKSPACE_ID"));
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(paths(), (std::vector<std::string>{kCreateBuildPath, kAppUploadPath, kCompleteBuildPath}));
+  EXPECT_EQ(opens.count("app.json"), 1);
+  EXPECT_EQ(read_file(app_file()), app_json);
 }
 
 TEST_F(AppsDeployE2eTest, NameIsRequiredWithoutATerminalOnlyAfterPacking) {

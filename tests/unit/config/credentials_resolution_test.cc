@@ -25,6 +25,8 @@ protected:
   SavedTokenStore tokens_{env_};
 
   ProjectFileOverride project() const { return tmp_ / "proj" / "workers.json"; }
+  // The file as a new run would find it (read on its first look).
+  ProjectFile project_file() const { return ProjectFile(project()); }
   void put_project(const std::string& text) const { brv::testing::write_file(*project(), text); }
   // A valid project file of `environment` with the given extra members.
   static std::string proj(const std::string& members, const std::string& environment = "prod") {
@@ -65,7 +67,7 @@ TEST_F(ResolutionTest, WorkspaceSourcesInOrderOfPrecedence) {
     if (c.env_var) env.set("BRIVEL_WORKSPACE_ID", *c.env_var);
     if (c.project_file) put_project(*c.project_file);
     if (c.config) put("config.json", *c.config);
-    auto resolved = resolve_workspace_id(env, Environment::Prod, project());
+    auto resolved = resolve_workspace_id(env, Environment::Prod, project_file());
     ASSERT_TRUE(resolved.ok()) << c.name << ": " << resolved.error().message();
     EXPECT_EQ(*resolved, c.expected) << c.name;
   }
@@ -73,7 +75,7 @@ TEST_F(ResolutionTest, WorkspaceSourcesInOrderOfPrecedence) {
 
 TEST_F(ResolutionTest, NoWorkspaceAnywhereIsAnAuthenticationError) {
   set_default("dev", kWs1);  // another environment's default does not count
-  auto resolved = resolve_workspace_id(env_, Environment::Prod, project());
+  auto resolved = resolve_workspace_id(env_, Environment::Prod, project_file());
   ASSERT_FALSE(resolved.ok());
   EXPECT_EQ(resolved.error().kind(), Kind::Auth);
   EXPECT_EQ(resolved.error().message(), "No workspace selected.");
@@ -83,30 +85,30 @@ TEST_F(ResolutionTest, NoWorkspaceAnywhereIsAnAuthenticationError) {
 
 TEST_F(ResolutionTest, FileErrorsPassThrough) {
   put_project("{not json");
-  auto from_project = resolve_workspace_id(env_, Environment::Prod, project());
+  auto from_project = resolve_workspace_id(env_, Environment::Prod, project_file());
   ASSERT_FALSE(from_project.ok());
   EXPECT_EQ(from_project.error().message(), "Failed to parse " + project()->string());
 
   fs::remove(*project());
   put("config.json", "[1]");
-  auto from_config = resolve_workspace_id(env_, Environment::Prod, project());
+  auto from_config = resolve_workspace_id(env_, Environment::Prod, project_file());
   ASSERT_FALSE(from_config.ok());
   EXPECT_EQ(from_config.error().message(), "Failed to parse config.json");
 }
 
 TEST_F(ResolutionTest, TokenFromTheVariableNeedsNoWorkspaceButTheSessionDoes) {
   env_.set("BRIVEL_API_TOKEN", "env-token");
-  auto token = resolve_api_token(env_, tokens_, Environment::Prod, project());
+  auto token = resolve_api_token(env_, tokens_, Environment::Prod, project_file());
   ASSERT_TRUE(token.ok());
   EXPECT_EQ(*token, "env-token");
 
-  auto session = resolve_api_session(env_, tokens_, Environment::Prod, project());
+  auto session = resolve_api_session(env_, tokens_, Environment::Prod, project_file());
   ASSERT_FALSE(session.ok());
   EXPECT_EQ(session.error().message(), "No workspace selected.");
 
   set_default("prod", kWs1);
   ASSERT_TRUE(store_saved_token(env_, kWs1, "saved-token").ok());
-  session = resolve_api_session(env_, tokens_, Environment::Prod, project());
+  session = resolve_api_session(env_, tokens_, Environment::Prod, project_file());
   ASSERT_TRUE(session.ok());
   EXPECT_EQ(session->token, "env-token") << "the variable wins over the saved token";
   EXPECT_EQ(session->workspace_id, kWs1);
@@ -132,7 +134,7 @@ TEST_F(ResolutionTest, SessionFromSavedCredentials) {
 
 TEST_F(ResolutionTest, ExplicitWorkspaceIsTakenUnchecked) {
   ASSERT_TRUE(store_saved_token(env_, "", "t-empty").ok());
-  auto session = resolve_api_session(env_, tokens_, Environment::Prod, project(), std::string());
+  auto session = resolve_api_session(env_, tokens_, Environment::Prod, project_file(), std::string());
   ASSERT_TRUE(session.ok()) << session.error().message();
   EXPECT_EQ(session->workspace_id, "");
   EXPECT_EQ(session->token, "t-empty");
@@ -140,7 +142,7 @@ TEST_F(ResolutionTest, ExplicitWorkspaceIsTakenUnchecked) {
 
 TEST_F(ResolutionTest, WorkspaceWithoutSavedTokenNamesTheFix) {
   set_default("prod", kWs1);
-  auto token = resolve_api_token(env_, tokens_, Environment::Prod, project());
+  auto token = resolve_api_token(env_, tokens_, Environment::Prod, project_file());
   ASSERT_FALSE(token.ok());
   EXPECT_EQ(token.error().kind(), Kind::Auth);
   EXPECT_EQ(token.error().message(), "No auth token found for the current workspace.");
@@ -161,7 +163,7 @@ TEST_F(ResolutionTest, SandboxNoteOnlyForTheExactSeatbeltMarkers) {
     MapEnv env{{"BRIVEL_HOME", tmp_.path().string()}};
     if (c.ci) env.set("CODEX_CI", *c.ci);
     if (c.sandbox) env.set("CODEX_SANDBOX", *c.sandbox);
-    auto resolved = resolve_workspace_id(env, Environment::Prod, project());
+    auto resolved = resolve_workspace_id(env, Environment::Prod, project_file());
     ASSERT_FALSE(resolved.ok());
     const std::string expected =
         c.noted ? std::string(kNoWorkspaceHint) + "\n" + kSandboxNote : std::string(kNoWorkspaceHint);
@@ -192,32 +194,32 @@ TEST_F(ResolutionTest, OverrideWarnings) {
   // The variable names the new default: nothing to say, the file is not read.
   env_.set("BRIVEL_WORKSPACE_ID", kWs1);
   put_project("{broken");
-  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project(), kWs1), std::nullopt);
+  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project_file(), kWs1), std::nullopt);
 
   env_.set("BRIVEL_WORKSPACE_ID", kWs1);
-  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project(), kWs2),
+  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project_file(), kWs2),
             std::string("Default workspace set to ") + kWs2 + ", but BRIVEL_WORKSPACE_ID is set to Acme (" + kWs1 +
                 "). Commands will use Acme (" + kWs1 + ") until the variable is unset.");
 
   env_.unset("BRIVEL_WORKSPACE_ID");
-  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project(), kWs2), std::nullopt)
+  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project_file(), kWs2), std::nullopt)
       << "an unreadable project file says nothing";
   put_project(proj(std::string(R"("workspaceId": ")") + kWs1 + "\""));
-  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project(), kWs1), std::nullopt);
-  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project(), kWs2),
+  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project_file(), kWs1), std::nullopt);
+  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project_file(), kWs2),
             std::string("Default workspace set to ") + kWs2 + ", but " + project()->string() + " selects Acme (" +
                 kWs1 + "). Commands in this project will use Acme (" + kWs1 + ") until " + project()->string() +
                 " is updated or removed.");
   put_project(proj(R"("workspaceId": "")"));
-  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project(), kWs2), std::nullopt);
+  EXPECT_EQ(default_workspace_override_warning(env_, Environment::Prod, project_file(), kWs2), std::nullopt);
 }
 
 TEST_F(ResolutionTest, ProjectFileEnvironmentCheck) {
-  EXPECT_TRUE(check_workers_json_environment(Environment::Prod, project(), "brv workers deploy").ok())
+  EXPECT_TRUE(check_workers_json_environment(Environment::Prod, project_file(), "brv workers deploy").ok())
       << "missing file passes";
   put_project(proj("", "dev"));
-  EXPECT_TRUE(check_workers_json_environment(Environment::Dev, project(), "brv workers deploy").ok());
-  auto mismatch = check_workers_json_environment(Environment::Prod, project(), "brv apps deploy");
+  EXPECT_TRUE(check_workers_json_environment(Environment::Dev, project_file(), "brv workers deploy").ok());
+  auto mismatch = check_workers_json_environment(Environment::Prod, project_file(), "brv apps deploy");
   ASSERT_FALSE(mismatch.ok());
   const std::string p = project()->string();
   EXPECT_EQ(mismatch.error().kind(), Kind::User);
@@ -227,20 +229,20 @@ TEST_F(ResolutionTest, ProjectFileEnvironmentCheck) {
                                        "selected environment, delete the worker and " +
                                        p + ", then run `brv apps deploy`."));
   put_project("{");
-  EXPECT_FALSE(check_workers_json_environment(Environment::Dev, project(), "brv workers deploy").ok());
+  EXPECT_FALSE(check_workers_json_environment(Environment::Dev, project_file(), "brv workers deploy").ok());
 }
 
 TEST_F(ResolutionTest, WorkerIdFromArgumentOrProjectFile) {
   put_project(proj(R"("workerId": "not-used")"));
-  auto explicit_id = resolve_worker_id(env_, std::string(kWorker), project(), kWorkersWorkerIdContext);
+  auto explicit_id = resolve_worker_id(env_, std::string(kWorker), project_file(), kWorkersWorkerIdContext);
   ASSERT_TRUE(explicit_id.ok());
   EXPECT_EQ(*explicit_id, kWorker) << "an explicit ID never reads the file";
 
-  auto name = resolve_worker_id(env_, std::string("my-worker"), project(), kWorkersWorkerIdContext);
+  auto name = resolve_worker_id(env_, std::string("my-worker"), project_file(), kWorkersWorkerIdContext);
   ASSERT_FALSE(name.ok());
   EXPECT_EQ(name.error().message(), "Invalid worker ID `my-worker`. Expected a UUID.");
 
-  auto stored_bad = resolve_worker_id(env_, std::nullopt, project(), kAppsWorkerIdContext);
+  auto stored_bad = resolve_worker_id(env_, std::nullopt, project_file(), kAppsWorkerIdContext);
   ASSERT_FALSE(stored_bad.ok());
   EXPECT_EQ(stored_bad.error().kind(), Kind::User);
   EXPECT_EQ(stored_bad.error().message(), "Invalid worker ID in the selected app config `not-used`. Expected a UUID.");
@@ -248,7 +250,7 @@ TEST_F(ResolutionTest, WorkerIdFromArgumentOrProjectFile) {
 
   const std::string upper = "AAAAAAAA-1111-1111-1111-111111111111";
   put_project(proj(R"("workerId": ")" + upper + "\""));
-  auto stored = resolve_worker_id(env_, std::nullopt, project(), kWorkersWorkerIdContext);
+  auto stored = resolve_worker_id(env_, std::nullopt, project_file(), kWorkersWorkerIdContext);
   ASSERT_TRUE(stored.ok());
   EXPECT_EQ(*stored, upper) << "returned as stored";
 }
@@ -256,7 +258,7 @@ TEST_F(ResolutionTest, WorkerIdFromArgumentOrProjectFile) {
 TEST_F(ResolutionTest, AppOnlyProjectFilePointsAtTheInstallPage) {
   env_.set("BRIVEL_BASE_URL", "http://127.0.0.1:4000");
   put_project(proj(R"("appId": "app-1", "workspaceId": "ws-9")", "dev"));
-  auto with_ws = resolve_worker_id(env_, std::nullopt, project(), kAppsWorkerIdContext);
+  auto with_ws = resolve_worker_id(env_, std::nullopt, project_file(), kAppsWorkerIdContext);
   ASSERT_FALSE(with_ws.ok());
   EXPECT_EQ(with_ws.error().kind(), Kind::User);
   EXPECT_EQ(with_ws.error().message(), "This command doesn't support apps deployed by this version of brv yet.");
@@ -267,14 +269,14 @@ TEST_F(ResolutionTest, AppOnlyProjectFilePointsAtTheInstallPage) {
 
   env_.unset("BRIVEL_BASE_URL");
   put_project(proj(R"("appId": "app-1")", "dev"));
-  auto without_ws = resolve_worker_id(env_, std::nullopt, project(), kAppsWorkerIdContext);
+  auto without_ws = resolve_worker_id(env_, std::nullopt, project_file(), kAppsWorkerIdContext);
   ASSERT_FALSE(without_ws.ok());
   EXPECT_EQ(*without_ws.error().hint(), "Open " + std::string(default_web_base_url(Environment::Dev)) +
                                             "/apps/app-1/install to install the app. Setup asks for its secrets.");
 }
 
 TEST_F(ResolutionTest, NoWorkerIdAnywhereIsAnApiError) {
-  auto missing = resolve_worker_id(env_, std::nullopt, project(), kWorkersWorkerIdContext);
+  auto missing = resolve_worker_id(env_, std::nullopt, project_file(), kWorkersWorkerIdContext);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind(), Kind::Api);
   EXPECT_EQ(error::exit_code(missing.error()), 5);
@@ -284,7 +286,7 @@ TEST_F(ResolutionTest, NoWorkerIdAnywhereIsAnApiError) {
   EXPECT_EQ(missing.error().hint(), std::optional<std::string>(kWorkersWorkerIdContext.missing_hint));
 
   put_project(proj(R"("workspaceId": "ws")"));
-  auto neither = resolve_worker_id(env_, std::nullopt, project(), kWorkersWorkerIdContext);
+  auto neither = resolve_worker_id(env_, std::nullopt, project_file(), kWorkersWorkerIdContext);
   ASSERT_FALSE(neither.ok());
   EXPECT_EQ(neither.error().kind(), Kind::Api);
 

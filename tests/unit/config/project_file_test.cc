@@ -174,5 +174,47 @@ TEST_F(ProjectFileTest, ARunsProjectFileIsReadOnceAndCopiesKeepTheRead) {
   EXPECT_EQ(fresh.path(), at("workers.json"));
 }
 
+// A write through the run's project file is what its later reads give,
+// without reading the file again; a failed one leaves the record alone.
+TEST_F(ProjectFileTest, AWriteIsWhatTheRunReadsNext) {
+  ProjectFile project(at("workers.json"));
+  ASSERT_TRUE(project.record().ok());
+  EXPECT_FALSE(project.record()->has_value());
+  WorkersLocalConfig config;
+  config.environment = Environment::Dev;
+  config.worker_id = "wk";
+  ASSERT_TRUE(project.write(config).ok());
+  put("workers.json", "{not json");
+  ASSERT_TRUE(project.record().ok());
+  EXPECT_EQ(*project.record(), config);
+
+  ProjectFile nowhere(at("no-dir/workers.json"));
+  ASSERT_FALSE(nowhere.write(config).ok());
+  ASSERT_TRUE(nowhere.record().ok());
+  EXPECT_FALSE(nowhere.record()->has_value());
+}
+
+// The check before a command changes anything on the platform gives the
+// error the write would give, and passes where the write succeeds.
+TEST_F(ProjectFileTest, TheWritabilityCheckForeseesTheWritesError) {
+  put("victim.json", "keep");
+  put("project/placeholder", "");
+  fs::create_symlink("../victim.json", path("project/outside.json"));
+  fs::create_symlink("missing/app.json", path("project/dangling.json"));
+  WorkersLocalConfig config;
+  for (const std::string name : {"no-dir/workers.json", "project/outside.json", "project/dangling.json"}) {
+    const ProjectFile project(at(name));
+    Status checked = project.check_writable();
+    Status written = write_workers_json(at(name), config);
+    ASSERT_FALSE(checked.ok()) << name;
+    ASSERT_FALSE(written.ok()) << name;
+    EXPECT_EQ(checked.error().message(), written.error().message()) << name;
+    EXPECT_EQ(checked.error().hint(), written.error().hint()) << name;
+  }
+  EXPECT_EQ(get("victim.json"), "keep");
+  EXPECT_TRUE(ProjectFile(at("project/workers.json")).check_writable().ok());
+  EXPECT_TRUE(write_workers_json(at("project/workers.json"), config).ok());
+}
+
 }  // namespace
 }  // namespace brv::config

@@ -2,6 +2,7 @@
 // an app, creating the app (and its project file) on the first deploy.
 //
 //   output mode; project file, its environment and generation
+//   -> [new app: the project file's path checked for the write]
 //   -> deploy session -> packed source -> workspace line
 //   -> [new app: name and description, create, project file written]
 //   -> build created, source uploaded, build completed with its streamed log
@@ -48,7 +49,7 @@ Result<std::string> create_app_and_project_file(Context& ctx, const api::ApiClie
   project.environment = run.environment;
   project.workspace_id = workspace_id;
   project.app_id = created.app.id;
-  BRV_TRY_STATUS(config::write_workers_json(run.project_file, project));
+  BRV_TRY_STATUS(ctx.project_file().write(project));
   return std::move(created.app.id);
 }
 
@@ -85,13 +86,16 @@ Result<records::AppBuildResult> run_app_build(Context& ctx, const api::ApiClient
 Status run(Context& ctx, const Args& args) {
   const output::OutputMode mode = ctx.output_mode(args.output);
   const config::RunContext& run = ctx.run_context();
-  BRV_TRY(const std::optional<config::WorkersLocalConfig> project, config::load_workers_json(run.project_file));
+  BRV_TRY(const std::optional<config::WorkersLocalConfig> project, run.project.record());
   BRV_TRY_STATUS(check_app_environment(ctx));
   BRV_TRY(std::optional<std::string> app_id, check_app_deploy_config(project, args.name, args.description));
+  // A new app is named in the project file once created: a path it could
+  // not be written at is refused before the platform is asked for anything.
+  if (!app_id) BRV_TRY_STATUS(run.project.check_writable());
 
   BRV_TRY(shared::deploy::DeploySession deploy_session, shared::deploy::resolve_deploy_session(ctx));
   BRV_TRY(const archive::ArchiveFile archive,
-          shared::deploy::pack_app_source(args.no_git, run.project_file, config::temp_directory(ctx.env()),
+          shared::deploy::pack_app_source(args.no_git, run.project.path(), config::temp_directory(ctx.env()),
                                           [&ctx](std::string message) { return ctx.spinner(std::move(message)); }));
   const std::string workspace_id = deploy_session.session.workspace_id;
   const std::string base_url = deploy_session.session.base_url;

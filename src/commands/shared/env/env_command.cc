@@ -34,13 +34,13 @@ struct Runner {
   const EnvTarget& target;
 
   Result<std::string> worker_id(const std::optional<std::string>& given) const {
-    return config::resolve_worker_id(ctx.env(), given, target.project_file, *target.wording);
+    return config::resolve_worker_id(ctx.env(), given, ctx.run_context().project, *target.wording);
   }
 
   Result<api::ApiClient> client() const {
+    const config::RunContext& run = ctx.run_context();
     BRV_TRY(config::ApiSession session,
-            config::resolve_api_session(ctx.env(), ctx.credentials(), ctx.run_context().environment,
-                                        target.project_file));
+            config::resolve_api_session(ctx.env(), ctx.credentials(), run.environment, run.project));
     return api::new_api_client(std::move(session), ctx.http(), ctx.tracer());
   }
 
@@ -257,8 +257,6 @@ Status Runner::run(const args::push::Args& a) const {
 
 }  // namespace
 
-EnvTarget workers_env_target(Context& ctx) { return EnvTarget{ctx.run_context().project_file}; }
-
 Status run_env(Context& ctx, const args::set::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
 
 Status run_env(Context& ctx, const args::list::Args& a, const EnvTarget& target) { return Runner{ctx, target}.run(a); }
@@ -282,7 +280,7 @@ namespace {
 template <typename Args>
 Status run_under_workers(Context& ctx, const Args& args) {
   BRV_TRY_STATUS(shared::check_workers_environment(ctx));
-  return shared::env::run_env(ctx, args, shared::env::workers_env_target(ctx));
+  return shared::env::run_env(ctx, args, EnvTarget{});
 }
 
 }  // namespace

@@ -12,15 +12,12 @@
 
 namespace brv::commands::shared::env {
 
-// Where the worker ID and the credentials come from.
+// How the worker ID is looked up; it and the credentials come from the
+// run's project file.
 struct EnvTarget {
-  config::ProjectFileOverride project_file;
   // What the project file's worker ID is called in messages and hints.
   const config::WorkerIdContext* wording = &config::kWorkersWorkerIdContext;
 };
-
-// The target of `workers env`: the run's project file, the workers wording.
-EnvTarget workers_env_target(Context& ctx);
 
 // Runs one env subcommand against `target`: results on standard output,
 // every other line on standard error. The file of `pull` is written whole

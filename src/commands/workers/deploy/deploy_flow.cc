@@ -66,7 +66,7 @@ Result<std::pair<std::string, UploadTargets>> create_new(Context& ctx, const api
   project.environment = run.environment;
   project.workspace_id = workspace_id;
   project.worker_id = response.worker.worker_id;
-  BRV_TRY_STATUS(config::write_workers_json(run.project_file, project));
+  BRV_TRY_STATUS(ctx.project_file().write(project));
 
   return std::make_pair(std::move(response.worker.worker_id),
                         UploadTargets{std::move(response.url), std::move(response.fields),
@@ -126,10 +126,11 @@ Status check_deploy_config(const std::optional<config::WorkersLocalConfig>& proj
 Result<std::optional<DeploySummary>> deploy_project(Context& ctx, const DeployOptions& options) {
   // A new worker is named in the project file once created: a path it could
   // not be written at is refused before the platform is asked for anything.
-  BRV_TRY(std::optional<config::WorkersLocalConfig> project, config::load_workers_json(ctx.run_context().project_file));
+  const config::ProjectFile& project_file = ctx.run_context().project;
+  BRV_TRY(std::optional<config::WorkersLocalConfig> project, project_file.record());
   std::optional<std::string> existing_worker_id;
   if (project && project->worker_id) existing_worker_id = project->worker_id;
-  if (!existing_worker_id) BRV_TRY_STATUS(config::check_workers_json_writable(ctx.run_context().project_file));
+  if (!existing_worker_id) BRV_TRY_STATUS(project_file.check_writable());
 
   BRV_TRY(DeploySession deploy_session, resolve_deploy_session(ctx));
   const std::string workspace_id = deploy_session.session.workspace_id;

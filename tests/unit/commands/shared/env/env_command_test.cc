@@ -60,6 +60,7 @@ protected:
 
   // A fresh context (streams captured from empty) for one run.
   std::unique_ptr<TestContext> context(TestContext::Options options = {}) {
+    options.run.project_file = dir_ / "workers.json";
     auto t = std::make_unique<TestContext>(options);
     t->env().set("BRIVEL_BASE_URL", server_.base_url());
     t->env().set("BRIVEL_API_TOKEN", "tok");
@@ -68,7 +69,7 @@ protected:
   }
 
   Status run(TestContext& t, const shared::EnvCommand& command) {
-    return run_env_command(t.ctx(), command, EnvTarget{dir_ / "workers.json"});
+    return run_env_command(t.ctx(), command, EnvTarget{});
   }
 
   void serve_pull(const std::vector<std::pair<std::string, std::string>>& env) {
