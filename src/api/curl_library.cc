@@ -25,6 +25,7 @@ platform::Loaded<CurlLibrary> load(std::string_view refused) {
   bind(t.easy_setopt, "curl_easy_setopt");
   bind(t.easy_getinfo, "curl_easy_getinfo");
   bind(t.easy_strerror, "curl_easy_strerror");
+  bind(t.easy_pause, "curl_easy_pause");
   bind(t.multi_init, "curl_multi_init");
   bind(t.multi_cleanup, "curl_multi_cleanup");
   bind(t.multi_add_handle, "curl_multi_add_handle");

@@ -323,6 +323,11 @@ void Exchange::end_of_head() {
 
 size_t Exchange::on_write(char* data, size_t size, size_t count, void* self) {
   auto* ex = static_cast<Exchange*>(self);
+  // Turned back untouched, the bytes come again once the body is released.
+  if (ex->holding_ && !ex->sink_ && !ex->body_.empty()) {
+    ex->paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   ex->head_complete_ = true;
   ex->received_ += size * count;
   if (ex->most_received_ && ex->received_ > *ex->most_received_) {
@@ -332,6 +337,16 @@ size_t Exchange::on_write(char* data, size_t size, size_t count, void* self) {
   if (ex->sink_) return ex->sink_(std::string_view(data, size * count)) ? size * count : 0;
   ex->body_.append(data, size * count);
   return size * count;
+}
+
+void Exchange::release_body() {
+  holding_ = false;
+  if (!paused_) return;
+  paused_ = false;
+  if (done_) return;  // ended while held (a time limit): nothing comes again
+  // Hands the turned-back bytes over again at once, then lets the transfer
+  // read on.
+  curl_library().easy_pause(easy_, CURLPAUSE_CONT);
 }
 
 void Exchange::limit_body(std::size_t max_bytes) {

@@ -91,6 +91,8 @@ public:
   // The body bytes received and not yet consumed.
   std::string& body() { return body_; }
   std::size_t& body_offset() { return body_offset_; }
+  // Whether any body byte has been consumed (or handed to a sink).
+  bool body_touched() const { return received_ != body_.size() || body_offset_ != 0; }
 
   HttpResponse take_response();
 
@@ -103,6 +105,13 @@ public:
   // are taken: one more ends the transfer, which then fails with an I/O
   // error naming the limit.
   void limit_body(std::size_t max_bytes);
+
+  // While held, the body's first receive is taken and the rest waits in
+  // libcurl and the connection, so that the time before a reader asks for
+  // the body (or drops it) holds no more than one receive buffer of it.
+  // release_body() lets it come again.
+  void hold_body() { holding_ = true; }
+  void release_body();
 
 private:
   static size_t on_header(char* data, size_t size, size_t count, void* self);
@@ -138,6 +147,8 @@ private:
   std::optional<std::uint64_t> most_received_;
   std::size_t body_limit_ = 0;  // as given to limit_body, for the message
   bool over_body_limit_ = false;
+  bool holding_ = false;  // see hold_body
+  bool paused_ = false;   // a receive was turned back while holding
 };
 
 // Runs curl on the lane until `until()` holds or nothing is left to run.

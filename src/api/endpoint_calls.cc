@@ -130,7 +130,9 @@ Result<r::GetRunLogsResponse> get_run_logs(const ApiClient& client, std::string_
 }
 Result<RunLogText> get_run_logs_text(const ApiClient& client, std::string_view worker_id, std::string_view run_id,
                                      const std::filesystem::path& temp_directory) {
-  // A short answer stays in memory; a longer one goes to a file.
+  // A short answer stays in memory; a longer one goes to a file through
+  // memory that is reused (fresh memory for all of it costs more than the
+  // file, whose pages the system recycles).
   constexpr std::size_t kHeldBodyBytes = 1024 * 1024;
   const r::GetRunLogsRequest request{text(worker_id), text(run_id)};
   platform::ByteSpool body(temp_directory, kHeldBodyBytes);
@@ -140,15 +142,12 @@ Result<RunLogText> get_run_logs_text(const ApiClient& client, std::string_view w
     return body.append(piece);
   }));
   if (const std::optional<r::TextSpan> span = finder.finish()) return RunLogText(std::move(body), *span);
-  // Any other body is read whole by the record reader, which takes its
-  // other forms or gives its error.
-  if (body.size() > kMaxResponseBodyBytes) {
-    return CliError::network(std::string(e::kGetRunLogs.spec.parse_failure),
-                             body_limit_error(kMaxResponseBodyBytes).source());
-  }
+  // Any other body (no longer than a whole read, as received) is read
+  // whole by the record reader, which takes its other forms or gives its
+  // error.
   std::string whole(static_cast<std::size_t>(body.size()), '\0');
   if (IoStatus read = body.read(0, whole.size(), whole.data()); !read) {
-    return CliError::io("Failed to read a temporary file", read.error());
+    return platform::spool_error("Failed to read a temporary file", read.error());
   }
   r::GetRunLogsResponse answer;
   BRV_TRY_STATUS(decode_endpoint_body(e::kGetRunLogs.spec, whole, &answer));

@@ -89,7 +89,13 @@ Status receive_endpoint_answer(const ApiClient& client, const EndpointSpec& spec
                                std::string_view context_fill) {
   // Only a record row has an answer to read; a checked one is traced whole.
   if (spec.answering != Answering::Record || !spec.read_failure.empty()) std::abort();
-  BRV_TRY(OpenResponse response, open_endpoint(client, spec, body, context_fill));
+  // A long body comes in a few large receives rather than many of
+  // libcurl's default 16 KiB.
+  constexpr std::size_t kLongBodyReceiveBytes = 512 * 1024;
+  BRV_TRY(std::string text, endpoint_body(spec, body, context_fill));
+  HttpRequest request = api_post(client, spec.path, std::move(text));
+  request.receive_buffer = kLongBodyReceiveBytes;
+  BRV_TRY(OpenResponse response, send_api_request(client, std::move(request), endpoint_context(spec, context_fill)));
   // Each piece is handled where it was received: nothing is copied to be
   // handed over, and no more than one piece of the transfer is held.
   Status taken;

@@ -109,11 +109,12 @@ Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const vo
                      std::string_view context_fill = {});
 
 // open_endpoint for a record row, then its body handed to `take` piece by
-// piece as it arrives (each straight from where it was received), never
-// held whole. A body that breaks off is the network error
-// "<parse failure>"; the first failure of `take` ends the reading and is
-// returned. Not for a row with a read-failure text (its body is traced
-// whole).
+// piece as it arrives (each straight from where it was received, in large
+// receives), never held whole. A body that breaks off, or that is longer
+// than a whole read may be (kMaxResponseBodyBytes, counted as it arrives),
+// is the network error "<parse failure>" (the latter naming the limit);
+// the first failure of `take` ends the reading and is returned. Not for a
+// row with a read-failure text (its body is traced whole).
 Status receive_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, const void* body,
                                const std::function<Status(std::string_view piece)>& take,
                                std::string_view context_fill = {});

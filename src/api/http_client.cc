@@ -37,7 +37,17 @@ public:
 
   Exchange& exchange() { return *exchange_; }
 
+  // Runs the transfer until the head is in (or it is over), holding the
+  // body back after its first receive.
+  void drive_to_head() {
+    exchange_->hold_body();
+    drive(*lane_, [&] { return exchange_->done() || exchange_->head_complete(); });
+  }
+
+  // Runs the transfer, the body let through, until `until()` holds or it
+  // is over.
   void drive_until(const std::function<bool()>& until) {
+    exchange_->release_body();
     drive(*lane_, [&] { return exchange_->done() || until(); });
   }
 
@@ -77,7 +87,7 @@ HttpResult<OpenResponse> HttpClient::open(HttpRequest request) const {
     transfer->drive_until([] { return true; });
     on_sent();
   }
-  transfer->drive_until([&] { return ex.head_complete(); });
+  transfer->drive_to_head();
   // Once the head is in, the exchange has happened: a transfer that failed
   // after it (a cut-off body, a time limit reached while the body arrives) is
   // a failure to read the body, reported by the reads. The head and a cut
@@ -102,6 +112,15 @@ OpenResponse::~OpenResponse() = default;
 std::uint16_t OpenResponse::status() const { return transfer_->exchange().status(); }
 const HttpHeaders& OpenResponse::headers() const { return transfer_->exchange().headers(); }
 const std::string& OpenResponse::url() const { return transfer_->exchange().url(); }
+
+std::optional<std::uint64_t> OpenResponse::announced_length() const {
+  const std::optional<std::string_view> length = header("content-length");
+  if (!length) return std::nullopt;
+  std::uint64_t announced = 0;
+  const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), announced);
+  if (ec != std::errc() || end != length->data() + length->size()) return std::nullopt;
+  return announced;
+}
 
 HttpResult<bool> OpenResponse::read_line(std::string& line, std::size_t max_line) {
   detail::Exchange& ex = transfer_->exchange();
@@ -174,13 +193,10 @@ HttpResult<std::string> OpenResponse::read_body(std::size_t max_body) {
   // only loses that.
   constexpr std::uint64_t kMaxReservedBody = 256u * 1024 * 1024;
   bool reserved = false;
-  if (auto length = header("content-length"); length && ex.body_offset() == 0) {
-    std::uint64_t announced = 0;
-    const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), announced);
-    const bool read = ec == std::errc() && end == length->data() + length->size();
+  if (const std::optional<std::uint64_t> announced = announced_length(); announced && ex.body_offset() == 0) {
     // A claim past the limit reserves nothing: the body fails as it comes.
-    if (read && announced <= std::min<std::uint64_t>(kMaxReservedBody, max_body)) {
-      ex.body().reserve(static_cast<std::size_t>(announced));
+    if (*announced <= std::min<std::uint64_t>(kMaxReservedBody, max_body)) {
+      ex.body().reserve(static_cast<std::size_t>(*announced));
       reserved = true;
     }
   }
@@ -247,10 +263,18 @@ HttpResult<bool> OpenResponse::read_chunk(std::string& chunk, std::optional<std:
   return false;
 }
 
-HttpResult<bool> OpenResponse::read_through(const std::function<bool(std::string_view piece)>& take) {
+HttpResult<bool> OpenResponse::read_through(const std::function<bool(std::string_view piece)>& take,
+                                            std::size_t max_body) {
   detail::Exchange& ex = transfer_->exchange();
   std::string& held = ex.body();
   std::size_t& offset = ex.body_offset();
+  // Every byte is counted from here on, those that came with the head too.
+  if (const std::optional<std::uint64_t> announced = announced_length();
+      announced && *announced > max_body && !ex.body_touched()) {
+    return body_limit_error(max_body);
+  }
+  if (held.size() - offset > max_body) return body_limit_error(max_body);
+  ex.limit_body(max_body);
   if (offset < held.size()) {
     const bool go_on = take(std::string_view(held).substr(offset));
     std::string().swap(held);  // an assignment would keep its storage

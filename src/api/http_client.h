@@ -91,6 +91,9 @@ public:
     return find_header(headers(), name);
   }
   const std::string& url() const;  // the URL that answered, after redirects
+  // The length of the body as the head announces it (Content-Length), when
+  // it does with a number.
+  std::optional<std::uint64_t> announced_length() const;
 
   // Reads the next line of the body into `line` without its "\n" (and
   // without a "\r" before it). The last line need not end in "\n". Returns
@@ -116,8 +119,12 @@ public:
   // from where it was received (nothing of it is kept): what came with the
   // head first, then each piece the transfer takes in. Returns true at the
   // end of the body, false as soon as `take` answers false (the transfer is
-  // then abandoned), or the failure of the transfer.
-  HttpResult<bool> read_through(const std::function<bool(std::string_view piece)>& take);
+  // then abandoned), or the failure of the transfer. As read_body, at most
+  // `max_body` bytes are taken: a body that announces more fails before
+  // any of it is handed over, one that brings more fails with the byte
+  // past the limit (both with body_limit_error).
+  HttpResult<bool> read_through(const std::function<bool(std::string_view piece)>& take,
+                                std::size_t max_body = kMaxResponseBodyBytes);
 
   // As read_chunk, also returning false, with nothing read, once `stop` is
   // set; wake() makes a wait under way look at `stop` at once. wake() is

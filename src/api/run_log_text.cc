@@ -22,7 +22,7 @@ Status RunLogText::for_each_piece(const std::function<Status(std::string_view pi
   while (next < end) {
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end - next));
     if (IoStatus read = body_.read(next, length, buffer.data() + carried); !read) {
-      return CliError::io("Failed to read a temporary file", read.error());
+      return platform::spool_error("Failed to read a temporary file", read.error());
     }
     next += length;
     const std::size_t size = carried + length;

@@ -18,7 +18,7 @@ Status ByteSpool::append(std::string_view bytes) {
   }
   if (!file_.valid()) {
     AnonymousFile created = create_anonymous_file(directory_);
-    if (!created.ok()) return CliError::io("Failed to create a temporary file", created.error.source());
+    if (!created.ok()) return spool_error("Failed to create a temporary file", created.error.source());
     file_ = std::move(created.fd);
   }
   // Whole multiples of the limit go to the file and the rest stays held:
@@ -32,7 +32,7 @@ Status ByteSpool::append(std::string_view bytes) {
   const std::size_t from_bytes = whole - held_.size();
   IoStatus written = write_all(file_.get(), held_);
   if (written) written = write_all(file_.get(), bytes.substr(0, from_bytes));
-  if (!written) return CliError::io("Failed to write a temporary file", written.error());
+  if (!written) return spool_error("Failed to write a temporary file", written.error());
   in_file_ += whole;
   held_.assign(bytes.substr(from_bytes));
   return {};
@@ -48,6 +48,10 @@ IoStatus ByteSpool::read(std::uint64_t offset, std::size_t length, char* out) co
   }
   if (length > 0) std::memcpy(out, held_.data() + (offset - in_file_), length);
   return {};
+}
+
+CliError spool_error(std::string message, const error::SourcePtr& reason) {
+  return CliError::io(std::move(message), reason ? error::ErrorSource::make_shown_always(reason->text()) : nullptr);
 }
 
 }  // namespace brv::platform

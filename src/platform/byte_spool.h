@@ -29,7 +29,8 @@ public:
       : directory_(std::move(directory)), memory_limit_(memory_limit) {}
 
   // Adds `bytes` at the end. The failures are the I/O errors "Failed to
-  // create a temporary file" and "Failed to write a temporary file".
+  // create a temporary file" and "Failed to write a temporary file", made
+  // by spool_error.
   Status append(std::string_view bytes);
 
   // The number of bytes appended.
@@ -52,5 +53,10 @@ private:
   std::uint64_t in_file_ = 0;
   std::string held_;
 };
+
+// The I/O error `message` of a spool's file, caused by `reason` (the
+// operating system's error), which is shown with it whether or not the run
+// is verbose: a full disk or a missing TMPDIR is for the user to mend.
+CliError spool_error(std::string message, const error::SourcePtr& reason);
 
 }  // namespace brv::platform

@@ -281,19 +281,28 @@ void FakeBrivel::start() {
       auto gap = answer_.chunk_delay;
       const std::size_t sent_chunks = chunks->size() + answer_.last_chunk_repeats;
       auto final_chunk = std::make_shared<std::string>(std::move(answer_.final_chunk));
-      res.set_chunked_content_provider(answer_.content_type, [this, chunks, gap, sent_chunks, final_chunk](
-                                                                 size_t, httplib::DataSink& sink) {
+      // Sends every chunk; false when the connection went first.
+      auto send_all = [this, chunks, gap, sent_chunks, final_chunk](httplib::DataSink& sink) {
         for (std::size_t i = 0; i < sent_chunks; ++i) {
           if (i > 0 && !pause(gap)) return false;
           const std::string& chunk = (*chunks)[std::min(i, chunks->size() - 1)];
           if (!sink.write(chunk.data(), chunk.size())) return false;
         }
-        if (!final_chunk->empty() && (!pause(gap) || !sink.write(final_chunk->data(), final_chunk->size()))) {
-          return false;
-        }
-        sink.done();
-        return true;
-      });
+        return final_chunk->empty() || (pause(gap) && sink.write(final_chunk->data(), final_chunk->size()));
+      };
+      if (answer_.content_length) {
+        res.set_content_provider(static_cast<std::size_t>(*answer_.content_length), answer_.content_type,
+                                 [send_all](size_t, size_t, httplib::DataSink& sink) {
+                                   (void)send_all(sink);
+                                   return false;  // cuts the connection
+                                 });
+      } else {
+        res.set_chunked_content_provider(answer_.content_type, [send_all](size_t, httplib::DataSink& sink) {
+          if (!send_all(sink)) return false;
+          sink.done();
+          return true;
+        });
+      }
     } else if (!answer_.content_type.empty()) {
       res.set_content(answer_.body, answer_.content_type.c_str());
     } else if (!answer_.body.empty()) {

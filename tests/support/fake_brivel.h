@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +42,10 @@ struct FakeResponse {
   std::size_t last_chunk_repeats = 0;
   // When not empty, sent once after the repeats (the end of a long body).
   std::string final_chunk;
+  // With `chunks`: the body announces this length (Content-Length) instead
+  // of being chunked; the chunks go out as they are, then the connection is
+  // cut, whether or not they made up that length.
+  std::optional<std::uint64_t> content_length;
 
   static FakeResponse json(int status, std::string body);
   static FakeResponse text(int status, std::string body);

@@ -3,6 +3,8 @@
 // into, instead of holding the body until memory runs out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,16 @@ protected:
   }
 
   // `brv args` with its address space limited to 1 GiB (not under the
-  // sanitizer, whose shadow memory alone is larger).
-  ProcessResult run_limited(const std::vector<std::string>& args) const {
+  // sanitizer, whose shadow memory alone is larger), or under the limits
+  // that `limits` sets.
+  ProcessResult run_limited(const std::vector<std::string>& args,
+                            std::optional<std::vector<std::string>> limits = std::nullopt) const {
     std::vector<std::string> argv;
-    if (!kUnderAddressSanitizer) argv = {"prlimit", "--as=1073741824", "--"};
+    if (limits) {
+      argv = *limits;
+    } else if (!kUnderAddressSanitizer) {
+      argv = {"prlimit", "--as=1073741824", "--"};
+    }
     argv.push_back(brv_binary());
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions process;
@@ -66,6 +74,34 @@ TEST_F(EndlessBodyTest, WholeReadsStopAtTheirLimit) {
     EXPECT_NE(out.exit_code, 0) << c.path;
     EXPECT_NE(out.err.find("the response body is larger than the limit of 128 MiB"), std::string::npos)
         << c.path << ": " << out.err;
+  }
+}
+
+// The log of a run is checked and spooled as it arrives, not read whole,
+// and still stops at the same limit, whether the answer goes on for ever
+// in chunks or announces a length far past the limit and never ends. The
+// run's files may not grow past 192 MiB (a spool that kept going would be
+// stopped by the system instead): the error names the limit, nothing is
+// printed and nothing is left in TMPDIR.
+TEST_F(EndlessBodyTest, RunLogsStopAtTheLimitUnderAFileSizeCap) {
+  const std::filesystem::path tmp = sandbox_.work() / "tmp";
+  std::filesystem::create_directories(tmp);
+  options_.env.push_back({"TMPDIR", tmp.string()});
+  FakeResponse announced = endless_json();
+  announced.content_length = 99999999999;
+  for (const FakeResponse& answer : {endless_json(), announced}) {
+    SCOPED_TRACE(answer.content_length ? "announced length" : "chunked");
+    server_.route("POST", "/api/v3/workersGetRunLogs", answer);
+    const ProcessResult out = run_limited(
+        {"workers", "runs", "logs", "11111111-1111-4111-8111-111111111111", "--worker-id", kWorkerId},
+        std::vector<std::string>{"prlimit", "--fsize=201326592", "--"});
+    EXPECT_FALSE(out.timed_out);
+    EXPECT_EQ(out.exit_code, 5);
+    EXPECT_EQ(out.out, "");
+    EXPECT_EQ(out.err,
+              "error: Failed to parse get run logs response\n"
+              "  caused by: the response body is larger than the limit of 128 MiB\n");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
   }
 }
 

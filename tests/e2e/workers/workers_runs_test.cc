@@ -148,13 +148,15 @@ TEST_F(WorkersRunsE2eTest, LogsLongerThanMemoryHoldsAreSpooledAndCheckedWhole) {
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "error: Failed to parse get run logs response\n");
 
-  // The file is made where TMPDIR says; a short log needs none.
+  // The file is made where TMPDIR says (a failure to make it says why); a
+  // short log needs none.
   options.env.push_back({"TMPDIR", (tmp / "missing").string()});
   server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"logs":")" + raw + "\"}"));
   auto no_room = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId}, options);
   EXPECT_NE(no_room.exit_code, 0);
   EXPECT_EQ(no_room.out, "");
-  EXPECT_NE(no_room.err.find("Failed to create a temporary file"), std::string::npos) << no_room.err;
+  EXPECT_EQ(no_room.err,
+            "error: Failed to create a temporary file\n  caused by: No such file or directory (os error 2)\n");
   server_.route("POST", kLogsPath, FakeResponse::json(200, R"({"logs":"short"})"));
   auto short_log = run({"workers", "runs", "logs", kRunId, "--worker-id", kWorkerId}, options);
   ASSERT_EQ(short_log.exit_code, 0) << short_log.err;

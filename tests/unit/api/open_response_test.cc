@@ -147,6 +147,88 @@ TEST_F(OpenResponseTest, ReadThroughOfACutBodyGivesItsBytesThenTheFailure) {
   EXPECT_EQ(taken, "{\"a\":1}");
 }
 
+// read_through counts what it hands over: a body longer than its limit
+// fails with the byte past it (having handed over no more than the limit),
+// one that announces more fails before any of it is handed over, and one
+// exactly at the limit is whole.
+TEST_F(OpenResponseTest, ReadThroughStopsAtItsLimit) {
+  constexpr std::size_t kLimit = 2500;
+  FakeResponse chunked;
+  chunked.chunks = {std::string(1000, 'a'), std::string(1000, 'b'), std::string(1000, 'c')};
+  chunked.last_chunk_repeats = 1000;
+  server.route("GET", "/long", chunked);
+  FakeResponse exact;
+  exact.chunks = {std::string(1500, 'a'), std::string(1000, 'b')};
+  server.route("GET", "/exact", exact);
+  testing::RawHttpServer announced(
+      testing::RawHttpServer::reply(200, "OK", "application/json", 99999999999, std::string(100, 'x')));
+  const struct {
+    std::string url;
+    bool whole;
+    std::size_t most_taken;
+  } cases[] = {
+      {server.url("/long"), false, kLimit},
+      {announced.base_url() + "/x", false, 0},
+      {server.url("/exact"), true, kLimit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    HttpRequest request;
+    request.url = c.url;
+    auto opened = client.open(request);
+    ASSERT_TRUE(opened) << opened.error().message;
+    std::size_t taken = 0;
+    auto read = opened->read_through([&](std::string_view piece) {
+      taken += piece.size();
+      return true;
+    }, kLimit);
+    if (c.whole) {
+      ASSERT_TRUE(read) << read.error().message;
+      EXPECT_TRUE(*read);
+      EXPECT_EQ(taken, kLimit);
+      continue;
+    }
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "the response body is larger than the limit of 2500 bytes");
+    EXPECT_TRUE(read.error().names_limit);
+    EXPECT_LE(taken, c.most_taken);
+  }
+}
+
+// Until a read asks for it, an open response takes in at most one receive
+// of its body (the rest waits in the connection, however fast it comes):
+// read_through hands that over first, as one piece. What was held back
+// then comes whole and in order, to a whole read too.
+TEST_F(OpenResponseTest, TheBodyWaitsForItsFirstRead) {
+  constexpr std::size_t kReceive = 64 * 1024;
+  std::string body;
+  for (std::size_t i = 0; body.size() < 8u * 1024 * 1024; ++i) body += std::to_string(i) + ",";
+  server.route("GET", "/big", FakeResponse::text(200, body));
+  for (const bool piecewise : {true, false}) {
+    SCOPED_TRACE(piecewise);
+    HttpRequest request = get("/big");
+    request.receive_buffer = kReceive;
+    auto opened = client.open(request);
+    ASSERT_TRUE(opened) << opened.error().message;
+    std::string received;
+    if (piecewise) {
+      std::size_t first_piece = 0;
+      auto end = opened->read_through([&](std::string_view piece) {
+        if (received.empty()) first_piece = piece.size();
+        received += piece;
+        return true;
+      });
+      ASSERT_TRUE(end) << end.error().message;
+      EXPECT_LE(first_piece, kReceive);
+    } else {
+      auto whole = opened->read_body();
+      ASSERT_TRUE(whole) << whole.error().message;
+      received = std::move(*whole);
+    }
+    EXPECT_TRUE(received == body) << received.size() << " bytes of " << body.size();
+  }
+}
+
 TEST_F(OpenResponseTest, ReadLineRefusesALineLongerThanItsCap) {
   FakeResponse response;
   response.chunks = {"short\n", std::string(40, 'x'), std::string(40, 'y') + "\nafter\n"};  // 80 bytes

@@ -1,11 +1,15 @@
 #include "platform/byte_spool.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "output/error_render.h"
+#include "support/captured_file.h"
 #include "support/temp_dir.h"
 
 namespace brv::platform {
@@ -42,6 +46,55 @@ TEST(ByteSpoolTest, FileTakesWholeMultiplesOfTheLimitAndEverythingReadsBack) {
   std::string across(spool.held().size() + 10, '\0');
   ASSERT_TRUE(spool.read(from, across.size(), across.data()));
   EXPECT_EQ(across, expected.substr(static_cast<std::size_t>(from)));
+}
+
+// While it lives, no file of this process may grow past `bytes`, and a
+// write past it fails (as on a full disk) instead of raising SIGXFSZ.
+class SpoolFileSizeCap {
+public:
+  explicit SpoolFileSizeCap(rlim_t bytes) : old_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+    rlimit capped = old_limit_;
+    capped.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &capped);
+  }
+  ~SpoolFileSizeCap() {
+    ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  SpoolFileSizeCap(const SpoolFileSizeCap&) = delete;
+  SpoolFileSizeCap& operator=(const SpoolFileSizeCap&) = delete;
+
+private:
+  rlimit old_limit_{};
+  void (*old_handler_)(int);
+};
+
+// The error as a run without --verbose shows it.
+std::string spool_error_shown(const Status& status) {
+  if (status) return "no error";
+  brv::testing::CapturedFile file;
+  output::StyledStream stream(output::ColorStream(file.fd(), output::ColorKind::Strip), false);
+  output::render_cli_error_to(stream, status.error(), false);
+  return file.contents();
+}
+
+// A spool that cannot keep its bytes says why, without --verbose too: its
+// directory is not there, or its file may not grow (a full disk).
+TEST(ByteSpoolTest, AFailureNamesItsCause) {
+  brv::testing::TempDir dir;
+  ByteSpool missing(dir / "missing", 4);
+  const Status not_made = missing.append("0123456789");
+  ByteSpool capped(dir.path(), 4);
+  Status not_written;
+  {
+    SpoolFileSizeCap cap(4096);
+    not_written = capped.append(std::string(8192, 'x'));
+  }
+  EXPECT_EQ(spool_error_shown(not_made),
+            "error: Failed to create a temporary file\n  caused by: No such file or directory (os error 2)\n");
+  EXPECT_EQ(spool_error_shown(not_written),
+            "error: Failed to write a temporary file\n  caused by: File too large (os error 27)\n");
 }
 
 }  // namespace

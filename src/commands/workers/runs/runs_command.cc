@@ -62,16 +62,23 @@ Status logs::run(Context& ctx, const Args& args) {
   BRV_TRY(api::RunLogText log,
           api::get_run_logs_text(client, worker_id, args.run_id, config::temp_directory(ctx.env())));
   // The log is data: written byte for byte into a pipe or a file, but made
-  // safe first when a terminal would act on its escape sequences.
-  if (ctx.stdout_is_terminal()) {
-    std::string logs;
-    BRV_TRY_STATUS(log.for_each_piece([&](std::string_view piece) -> Status {
-      logs.append(piece);
-      return {};
-    }));
-    return ctx.write_stdout(output::sanitize_server_text_multiline(logs));
-  }
-  return log.for_each_piece([&](std::string_view piece) { return ctx.write_stdout(piece); });
+  // safe first when a terminal would act on its escape sequences. Standard
+  // output is looked at once, and held for the whole log.
+  output::StdoutLock out = ctx.lock_stdout();
+  const bool terminal = out.terminal();
+  const auto write = [&](std::string_view bytes) -> Status {
+    if (IoStatus written = out.write(bytes); !written) return error::write_output_error(std::move(written).error());
+    return {};
+  };
+  std::string on_terminal;
+  BRV_TRY_STATUS(log.for_each_piece([&](std::string_view piece) -> Status {
+    if (!terminal) return write(piece);
+    on_terminal.append(piece);
+    return {};
+  }));
+  if (terminal) BRV_TRY_STATUS(write(output::sanitize_server_text_multiline(on_terminal)));
+  if (IoStatus flushed = out.flush(); !flushed) return error::write_output_error(std::move(flushed).error());
+  return {};
 }
 
 }  // namespace brv::commands::workers::runs
