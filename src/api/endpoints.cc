@@ -46,6 +46,16 @@ Status read_endpoint_answer(const ApiClient& client, const EndpointSpec& spec, O
   return decode_endpoint_answer(client, spec, *body, response.headers(), answer);
 }
 
+// open_endpoint, the body received `receive_buffer` bytes at a time (0:
+// libcurl's default).
+Result<OpenResponse> open_endpoint_receiving(const ApiClient& client, const EndpointSpec& spec, const void* body,
+                                             std::string_view context_fill, std::size_t receive_buffer) {
+  BRV_TRY(std::string text, endpoint_body(spec, body, context_fill));
+  HttpRequest request = api_post(client, spec.path, std::move(text));
+  request.receive_buffer = receive_buffer;
+  return send_api_request(client, std::move(request), endpoint_context(spec, context_fill));
+}
+
 }  // namespace
 
 std::string endpoint_context(const EndpointSpec& spec, std::string_view fill) {
@@ -65,8 +75,7 @@ Result<std::string> endpoint_body(const EndpointSpec& spec, const void* body, st
 
 Result<OpenResponse> open_endpoint(const ApiClient& client, const EndpointSpec& spec, const void* body,
                                    std::string_view context_fill) {
-  BRV_TRY(std::string text, endpoint_body(spec, body, context_fill));
-  return open_api_request(client, spec.path, std::move(text), endpoint_context(spec, context_fill));
+  return open_endpoint_receiving(client, spec, body, context_fill, 0);
 }
 
 Status call_endpoint(const ApiClient& client, const EndpointSpec& spec, const void* body, void* answer,
@@ -92,10 +101,7 @@ Status receive_endpoint_answer(const ApiClient& client, const EndpointSpec& spec
   // A long body comes in a few large receives rather than many of
   // libcurl's default 16 KiB.
   constexpr std::size_t kLongBodyReceiveBytes = 512 * 1024;
-  BRV_TRY(std::string text, endpoint_body(spec, body, context_fill));
-  HttpRequest request = api_post(client, spec.path, std::move(text));
-  request.receive_buffer = kLongBodyReceiveBytes;
-  BRV_TRY(OpenResponse response, send_api_request(client, std::move(request), endpoint_context(spec, context_fill)));
+  BRV_TRY(OpenResponse response, open_endpoint_receiving(client, spec, body, context_fill, kLongBodyReceiveBytes));
   // Each piece is handled where it was received: nothing is copied to be
   // handed over, and no more than one piece of the transfer is held.
   Status taken;
