@@ -4,7 +4,8 @@
 
 namespace brv::api {
 
-BodyReadAhead::BodyReadAhead(OpenResponse& response) : response_(response), thread_([this] { run(); }) {}
+BodyReadAhead::BodyReadAhead(OpenResponse& response, std::chrono::milliseconds longest_wait)
+    : response_(response), longest_wait_(longest_wait), thread_([this] { run(); }) {}
 
 BodyReadAhead::~BodyReadAhead() {
   {
@@ -32,7 +33,7 @@ void BodyReadAhead::run() {
     // as they are written.
     constexpr std::size_t kPieceRoom = 2 * 1024 * 1024;
     bytes.reserve(kPieceRoom);
-    HttpResult<bool> more = response_.read_chunk_until(bytes, stop_);
+    HttpResult<bool> more = response_.read_chunk_until(bytes, stop_, longest_wait_);
     std::unique_lock<std::mutex> lock(mutex_);
     // The piece before this one must be taken first: one piece waits at most.
     taken_.wait(lock, [this] { return stop_ || !waiting_; });

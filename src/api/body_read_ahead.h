@@ -14,6 +14,7 @@
 // rather than growing memory.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -28,8 +29,10 @@ namespace brv::api {
 class BodyReadAhead {
 public:
   // Starts reading `response`, which must outlive this object and must not
-  // be used otherwise until this object is gone.
-  explicit BodyReadAhead(OpenResponse& response);
+  // be used otherwise until this object is gone. A receive that waits for
+  // the server looks whether it is still wanted at least every
+  // `longest_wait`; going away wakes it at once in any case.
+  explicit BodyReadAhead(OpenResponse& response, std::chrono::milliseconds longest_wait = kLongestReceiveWait);
   // Stops the thread (a read under way is woken) and waits for it.
   ~BodyReadAhead();
   BodyReadAhead(const BodyReadAhead&) = delete;
@@ -49,6 +52,7 @@ private:
   void run();
 
   OpenResponse& response_;
+  std::chrono::milliseconds longest_wait_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable arrived_;  // a piece is waiting

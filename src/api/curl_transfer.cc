@@ -438,14 +438,14 @@ void collect_finished(Lane& lane) {
   }
 }
 
-void drive(Lane& lane, const std::function<bool()>& until) {
+void drive(Lane& lane, const std::function<bool()>& until, std::chrono::milliseconds longest_wait) {
   const CurlLibrary& curl = curl_library();
   for (;;) {
     int running = 0;
     curl.multi_perform(lane.multi(), &running);
     collect_finished(lane);
     if (until() || running == 0) return;
-    curl.multi_poll(lane.multi(), nullptr, 0, 1000, nullptr);
+    curl.multi_poll(lane.multi(), nullptr, 0, static_cast<int>(longest_wait.count()), nullptr);
   }
 }
 

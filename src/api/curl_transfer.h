@@ -153,7 +153,8 @@ private:
 
 // Runs curl on the lane until `until()` holds or nothing is left to run.
 // Finished exchanges are told through their finish().
-void drive(Lane& lane, const std::function<bool()>& until);
+void drive(Lane& lane, const std::function<bool()>& until,
+           std::chrono::milliseconds longest_wait = kLongestReceiveWait);
 
 // Reads curl's completion messages and hands each to its exchange.
 void collect_finished(Lane& lane);

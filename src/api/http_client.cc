@@ -1,6 +1,7 @@
 #include "api/http_client.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 
@@ -45,19 +46,25 @@ public:
   }
 
   // Runs the transfer, the body let through, until `until()` holds or it
-  // is over.
-  void drive_until(const std::function<bool()>& until) {
+  // is over, asking `until()` at least every `longest_wait`.
+  void drive_until(const std::function<bool()>& until, std::chrono::milliseconds longest_wait = kLongestReceiveWait) {
     exchange_->release_body();
-    drive(*lane_, [&] { return exchange_->done() || until(); });
+    drive(*lane_, [&] { return exchange_->done() || until(); }, longest_wait);
   }
 
   // Ends a wait of drive_until early (from any thread).
-  void wake() { curl_library().multi_wakeup(lane_->multi()); }
+  void wake() {
+    woken_ = true;
+    curl_library().multi_wakeup(lane_->multi());
+  }
+  // Whether wake() was called since the last look.
+  bool take_wake() { return woken_.exchange(false); }
 
 private:
   std::shared_ptr<ClientCore> core_;
   std::unique_ptr<Lane> lane_;
   std::unique_ptr<Exchange> exchange_;
+  std::atomic<bool> woken_{false};
 };
 
 }  // namespace detail
@@ -293,11 +300,21 @@ HttpResult<bool> OpenResponse::read_through(const std::function<bool(std::string
   return true;
 }
 
-HttpResult<bool> OpenResponse::read_chunk_until(std::string& chunk, const std::atomic<bool>& stop) {
+HttpResult<bool> OpenResponse::read_chunk_until(std::string& chunk, const std::atomic<bool>& stop,
+                                                std::chrono::milliseconds longest_wait) {
   detail::Exchange& ex = transfer_->exchange();
   if (ex.body_offset() == ex.body().size() && !ex.done()) {
     const std::size_t seen = ex.body().size();
-    transfer_->drive_until([&] { return ex.body().size() > seen || stop.load(); });
+    // `stop` is looked at first, then when a wake-up comes and every
+    // `longest_wait` (libcurl's own timers end a wait more often).
+    auto next_look = std::chrono::steady_clock::now();
+    const auto stopped = [&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (!transfer_->take_wake() && now < next_look) return false;
+      next_look = now + longest_wait;
+      return stop.load();
+    };
+    transfer_->drive_until([&] { return ex.body().size() > seen || stopped(); }, longest_wait);
     if (ex.body().size() == seen && stop.load()) return false;
   }
   return read_chunk(chunk);

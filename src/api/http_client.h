@@ -127,9 +127,11 @@ public:
                                 std::size_t max_body = kMaxResponseBodyBytes);
 
   // As read_chunk, also returning false, with nothing read, once `stop` is
-  // set; wake() makes a wait under way look at `stop` at once. wake() is
-  // the one member that may be called from another thread.
-  HttpResult<bool> read_chunk_until(std::string& chunk, const std::atomic<bool>& stop);
+  // set; wake() makes a wait under way look at `stop` at once, and without
+  // one it looks again after `longest_wait` on its own. wake() is the one
+  // member that may be called from another thread.
+  HttpResult<bool> read_chunk_until(std::string& chunk, const std::atomic<bool>& stop,
+                                    std::chrono::milliseconds longest_wait = kLongestReceiveWait);
   void wake();
 
   // Reads the rest of the body as lines (each capped as by read_line); stops

@@ -17,6 +17,11 @@
 
 namespace brv::api {
 
+// The longest one wait for the network lasts before the waiting read looks
+// again on its own whether it should go on (a time limit passed, a stop
+// asked for); a wake-up makes it look at once.
+inline constexpr std::chrono::milliseconds kLongestReceiveWait{1000};
+
 // One header line. Response header names are held in lower case; request
 // header names are sent as given.
 struct HttpHeader {

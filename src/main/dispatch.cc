@@ -35,10 +35,6 @@ std::optional<std::filesystem::path> project_file_path(const Cli& cli) {
   return cli.workers_config_file;
 }
 
-EnvironmentChoice choose_environment(const Cli& cli, const std::optional<std::filesystem::path>& project_file) {
-  return config::choose_environment(cli.env, config::ProjectFile(project_file));
-}
-
 Status check_no_workers_config_override(const Cli& cli) {
   if (cli.workers_config_file && !cli.workers_config_file->empty()) {
     return error::usage_error("The workers config override cannot be used with apps commands.")

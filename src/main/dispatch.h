@@ -21,12 +21,6 @@ namespace brv::main {
 // readers then use "workers.json" in the current directory).
 std::optional<std::filesystem::path> project_file_path(const Cli& cli);
 
-// The environment of a run (config::choose_environment with --env / BRIVEL_ENV).
-using config::EnvironmentChoice;
-EnvironmentChoice choose_environment(const Cli& cli, const std::optional<std::filesystem::path>& project_file);
-
-using config::unreadable_project_file_warning;
-
 // The apps commands refuse a non-empty workers config override (option or
 // BRIVEL_WORKERS_CONFIG_FILE) before doing anything: a usage error.
 Status check_no_workers_config_override(const Cli& cli);

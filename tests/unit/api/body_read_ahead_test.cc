@@ -94,13 +94,14 @@ TEST_F(BodyReadAheadTest, ACutBodyGivesItsBytesThenTheFailureForGood) {
 TEST_F(BodyReadAheadTest, DroppingItWhileTheServerIsSilentReturnsAtOnce) {
   // The second line is minutes away, and the drop is awaited for far less:
   // only a drop that waits for the server can miss it, however loaded the
-  // machine.
+  // machine. The receive would look again on its own only after two
+  // minutes, so only the drop's wake-up can end its wait in time.
   server.route("GET", "/endless", FakeResponse::lines({"1", "2", "3"}, 300s));
   {
     auto opened = client.open(get(server.url("/endless")));
     ASSERT_TRUE(opened);
     std::string chunk;
-    auto body = std::make_unique<BodyReadAhead>(*opened);
+    auto body = std::make_unique<BodyReadAhead>(*opened, 120s);
     auto more = body->read_chunk(chunk);
     ASSERT_TRUE(more && *more);
     EXPECT_EQ(chunk, "1\n");

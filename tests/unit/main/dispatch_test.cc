@@ -43,57 +43,65 @@ TEST(ProjectFilePathTest, AppsAndOtherCommands) {
   for (const Case& c : cases) EXPECT_EQ(project_file_path(c.cli), c.expected);
 }
 
-class EnvironmentChoiceTest : public ::testing::Test {
+// The environment a run's context works out from its command line: --env,
+// else the project file's, else prod, with a warning for a file passed over.
+class RunEnvironmentTest : public ::testing::Test {
 protected:
   fs::path file(const std::string& text) {
     fs::path path = dir_.path() / "workers.json";
     testing::write_file(path, text);
     return path;
   }
+  struct Seen {
+    Environment environment;
+    std::string err;
+  };
+  static Seen run_environment(Cli cli, const fs::path& project_file) {
+    cli.workers_config_file = project_file;
+    testing::TestContext t({.run = run_options(cli)});
+    const Environment environment = t.ctx().run_context().environment;
+    return Seen{environment, t.err()};
+  }
   testing::TempDir dir_;
 };
 
-TEST_F(EnvironmentChoiceTest, ProjectFileEnvironmentUnlessEnvGiven) {
+TEST_F(RunEnvironmentTest, ProjectFileEnvironmentUnlessEnvGiven) {
   const fs::path dev = file(R"({"version":"1","environment":"dev"})");
   Cli cli = workers_cli();
-  EnvironmentChoice from_file = choose_environment(cli, dev);
+  const Seen from_file = run_environment(cli, dev);
   EXPECT_EQ(from_file.environment, Environment::Dev);
-  EXPECT_FALSE(from_file.unreadable_project_file);
+  EXPECT_EQ(from_file.err, "");
 
   cli.env = Environment::Stg;
-  EXPECT_EQ(choose_environment(cli, dev).environment, Environment::Stg);
+  EXPECT_EQ(run_environment(cli, dev).environment, Environment::Stg);
 }
 
-TEST_F(EnvironmentChoiceTest, MissingFileIsProdWithoutComplaint) {
-  EnvironmentChoice choice = choose_environment(workers_cli(), dir_.path() / "absent.json");
-  EXPECT_EQ(choice.environment, Environment::Prod);
-  EXPECT_FALSE(choice.unreadable_project_file);
-  EXPECT_FALSE(choose_environment(workers_cli(), fs::path("")).unreadable_project_file);
+TEST_F(RunEnvironmentTest, MissingFileIsProdWithoutComplaint) {
+  const Seen missing = run_environment(workers_cli(), dir_.path() / "absent.json");
+  EXPECT_EQ(missing.environment, Environment::Prod);
+  EXPECT_EQ(missing.err, "");
+  EXPECT_EQ(run_environment(workers_cli(), fs::path("")).err, "");
 }
 
-TEST_F(EnvironmentChoiceTest, BrokenFileIsProdAndKeepsItsError) {
+TEST_F(RunEnvironmentTest, BrokenFileIsProdAndSaysSo) {
   for (const char* text : {"{ nope", R"({"version":"1"})", R"({"version":"1","environment":"qa"})"}) {
     const fs::path broken = file(text);
-    EnvironmentChoice choice = choose_environment(workers_cli(), broken);
-    EXPECT_EQ(choice.environment, Environment::Prod) << text;
-    ASSERT_TRUE(choice.unreadable_project_file) << text;
-    EXPECT_EQ(choice.unreadable_project_file->message(), "Failed to parse " + broken.string());
-    const std::string warning = unreadable_project_file_warning(*choice.unreadable_project_file);
-    EXPECT_EQ(warning.rfind("Failed to parse " + broken.string() + ": ", 0), 0u) << warning;
-    EXPECT_TRUE(warning.size() > 28 && warning.substr(warning.size() - 28) == "; using the prod environment")
-        << warning;
+    const Seen seen = run_environment(workers_cli(), broken);
+    EXPECT_EQ(seen.environment, Environment::Prod) << text;
+    EXPECT_EQ(seen.err.rfind("warning: Failed to parse " + broken.string() + ": ", 0), 0u) << seen.err;
+    const std::string tail = "; using the prod environment\n";
+    EXPECT_TRUE(seen.err.size() > tail.size() && seen.err.substr(seen.err.size() - tail.size()) == tail) << seen.err;
   }
   // With --env the file is not read, so a broken one goes unnoticed.
   Cli cli = workers_cli();
   cli.env = Environment::Dev;
-  EXPECT_FALSE(choose_environment(cli, file("{ nope")).unreadable_project_file);
+  EXPECT_EQ(run_environment(cli, file("{ nope")).err, "");
 }
 
-TEST_F(EnvironmentChoiceTest, UnreadableFileCountsAsBroken) {
-  EnvironmentChoice choice = choose_environment(workers_cli(), dir_.path());  // a directory
-  EXPECT_EQ(choice.environment, Environment::Prod);
-  ASSERT_TRUE(choice.unreadable_project_file);
-  EXPECT_EQ(choice.unreadable_project_file->message(), "Failed to read " + dir_.path().string());
+TEST_F(RunEnvironmentTest, UnreadableFileCountsAsBroken) {
+  const Seen seen = run_environment(workers_cli(), dir_.path());  // a directory
+  EXPECT_EQ(seen.environment, Environment::Prod);
+  EXPECT_EQ(seen.err.rfind("warning: Failed to read " + dir_.path().string() + ": ", 0), 0u) << seen.err;
 }
 
 TEST(AppsOverrideCheckTest, OnlyANonEmptyWorkersOverrideIsRefused) {
