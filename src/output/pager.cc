@@ -8,6 +8,7 @@
 
 #include "output/color_stream.h"
 #include "output/stderr_lock.h"
+#include "output/stdout_lock.h"
 #include "output/unicode.h"
 #include "platform/spawn.h"
 #include "platform/terminal_signals.h"
@@ -17,9 +18,11 @@
 namespace brv::output {
 namespace {
 
-void print_directly(std::string_view text) {
-  std::fflush(stdout);
-  (void)platform::write_all(STDOUT_FILENO, text);
+IoStatus print_directly(std::string_view text) {
+  StdoutLock out(stdout);
+  IoStatus written = out.write(text);
+  if (written) written = out.flush();
+  return written;
 }
 
 }  // namespace
@@ -37,12 +40,9 @@ std::vector<std::string> pager_command(const std::optional<std::string>& pager_v
   return command;
 }
 
-void spawn_pager(std::string_view text, const OutputEnv& env) {
+IoStatus spawn_pager(std::string_view text, const OutputEnv& env) {
   std::vector<std::string> command = pager_command(env.var("PAGER"));
-  if (command.empty()) {
-    print_directly(text);
-    return;
-  }
+  if (command.empty()) return print_directly(text);
   platform::SpawnOptions options;
   options.argv = std::move(command);
   options.stdin_mode = platform::Stdio::Pipe;
@@ -52,14 +52,12 @@ void spawn_pager(std::string_view text, const OutputEnv& env) {
   // Whatever stdio holds for standard output belongs before the pager's screen.
   std::fflush(stdout);
   platform::Spawned spawned = platform::spawn(options);
-  if (!spawned.ok()) {
-    print_directly(text);
-    return;
-  }
+  if (!spawned.ok()) return print_directly(text);
   // A pager left early makes this write fail with EPIPE (SIGPIPE is ignored
   // process-wide); the rest of the text is dropped.
   (void)platform::write_all(spawned.child->stdin_fd(), text);
   (void)spawned.child->wait();
+  return {};
 }
 
 void show_cursor_stderr() {

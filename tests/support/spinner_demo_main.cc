@@ -71,13 +71,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "pager") {
-    brv::output::spawn_pager(numbered_text(std::strtoull(arg.c_str(), nullptr, 10)), ctx.output_env());
-    std::fputs("after pager\n", stderr);
-    return 0;
+    const brv::IoStatus shown =
+        brv::output::spawn_pager(numbered_text(std::strtoull(arg.c_str(), nullptr, 10)), ctx.output_env());
+    std::fputs(shown ? "after pager\n" : "pager text not shown\n", stderr);
+    return shown ? 0 : 1;
   }
   if (command == "pager-text") {
-    brv::output::spawn_pager(arg, ctx.output_env());
-    return 0;
+    if (brv::output::spawn_pager(arg, ctx.output_env())) return 0;
+    std::fputs("pager text not shown\n", stderr);
+    return 1;
   }
   if (command == "cursor") {
     brv::output::show_cursor_stderr();

@@ -160,6 +160,11 @@ TEST_F(PagerTest, NoUsablePagerPrintsTheTextItself) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "exact text") << "PAGER='" << pager << "'";
     EXPECT_EQ(result.err, "");
+    // Printed itself, the text that cannot be written is a failure.
+    auto lost = run_process({"/bin/sh", "-c", "exec \"$0\" pager-text 'exact text' >/dev/full", demo()},
+                            env({{"PAGER", pager}}));
+    EXPECT_EQ(lost.exit_code, 1) << "PAGER='" << pager << "'";
+    EXPECT_EQ(lost.err, "pager text not shown\n");
   }
 }
 

@@ -26,6 +26,13 @@ ProcessResult run_brv_redirected(const BrvSandbox& sandbox, const std::vector<st
 
 constexpr const char* kAllClosed = "<&- >&- 2>&-";
 
+// "a b c" for the trace of a row.
+std::string joined_args(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) text += (text.empty() ? "" : " ") + arg;
+  return text;
+}
+
 // A closed standard output is held open so that nothing else takes its
 // number, yet writing the result to it fails with the error each command
 // names for a write that fails. A closed standard input reads as empty.
@@ -36,7 +43,12 @@ TEST(UnwritableOutputTest, ClosedDescriptorsEndTheCommandAsItsOutputAllows) {
     int exit_code;
     const char* out;
     const char* err;
-    std::size_t requests;  // sent to the fake public API
+    std::size_t requests;  // sent to the fake service
+  };
+  constexpr const char* kWorker = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  const std::vector<std::string> stream_exec = {"workers", "exec", "k", "--worker-id", kWorker, "--stream", "-d", "{}"};
+  const auto verification = [&](const char* state, const char* format) {
+    return std::vector<std::string>{"workers", "webhooks", "verification", state, "hook", "--worker-id", kWorker, format};
   };
   const std::vector<Row> rows = {
       {{"completions", "bash"}, ">&-", 1, "", "error: failed to write shell completions\n", 0},
@@ -49,22 +61,37 @@ TEST(UnwritableOutputTest, ClosedDescriptorsEndTheCommandAsItsOutputAllows) {
       {{"auth", "token"}, "<&-", 0, "abc\n", "", 0},
       // No body from the empty input: a GET, answered and printed.
       {{"api", "v1/users/me"}, "<&-", 0, "{\"id\":\"u1\"}\n", "", 1},
+      // The switch is made, then its result cannot be shown.
+      {verification("enable", "--plain"), ">/dev/full", 1, "", "error: Failed to write output\n", 1},
+      {verification("disable", "--plain"), ">&-", 1, "", "error: Failed to write output\n", 1},
+      {verification("enable", "--json"), ">&-", 1, "", "error: Failed to write JSON output\n", 1},
+      {verification("disable", "--json"), ">/dev/full", 1, "", "error: Failed to write JSON output\n", 1},
+      // The worker's log line before the result still reaches standard error.
+      {stream_exec, ">/dev/full", 1, "", "[worker] hi\nerror: Failed to write output\n", 1},
+      {stream_exec, ">&-", 1, "", "[worker] hi\nerror: Failed to write output\n", 1},
   };
   FakeBrivel server;
   server.route("GET", "/v1/users/me", FakeResponse::json(200, R"({"id":"u1"})"));
+  server.route("POST", "/api/v3/workersUpdateWebhookSyncVerificationEnabled",
+               FakeResponse::json(200, R"({"capability":{"_tag":"webhook","key":"hook"}})"));
+  server.route("POST", "/api/v3/workersRunCapability",
+               FakeResponse::lines({R"({"_tag":"log","event":{"stream":"stdout","data":"hi"}})",
+                                    R"({"_tag":"result","result":{"ok":true}})"}));
   BrvRunOptions options;
   options.env = {{"BRIVEL_API_BASE_URL", server.base_url()},
                  {"BRIVEL_API_VERSION", "2026-03-11"},
-                 {"BRIVEL_API_TOKEN", "abc"}};
+                 {"BRIVEL_API_TOKEN", "abc"},
+                 {"BRIVEL_BASE_URL", server.base_url()},
+                 {"BRIVEL_WORKSPACE_ID", "ws-1"}};
   const BrvSandbox sandbox;
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.args.front() + " " + row.args[1] + " " + row.redirections);
-    const std::size_t sent_before = server.requests_to("/v1/users/me").size();
+    SCOPED_TRACE(joined_args(row.args) + " " + row.redirections);
+    const std::size_t sent_before = server.request_count();
     ProcessResult result = run_brv_redirected(sandbox, row.args, row.redirections, options);
     EXPECT_EQ(result.exit_code, row.exit_code) << result.err;
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err, row.err);
-    EXPECT_EQ(server.requests_to("/v1/users/me").size() - sent_before, row.requests);
+    EXPECT_EQ(server.request_count() - sent_before, row.requests);
   }
 }
 

@@ -25,29 +25,30 @@ constexpr std::string_view kReadFailed = "Failed to read exec stream";
 
 }  // namespace
 
-void handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
-                             records::ExecOutcome& outcome) {
-  ExecLinePrinter(ctx, err).handle(line, outcome);
+Status handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
+                               records::ExecOutcome& outcome) {
+  return ExecLinePrinter(ctx, err).handle(line, outcome);
 }
 
-void ExecLinePrinter::handle(std::string_view line, records::ExecOutcome& outcome) {
+Status ExecLinePrinter::handle(std::string_view line, records::ExecOutcome& outcome) {
   auto parsed = records::parse_exec_stream_line(line);
-  if (!parsed) return;
+  if (!parsed) return {};
   records::take_line(outcome, *parsed);
-  std::visit(
-      [&](const auto& entry) {
+  return std::visit(
+      [&](const auto& entry) -> Status {
         using Entry = std::decay_t<decltype(entry)>;
         if constexpr (std::is_same_v<Entry, records::ExecStreamResult>) {
           std::string text = json::to_pretty_text(entry.result);
           if (stdout_terminal_) json::escape_c1_controls(text);
           flush();
-          (void)ctx_.write_stdout(text + "\n");
+          return ctx_.write_stdout(text + "\n");
         } else if constexpr (std::is_same_v<Entry, records::ExecStreamError>) {
           const std::string message = output::sanitize_server_text(entry.error);
           (void)err_.gather(batch_, {output::style::kErrorLabel, "error:", output::style::kReset, " ", message, "\n"});
         } else {
           print_log(entry.event.stream, entry.event.data);
         }
+        return {};
       },
       *parsed);
 }
@@ -106,7 +107,10 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
   records::LineSplitter splitter;
   std::string chunk;
   std::string decoded;
+  // A result that could not be written: the lines after it are not shown.
+  Status written;
   const std::function<void(std::string_view)> handle = [&](std::string_view bytes) {
+    if (!written) return;
     printer.flush_if_large();
     if (printer.handle_compact_log(bytes)) return;  // the common line, read in place
     // A line feed never falls inside a UTF-8 sequence, so decoding each line
@@ -118,7 +122,7 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
       text = decoded;
     }
     const std::string_view trimmed = ids::trim_white_space(text);
-    if (!trimmed.empty()) printer.handle(trimmed, outcome);
+    if (!trimmed.empty()) written = printer.handle(trimmed, outcome);
   };
   // The next pieces are received while the last ones are shown.
   api::BodyReadAhead body(response);
@@ -128,12 +132,14 @@ Status read_exec_stream(const Context& ctx, api::OpenResponse& response) {
     if (!*more) break;
     const bool fits = splitter.feed(chunk, handle);
     printer.flush();  // the lines this piece completed, in one write
+    if (!written) return written;
     if (!fits) {
       return CliError::network(std::string(kReadFailed) + ": " + records::stream_line_too_long_text(), nullptr);
     }
   }
   if (auto rest = splitter.finish()) handle(*rest);
   printer.flush();
+  if (!written) return written;
   switch (outcome.end()) {
     case records::StreamEnd::Error:
       return error::api_error_with_hint("Run failed.", std::string(kRunFailedHint));

@@ -21,9 +21,11 @@ inline constexpr std::string_view kRunFailedHint =
 // as pretty JSON on standard output; an error as "error: <message>" (label
 // bold red) and a log event as "[worker] <data>" or, for the "stderr"
 // stream, "[worker:err] <data>" (prefix dim) on `err`. A line that is not
-// one of the three is skipped without a word. Failed writes are ignored.
-void handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
-                             records::ExecOutcome& outcome);
+// one of the three is skipped without a word. A result that cannot be
+// written on standard output is the error "Failed to write output"; failed
+// writes on `err` are ignored.
+Status handle_exec_stream_line(const Context& ctx, std::string_view line, output::StyledStream& err,
+                               records::ExecOutcome& outcome);
 
 // handle_exec_stream_line for every line of one stream, with the terminal
 // facts of the two streams read once. The lines for `err` are gathered
@@ -39,7 +41,7 @@ public:
   ExecLinePrinter(const ExecLinePrinter&) = delete;
   ExecLinePrinter& operator=(const ExecLinePrinter&) = delete;
 
-  void handle(std::string_view line, records::ExecOutcome& outcome);
+  Status handle(std::string_view line, records::ExecOutcome& outcome);
   // Shows `bytes`, a line as received, when it is a log line in the
   // compact form (see records::read_compact_exec_log), as handle() would
   // show it; false, showing nothing, for any other line.
@@ -77,7 +79,8 @@ private:
 // line; once the body has ended, an error line makes the run fail with
 // "Run failed." (and the runs hint), and a body with neither a result nor
 // an error line is a cut stream. A failed read is "Failed to read exec
-// stream".
+// stream"; a result that cannot be written ends the reading with the
+// write's error.
 Status read_exec_stream(const Context& ctx, api::OpenResponse& response);
 
 }  // namespace brv::commands::workers::exec

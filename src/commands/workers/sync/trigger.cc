@@ -62,7 +62,10 @@ Status show_preview(Context& ctx, const Args& args, const records::SyncDryRunRes
     (void)err.write_pieces({output::style::kDim, "hint:", output::style::kReset, " pass --context '",
                             json::to_compact_text(result.next_context), "' to fetch the next page\n"});
   }
-  if (!result.objects.empty()) output::spawn_pager(objects_text(result.objects), ctx.output_env());
+  if (result.objects.empty()) return {};
+  if (IoStatus shown = output::spawn_pager(objects_text(result.objects), ctx.output_env()); !shown) {
+    return error::write_output_error(std::move(shown).error());
+  }
   return {};
 }
 

@@ -17,14 +17,11 @@ Status print_webhook_verification_result(Context& ctx, output::OutputMode mode, 
                   output::sanitize_server_text(key) + "'");
       return {};
     case output::OutputMode::Plain:
-      (void)ctx.write_stdout(output::sanitize_server_text(key) + "\n");
-      return {};
+      return ctx.write_stdout(output::sanitize_server_text(key) + "\n");
     case output::OutputMode::Json: {
       const nlohmann::json result = {{"key", std::string(key)}, {"sync_verification_enabled", enabled}};
       output::StdoutLock out = ctx.lock_stdout();
-      Status written = output::write_json_pretty(out, result, "Failed to serialize response");
-      if (!written && written.error().is(CliError::Kind::Json)) return written;
-      return {};
+      return output::write_json_pretty(out, result, "Failed to serialize response");
     }
   }
   return {};

@@ -14,7 +14,8 @@ namespace brv::commands::workers::webhooks::verification {
 // The result of a switch: (table) "✔ Enabled|Disabled synchronous
 // verification for webhook '<key>'" on standard error; (plain) the key; (JSON)
 // {"key", "sync_verification_enabled"}. A failed write on standard output is
-// ignored.
+// the error of the printer used ("Failed to write output", "Failed to write
+// JSON output").
 Status print_webhook_verification_result(Context& ctx, output::OutputMode mode, std::string_view key, bool enabled);
 
 // Worker ID, credentials, client, the switch request; the key joins the

@@ -13,7 +13,7 @@ using brv::testing::TestContext;
 records::StreamEnd handle_all(TestContext& t, const std::vector<std::string>& lines) {
   output::StyledStream err = t.ctx().stderr_stream();
   records::ExecOutcome outcome;
-  for (const std::string& line : lines) handle_exec_stream_line(t.ctx(), line, err, outcome);
+  for (const std::string& line : lines) EXPECT_TRUE(handle_exec_stream_line(t.ctx(), line, err, outcome)) << line;
   return outcome.end();
 }
 
@@ -56,7 +56,7 @@ std::string shown_on_stderr(TestContext& t, const std::vector<std::string>& line
     ExecLinePrinter printer(t.ctx(), err);
     for (const std::string& line : lines) {
       if (compact_first && printer.handle_compact_log(line)) continue;
-      printer.handle(line, outcome);
+      EXPECT_TRUE(printer.handle(line, outcome)) << line;
     }
   }
   return t.err();
