@@ -49,22 +49,40 @@ Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<
   return std::optional<WorkersLocalConfig>(std::move(config));
 }
 
+namespace {
+
+// A project file is replaced whole like the state files, but keeps the
+// permissions it had (or the usual ones when new): it is a user's file. A
+// link is written through only while it stays inside the project.
+platform::AtomicWriteOptions project_file_write_options() {
+  return {.create_mode = 0666, .keep_target_mode = true, .follow_target_link = true, .confine_target_link = true};
+}
+
+// "Failed to write <path>" for a project file, with the reason shown
+// whether or not the run is verbose (a missing or read-only folder, a full
+// disk is for the user to mend): a refused link explained in the hint, any
+// other system error as the cause.
+CliError project_file_write_error(const std::string& path_text, const platform::SystemError& failure) {
+  if (failure.code == ELOOP) return state_write_error("Failed to write " + path_text, failure);
+  return CliError::io("Failed to write " + path_text, error::ErrorSource::make_shown_always(failure.text));
+}
+
+}  // namespace
+
 Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config) {
   BRV_TRY(auto path, workers_json_path(override_path));
   std::string path_text = path.string();
   BRV_TRY(auto bytes, serialize_workers_local_config(config, path_text));
-  // A project file is replaced whole like the state files, but keeps the
-  // permissions it had (or the usual ones when new): it is a user's file. A
-  // link is written through only while it stays inside the project.
-  platform::AtomicWriteOptions options{
-      .create_mode = 0666, .keep_target_mode = true, .follow_target_link = true, .confine_target_link = true};
-  return write_state_file(path, bytes, "Failed to write " + path_text, options);
+  if (auto failed = platform::write_file_atomically(path, bytes, project_file_write_options())) {
+    return project_file_write_error(path_text, *failed);
+  }
+  return {};
 }
 
 Status check_workers_json_writable(const std::optional<std::filesystem::path>& override_path) {
   BRV_TRY(auto path, workers_json_path(override_path));
-  if (auto refused = platform::check_confined_write(path)) {
-    return state_write_error("Failed to write " + path.string(), *refused);
+  if (auto refused = platform::check_atomic_write(path, project_file_write_options())) {
+    return project_file_write_error(path.string(), *refused);
   }
   return {};
 }

@@ -37,12 +37,17 @@ Result<std::filesystem::path> workers_json_path(const std::optional<std::filesys
 // None when the file does not exist.
 Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<std::filesystem::path>& override_path);
 // Writes the project file whole (through a temporary file and a rename, so
-// a crash never leaves it cut short); its directory must exist.
+// a crash never leaves it cut short); its directory must exist. A failure
+// is "Failed to write <path>" with the system error shown as its cause, or
+// for a refused link explained in the hint.
 Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config);
-// The refusal write_workers_json would meet at the project file's path (a
-// directory that is not there, a link leading out of its directory or to
-// nothing), with the same error, for a command to check before it changes
-// anything on the platform.
+// Whether write_workers_json could write at the project file's path, found
+// out by making and removing its temporary file there (platform::
+// check_atomic_write): a folder that is not there or is no folder, one the
+// user may not write to, a read-only file system, a link leading out of its
+// directory or to nothing fail with the error the write would give. For a
+// command to check before it changes anything on the platform; only a disk
+// that fills up in between can still fail the write.
 Status check_workers_json_writable(const std::optional<std::filesystem::path>& override_path);
 
 // A run's project file, read at most once: the path chosen for the run

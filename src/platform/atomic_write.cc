@@ -128,6 +128,36 @@ std::optional<SystemError> write_stream_in_place(const fs::path& path, std::stri
   return std::nullopt;
 }
 
+// Where write_file_atomically puts the bytes for `target`: the file a link
+// there leads to when `options` follow it, or `target` itself; a link or a
+// way the options refuse is the refusal.
+std::optional<SystemError> resolve_atomic_target(const fs::path& target, const AtomicWriteOptions& options,
+                                                 fs::path& resolved) {
+  resolved = target;
+  if (options.confine_target_link && !options.confine_within.empty()) {
+    if (auto refused = check_confined_write(target, options.confine_within)) return refused;
+  }
+  struct stat link_stat {};
+  if (options.confine_target_link && ::lstat(target.c_str(), &link_stat) == 0 && S_ISLNK(link_stat.st_mode)) {
+    return confined_link_target(target, confinement_base(target, options.confine_within), resolved);
+  }
+  if (options.follow_target_link) resolved = resolve_write_target(target);
+  return std::nullopt;
+}
+
+// Whether `path` is a pipe or a character device (asked of the path itself:
+// /proc's links to pipes resolve to no name).
+bool is_stream_target(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+// The folder the temporary file of a write of `resolved` is made in.
+fs::path atomic_temp_folder(const fs::path& resolved) {
+  fs::path dir = resolved.parent_path();
+  return dir.empty() ? fs::path(".") : dir;
+}
+
 }  // namespace
 
 std::optional<SystemError> check_confined_write(const fs::path& target, const fs::path& within) {
@@ -172,27 +202,9 @@ fs::path resolve_write_target(const fs::path& target) {
 
 std::optional<SystemError> write_file_atomically(const fs::path& target, std::string_view bytes,
                                                  const AtomicWriteOptions& options) {
-  fs::path resolved = target;
-  struct stat link_stat {};
-  if (options.confine_target_link && !options.confine_within.empty()) {
-    if (auto refused = check_confined_write(target, options.confine_within)) return refused;
-  }
-  if (options.confine_target_link && ::lstat(target.c_str(), &link_stat) == 0 && S_ISLNK(link_stat.st_mode)) {
-    if (auto refused = confined_link_target(target, confinement_base(target, options.confine_within), resolved)) {
-      return refused;
-    }
-  } else if (options.follow_target_link) {
-    resolved = resolve_write_target(target);
-  }
-  if (options.write_streams_in_place) {
-    struct stat st {};
-    // Asked of the path itself: /proc's links to pipes resolve to no name.
-    if (::stat(target.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
-      return write_stream_in_place(target, bytes);
-    }
-  }
-  fs::path dir = resolved.parent_path();
-  if (dir.empty()) dir = ".";
+  fs::path resolved;
+  if (auto refused = resolve_atomic_target(target, options, resolved)) return refused;
+  if (options.write_streams_in_place && is_stream_target(target)) return write_stream_in_place(target, bytes);
 
   mode_t mode = options.create_mode;
   bool exact_mode = false;
@@ -206,13 +218,30 @@ std::optional<SystemError> write_file_atomically(const fs::path& target, std::st
 
   int fd = -1;
   fs::path temp_path;
-  if (auto failed = open_unique_file(dir, ".tmp", mode, fd, temp_path)) return failed;
+  if (auto failed = open_unique_file(atomic_temp_folder(resolved), ".tmp", mode, fd, temp_path)) return failed;
   TempFile temp(fd, temp_path);
 
   if (exact_mode && ::fchmod(temp.fd(), mode) != 0) return system_error(errno);
   if (auto failed = write_and_sync(temp, bytes)) return failed;
   if (::rename(temp.path().c_str(), resolved.c_str()) != 0) return system_error(errno);
   temp.mark_renamed();
+  return std::nullopt;
+}
+
+std::optional<SystemError> check_atomic_write(const fs::path& target, const AtomicWriteOptions& options) {
+  fs::path resolved;
+  if (auto refused = resolve_atomic_target(target, options, resolved)) return refused;
+  if (options.write_streams_in_place && is_stream_target(target)) return std::nullopt;
+  // A directory in the target's place would refuse the rename.
+  struct stat st {};
+  if (::stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return system_error(EISDIR);
+
+  int fd = -1;
+  fs::path temp_path;
+  if (auto failed = open_unique_file(atomic_temp_folder(resolved), ".tmp", options.create_mode, fd, temp_path)) {
+    return failed;
+  }
+  const TempFile made(fd, temp_path);  // closed and removed at once: making it was the test
   return std::nullopt;
 }
 

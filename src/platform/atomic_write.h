@@ -59,6 +59,18 @@ std::filesystem::path resolve_write_target(const std::filesystem::path& target);
                                                                std::string_view bytes,
                                                                const AtomicWriteOptions& options = {});
 
+// Tries what write_file_atomically(target, bytes, options) needs before
+// anything is written, for a caller about to take a step it cannot undo:
+// `target` is resolved as that write resolves it (a link it would refuse is
+// refused with the same error), a directory in the file's place is EISDIR,
+// and its temporary file is made in the same folder and removed at once. So
+// a folder that is missing or no folder, one the user may not write to and
+// a read-only file system fail here with the write's own system error. Only
+// room for the bytes is not tried: a disk that fills up can still fail the
+// write. A pipe or device written in place is not tried either.
+[[nodiscard]] std::optional<SystemError> check_atomic_write(const std::filesystem::path& target,
+                                                            const AtomicWriteOptions& options = {});
+
 // Creates `target` holding `bytes`, never touching an existing file: the
 // bytes go into a temporary file beside it (flushed to disk), which is then
 // hard-linked to `target` and removed. The link fails when anything is at

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "config_test_util.h"
+#include "support/process.h"
 
 namespace brv::config {
 namespace {
@@ -214,6 +215,36 @@ TEST_F(ProjectFileTest, TheWritabilityCheckForeseesTheWritesError) {
   EXPECT_EQ(get("victim.json"), "keep");
   EXPECT_TRUE(ProjectFile(at("project/workers.json")).check_writable().ok());
   EXPECT_TRUE(write_workers_json(at("project/workers.json"), config).ok());
+}
+
+// The check finds out by a write, so it also refuses a folder the user may
+// not write to (tried as an ordinary user: root writes anywhere); like the
+// write it shows the system's reason whether or not the run is verbose.
+TEST_F(ProjectFileTest, TheCheckTriesAWriteAndShowsItsReason) {
+  ::chmod(tmp_.path().c_str(), 0755);
+  put("locked/placeholder", "");
+  ::chmod(path("locked").c_str(), 0555);
+  const std::string locked = path("locked/app.json").string();
+  const int status = brv::testing::run_unprivileged([&] {
+    const Status checked = ProjectFile(fs::path(locked)).check_writable();
+    if (checked.ok()) return 11;
+    if (checked.error().message() != "Failed to write " + locked) return 12;
+    const error::ErrorSource* cause = checked.error().source();
+    if (cause == nullptr || cause->text() != "Permission denied (os error 13)" || !cause->shown_always()) return 13;
+    return 0;
+  });
+  ::chmod(path("locked").c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(fs::directory_iterator(path("locked"))->path().filename(), "placeholder");
+
+  WorkersLocalConfig config;
+  for (const Status& failed : {ProjectFile(at("nodir/app.json")).check_writable(),
+                               write_workers_json(at("nodir/app.json"), config)}) {
+    ASSERT_FALSE(failed.ok());
+    test::expect_error(failed.error(), Kind::Io, "Failed to write " + path("nodir/app.json").string(),
+                 "No such file or directory (os error 2)");
+    EXPECT_TRUE(failed.error().source()->shown_always());
+  }
 }
 
 }  // namespace

@@ -288,6 +288,67 @@ TEST(AtomicWriteTest, KillDuringWriteLeavesOldOrNewFileWhole) {
   EXPECT_GT(caught_mid_write, 0);
 }
 
+// The check before a step that cannot be undone tries the write's own first
+// step: where the write would fail before its bytes, the check fails with
+// the same system error; where it would succeed, the check passes. Either
+// way nothing is left behind and nothing is changed.
+TEST(AtomicWriteTest, TheCheckForeseesTheWriteAndLeavesNothing) {
+  TempDir tmp;
+  write_file(tmp / "existing.json", "old");
+  write_file(tmp / "outside.json", "keep");
+  fs::create_directories(tmp / "project");
+  fs::create_directories(tmp / "dir.json");
+  fs::create_symlink("../outside.json", tmp / "project" / "out.json");
+  AtomicWriteOptions confined;
+  confined.confine_target_link = true;
+  struct Case {
+    fs::path target;
+    int code;  // 0: the write goes through
+  } cases[] = {
+      {tmp / "new.json", 0},
+      {tmp / "existing.json", 0},
+      {tmp / "missing" / "f.json", ENOENT},
+      {tmp / "existing.json" / "f.json", ENOTDIR},
+      {tmp / "dir.json", EISDIR},
+      {tmp / "project" / "out.json", ELOOP},
+  };
+  for (const Case& c : cases) {
+    const auto checked = check_atomic_write(c.target, confined);
+    EXPECT_EQ(checked ? checked->code : 0, c.code) << c.target;
+    EXPECT_FALSE(fs::exists(tmp / "new.json"));
+    EXPECT_EQ(read_file(tmp / "existing.json"), "old");
+    for (const fs::path& dir : {tmp.path(), tmp / "project", tmp / "dir.json"}) {
+      EXPECT_TRUE(temp_files(dir).empty()) << c.target;
+    }
+    if (!checked) continue;
+    const auto written = write_file_atomically(c.target, "new", confined);
+    ASSERT_TRUE(written) << c.target;
+    EXPECT_EQ(written->code, checked->code) << c.target;
+    EXPECT_EQ(written->text, checked->text) << c.target;
+  }
+  EXPECT_EQ(read_file(tmp / "outside.json"), "keep");
+  EXPECT_FALSE(check_atomic_write(tmp / "new.json", confined));
+  EXPECT_FALSE(write_file_atomically(tmp / "new.json", "new", confined));
+}
+
+// A folder the user may not write to is found out by the check, run as an
+// ordinary user (root writes anywhere).
+TEST(AtomicWriteTest, TheCheckFindsAFolderTheUserMayNotWrite) {
+  TempDir tmp;
+  ::chmod(tmp.path().c_str(), 0755);
+  fs::create_directories(tmp / "ro");
+  ::chmod((tmp / "ro").c_str(), 0555);
+  const int status = run_unprivileged([&] {
+    const auto err = check_atomic_write(tmp / "ro" / "app.json");
+    if (!err) return 11;
+    if (err->code != EACCES || err->text != "Permission denied (os error 13)") return 12;
+    return 0;
+  });
+  ::chmod((tmp / "ro").c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::is_empty(tmp / "ro"));
+}
+
 // A pipe named by a path has no file to replace: with the option it is
 // written in place; without it the write fails and the pipe stays empty.
 TEST(AtomicWriteTest, StreamsAreWrittenInPlaceOnRequest) {

@@ -19,6 +19,7 @@
 #include "commands/apps/deploy/deploy_result.h"
 #include "commands/apps/deploy/new_app_details.h"
 #include "commands/context.h"
+#include "commands/shared/created_record.h"
 #include "commands/shared/deploy/build_stream.h"
 #include "commands/shared/deploy/deploy_session.h"
 #include "commands/shared/deploy/source_pack.h"
@@ -49,7 +50,7 @@ Result<std::string> create_app_and_project_file(Context& ctx, const api::ApiClie
   project.environment = run.environment;
   project.workspace_id = workspace_id;
   project.app_id = created.app.id;
-  BRV_TRY_STATUS(ctx.project_file().write(project));
+  BRV_TRY_STATUS(shared::write_created_record(ctx, project, {"app", created.app.id, "brv apps deploy"}));
   return std::move(created.app.id);
 }
 
@@ -89,8 +90,9 @@ Status run(Context& ctx, const Args& args) {
   BRV_TRY(const std::optional<config::WorkersLocalConfig> project, run.project.record());
   BRV_TRY_STATUS(check_app_environment(ctx));
   BRV_TRY(std::optional<std::string> app_id, check_app_deploy_config(project, args.name, args.description));
-  // A new app is named in the project file once created: a path it could
-  // not be written at is refused before the platform is asked for anything.
+  // A new app is named in the project file once created: a place the file
+  // could not be written at (tried by making a file there) is refused
+  // before the platform is asked for anything.
   if (!app_id) BRV_TRY_STATUS(run.project.check_writable());
 
   BRV_TRY(shared::deploy::DeploySession deploy_session, shared::deploy::resolve_deploy_session(ctx));

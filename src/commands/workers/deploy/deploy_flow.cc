@@ -5,6 +5,7 @@
 
 #include "api/endpoint_calls.h"
 #include "api/presigned_upload.h"
+#include "commands/shared/created_record.h"
 #include "commands/shared/deploy/build_stream.h"
 #include "commands/workers/deploy/database_release.h"
 #include "commands/shared/deploy/deploy_session.h"
@@ -66,7 +67,8 @@ Result<std::pair<std::string, UploadTargets>> create_new(Context& ctx, const api
   project.environment = run.environment;
   project.workspace_id = workspace_id;
   project.worker_id = response.worker.worker_id;
-  BRV_TRY_STATUS(ctx.project_file().write(project));
+  BRV_TRY_STATUS(shared::write_created_record(ctx, project,
+                                              {"worker", response.worker.worker_id, "brv workers deploy"}));
 
   return std::make_pair(std::move(response.worker.worker_id),
                         UploadTargets{std::move(response.url), std::move(response.fields),
@@ -124,8 +126,9 @@ Status check_deploy_config(const std::optional<config::WorkersLocalConfig>& proj
 }
 
 Result<std::optional<DeploySummary>> deploy_project(Context& ctx, const DeployOptions& options) {
-  // A new worker is named in the project file once created: a path it could
-  // not be written at is refused before the platform is asked for anything.
+  // A new worker is named in the project file once created: a place the
+  // file could not be written at (tried by making a file there) is refused
+  // before the platform is asked for anything.
   const config::ProjectFile& project_file = ctx.run_context().project;
   BRV_TRY(std::optional<config::WorkersLocalConfig> project, project_file.record());
   std::optional<std::string> existing_worker_id;
