@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/unique_fd.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace brv::platform {
@@ -78,6 +83,63 @@ TEST(TreeRemoverTest, ALinkOrAFileGivenAsTheTreeIsUnlinkedItself) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "link")));
   EXPECT_FALSE(fs::exists(dir.path() / "file"));
   EXPECT_EQ(testing::read_file(dir.path() / "target" / "kept.txt"), "kept");
+}
+
+// A directory its owner may not write is opened up before it is emptied.
+// Another process swapping it for a link to a directory outside the tree,
+// over and over while the tree is removed, never gets that outside
+// directory's mode changed: the mode is changed only through the directory
+// itself, never through a name that may have become a link.
+TEST(TreeRemoverTest, ALinkSwappedInForADirectoryIsNeverFollowedToChangeAMode) {
+  testing::TempDir dir;
+  const fs::path outside = dir.path() / "outside";
+  fs::create_directory(outside);
+  ASSERT_EQ(::chmod(outside.c_str(), 0500), 0);
+  const fs::path top = dir.path() / "tree";
+  const fs::path victim = top / "victim";
+  const fs::path swap = dir.path() / "swap";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int rounds = 0;
+  for (; rounds < 3000 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    fs::remove_all(top);
+    fs::remove_all(swap);
+    fs::create_directories(victim / "inner");
+    ASSERT_EQ(::chmod(victim.c_str(), 0500), 0);
+    fs::create_directory_symlink(outside, swap);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+      while (!done.load()) {
+        if (::renameat2(AT_FDCWD, victim.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) != 0) break;
+      }
+    });
+    (void)remove_directory_tree(top.c_str());
+    done.store(true);
+    swapper.join();
+    struct stat st {};
+    ASSERT_EQ(::lstat(outside.c_str(), &st), 0);
+    ASSERT_EQ(st.st_mode & 07777, 0500u) << "changed through a link in round " << rounds;
+  }
+  EXPECT_GT(rounds, 0);
+}
+
+// The entry named as the last is removed after everything else, so that a
+// tree that cannot be wholly removed still holds it: here a directory of
+// another user (root's) inside a tree of the user removing it.
+TEST(TreeRemoverTest, ATreeThatCannotBeWhollyRemovedKeepsTheEntryNamedLast) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a directory of another user";
+  testing::TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const fs::path top = dir.path() / "tree";
+  testing::write_file(top / "mark", "");
+  testing::write_file(top / "a" / "f", "x");
+  testing::write_file(top / "stuck" / "f", "x");
+  for (const fs::path& owned : {top, top / "mark", top / "a", top / "a" / "f"}) {
+    ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
+  }
+  const int status = testing::run_unprivileged([&] { return remove_directory_tree(top.c_str(), "mark") ? 10 : 0; });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(top / "mark"));
+  EXPECT_FALSE(fs::exists(top / "a"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ namespace brv::commands::workers::deploy {
 
 Result<ProductionDependencyDir> ProductionDependencyDir::create_in(const std::filesystem::path& parent) {
   auto made = platform::TempDirectory::create(parent, "brv-deps-");
-  if (!made) return CliError::io("Failed to create production dependency directory", made.error().source());
+  if (!made) return CliError::io("Failed to create production dependency directory", made.error().shown_source());
   return ProductionDependencyDir(std::move(made).value());
 }
 

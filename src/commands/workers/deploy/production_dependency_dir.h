@@ -15,8 +15,11 @@ class ProductionDependencyDir {
 public:
   // Creates "brv-deps-XXXXXX" (random letters) in `parent`, the run's
   // temporary directory, after sweeping the ones there that deploys which
-  // are gone left behind. Failure: the I/O error "Failed to create
-  // production dependency directory".
+  // are gone left behind (those carrying brv's mark: a user's own directory
+  // of that name stays). The directory holds brv's mark file beside what
+  // the install puts in it; the bundle takes only the lockfiles and
+  // node_modules from it. Failure: the I/O error "Failed to create
+  // production dependency directory", its system cause shown.
   static Result<ProductionDependencyDir> create_in(const std::filesystem::path& parent);
 
   const std::filesystem::path& path() const { return dir_.path(); }
