@@ -196,8 +196,15 @@ bool remove_directory_tree(const char* path, const char* last) {
   if (top < 0) return false;
   unsigned long serial = 0;
   empty_tree_top(top, last, serial);
-  if (last != nullptr && take_tree_entry_apart(top, last, serial) == TreeStep::Changed) {
-    empty_tree_top(top, nullptr, serial);
+  if (last != nullptr) {
+    // Only once nothing else is left.
+    bool others = false;
+    const bool read = visit_tree_entries(top, [&](const char* name) { others = others || std::strcmp(name, last) != 0; });
+    if (!read || others) {
+      ::close(top);
+      return false;
+    }
+    if (take_tree_entry_apart(top, last, serial) == TreeStep::Changed) empty_tree_top(top, nullptr, serial);
   }
   ::close(top);
   return ::rmdir(path) == 0 || errno == ENOENT;

@@ -128,12 +128,11 @@ TEST(TreeRemoverTest, ALinkSwappedInForADirectoryIsNeverFollowedToChangeAMode) {
 TEST(TreeRemoverTest, ATreeThatCannotBeWhollyRemovedKeepsTheEntryNamedLast) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a directory of another user";
   testing::TempDir dir;
-  ::chmod(dir.path().c_str(), 0755);
   const fs::path top = dir.path() / "tree";
   testing::write_file(top / "mark", "");
   testing::write_file(top / "a" / "f", "x");
   testing::write_file(top / "stuck" / "f", "x");
-  for (const fs::path& owned : {top, top / "mark", top / "a", top / "a" / "f"}) {
+  for (const fs::path& owned : {dir.path(), top, top / "mark", top / "a", top / "a" / "f"}) {
     ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
   }
   const int status = testing::run_unprivileged([&] { return remove_directory_tree(top.c_str(), "mark") ? 10 : 0; });
