@@ -2,24 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/unique_fd.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
+// Every call of fstatat in this test program passes through here, so that
+// a test can act in the moment right after the tree remover looked at an
+// entry: while a TreeLookHook exists, it is called with the name looked at.
+namespace {
+std::atomic<const std::function<void(const char*)>*> g_tree_look_hook{nullptr};
+}  // namespace
+
+extern "C" int fstatat(int fd, const char* path, struct stat* st, int flags) noexcept {
+  using Fstatat = int (*)(int, const char*, struct stat*, int);
+  static const auto next = reinterpret_cast<Fstatat>(::dlsym(RTLD_NEXT, "fstatat"));
+  const int result = next(fd, path, st, flags);
+  if (const auto* hook = g_tree_look_hook.load()) {
+    const int saved = errno;
+    (*hook)(path);
+    errno = saved;
+  }
+  return result;
+}
+
 namespace brv::platform {
 namespace {
+
+// Calls `act` after every fstatat of this process while it exists.
+class TreeLookHook {
+public:
+  explicit TreeLookHook(std::function<void(const char*)> act) : act_(std::move(act)) { g_tree_look_hook.store(&act_); }
+  ~TreeLookHook() { g_tree_look_hook.store(nullptr); }
+  TreeLookHook(const TreeLookHook&) = delete;
+  TreeLookHook& operator=(const TreeLookHook&) = delete;
+
+private:
+  std::function<void(const char*)> act_;
+};
 
 namespace fs = std::filesystem;
 
@@ -86,10 +119,11 @@ TEST(TreeRemoverTest, ALinkOrAFileGivenAsTheTreeIsUnlinkedItself) {
 }
 
 // A directory its owner may not write is opened up before it is emptied.
-// Another process swapping it for a link to a directory outside the tree,
-// over and over while the tree is removed, never gets that outside
-// directory's mode changed: the mode is changed only through the directory
-// itself, never through a name that may have become a link.
+// When it is swapped for a link to a directory outside the tree right
+// after the remover looked at it, the outside directory keeps its mode: the
+// mode is changed only through the directory itself, never through a name
+// that may have become a link. The swap is made from within the remover's
+// own look (fstatat, see TreeLookHook), so that it lands in that moment.
 TEST(TreeRemoverTest, ALinkSwappedInForADirectoryIsNeverFollowedToChangeAMode) {
   testing::TempDir dir;
   const fs::path outside = dir.path() / "outside";
@@ -98,28 +132,22 @@ TEST(TreeRemoverTest, ALinkSwappedInForADirectoryIsNeverFollowedToChangeAMode) {
   const fs::path top = dir.path() / "tree";
   const fs::path victim = top / "victim";
   const fs::path swap = dir.path() / "swap";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  int rounds = 0;
-  for (; rounds < 3000 && std::chrono::steady_clock::now() < deadline; ++rounds) {
-    fs::remove_all(top);
-    fs::remove_all(swap);
-    fs::create_directories(victim / "inner");
-    ASSERT_EQ(::chmod(victim.c_str(), 0500), 0);
-    fs::create_directory_symlink(outside, swap);
-    std::atomic<bool> done{false};
-    std::thread swapper([&] {
-      while (!done.load()) {
-        if (::renameat2(AT_FDCWD, victim.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) != 0) break;
-      }
+  fs::create_directories(victim / "inner");
+  ASSERT_EQ(::chmod(victim.c_str(), 0500), 0);
+  fs::create_directory_symlink(outside, swap);
+  bool swapped = false;
+  {
+    const TreeLookHook hook([&](const char* name) {
+      if (swapped || std::strcmp(name, "victim") != 0) return;
+      swapped = ::renameat2(AT_FDCWD, victim.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0;
     });
     (void)remove_directory_tree(top.c_str());
-    done.store(true);
-    swapper.join();
-    struct stat st {};
-    ASSERT_EQ(::lstat(outside.c_str(), &st), 0);
-    ASSERT_EQ(st.st_mode & 07777, 0500u) << "changed through a link in round " << rounds;
   }
-  EXPECT_GT(rounds, 0);
+  ASSERT_TRUE(swapped);
+  struct stat st {};
+  ASSERT_EQ(::lstat(outside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0500u);
+  ::chmod(outside.c_str(), 0700);
 }
 
 // The entry named as the last is removed after everything else, so that a
