@@ -75,24 +75,22 @@ void open_up_tree_mode(int parent_fd, const char* name) {
   const int fd = ::openat(parent_fd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IRWXU) != S_IRWXU) {
-    const mode_t mode = (st.st_mode & 07777) | S_IRWXU;
-    static constexpr char kProcFd[] = "/proc/self/fd/";
-    char proc[48];
-    std::memcpy(proc, kProcFd, sizeof kProcFd - 1);
-    *put_tree_digits(proc + sizeof kProcFd - 1, static_cast<unsigned long>(fd)) = '\0';
-    if (::chmod(proc, mode) != 0) {
-      const int readable = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (readable >= 0) {
-        struct stat opened {};
-        if (::fstat(readable, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
-          (void)::fchmod(readable, mode);
-        }
-        ::close(readable);
-      }
-    }
-  }
+  const bool nothing_to_do = ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IRWXU) == S_IRWXU;
+  const mode_t mode = (st.st_mode & 07777) | S_IRWXU;
+  static constexpr char kProcFd[] = "/proc/self/fd/";
+  char proc[48];
+  std::memcpy(proc, kProcFd, sizeof kProcFd - 1);
+  *put_tree_digits(proc + sizeof kProcFd - 1, static_cast<unsigned long>(fd)) = '\0';
+  const bool changed = nothing_to_do || ::chmod(proc, mode) == 0;
   ::close(fd);
+  if (changed) return;
+  const int readable = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (readable < 0) return;
+  struct stat opened {};
+  if (::fstat(readable, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+    (void)::fchmod(readable, mode);
+  }
+  ::close(readable);
 }
 
 // Whether the entry `name` of `parent_fd` is a directory (not a link to

@@ -116,7 +116,7 @@ TEST_F(StagingSweepTest, AUsersDirectoryOfThePatternStaysWhatAKilledRunLeftGoes)
       {"workers deploy --local-build", "brv-deps-",
        [](const fs::path& parent) {
          auto made = workers::deploy::ProductionDependencyDir::create_in(parent);
-         return made ? kept_until_killed(std::move(*made)).path() : fs::path();
+         return made ? kept_until_killed(std::move(*made)).path().parent_path() : fs::path();
        },
        [](const fs::path& parent) -> ::testing::AssertionResult {
          auto made = workers::deploy::ProductionDependencyDir::create_in(parent);
