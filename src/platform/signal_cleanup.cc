@@ -21,10 +21,12 @@ constexpr int kCleanupSignalCount = sizeof kCleanupSignals / sizeof kCleanupSign
 // published (`in_use`), so the handler never reads one torn.
 constexpr int kCleanupSlots = 8;
 constexpr std::size_t kCleanupPathMax = 4096;
+constexpr std::size_t kCleanupLastMax = 64;
 struct CleanupSlot {
   std::atomic<bool> in_use{false};
   SignalCleanupKind kind = SignalCleanupKind::File;
   char path[kCleanupPathMax];
+  char last[kCleanupLastMax];  // empty: none
 };
 CleanupSlot g_cleanup_slots[kCleanupSlots];
 
@@ -38,7 +40,7 @@ void cleanup_on_signal(int sig) {
   for (CleanupSlot& slot : g_cleanup_slots) {
     if (!slot.in_use.exchange(false)) continue;
     if (slot.kind == SignalCleanupKind::Directory) {
-      (void)remove_directory_tree(slot.path);
+      (void)remove_directory_tree(slot.path, slot.last[0] != '\0' ? slot.last : nullptr);
     } else {
       ::unlink(slot.path);
     }
@@ -56,8 +58,8 @@ void cleanup_on_signal(int sig) {
 
 }  // namespace
 
-int remove_on_signal(const std::string& path, SignalCleanupKind kind) {
-  if (path.size() >= kCleanupPathMax) {
+int remove_on_signal(const std::string& path, SignalCleanupKind kind, std::string_view last) {
+  if (path.size() >= kCleanupPathMax || last.size() >= kCleanupLastMax) {
     errno = ENAMETOOLONG;
     return -1;
   }
@@ -75,6 +77,8 @@ int remove_on_signal(const std::string& path, SignalCleanupKind kind) {
   }
   g_cleanup_slots[slot].kind = kind;
   std::memcpy(g_cleanup_slots[slot].path, path.c_str(), path.size() + 1);
+  std::memcpy(g_cleanup_slots[slot].last, last.data(), last.size());
+  g_cleanup_slots[slot].last[last.size()] = '\0';
   g_cleanup_slots[slot].in_use.store(true);
   if (g_cleanup_live++ == 0) {
     for (int i = 0; i < kCleanupSignalCount; ++i) {

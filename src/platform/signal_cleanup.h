@@ -8,15 +8,18 @@
 // ignores stays ignored.
 
 #include <string>
+#include <string_view>
 
 namespace brv::platform {
 
 enum class SignalCleanupKind { File, Directory };
 
 // Registers `path` (installing the handler with the first path); returns
-// the registration, or -1 when every place is taken or the path is too long
-// (ENAMETOOLONG / EMFILE in errno).
-int remove_on_signal(const std::string& path, SignalCleanupKind kind);
+// the registration, or -1 when every place is taken or the path or `last`
+// is too long (ENAMETOOLONG / EMFILE in errno). A directory's entry named
+// `last` (none when empty) is removed after everything else in it (see
+// remove_directory_tree).
+int remove_on_signal(const std::string& path, SignalCleanupKind kind, std::string_view last = {});
 
 // Withdraws a registration of remove_on_signal (taking the handler down
 // with the last one). Remove the path itself first, so that no moment

@@ -1,5 +1,6 @@
 #include "platform/temp_directory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -19,6 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How many directories are made, at most, while other runs' sweeps keep
+// taking each new one before it is locked.
+constexpr int kTempDirectoryAttempts = 100;
+
 // `name` is `prefix` followed by six ASCII letters or digits (the random
 // part mkdtemp fills in).
 bool is_temp_directory_name(std::string_view name, std::string_view prefix) {
@@ -34,55 +39,136 @@ UniqueFd open_directory_lock(const fs::path& path) {
   return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// The lock of `path` when it is a leftover of `prefix` (see
-// is_stale_temp_directory), held until the result goes; an invalid
-// descriptor otherwise.
-UniqueFd lock_stale_temp_directory(const fs::path& path, std::string_view prefix) {
-  if (!is_temp_directory_name(path.filename().string(), prefix)) return UniqueFd();
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return UniqueFd();
-  UniqueFd lock = open_directory_lock(path);
-  if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return UniqueFd();  // its owner is at work
-  return lock;
+// Puts brv's mark in the directory `dir_fd`; false with errno when it
+// cannot (EEXIST: it carries one already, so it is not a new one).
+bool put_temp_directory_mark(int dir_fd) {
+  const int fd = ::openat(dir_fd, kTempDirectoryMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
-}  // namespace
+// Whether the directory `dir_fd` carries brv's mark: a regular file (not a
+// link) of this user.
+bool has_temp_directory_mark(int dir_fd) {
+  struct stat st {};
+  return ::fstatat(dir_fd, kTempDirectoryMark, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         st.st_uid == ::geteuid();
+}
 
+// Whether the open directory `dir_fd` holds no entry.
+bool is_empty_temp_directory(int dir_fd) {
+  const int copy = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return false;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    ::close(copy);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
+}
+
+// What a leftover of a gone run is (see is_stale_temp_directory): none, one
+// carrying brv's mark, or an empty one (killed before it was marked).
+enum class Leftover { None, Marked, Empty };
+
+struct LockedLeftover {
+  Leftover kind = Leftover::None;
+  UniqueFd lock;  // held while the leftover is removed
+};
+
+// `path` when it is a leftover of `prefix`, locked until the result goes.
+LockedLeftover lock_leftover(const fs::path& path, std::string_view prefix) {
+  if (!is_temp_directory_name(path.filename().string(), prefix)) return {};
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode) || entry.st_uid != ::geteuid()) return {};
+  UniqueFd lock = open_directory_lock(path);
+  if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return {};  // its owner is at work
+  // The directory locked is the entry looked at, not one swapped in since.
+  struct stat locked {};
+  if (::fstat(lock.get(), &locked) != 0 || locked.st_dev != entry.st_dev || locked.st_ino != entry.st_ino ||
+      locked.st_uid != entry.st_uid) {
+    return {};
+  }
+  if (has_temp_directory_mark(lock.get())) return {Leftover::Marked, std::move(lock)};
+  if (is_empty_temp_directory(lock.get())) return {Leftover::Empty, std::move(lock)};
+  return {};
+}
+
+// A new directory "<parent>/<prefix>XXXXXX", created exclusively with mode
+// 0700, or the system error.
 Expected<fs::path, SystemError> make_unique_directory(const fs::path& parent, std::string_view prefix) {
   std::string pattern = ((parent.empty() ? fs::path(".") : parent) / (std::string(prefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return SystemError::from_errno(errno);  // exclusive, mode 0700
   return fs::path(std::move(pattern));
 }
 
+}  // namespace
+
 Expected<TempDirectory, SystemError> TempDirectory::create(const fs::path& parent, std::string_view prefix) {
+  return make(parent, prefix, false);
+}
+
+Expected<TempDirectory, SystemError> TempDirectory::create_kept(const fs::path& parent, std::string_view prefix) {
+  return make(parent, prefix, true);
+}
+
+Expected<TempDirectory, SystemError> TempDirectory::make(const fs::path& parent, std::string_view prefix, bool kept) {
   remove_stale_temp_directories(parent, prefix);
-  // A sweep of another run may take the new directory for a leftover in the
-  // moment before it is locked: it is then gone once the lock is ours, and
-  // another one is made.
-  for (int attempt = 0;; ++attempt) {
+  // Until it is locked, the new directory is empty and unmarked, which a
+  // sweep of another run may take for a leftover: it is then gone (the
+  // open fails, or the directory locked has no link left) and another one
+  // is made. Once it is locked no sweep touches it, and the mark goes in
+  // before anything else.
+  for (int attempt = 1;; ++attempt) {
     auto made = make_unique_directory(parent, prefix);
     if (!made) return made.error();
-    const int registration = remove_on_signal(made->string(), SignalCleanupKind::Directory);
-    if (registration < 0) {
+    const int registration =
+        kept ? -1 : remove_on_signal(made->string(), SignalCleanupKind::Directory, kTempDirectoryMark);
+    if (!kept && registration < 0) {
       const int code = errno;
       ::rmdir(made->c_str());
       return SystemError::from_errno(code);
     }
     UniqueFd lock = open_directory_lock(*made);
     struct stat st {};
-    const bool locked = lock.valid() && ::flock(lock.get(), LOCK_EX) == 0 && ::fstat(lock.get(), &st) == 0;
-    if (locked && st.st_nlink > 0) return TempDirectory(std::move(*made), registration, std::move(lock));
-    const int code = locked ? ENOENT : errno;
-    (void)remove_directory_tree(made->c_str());
-    keep_on_signal(registration);
-    if (!locked || attempt == 3) return SystemError::from_errno(code);
+    int code = 0;
+    if (!lock.valid() || ::flock(lock.get(), LOCK_EX) != 0 || ::fstat(lock.get(), &st) != 0) {
+      code = errno;
+    } else if (st.st_nlink == 0) {
+      code = ENOENT;
+    } else if (!kept && !put_temp_directory_mark(lock.get())) {
+      code = errno;
+    }
+    if (code == 0) return TempDirectory(std::move(*made), registration, std::move(lock), kept);
+    if (registration >= 0) keep_on_signal(registration);
+    // Taken by a sweep (ENOENT), or its name made anew by another run since
+    // then (EEXIST): nothing there is ours to remove.
+    if (code != ENOENT && code != EEXIST) {
+      ::rmdir(made->c_str());
+      return SystemError::from_errno(code);
+    }
+    if (attempt == kTempDirectoryAttempts) {
+      return SystemError{code, "another run removed each new directory before it could be locked (" +
+                                   SystemError::from_errno(code).text + ")"};
+    }
   }
 }
 
 TempDirectory::TempDirectory(TempDirectory&& other) noexcept
     : path_(std::exchange(other.path_, {})),
       registration_(std::exchange(other.registration_, -1)),
-      lock_(std::move(other.lock_)) {}
+      lock_(std::move(other.lock_)),
+      kept_(std::exchange(other.kept_, false)) {}
 
 TempDirectory& TempDirectory::operator=(TempDirectory&& other) noexcept {
   if (this != &other) {
@@ -90,32 +176,57 @@ TempDirectory& TempDirectory::operator=(TempDirectory&& other) noexcept {
     path_ = std::exchange(other.path_, {});
     registration_ = std::exchange(other.registration_, -1);
     lock_ = std::move(other.lock_);
+    kept_ = std::exchange(other.kept_, false);
   }
   return *this;
 }
 
 TempDirectory::~TempDirectory() { remove(); }
 
-void TempDirectory::remove() {
-  if (registration_ < 0) return;
-  // Removed before it is withdrawn, so no moment exists when a signal
-  // would leave it behind.
-  (void)remove_directory_tree(path_.c_str());
-  keep_on_signal(registration_);
-  registration_ = -1;
-  lock_.reset();
-  path_.clear();
-}
-
-fs::path TempDirectory::release() {
+void TempDirectory::give_up() {
   if (registration_ >= 0) keep_on_signal(registration_);
   registration_ = -1;
   lock_.reset();
-  return std::exchange(path_, {});
+  kept_ = false;
+  path_.clear();
+}
+
+void TempDirectory::remove() {
+  if (path_.empty()) return;
+  // Removed before it is withdrawn, so no moment exists when a signal would
+  // leave it behind; a kept one stays as it is.
+  if (!kept_) (void)remove_directory_tree(path_.c_str(), kTempDirectoryMark);
+  give_up();
+}
+
+bool TempDirectory::remove_now() {
+  if (path_.empty()) return true;
+  if (kept_) (void)put_temp_directory_mark(lock_.get());
+  const bool removed = remove_directory_tree(path_.c_str(), kTempDirectoryMark);
+  give_up();
+  return removed;
+}
+
+std::error_code TempDirectory::move_to(const fs::path& target, const Rename& rename) {
+  if (!kept_) (void)::unlinkat(lock_.get(), kTempDirectoryMark, 0);
+  const std::error_code moved = rename(path_, target);
+  if (moved) {
+    if (!kept_) (void)put_temp_directory_mark(lock_.get());
+    return moved;
+  }
+  give_up();
+  return moved;
+}
+
+fs::path TempDirectory::release() {
+  if (!kept_ && lock_.valid()) (void)::unlinkat(lock_.get(), kTempDirectoryMark, 0);
+  fs::path path = path_;
+  give_up();
+  return path;
 }
 
 bool is_stale_temp_directory(const fs::path& path, std::string_view prefix) {
-  return lock_stale_temp_directory(path, prefix).valid();
+  return lock_leftover(path, prefix).kind != Leftover::None;
 }
 
 void remove_stale_temp_directories(const fs::path& parent, std::string_view prefix) {
@@ -123,8 +234,10 @@ void remove_stale_temp_directories(const fs::path& parent, std::string_view pref
   for (fs::directory_iterator it(parent.empty() ? fs::path(".") : parent, ec), end; !ec && it != end;
        it.increment(ec)) {
     const fs::path path = it->path();
-    const UniqueFd lock = lock_stale_temp_directory(path, prefix);
-    if (lock.valid()) (void)remove_directory_tree(path.c_str());
+    const LockedLeftover leftover = lock_leftover(path, prefix);
+    if (leftover.kind == Leftover::Marked) (void)remove_directory_tree(path.c_str(), kTempDirectoryMark);
+    // An unmarked one goes only while it is empty.
+    if (leftover.kind == Leftover::Empty) (void)::rmdir(path.c_str());
   }
 }
 

@@ -3,15 +3,24 @@
 // A directory made for one run (a download assembled before it is moved
 // into place, a scratch install): removed with everything in it, however
 // deep, when the object goes away, and also when SIGINT, SIGTERM, SIGHUP or
-// SIGQUIT ends the process while it exists (see signal_cleanup.h). While it
-// exists the process holds an exclusive lock on the directory itself, so
-// that one left behind by a process that could not clean up (SIGKILL, a
-// crash) is known by its free lock and swept by the next run that makes one
-// of the same name. Give each kind of directory a prefix of its own: the
-// sweep takes every directory of that pattern whose lock is free.
+// SIGQUIT ends the process while it exists (see signal_cleanup.h).
+//
+// What marks it as brv's: from the moment it is made, before anything is
+// put in it, it holds the file kTempDirectoryMark, and while it exists the
+// process holds an exclusive lock on the directory itself (the lock stays
+// with the directory wherever it moves and whatever it holds). One left
+// behind by a process that could not clean up (SIGKILL, a crash) is known
+// by its mark and its free lock, and is swept by the next run that makes
+// one of the same prefix. A name alone never makes a directory brv's to
+// delete: a user's own directory that happens to match the pattern carries
+// no mark and stays (only an empty one may go, which is what a run killed
+// between making and marking its directory leaves). Give each kind of
+// directory a prefix of its own.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
+#include <system_error>
 
 #include "error/expected.h"
 #include "platform/system_error.h"
@@ -19,13 +28,24 @@
 
 namespace brv::platform {
 
+// The name of the file that marks a directory as one brv made.
+inline constexpr char kTempDirectoryMark[] = ".brv-temp-mark";
+
 class TempDirectory {
 public:
   // A new directory "<parent>/<prefix>XXXXXX" (six letters or digits),
-  // created exclusively with mode 0700 (before the umask), or the system
-  // error. The leftovers of `prefix` in `parent` are swept first
-  // (remove_stale_temp_directories).
+  // created exclusively with mode 0700 (before the umask), locked and
+  // marked, or the system error. The leftovers of `prefix` in `parent` are
+  // swept first (remove_stale_temp_directories); when another run's sweep
+  // takes the new directory before it is locked, another one is made.
   static Expected<TempDirectory, SystemError> create(const std::filesystem::path& parent, std::string_view prefix);
+
+  // The same, for a directory that holds what must outlive an interrupted
+  // run (the previous copy of something being replaced): it is locked but
+  // not marked, and neither dropping the object nor a signal removes it;
+  // only remove_now() does. Left behind, it is never swept.
+  static Expected<TempDirectory, SystemError> create_kept(const std::filesystem::path& parent,
+                                                          std::string_view prefix);
 
   TempDirectory(TempDirectory&& other) noexcept;
   TempDirectory& operator=(TempDirectory&& other) noexcept;
@@ -35,36 +55,49 @@ public:
 
   const std::filesystem::path& path() const { return path_; }
 
-  // Gives the directory up: nothing removes it any more and its lock goes.
-  // Move it to where it stays before, so that no moment exists when an
-  // interruption would leave it under its temporary name.
+  // Removes the directory now with everything in it (a kept one is marked
+  // first) and gives it up; whether it is gone. One that could not be
+  // wholly removed keeps its mark, so that a later sweep takes what is left.
+  bool remove_now();
+
+  // Moves the directory to `target` with `rename` and gives it up: nothing
+  // removes it any more and its lock goes. Its mark is taken away just
+  // before the move, so that what arrives at `target` never carries it, and
+  // put back when the move fails (the directory then stays this object's).
+  // The result of `rename`.
+  using Rename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
+  std::error_code move_to(const std::filesystem::path& target, const Rename& rename);
+
+  // Gives the directory up where it is: its mark goes, nothing removes it
+  // any more and its lock goes.
   std::filesystem::path release();
 
 private:
-  TempDirectory(std::filesystem::path path, int registration, UniqueFd lock)
-      : path_(std::move(path)), registration_(registration), lock_(std::move(lock)) {}
+  TempDirectory(std::filesystem::path path, int registration, UniqueFd lock, bool kept)
+      : path_(std::move(path)), registration_(registration), lock_(std::move(lock)), kept_(kept) {}
+  static Expected<TempDirectory, SystemError> make(const std::filesystem::path& parent, std::string_view prefix,
+                                                   bool kept);
   void remove();
+  void give_up();
 
   std::filesystem::path path_;
   int registration_ = -1;  // the signal handler's entry for the path
   UniqueFd lock_;
+  bool kept_ = false;  // made by create_kept and not yet marked
 };
-
-// A new directory "<parent>/<prefix>XXXXXX" (six letters or digits),
-// created exclusively with mode 0700, which nothing removes (a backup that
-// must outlive the run), or the system error.
-Expected<std::filesystem::path, SystemError> make_unique_directory(const std::filesystem::path& parent,
-                                                                   std::string_view prefix);
 
 // Whether `path` is a leftover of `prefix`: a directory (not a link) named
 // `prefix` and six letters or digits, owned by this user, whose lock nobody
-// holds, that is whose owner is gone. A live one of another run is not.
+// holds (its owner is gone), and which either carries brv's mark or is
+// empty. A live one of another run is not; neither is a user's own
+// directory of that name with something in it.
 bool is_stale_temp_directory(const std::filesystem::path& path, std::string_view prefix);
 
-// Removes, in `parent`, the directories named `prefix` and six letters or
-// digits, owned by this user, whose lock nobody holds: what TempDirectory
-// objects of processes that are gone left there. Nothing else is touched;
-// failures are ignored.
+// Removes, in `parent`, the leftovers of `prefix` (see
+// is_stale_temp_directory): what TempDirectory objects of processes that
+// are gone left there. Each is checked and removed under its lock, the
+// locked directory being the entry checked (same device, inode and owner).
+// Nothing else is touched; failures are ignored.
 void remove_stale_temp_directories(const std::filesystem::path& parent, std::string_view prefix);
 
 }  // namespace brv::platform

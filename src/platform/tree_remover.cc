@@ -50,13 +50,56 @@ bool visit_tree_entries(int fd, Visit visit) {
   }
 }
 
+// Writes the decimal digits of `value` at `out`; the end of what it wrote.
+char* put_tree_digits(char* out, unsigned long value) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+// Gives the owner of the directory `name` of `parent_fd` read, write and
+// search permission on it where some is missing. The mode is changed
+// through a descriptor of the directory itself, opened without following
+// links, so that a link swapped in for it after it was looked at is never
+// followed. The descriptor is an O_PATH one, which needs no permission on
+// the directory (one its owner may not read cannot be opened for reading);
+// fchmod refuses such a descriptor, so its entry in /proc, which names
+// exactly that directory, is changed instead; without /proc, a descriptor
+// opened for reading is used.
+void open_up_tree_mode(int parent_fd, const char* name) {
+  const int fd = ::openat(parent_fd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  const bool nothing_to_do = ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IRWXU) == S_IRWXU;
+  const mode_t mode = (st.st_mode & 07777) | S_IRWXU;
+  static constexpr char kProcFd[] = "/proc/self/fd/";
+  char proc[48];
+  std::memcpy(proc, kProcFd, sizeof kProcFd - 1);
+  *put_tree_digits(proc + sizeof kProcFd - 1, static_cast<unsigned long>(fd)) = '\0';
+  const bool changed = nothing_to_do || ::chmod(proc, mode) == 0;
+  ::close(fd);
+  if (changed) return;
+  const int readable = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (readable < 0) return;
+  struct stat opened {};
+  if (::fstat(readable, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+    (void)::fchmod(readable, mode);
+  }
+  ::close(readable);
+}
+
 // Whether the entry `name` of `parent_fd` is a directory (not a link to
 // one); its owner is given read, write and search permission on it where
 // some is missing, so that it can be read, emptied and moved.
 bool open_up_tree_directory(int parent_fd, const char* name) {
   struct stat st {};
   if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU) (void)::fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) open_up_tree_mode(parent_fd, name);
   return true;
 }
 
@@ -64,15 +107,7 @@ bool open_up_tree_directory(int parent_fd, const char* name) {
 void tree_serial_name(char* out, unsigned long serial) {
   static constexpr char kStem[] = ".brv-rm-";
   std::memcpy(out, kStem, sizeof kStem - 1);
-  char digits[24];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + serial % 10);
-    serial /= 10;
-  } while (serial != 0);
-  char* at = out + sizeof kStem - 1;
-  while (count > 0) *at++ = digits[--count];
-  *at = '\0';
+  *put_tree_digits(out + sizeof kStem - 1, serial) = '\0';
 }
 
 // Moves the directory `name` of `dir_fd` to the top of the tree, `top_fd`,
@@ -136,21 +171,38 @@ TreeStep take_tree_entry_apart(int top_fd, const char* name, unsigned long& seri
   return changed ? TreeStep::Changed : TreeStep::Stuck;
 }
 
+// Takes apart every entry of the top `top_fd` but the one named `spared`
+// (none when null), until nothing more changes.
+void empty_tree_top(int top_fd, const char* spared, unsigned long& serial) {
+  for (bool progress = true; progress;) {
+    progress = false;
+    const bool read = visit_tree_entries(top_fd, [&](const char* name) {
+      if (spared != nullptr && std::strcmp(name, spared) == 0) return;
+      progress = take_tree_entry_apart(top_fd, name, serial) != TreeStep::Stuck || progress;
+    });
+    if (!read) break;
+  }
+}
+
 }  // namespace
 
-bool remove_directory_tree(const char* path) {
+bool remove_directory_tree(const char* path, const char* last) {
   const TreeUnlink unlinked = unlink_tree_entry(AT_FDCWD, path);
   if (unlinked != TreeUnlink::Kept) return unlinked == TreeUnlink::Gone;
   if (!open_up_tree_directory(AT_FDCWD, path)) return false;
   const int top = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (top < 0) return false;
   unsigned long serial = 0;
-  for (bool progress = true; progress;) {
-    progress = false;
-    const bool read = visit_tree_entries(top, [&](const char* name) {
-      progress = take_tree_entry_apart(top, name, serial) != TreeStep::Stuck || progress;
-    });
-    if (!read) break;
+  empty_tree_top(top, last, serial);
+  if (last != nullptr) {
+    // Only once nothing else is left.
+    bool others = false;
+    const bool read = visit_tree_entries(top, [&](const char* name) { others = others || std::strcmp(name, last) != 0; });
+    if (!read || others) {
+      ::close(top);
+      return false;
+    }
+    if (take_tree_entry_apart(top, last, serial) == TreeStep::Changed) empty_tree_top(top, nullptr, serial);
   }
   ::close(top);
   return ::rmdir(path) == 0 || errno == ENOENT;

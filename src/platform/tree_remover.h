@@ -7,9 +7,14 @@ namespace brv::platform {
 // Removes `path` with everything below it, however deeply nested, never
 // following a link: a link is removed itself and what it leads to stays.
 // Directories without read, write or search permission for their owner are
-// opened up first. Uses only calls a signal handler may make, allocates
-// nothing and holds two descriptors at a time. A `path` that is not a
-// directory is unlinked. Returns false when something could not be removed.
-bool remove_directory_tree(const char* path);
+// opened up first: each is opened without following links (a link swapped
+// in for it is never followed) and its mode changed through that
+// descriptor. Uses only calls a signal handler may make, allocates nothing
+// and holds at most three descriptors at a time. A `path` that is not a
+// directory is unlinked. When `last` is given, the entry of that name at
+// the top of `path` is removed only after everything else, so that a tree
+// that cannot be wholly removed keeps it (a staging directory's mark).
+// Returns false when something could not be removed.
+bool remove_directory_tree(const char* path, const char* last = nullptr);
 
 }  // namespace brv::platform

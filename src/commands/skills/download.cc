@@ -79,7 +79,7 @@ Status download::run(Context& ctx, const Args& args) {
   auto staging = create_staging_directory(parent);
   if (!staging) {
     return CliError::io(fmt::format("Failed to create a staging directory in {}", parent.string()),
-                        staging.error().source());
+                        staging.error().shown_source());
   }
   SkillDocument skill{name, description, body, std::string(args.page)};
   BRV_TRY(std::string text, render_skill_md(skill));

@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void remove_quietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);
-}
-
 CliError skill_install_io(std::string message, const std::error_code& ec) {
   return CliError::io(std::move(message), error::ErrorSource::from_errno(ec.value()));
 }
@@ -27,6 +22,7 @@ CliError skill_install_io(std::string message, const std::error_code& ec) {
 }  // namespace
 
 Expected<StagingDirectory, platform::SystemError> create_staging_directory(const fs::path& parent) {
+  platform::remove_stale_temp_directories(parent, kBackupPrefix);
   return platform::TempDirectory::create(parent, kStagingPrefix);
 }
 
@@ -45,34 +41,41 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
                                 const SkillRename& rename) {
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  std::optional<fs::path> backup;
+  std::optional<platform::TempDirectory> backup;
   if (exists) {
     if (!force) return existing_skill_directory_error(target);
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    auto made = platform::make_unique_directory(parent, kBackupPrefix);
+    auto made = platform::TempDirectory::create_kept(parent, kBackupPrefix);
     if (!made) {
       return skill_install_io(fmt::format("Failed to create a backup directory in {}", parent.string()),
                               std::error_code(made.error().code, std::generic_category()));
     }
     backup = std::move(*made);
-    if (std::error_code ec = rename(target, *backup / "previous")) {
-      remove_quietly(*backup);
+    if (std::error_code ec = rename(target, backup->path() / "previous")) {
+      (void)backup->remove_now();
       return skill_install_io(fmt::format("Failed to move {} aside", target.string()), ec);
     }
   }
   // Given up only once moved: until then an interruption still removes it.
-  const fs::path staged = staging.path();
-  const std::error_code moved = rename(staged, target);
+  const std::error_code moved = staging.move_to(target, rename);
   if (!moved) {
-    (void)staging.release();
-    if (backup) remove_quietly(*backup);
+    if (backup) {
+      const fs::path left = backup->path();
+      if (!backup->remove_now()) {
+        return CliError::io_with_hint(
+            fmt::format("Failed to remove the previous copy of the skill at {}", left.string()),
+            fmt::format("The downloaded skill is installed at {}; remove {} yourself.", target.string(),
+                        left.string()),
+            nullptr);
+      }
+    }
     return {};
   }
   std::string message = fmt::format("Failed to move the downloaded skill into {}", target.string());
   if (backup) {
-    const fs::path previous = *backup / "previous";
+    const fs::path previous = backup->path() / "previous";
     if (!rename(previous, target)) {
-      remove_quietly(*backup);
+      (void)backup->remove_now();
     } else {
       message += fmt::format("; the previous copy is preserved at {}", previous.string());
     }

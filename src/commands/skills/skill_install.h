@@ -24,7 +24,8 @@ inline constexpr std::string_view kBackupPrefix = ".brv-skill-backup-";
 using StagingDirectory = platform::TempDirectory;
 
 // Creates the staging directory in `parent`, first sweeping the staging
-// directories there that downloads which are gone left behind.
+// and backup directories there that downloads which are gone left behind
+// (only those carrying brv's mark, or empty: see platform::TempDirectory).
 Expected<StagingDirectory, platform::SystemError> create_staging_directory(const std::filesystem::path& parent);
 
 // Renames `from` to `to`; a test substitutes it to make renames fail.
@@ -36,7 +37,14 @@ CliError existing_skill_directory_error(const std::filesystem::path& target);
 
 // Moves the staging directory to `target`. An existing target (following
 // links) is refused without `force`; with it, it is moved to
-// "<backup>/previous" first and put back when the final move fails.
+// "<backup>/previous" first (the backup "<parent>/.brv-skill-backup-XXXXXX"
+// is never removed by an interruption: it may hold the only copy) and put
+// back when the final move fails. Once the new skill is in place the backup
+// is removed, however deep; one that cannot be wholly removed is an error
+// naming it (the new skill stays installed), and what is left of it carries
+// brv's mark, so the next download there sweeps it.
+//   I/O "Failed to remove the previous copy of the skill at <backup>"
+//       hint "The downloaded skill is installed at <target>; remove <backup> yourself."
 Status install_downloaded_skill(StagingDirectory staging, const std::filesystem::path& target, bool force,
                                 const SkillRename& rename = rename_path);
 

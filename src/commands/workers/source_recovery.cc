@@ -48,7 +48,7 @@ bool is_project_relative_file(const fs::path& path) {
 // recovery ends or a signal ends the run.
 Result<platform::TempDirectory> create_recovery_staging(const fs::path& base) {
   auto made = platform::TempDirectory::create(base, kSourceStagingPrefix);
-  if (!made) return io_errno("Failed to create worker source staging directory", made.error().code);
+  if (!made) return CliError::io("Failed to create worker source staging directory", made.error().shown_source());
   return std::move(made).value();
 }
 

@@ -19,8 +19,9 @@
 namespace brv::commands::workers {
 
 // The name of a recovery's staging directory: this and six letters or
-// digits. One a recovery that was killed left behind is swept by the next
-// recovery that stages in the same place.
+// digits. One a recovery that was killed left behind (carrying brv's mark,
+// see platform::TempDirectory) is swept by the next recovery that stages in
+// the same place; a user's own directory of that name is not.
 inline constexpr std::string_view kSourceStagingPrefix = ".brv-source-";
 
 // The checks made before any request: the workers config path (given, or
@@ -48,7 +49,10 @@ Status check_download_destination(const std::filesystem::path& destination,
 //      D is checked again;
 //   2. a staging directory ".brv-source-XXXXXX" is made in D when D
 //      exists, else beside it, with "project" inside (stale ones there are
-//      swept first); the archive is extracted there;
+//      swept first; its mark stays beside "project", so nothing of it is
+//      moved into D); the archive is extracted there. A failure to make it
+//      is the I/O error "Failed to create worker source staging directory"
+//      with its system cause shown;
 //   3. the staged project's "workers.json" and the file at `config_path`
 //      (relative) are removed and `config` is written at `config_path`;
 //   4. D is checked once more (the staging directory allowed in it), then

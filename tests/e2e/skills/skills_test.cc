@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -15,11 +16,13 @@
 #include <string>
 
 #include "platform/spawn.h"
+#include "platform/temp_directory.h"
 #include "support/brv_runner.h"
 #include "support/child_wait.h"
 #include "support/fake_brivel.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "support/yaml11_reader.h"
 
 namespace brv::testing {
@@ -511,21 +514,49 @@ TEST_F(SkillsDownloadE2eTest, ADeepArchiveThenAFailingAttachmentLeavesNothing) {
 }
 
 // What a download killed outright left behind, however deep, goes with the
-// next download into the same directory; a backup of a replaced skill stays.
+// next download into the same directory; a backup of a replaced skill and a
+// user's own directory whose name merely looks like a staging directory's
+// stay (neither carries brv's mark).
 TEST_F(SkillsDownloadE2eTest, TheNextDownloadSweepsStaleStagingDirectories) {
   route_page(R"({"markdown":"# My Skill\n","truncated":false})");
+  fs::create_directories(sandbox_.work() / "out");
+  {
+    SkillFileGate gate;
+    server_.route("GET", "/files/notes.txt",
+                  [&gate](const LoggedRequest&) { return gate.wait_then(FakeResponse::text(200, "notes\n")); });
+    platform::Spawned started = sandbox_.spawn({"skills", "download", kSkillPage, "out"}, options());
+    ASSERT_TRUE(started.ok());
+    ASSERT_TRUE(wait_for([&] { return !server_.requests_to("/files/notes.txt").empty(); },
+                         std::chrono::seconds(30) * kSanitizerSlowdown));
+    started.child->kill(SIGKILL);
+    const auto status = wait_with_deadline(*started.child);
+    gate.open();
+    ASSERT_TRUE(status) << "the killed download did not end";
+    EXPECT_EQ(status->signal, SIGKILL);
+  }
+  const std::vector<std::string> left = work_entries();
+  ASSERT_EQ(left.size(), 1u) << "the killed download left its staging directory";
+  fs::path stale = sandbox_.work() / "out" / left[0];
+  write_file(stale / "SKILL.md", "left behind");
+  for (int level = 0; level < 80; ++level) stale /= "d";
+  write_file(stale / "deep.md", "left behind");
+
   server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
   FakeResponse zip = FakeResponse::text(200, skill_archive());
   zip.content_type = "application/zip";
   server_.route("GET", "/files/skill-files.zip", zip);
-  fs::path stale = sandbox_.work() / "out" / ".brv-skill-AbC123";
-  write_file(stale / "SKILL.md", "left behind");
-  for (int level = 0; level < 80; ++level) stale /= "d";
-  write_file(stale / "deep.md", "left behind");
   write_file(sandbox_.work() / "out" / ".brv-skill-backup-AbC123" / "previous" / "SKILL.md", "kept");
+  write_file(sandbox_.work() / "out" / ".brv-skill-Ab12Cd" / "notes.txt", "mine");
   ProcessResult result = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(work_entries(), (std::vector<std::string>{".brv-skill-backup-AbC123", "my-skill"}));
+  EXPECT_EQ(work_entries(), (std::vector<std::string>{".brv-skill-Ab12Cd", ".brv-skill-backup-AbC123", "my-skill"}));
+  EXPECT_EQ(read_file(sandbox_.work() / "out" / ".brv-skill-Ab12Cd" / "notes.txt"), "mine");
+  EXPECT_EQ(read_file(sandbox_.work() / "out" / ".brv-skill-backup-AbC123" / "previous" / "SKILL.md"), "kept");
+  std::vector<std::string> installed;
+  for (const auto& entry : fs::directory_iterator(sandbox_.work() / "out" / "my-skill")) {
+    installed.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(std::count(installed.begin(), installed.end(), platform::kTempDirectoryMark), 0);
 }
 
 }  // namespace

@@ -100,5 +100,16 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
   }
 }
 
+// A directory of the user's beside the destination whose name merely looks
+// like a staging directory's stays, with what it holds.
+TEST_F(WorkersDownloadE2eTest, AUsersDirectoryNamedLikeAStagingDirectoryStays) {
+  write_file(sandbox_.work() / ".brv-source-abc123" / "notes.txt", "mine");
+  ProcessResult result = run({"workers", "download", kWorkerId, "--dir", "newdest"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_file(sandbox_.work() / ".brv-source-abc123" / "notes.txt"), "mine");
+  EXPECT_TRUE(fs::is_regular_file(sandbox_.work() / "newdest" / "package.json"));
+  EXPECT_EQ(hidden_entries(sandbox_.work()), std::vector<std::string>{".brv-source-abc123"});
+}
+
 }  // namespace
 }  // namespace brv::testing::workers_download_test

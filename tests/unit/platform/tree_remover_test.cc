@@ -2,19 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/unique_fd.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
+
+// Every call of fstatat in this test program passes through here, so that
+// a test can act in the moment right after the tree remover looked at an
+// entry: while a TreeLookHook exists, it is called with the name looked at.
+namespace {
+std::atomic<const std::function<void(const char*)>*> g_tree_look_hook{nullptr};
+}  // namespace
+
+extern "C" int fstatat(int fd, const char* path, struct stat* st, int flags) noexcept {
+  using Fstatat = int (*)(int, const char*, struct stat*, int);
+  static const auto next = reinterpret_cast<Fstatat>(::dlsym(RTLD_NEXT, "fstatat"));
+  const int result = next(fd, path, st, flags);
+  if (const auto* hook = g_tree_look_hook.load()) {
+    const int saved = errno;
+    (*hook)(path);
+    errno = saved;
+  }
+  return result;
+}
 
 namespace brv::platform {
 namespace {
+
+// Calls `act` after every fstatat of this process while it exists.
+class TreeLookHook {
+public:
+  explicit TreeLookHook(std::function<void(const char*)> act) : act_(std::move(act)) { g_tree_look_hook.store(&act_); }
+  ~TreeLookHook() { g_tree_look_hook.store(nullptr); }
+  TreeLookHook(const TreeLookHook&) = delete;
+  TreeLookHook& operator=(const TreeLookHook&) = delete;
+
+private:
+  std::function<void(const char*)> act_;
+};
 
 namespace fs = std::filesystem;
 
@@ -78,6 +116,57 @@ TEST(TreeRemoverTest, ALinkOrAFileGivenAsTheTreeIsUnlinkedItself) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "link")));
   EXPECT_FALSE(fs::exists(dir.path() / "file"));
   EXPECT_EQ(testing::read_file(dir.path() / "target" / "kept.txt"), "kept");
+}
+
+// A directory its owner may not write is opened up before it is emptied.
+// When it is swapped for a link to a directory outside the tree right
+// after the remover looked at it, the outside directory keeps its mode: the
+// mode is changed only through the directory itself, never through a name
+// that may have become a link. The swap is made from within the remover's
+// own look (fstatat, see TreeLookHook), so that it lands in that moment.
+TEST(TreeRemoverTest, ALinkSwappedInForADirectoryIsNeverFollowedToChangeAMode) {
+  testing::TempDir dir;
+  const fs::path outside = dir.path() / "outside";
+  fs::create_directory(outside);
+  ASSERT_EQ(::chmod(outside.c_str(), 0500), 0);
+  const fs::path top = dir.path() / "tree";
+  const fs::path victim = top / "victim";
+  const fs::path swap = dir.path() / "swap";
+  fs::create_directories(victim / "inner");
+  ASSERT_EQ(::chmod(victim.c_str(), 0500), 0);
+  fs::create_directory_symlink(outside, swap);
+  bool swapped = false;
+  {
+    const TreeLookHook hook([&](const char* name) {
+      if (swapped || std::strcmp(name, "victim") != 0) return;
+      swapped = ::renameat2(AT_FDCWD, victim.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0;
+    });
+    (void)remove_directory_tree(top.c_str());
+  }
+  ASSERT_TRUE(swapped);
+  struct stat st {};
+  ASSERT_EQ(::lstat(outside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0500u);
+  ::chmod(outside.c_str(), 0700);
+}
+
+// The entry named as the last is removed after everything else, so that a
+// tree that cannot be wholly removed still holds it: here a directory of
+// another user (root's) inside a tree of the user removing it.
+TEST(TreeRemoverTest, ATreeThatCannotBeWhollyRemovedKeepsTheEntryNamedLast) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a directory of another user";
+  testing::TempDir dir;
+  const fs::path top = dir.path() / "tree";
+  testing::write_file(top / "mark", "");
+  testing::write_file(top / "a" / "f", "x");
+  testing::write_file(top / "stuck" / "f", "x");
+  for (const fs::path& owned : {dir.path(), top, top / "mark", top / "a", top / "a" / "f"}) {
+    ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
+  }
+  const int status = testing::run_unprivileged([&] { return remove_directory_tree(top.c_str(), "mark") ? 10 : 0; });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(top / "mark"));
+  EXPECT_FALSE(fs::exists(top / "a"));
 }
 
 }  // namespace

@@ -15,16 +15,22 @@ class ProductionDependencyDir {
 public:
   // Creates "brv-deps-XXXXXX" (random letters) in `parent`, the run's
   // temporary directory, after sweeping the ones there that deploys which
-  // are gone left behind. Failure: the I/O error "Failed to create
-  // production dependency directory".
+  // are gone left behind (those carrying brv's mark: a user's own directory
+  // of that name stays), and in it the empty directory "install", where the
+  // install runs: brv's mark stays beside it, so the package manager sees
+  // only what is staged. Failure: the I/O error "Failed to create
+  // production dependency directory", its system cause shown.
   static Result<ProductionDependencyDir> create_in(const std::filesystem::path& parent);
 
-  const std::filesystem::path& path() const { return dir_.path(); }
+  // The directory the install runs in, "<parent>/brv-deps-XXXXXX/install".
+  const std::filesystem::path& path() const { return install_; }
 
 private:
-  explicit ProductionDependencyDir(platform::TempDirectory dir) : dir_(std::move(dir)) {}
+  ProductionDependencyDir(platform::TempDirectory dir, std::filesystem::path install)
+      : dir_(std::move(dir)), install_(std::move(install)) {}
 
   platform::TempDirectory dir_;
+  std::filesystem::path install_;
 };
 
 }  // namespace brv::commands::workers::deploy

@@ -190,6 +190,18 @@ TEST_F(WorkersDeployLocalBuildTest, ADistLinkToItsParentIsPackedAndTheDeployEnds
   EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
 }
 
+// A directory of the user's in TMPDIR whose name merely looks like a
+// dependency directory's stays, with what it holds.
+TEST_F(WorkersDeployLocalBuildTest, AUsersDirectoryNamedLikeADependencyDirectoryStays) {
+  write_file(tmp() / "brv-deps-MyWork" / "notes", "mine");
+  FakePrograms fakes;
+  fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js ;; esac\n");
+  auto out = deploy_with(fakes);
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(read_file(tmp() / "brv-deps-MyWork" / "notes"), "mine");
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{"brv-deps-MyWork"});
+}
+
 // A deploy killed outright during the production install leaves its
 // dependency directory, which the next deploy sweeps; one ended by SIGQUIT
 // (Ctrl+\), SIGINT, SIGTERM or SIGHUP removes it itself.

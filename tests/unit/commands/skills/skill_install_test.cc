@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "error/cli_error.h"
+#include "platform/unique_fd.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace brv::commands::skills {
@@ -89,6 +95,78 @@ TEST(SkillInstallTest, AFailedFinalMoveRestoresThePreviousCopyOrNamesIt) {
   EXPECT_EQ(read_file(previous / "SKILL.md"), "old");
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(entries_of(dir.path()).size(), 1u);  // only the backup directory
+}
+
+// Makes `depth` directories one inside the other below `top`, through
+// descriptors (one open at a time).
+bool make_deep_skill(const fs::path& top, int depth) {
+  platform::UniqueFd dir(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (int level = 0; level < depth && dir.valid(); ++level) {
+    if (::mkdirat(dir.get(), "d", 0755) != 0) return false;
+    dir = platform::UniqueFd(::openat(dir.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  return dir.valid();
+}
+
+// The previous copy is removed however deep it is, with no more open files
+// allowed than usual: nothing of it is left beside the new skill.
+TEST(SkillInstallTest, ReplacingADeepSkillLeavesNothingOfTheOldCopy) {
+  TempDir dir;
+  const fs::path target = dir.path() / "my-skill";
+  write_file(target / "SKILL.md", "old");
+  ASSERT_TRUE(make_deep_skill(target, 1500));
+  const int status = brv::testing::run_in_child([&] {
+    struct rlimit limit {1024, 1024};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
+    auto staging = create_staging_directory(dir.path());
+    if (!staging) return 11;
+    write_file(staging->path() / "SKILL.md", "new");
+    return install_downloaded_skill(std::move(*staging), target, true) ? 0 : 12;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(target / "SKILL.md"), "new");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"my-skill"});
+}
+
+// A previous copy that cannot be removed once the new skill is in place is
+// an error naming it, not a quiet success; the new skill stays installed.
+TEST(SkillInstallTest, APreviousCopyThatCannotBeRemovedIsReported) {
+  TempDir dir;
+  const fs::path target = dir.path() / "my-skill";
+  write_file(target / "SKILL.md", "old");
+  const fs::path report = dir.path().parent_path() / (dir.path().filename().string() + "-report");
+  const int status = brv::testing::run_in_child([&] {
+    auto staging = create_staging_directory(dir.path());
+    if (!staging) return 10;
+    write_file(staging->path() / "SKILL.md", "new");
+    // Once the new skill is in place, no descriptor is left to open: the
+    // previous copy can then not be removed.
+    std::vector<int> taken;
+    const SkillRename then_no_descriptors = [&](const fs::path& from, const fs::path& to) {
+      const std::error_code ec = rename_path(from, to);
+      if (!ec && to == target) {
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) taken.push_back(fd);
+      }
+      return ec;
+    };
+    Status installed = install_downloaded_skill(std::move(*staging), target, true, then_no_descriptors);
+    for (int fd : taken) ::close(fd);
+    if (installed) return 11;
+    write_file(report, installed.error().message() + "\n" + installed.error().hint().value_or(""));
+    return 0;
+  });
+  ASSERT_EQ(status, 0);
+  const std::string text = read_file(report);
+  fs::remove(report);
+  EXPECT_EQ(read_file(target / "SKILL.md"), "new");
+  const std::vector<std::string> names = entries_of(dir.path());
+  ASSERT_EQ(names.size(), 2u);
+  const fs::path backup = dir.path() / names[0];
+  EXPECT_EQ(names[0].rfind(".brv-skill-backup-", 0), 0u) << names[0];
+  EXPECT_EQ(read_file(backup / "previous" / "SKILL.md"), "old");
+  EXPECT_EQ(text, "Failed to remove the previous copy of the skill at " + backup.string() +
+                      "\nThe downloaded skill is installed at " + target.string() + "; remove " + backup.string() +
+                      " yourself.");
 }
 
 TEST(SkillInstallTest, AttachmentFileNamesStayInsideTheDirectory) {

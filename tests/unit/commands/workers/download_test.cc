@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "error/cli_error.h"
 #include "platform/temp_directory.h"
 #include "support/fake_brivel.h"
+#include "support/process.h"
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
 #include "support/test_context.h"
@@ -141,8 +144,15 @@ TEST_F(WorkerDownloadTest, AStagingDirectoryLeftByAGoneRunIsPassedOverAndSweptAL
     EXPECT_TRUE(fs::is_directory(live->path()));
     EXPECT_EQ(server_.request_count(), 0u);
   }
-  // One whose owner is gone: nobody holds its lock.
-  write_file(out / ".brv-source-AbC123" / "project" / "package.json", "left behind");
+  // One whose owner is gone (killed outright): nobody holds its lock.
+  const int killed = brv::testing::run_in_child([&] {
+    auto made = platform::TempDirectory::create(out, kSourceStagingPrefix);
+    if (!made) return 10;
+    write_file(made->path() / "project" / "package.json", "left behind");
+    ::raise(SIGKILL);
+    return 11;
+  });
+  ASSERT_EQ(killed, 128 + SIGKILL);
   auto result = run(args_for(out));
   ASSERT_TRUE(result) << result.error().message();
   std::vector<std::string> names;
@@ -150,6 +160,14 @@ TEST_F(WorkerDownloadTest, AStagingDirectoryLeftByAGoneRunIsPassedOverAndSweptAL
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"package.json", "workers.json"}));
   EXPECT_EQ(read_file(out / "package.json"), "{}");
+
+  // A user's own directory of that name is neither passed over nor swept.
+  const fs::path mine = dir_.path() / "mine";
+  write_file(mine / ".brv-source-abc123" / "notes.txt", "mine");
+  auto refused = run(args_for(mine));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "Download destination must be a new or empty directory, not a symlink.");
+  EXPECT_EQ(read_file(mine / ".brv-source-abc123" / "notes.txt"), "mine");
 }
 
 TEST_F(WorkerDownloadTest, A404FromTheArchiveHost) {
