@@ -8,13 +8,13 @@ namespace brv::commands {
 Result<brv::api::ApiClient> api_client_for(Context& ctx, const std::optional<std::string>& explicit_workspace_id) {
   const config::RunContext& run = ctx.run_context();
   BRV_TRY(config::ApiSession session, config::resolve_api_session(ctx.env(), ctx.credentials(), run.environment,
-                                                                  run.project, explicit_workspace_id));
+                                                                  run.project_file, explicit_workspace_id));
   return brv::api::new_api_client(std::move(session), ctx.http(), ctx.tracer());
 }
 
 Result<std::string> api_token_for(Context& ctx) {
   const config::RunContext& run = ctx.run_context();
-  return config::resolve_api_token(ctx.env(), ctx.credentials(), run.environment, run.project);
+  return config::resolve_api_token(ctx.env(), ctx.credentials(), run.environment, run.project_file);
 }
 
 Result<brv::api::ApiClient> token_client_for(Context& ctx) {

@@ -108,10 +108,10 @@ std::string Context::long_help(const std::vector<std::string>& path) const {
 const config::RunContext& Context::run_context() {
   if (!run_context_) {
     config::RunContext context;
-    context.project = config::ProjectFile(options_.project_file);
+    context.project_file = config::ProjectFile(options_.project_file);
     context.verbose = options_.verbose;
     context.unsafe_verbose = options_.unsafe_verbose;
-    config::EnvironmentChoice choice = config::choose_environment(options_.environment, context.project);
+    config::EnvironmentChoice choice = config::choose_environment(options_.environment, context.project_file);
     // A broken project file must not quietly send a command to production.
     if (choice.unreadable_project_file) {
       warning(config::unreadable_project_file_warning(*choice.unreadable_project_file));
@@ -124,7 +124,7 @@ const config::RunContext& Context::run_context() {
 
 config::ProjectFile& Context::project_file() {
   run_context();
-  return run_context_->project;
+  return run_context_->project_file;
 }
 
 ProcessHost::ProcessHost()

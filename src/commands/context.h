@@ -176,7 +176,7 @@ public:
   // commands that ask read the project file for the environment, and a file
   // passed over is warned about once on standard error.
   const config::RunContext& run_context();
-  // The run's project file (run_context().project) for a step that writes
+  // The run's project file (run_context().project_file) for a step that writes
   // it: what it writes is the record every later step of the run reads.
   config::ProjectFile& project_file();
 

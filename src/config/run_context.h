@@ -17,7 +17,7 @@ struct RunContext {
   // app.json, or the file an option or variable names; none when neither
   // applies), read at most once for the whole run: every check, look-up and
   // write of a command takes it from here (Context::project_file to write).
-  ProjectFile project;
+  ProjectFile project_file;
   bool verbose = false;
   bool unsafe_verbose = false;
   // Always set: --env, else the project file's environment, else prod.

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     const brv::config::RunContext& context = ctx.run_context();
     std::printf("command=%s\n", ctx.command_path().c_str());
     std::printf("environment=%s\n", std::string(brv::config::environment_text(context.environment)).c_str());
-    const auto& project_file = context.project.path();
+    const auto& project_file = context.project_file.path();
     std::printf("project_file=%s\n", project_file ? project_file->c_str() : "(none)");
     std::printf("verbose=%d unsafe_verbose=%d\n", context.verbose ? 1 : 0, context.unsafe_verbose ? 1 : 0);
     if (auto code = ctx.env().raw("DISPATCH_PROBE_EXIT_CODE")) {

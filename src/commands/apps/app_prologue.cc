@@ -13,12 +13,12 @@ constexpr std::string_view kAppRedeployCommand = "brv apps deploy";
 
 Status check_app_environment(Context& ctx) {
   const config::RunContext& run = ctx.run_context();
-  return config::check_workers_json_environment(run.environment, run.project, kAppRedeployCommand);
+  return config::check_workers_json_environment(run.environment, run.project_file, kAppRedeployCommand);
 }
 
 Result<std::string> resolve_app_worker_id(Context& ctx, const std::optional<std::string>& worker_id) {
   const config::RunContext& run = ctx.run_context();
-  return config::resolve_worker_id(ctx.env(), worker_id, run.project, config::kAppsWorkerIdContext);
+  return config::resolve_worker_id(ctx.env(), worker_id, run.project_file, config::kAppsWorkerIdContext);
 }
 
 }  // namespace brv::commands::apps

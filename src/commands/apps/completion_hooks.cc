@@ -17,7 +17,7 @@ std::vector<cli::Candidate> complete_app_cached_ids(completions::CompletionIdKin
   const config::Env& env = completions::completion_env();
   const shared::AppCompletionContext context = shared::app_completion_context(words, env);
   auto worker_id = config::resolve_worker_id(env, completions::option_value_from_words(words, "--worker-id"),
-                                             context.project, config::kAppsWorkerIdContext);
+                                             context.project_file, config::kAppsWorkerIdContext);
   if (!worker_id) return {};
   return completions::prefixed_candidates(
       completions::read_completion_ids(env, kind, context.environment, *worker_id), current);

@@ -19,7 +19,7 @@ namespace brv::commands::apps {
 // exclusively and appears whole: an existing one is never touched.
 Status link::run(Context& ctx, const Args& args) {
   const config::RunContext& run = ctx.run_context();
-  const std::filesystem::path path = run.project.path().value_or("app.json");
+  const std::filesystem::path path = run.project_file.path().value_or("app.json");
   const std::string path_text = path.string();
   BRV_TRY(std::string workspace_id, shared::select_workspace_id(ctx.env(), run.environment,
                                                                           args.workspace_id, ctx.prompt_terminal()));

@@ -93,7 +93,7 @@ Status as_code_apply(Context& ctx, const ApplyArgs& args) {
   BRV_TRY(ApplyInput input, classify_apply_input(args.script));
   const config::Environment environment = ctx.run_context().environment;
   BRV_TRY(config::ResolvedWorkspace workspace,
-          config::resolve_workspace_id(ctx.env(), environment, ctx.run_context().project));
+          config::resolve_workspace_id(ctx.env(), environment, ctx.run_context().project_file));
   BRV_TRY(ChosenState state_file, choose_state_file(ctx, args, workspace.id));
   BRV_TRY(std::optional<SavedState> loaded, load_state_file(state_file.path));
   if (loaded) BRV_TRY_STATUS(check_state_workspace(*loaded, workspace.id));

@@ -109,7 +109,7 @@ Status as_code_state_list(Context& ctx, const StateListArgs& args) {
   BRV_TRY(std::vector<StateListEntry> entries, list_saved_states(ctx.env(), run.environment));
   if (!args.all_workspaces) {
     BRV_TRY(config::ResolvedWorkspace workspace,
-            config::resolve_workspace_id(ctx.env(), run.environment, run.project));
+            config::resolve_workspace_id(ctx.env(), run.environment, run.project_file));
     std::erase_if(entries, [&](const StateListEntry& entry) { return entry.workspace_id != workspace.id; });
   }
   std::map<std::string, std::string> names = cached_workspace_names(ctx.env(), run.environment);
@@ -136,7 +136,7 @@ Status as_code_state_list(Context& ctx, const StateListArgs& args) {
 
 Status as_code_state_show(Context& ctx, const StateShowArgs& args) {
   const config::RunContext& run = ctx.run_context();
-  BRV_TRY(NamedState named, resolve_named_state(ctx.env(), run.environment, run.project, args.name));
+  BRV_TRY(NamedState named, resolve_named_state(ctx.env(), run.environment, run.project_file, args.name));
   BRV_TRY(std::optional<SavedState> loaded, load_state_file(named.path));
   if (!loaded) return missing_state_error(args.name, named.workspace_id);
   const SavedState& state = *loaded;
@@ -181,7 +181,7 @@ Status as_code_state_show(Context& ctx, const StateShowArgs& args) {
 
 Status as_code_state_rm(Context& ctx, const StateRmArgs& args) {
   const config::RunContext& run = ctx.run_context();
-  BRV_TRY(NamedState named, resolve_named_state(ctx.env(), run.environment, run.project, args.name));
+  BRV_TRY(NamedState named, resolve_named_state(ctx.env(), run.environment, run.project_file, args.name));
   std::error_code ec;
   fs::file_status status = fs::symlink_status(named.path, ec);
   if (status.type() == fs::file_type::not_found) return missing_state_error(args.name, named.workspace_id);

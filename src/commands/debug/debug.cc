@@ -14,7 +14,7 @@ Status run(Context& ctx, const Args& /*args*/) {
   report += debug_experiments_section(ctx.env());
   report += debug_tokens_section(ctx.env(), ctx.credentials());
   report += debug_workspace_cache_section(ctx.env());
-  report += debug_workers_config_section(run.project.path());
+  report += debug_workers_config_section(run.project_file.path());
   // The files exactly as stored, unless a terminal would act on them.
   return ctx.write_stdout_text(report);
 }

@@ -43,7 +43,7 @@ Status run(Context& ctx, const Args& /*args*/) {
     auto workspaces = config::read_workspaces_json(env);
     results.push_back(config_check(dir, std::move(global), std::move(workspaces), findings));
   }
-  add_if_present(results, workers_json_check(run.project.record(), environment, findings));
+  add_if_present(results, workers_json_check(run.project_file.record(), environment, findings));
   const std::string web_base_url = config::web_base_url(env, environment);
   // The hyperlink is made only for a line that shows it: print_url registers
   // every hyperlink it makes for standard error until it is written.
@@ -54,7 +54,7 @@ Status run(Context& ctx, const Args& /*args*/) {
 
   std::optional<std::string> workspace_id;
   {
-    auto resolved = config::resolve_workspace_id(env, environment, run.project);
+    auto resolved = config::resolve_workspace_id(env, environment, run.project_file);
     results.push_back(resolved_workspace_check(resolved, environment, findings));
     if (resolved) workspace_id = resolved->id;
   }

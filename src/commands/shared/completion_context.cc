@@ -25,13 +25,13 @@ AppCompletionContext app_completion_context(const std::vector<std::string>& word
   AppCompletionContext context;
   std::optional<std::string> file = completions::option_value_from_words(words, "--apps-config-file");
   if (!file) file = env.raw("BRIVEL_APPS_CONFIG_FILE");
-  context.project = config::ProjectFile(file && !file->empty() ? std::filesystem::path(*file)
+  context.project_file = config::ProjectFile(file && !file->empty() ? std::filesystem::path(*file)
                                                                : std::filesystem::path("app.json"));
   if (auto chosen = typed_environment(words, env)) {
     context.environment = *chosen;
     return context;
   }
-  const auto& loaded = context.project.record();
+  const auto& loaded = context.project_file.record();
   if (loaded && loaded->has_value()) context.environment = (*loaded)->environment;
   return context;
 }
@@ -41,7 +41,7 @@ WorkersCompletionContext workers_completion_context(const std::vector<std::strin
   if (auto chosen = typed_environment(words, env)) context.environment = *chosen;
   std::optional<std::string> file = completions::option_value_from_words(words, "--workers-config-file");
   if (!file) file = config::env_var_non_empty(env, "BRIVEL_WORKERS_CONFIG_FILE");
-  if (file) context.project = config::ProjectFile(std::filesystem::path(*file));
+  if (file) context.project_file = config::ProjectFile(std::filesystem::path(*file));
   return context;
 }
 

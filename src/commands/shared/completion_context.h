@@ -20,7 +20,7 @@ namespace brv::commands::shared {
 // recorded in that file; else prod).
 struct AppCompletionContext {
   config::Environment environment = config::kDefaultEnvironment;
-  config::ProjectFile project;
+  config::ProjectFile project_file;
 };
 AppCompletionContext app_completion_context(const std::vector<std::string>& words, const config::Env& env);
 
@@ -30,7 +30,7 @@ AppCompletionContext app_completion_context(const std::vector<std::string>& word
 // BRIVEL_WORKERS_CONFIG_FILE, else none: workers.json; read at most once).
 struct WorkersCompletionContext {
   config::Environment environment = config::kDefaultEnvironment;
-  config::ProjectFile project;
+  config::ProjectFile project_file;
 };
 WorkersCompletionContext workers_completion_context(const std::vector<std::string>& words, const config::Env& env);
 

@@ -13,7 +13,7 @@ namespace {
 // The workspace the workers context resolves to; none on any failure.
 std::optional<std::pair<WorkersCompletionContext, std::string>> ravo_completion_workspace(const config::Env& env) {
   WorkersCompletionContext context = workers_completion_context(completions::completion_context_words(), env);
-  auto workspace = config::resolve_workspace_id(env, context.environment, context.project);
+  auto workspace = config::resolve_workspace_id(env, context.environment, context.project_file);
   if (!workspace) return std::nullopt;
   return std::make_pair(std::move(context), std::move(workspace->id));
 }

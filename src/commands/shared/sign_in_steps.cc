@@ -32,7 +32,7 @@ Status save_login_credentials(Context& ctx, std::string_view workspace_id, std::
 
 void warn_after_new_default(Context& ctx, std::string_view new_default) {
   const config::RunContext& context = ctx.run_context();
-  if (auto warning = config::default_workspace_override_warning(ctx.env(), context.environment, context.project,
+  if (auto warning = config::default_workspace_override_warning(ctx.env(), context.environment, context.project_file,
                                                                 new_default)) {
     ctx.warning(*warning);
   }

@@ -24,19 +24,19 @@ constexpr std::string_view kRedeployCommand = "brv workers deploy";
 
 Status check_workers_environment(Context& ctx) {
   const config::RunContext& run = ctx.run_context();
-  return config::check_workers_json_environment(run.environment, run.project, kRedeployCommand);
+  return config::check_workers_json_environment(run.environment, run.project_file, kRedeployCommand);
 }
 
 bool is_interactive(const Context& ctx) { return ctx.interactive(); }
 
 Result<std::string> resolve_worker_id(Context& ctx, const std::optional<std::string>& worker_id) {
   const config::RunContext& run = ctx.run_context();
-  return config::resolve_worker_id(ctx.env(), worker_id, run.project, config::kWorkersWorkerIdContext);
+  return config::resolve_worker_id(ctx.env(), worker_id, run.project_file, config::kWorkersWorkerIdContext);
 }
 
 Result<config::ApiSession> resolve_session(Context& ctx, const std::optional<std::string>& workspace_id) {
   const config::RunContext& run = ctx.run_context();
-  return config::resolve_api_session(ctx.env(), ctx.credentials(), run.environment, run.project, workspace_id);
+  return config::resolve_api_session(ctx.env(), ctx.credentials(), run.environment, run.project_file, workspace_id);
 }
 
 api::ApiClient new_client(const Context& ctx, config::ApiSession session) {
@@ -61,7 +61,7 @@ Result<std::optional<std::string>> pick_workspace_if_ambiguous(Context& ctx) {
   using Choice = std::optional<std::string>;
   if (config::env_var_non_empty(ctx.env(), "BRIVEL_WORKSPACE_ID")) return Choice();
   const config::RunContext& run = ctx.run_context();
-  BRV_TRY(auto project, run.project.record());
+  BRV_TRY(auto project, run.project_file.record());
   if (project && project->workspace_id && !project->workspace_id->empty()) return Choice();
   BRV_TRY(auto entries, config::list_cached_workspaces(ctx.env(), run.environment));
   if (entries.size() < 2 || !is_interactive(ctx)) return Choice();

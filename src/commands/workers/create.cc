@@ -16,7 +16,7 @@ namespace {
 // A project file that already names a worker (even by an empty text) is
 // kept: creating would orphan that worker's binding.
 Status refuse_existing_worker(const config::RunContext& run) {
-  BRV_TRY(auto project, run.project.record());
+  BRV_TRY(auto project, run.project_file.record());
   if (project && project->worker_id) {
     return error::api_error_with_hint("This directory already has a worker (" + *project->worker_id + ").",
                                       kExistingWorkerHint);

@@ -43,13 +43,13 @@ Result<DownloadResult> download_worker_source(Context& ctx, const Args& args, co
                                        "Choose a UTF-8 path with --dir or omit --json.");
   }
   const config::RunContext& run = ctx.run_context();
-  const std::filesystem::path config_path = run.project.path().value_or("workers.json");
-  BRV_TRY_STATUS(check_source_recovery_destination(args.dir, run.project.path(), options.skip_cwd_check));
+  const std::filesystem::path config_path = run.project_file.path().value_or("workers.json");
+  BRV_TRY_STATUS(check_source_recovery_destination(args.dir, run.project_file.path(), options.skip_cwd_check));
 
-  BRV_TRY(const std::string worker_id, config::resolve_worker_id(ctx.env(), args.worker_id, run.project,
+  BRV_TRY(const std::string worker_id, config::resolve_worker_id(ctx.env(), args.worker_id, run.project_file,
                                                                  config::kWorkersWorkerIdContext));
   BRV_TRY(config::ApiSession session, config::resolve_api_session(ctx.env(), ctx.credentials(), run.environment,
-                                                                  run.project, options.workspace_id));
+                                                                  run.project_file, options.workspace_id));
   const api::ApiClient client = api::new_api_client(session, ctx.http(), ctx.tracer());
   BRV_TRY(const records::DownloadWorkerSourceResponse answer, api::download_worker_source(client, worker_id));
 

@@ -17,7 +17,7 @@ std::vector<cli::Candidate> complete_webhook_keys(std::string_view current) {
   const config::Env& env = completions::completion_env();
   const shared::WorkersCompletionContext context = shared::workers_completion_context(words, env);
   auto worker_id = config::resolve_worker_id(env, completions::option_value_from_words(words, "--worker-id"),
-                                             context.project, config::kWorkersWorkerIdContext);
+                                             context.project_file, config::kWorkersWorkerIdContext);
   if (!worker_id) return {};
   return completions::prefixed_candidates(completions::read_webhook_keys(env, context.environment, *worker_id),
                                           current);

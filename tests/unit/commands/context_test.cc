@@ -25,7 +25,7 @@ TEST(ContextTest, TheRunContextIsWorkedOutOnceAndABrokenProjectFileIsWarnedAbout
   const config::RunContext& first = t.ctx().run_context();
   EXPECT_EQ(first.environment, config::Environment::Prod);
   EXPECT_TRUE(first.verbose);
-  EXPECT_EQ(t.ctx().run_context().project.path(), file);
+  EXPECT_EQ(t.ctx().run_context().project_file.path(), file);
   const std::string err = t.err();
   EXPECT_EQ(err.rfind("warning: Failed to parse " + file.string() + ": ", 0), 0u) << err;
   EXPECT_NE(err.find("; using the prod environment\n"), std::string::npos) << err;

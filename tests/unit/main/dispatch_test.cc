@@ -153,7 +153,7 @@ TEST_F(DispatchTest, ContextIsWorkedOutOnce) {
   commands::Context& ctx = t_.next_run(run_options(cli), "brv workers");
   const config::RunContext& first = ctx.run_context();
   EXPECT_EQ(first.environment, Environment::Local);
-  EXPECT_EQ(first.project.path(), file);
+  EXPECT_EQ(first.project_file.path(), file);
   EXPECT_TRUE(first.verbose);
   EXPECT_FALSE(first.unsafe_verbose);
   testing::write_file(file, R"({"version":"1","environment":"dev"})");

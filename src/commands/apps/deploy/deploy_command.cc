@@ -87,17 +87,17 @@ Result<records::AppBuildResult> run_app_build(Context& ctx, const api::ApiClient
 Status run(Context& ctx, const Args& args) {
   const output::OutputMode mode = ctx.output_mode(args.output);
   const config::RunContext& run = ctx.run_context();
-  BRV_TRY(const std::optional<config::WorkersLocalConfig> project, run.project.record());
+  BRV_TRY(const std::optional<config::WorkersLocalConfig> project, run.project_file.record());
   BRV_TRY_STATUS(check_app_environment(ctx));
   BRV_TRY(std::optional<std::string> app_id, check_app_deploy_config(project, args.name, args.description));
   // A new app is named in the project file once created: a place the file
   // could not be written at (tried by making a file there) is refused
   // before the platform is asked for anything.
-  if (!app_id) BRV_TRY_STATUS(run.project.check_writable());
+  if (!app_id) BRV_TRY_STATUS(run.project_file.check_writable());
 
   BRV_TRY(shared::deploy::DeploySession deploy_session, shared::deploy::resolve_deploy_session(ctx));
   BRV_TRY(const archive::ArchiveFile archive,
-          shared::deploy::pack_app_source(args.no_git, run.project.path(), config::temp_directory(ctx.env()),
+          shared::deploy::pack_app_source(args.no_git, run.project_file.path(), config::temp_directory(ctx.env()),
                                           [&ctx](std::string message) { return ctx.spinner(std::move(message)); }));
   const std::string workspace_id = deploy_session.session.workspace_id;
   const std::string base_url = deploy_session.session.base_url;

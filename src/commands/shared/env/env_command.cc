@@ -34,13 +34,13 @@ struct Runner {
   const EnvTarget& target;
 
   Result<std::string> worker_id(const std::optional<std::string>& given) const {
-    return config::resolve_worker_id(ctx.env(), given, ctx.run_context().project, *target.wording);
+    return config::resolve_worker_id(ctx.env(), given, ctx.run_context().project_file, *target.wording);
   }
 
   Result<api::ApiClient> client() const {
     const config::RunContext& run = ctx.run_context();
     BRV_TRY(config::ApiSession session,
-            config::resolve_api_session(ctx.env(), ctx.credentials(), run.environment, run.project));
+            config::resolve_api_session(ctx.env(), ctx.credentials(), run.environment, run.project_file));
     return api::new_api_client(std::move(session), ctx.http(), ctx.tracer());
   }
 

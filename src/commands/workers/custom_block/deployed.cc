@@ -74,8 +74,8 @@ Result<std::vector<records::DataSourceBinding>> bindings_from_arg(std::string_vi
 
 Result<std::string> load_deployed_worker(Context& ctx) {
   const config::RunContext& run = ctx.run_context();
-  const std::string file = project_file_name(run.project.path());
-  const Result<std::optional<config::WorkersLocalConfig>>& loaded = run.project.record();
+  const std::string file = project_file_name(run.project_file.path());
+  const Result<std::optional<config::WorkersLocalConfig>>& loaded = run.project_file.record();
   if (!loaded) {
     return error::user_error_with_hint(fmt::format("Unable to read {}: {}", file, loaded.error().message()),
                                        kDeployHint);

@@ -57,7 +57,7 @@ Status run(Context& ctx, const Args& args) {
   BRV_TRY(const shared::new_project::ProjectDirectory destination, shared::new_project::resolve_project_directory(ctx, args.directory));
   BRV_TRY_STATUS(refuse_parent_components(destination.path));
   const config::RunContext& run = ctx.run_context();
-  BRV_TRY_STATUS(check_source_recovery_destination(destination.path, run.project.path(), /*skip_cwd_check=*/true));
+  BRV_TRY_STATUS(check_source_recovery_destination(destination.path, run.project_file.path(), /*skip_cwd_check=*/true));
   BRV_TRY_STATUS(check_quickstart_destination(destination.path));
 
   BRV_TRY(const std::optional<std::string> picked, shared::pick_workspace_if_ambiguous(ctx));

@@ -129,7 +129,7 @@ Result<std::optional<DeploySummary>> deploy_project(Context& ctx, const DeployOp
   // A new worker is named in the project file once created: a place the
   // file could not be written at (tried by making a file there) is refused
   // before the platform is asked for anything.
-  const config::ProjectFile& project_file = ctx.run_context().project;
+  const config::ProjectFile& project_file = ctx.run_context().project_file;
   BRV_TRY(std::optional<config::WorkersLocalConfig> project, project_file.record());
   std::optional<std::string> existing_worker_id;
   if (project && project->worker_id) existing_worker_id = project->worker_id;

@@ -37,7 +37,7 @@ TEST(CompletionContextTest, AppContextPrefersTheTypedEnvironmentThenTheProjectFi
   for (const Case& c : cases) {
     const AppCompletionContext context = app_completion_context(c.words, c.env);
     EXPECT_EQ(context.environment, c.environment) << c.words[2];
-    EXPECT_EQ(context.project.path(), std::filesystem::path(c.project_file)) << c.words[2];
+    EXPECT_EQ(context.project_file.path(), std::filesystem::path(c.project_file)) << c.words[2];
   }
 }
 
@@ -48,15 +48,15 @@ TEST(CompletionContextTest, WorkersContextNeverReadsTheProjectFilesEnvironment) 
   const config::MapEnv none;
   WorkersCompletionContext context = workers_completion_context({"brv", "--workers-config-file", workers, ""}, none);
   EXPECT_EQ(context.environment, ContextEnvironment::Prod);
-  EXPECT_EQ(context.project.path(), std::optional<std::filesystem::path>(workers));
+  EXPECT_EQ(context.project_file.path(), std::optional<std::filesystem::path>(workers));
 
   const config::MapEnv vars{{"BRIVEL_ENV", "development"}, {"BRIVEL_WORKERS_CONFIG_FILE", workers}};
   context = workers_completion_context({"brv", ""}, vars);
   EXPECT_EQ(context.environment, ContextEnvironment::Dev);
-  EXPECT_EQ(context.project.path(), std::optional<std::filesystem::path>(workers));
+  EXPECT_EQ(context.project_file.path(), std::optional<std::filesystem::path>(workers));
 
   const config::MapEnv empty{{"BRIVEL_WORKERS_CONFIG_FILE", ""}};
-  EXPECT_EQ(workers_completion_context({"brv", "--env", "stg", ""}, empty).project.path(), std::nullopt);
+  EXPECT_EQ(workers_completion_context({"brv", "--env", "stg", ""}, empty).project_file.path(), std::nullopt);
   EXPECT_EQ(workers_completion_context({"brv", "--env", "stg", ""}, empty).environment, ContextEnvironment::Stg);
 }
 
