@@ -47,7 +47,8 @@ struct Args {
 };
 
 // In order, stopping at the first error: a project file that already names
-// a worker refuses (before any prompt or request); the workspace choice;
+// a worker, or a place it cannot be written at, refuses (before any prompt
+// or request); the workspace choice;
 // the credentials, signing in on demand; the name (--name, else the
 // prompt); the create request under the spinner "Creating worker..."; the
 // project file rewritten whole with the run's environment, the session's

@@ -1,6 +1,7 @@
 #include "commands/workers/create.h"
 
 #include "api/endpoint_calls.h"
+#include "commands/shared/created_record.h"
 #include "commands/shared/workers_prologue.h"
 #include "commands/workers/worker_text.h"
 #include "config/project_file.h"
@@ -14,14 +15,17 @@ const char* const kExistingWorkerHint =
 namespace {
 
 // A project file that already names a worker (even by an empty text) is
-// kept: creating would orphan that worker's binding.
+// kept: creating would orphan that worker's binding. The new worker is
+// named in the project file once created: a place the file could not be
+// written at (tried by making a file there) is refused before the platform
+// is asked for anything.
 Status refuse_existing_worker(const config::RunContext& run) {
   BRV_TRY(auto project, run.project_file.record());
   if (project && project->worker_id) {
     return error::api_error_with_hint("This directory already has a worker (" + *project->worker_id + ").",
                                       kExistingWorkerHint);
   }
-  return {};
+  return run.project_file.check_writable();
 }
 
 }  // namespace
@@ -49,7 +53,8 @@ Status run(Context& ctx, const Args& args) {
   project.environment = run.environment;
   project.workspace_id = session_workspace;
   project.worker_id = response.worker.worker_id;
-  BRV_TRY_STATUS(ctx.project_file().write(project));
+  BRV_TRY_STATUS(shared::write_created_record(ctx, project,
+                                              {"worker", response.worker.worker_id, "brv workers deploy"}));
 
   const output::OutputMode mode = ctx.output_mode(args.output);
   if (mode == output::OutputMode::Json) {

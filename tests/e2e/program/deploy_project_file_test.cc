@@ -43,6 +43,9 @@ const std::vector<DeployCommand>& deploy_commands() {
        "workerId"},
       {{"apps", "deploy", "--name", "A", "--no-git"}, "BRIVEL_APPS_CONFIG_FILE", kCreateAppPath, "app", kNewAppId,
        "appId"},
+      // Creating a worker without code binds the project file the same way.
+      {{"workers", "create", "--name", "n"}, "BRIVEL_WORKERS_CONFIG_FILE", kCreatePath, "worker", kWorkerId,
+       "workerId"},
   };
   return commands;
 }
