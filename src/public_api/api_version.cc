@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "json/read_value.h"
 #include "output/status.h"
 #include "public_api/api_path.h"
 #include "public_api/openapi_cache.h"
+#include "public_api/openapi_reader.h"
 #include "public_api/response.h"
 
 namespace brv::public_api {
@@ -26,7 +26,7 @@ Result<FetchedSpec> fetch_openapi_spec(const api::HttpClient& client, const conf
   auto download = [&]() -> Result<nlohmann::json> {
     BRV_TRY(std::string text,
             get_text(client, join_url(base, "openapi.json"), "Failed to fetch OpenAPI spec", max_bytes));
-    auto parsed = json::parse_value(text, json::Input::Text);
+    auto parsed = read_openapi_description(text, json::Input::Text);
     if (!parsed) return CliError::json("Failed to parse OpenAPI spec", parsed.error().to_source());
     return std::move(parsed).value();
   };

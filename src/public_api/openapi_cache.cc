@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "config/cache_file.h"
-#include "json/read_value.h"
 #include "json/value_writer.h"
 #include "platform/file_read.h"
+#include "public_api/openapi_reader.h"
 #include "public_api/siphash.h"
 
 namespace brv::public_api {
@@ -57,7 +57,7 @@ Result<std::optional<nlohmann::json>> read_cached_openapi_spec(const std::filesy
   if (file.status == platform::FileRead::Status::Failed) {
     return CliError::io(fmt::format("Failed to read {}", path.string()), file.error.source());
   }
-  auto value = json::parse_value(file.content, json::Input::Text);
+  auto value = read_openapi_description(file.content, json::Input::Text);
   if (!value) return CliError::json(fmt::format("Failed to parse {}", path.string()), value.error().to_source());
   return std::optional<nlohmann::json>(std::move(value).value());
 }

@@ -32,9 +32,12 @@ std::optional<std::filesystem::path> openapi_cache_path(const config::Env& env, 
 // The largest description taken, on both sides of the cache: a longer
 // download is refused, a longer compact text is not written, and the cache
 // reads back up to it, so a description once cached is served from the cache
-// until it is no longer fresh. A large API's description runs to tens of
-// megabytes.
-inline constexpr std::size_t kMaxOpenApiDescriptionBytes = 512u * 1024 * 1024;
+// until it is no longer fresh. The limit also bounds what a description costs
+// in memory: what the model keeps of it is a free-form value, which takes up
+// to about 36 times the text for the costliest shape (an array of empty
+// objects in an operation), about 1.2 GB here. A large API's description
+// runs to 10-15 MB.
+inline constexpr std::size_t kMaxOpenApiDescriptionBytes = 32u * 1024 * 1024;
 
 // True when a file last modified at `modified` is fresh at `now`: less than
 // an hour old in whole seconds, or modified after `now`.

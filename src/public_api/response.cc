@@ -106,6 +106,8 @@ Result<std::string> get_text(const api::HttpClient& client, std::string_view url
     }
     return CliError::network(std::string(context), body.error().source());
   }
+  // A well-formed body is handed on as it is, without a second copy.
+  if (text::is_valid_utf8(*body)) return std::move(*body);
   return text::to_utf8_lossy(*body);
 }
 

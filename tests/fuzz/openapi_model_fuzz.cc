@@ -2,6 +2,9 @@
 // endpoint index, path resolution, method choice, the reduced fragment and
 // endpoint help, for request paths taken from the description itself and a
 // few fixed ones. Every text the help shows must be free of control bytes.
+// The program's own reading of a description, which keeps only what the
+// model reads, must fail where the whole reading fails, with its error, and
+// give the model what the whole value gives it.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "json/read_value.h"
+#include "json/value_writer.h"
 #include "output/output_env.h"
 #include "public_api/api_path.h"
+#include "public_api/api_version.h"
 #include "public_api/endpoint_index.h"
 #include "public_api/openapi_model.h"
+#include "public_api/openapi_reader.h"
 
 namespace {
 
@@ -71,13 +77,56 @@ void explore(const nlohmann::json& spec, std::string_view path) {
   }
 }
 
+// What the model makes of a description for the request paths: the version,
+// the index, and each operation's fragment (or the errors).
+std::string model_results(const nlohmann::json& spec, const std::vector<std::string>& paths) {
+  using namespace brv::public_api;
+  std::string out;
+  auto version = api_version_from_spec(spec);
+  out += (version ? *version : version.error().message()) + "\n";
+  auto index = build_endpoint_index(spec);
+  out += (index ? serialize_operation_summary_list_compact(*index) : index.error().message()) + "\n";
+  for (const std::string& path : paths) {
+    auto operations = resolve_operations_for_path(spec, path);
+    if (!operations) {
+      out += operations.error().message() + "\n";
+      continue;
+    }
+    for (const ResolvedOperation& operation : *operations) {
+      auto fragment = build_reduced_fragment(spec, operation);
+      out += (fragment ? brv::json::to_compact_text(*fragment) : fragment.error().message()) + "\n";
+    }
+  }
+  return out;
+}
+
+[[noreturn]] void fail_reading(const std::string& text) {
+  std::fprintf(stderr, "lean reading: %s\n", text.c_str());
+  std::abort();
+}
+
+void check_lean_reading(std::string_view input, const brv::json::ReadResult<nlohmann::json>& whole,
+                        const std::vector<std::string>& paths) {
+  auto lean = brv::public_api::read_openapi_description(input, brv::json::Input::Bytes);
+  if (!whole) {
+    if (lean) fail_reading("a description that does not read whole was read: " + whole.error().text());
+    if (lean.error() != whole.error()) fail_reading(lean.error().text() + " instead of " + whole.error().text());
+    return;
+  }
+  if (!lean) fail_reading("a description that reads whole failed: " + lean.error().text());
+  if (model_results(*lean, paths) != model_results(*whole, paths)) fail_reading("the model differs on the kept description");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brv;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   auto parsed = json::parse_value(input, json::Input::Bytes);
-  if (!parsed) return 0;
+  if (!parsed) {
+    check_lean_reading(input, parsed, {});
+    return 0;
+  }
   const nlohmann::json& spec = *parsed;
   (void)public_api::build_endpoint_index(spec);
   std::vector<std::string> paths = {"/v1/pages", "v1/pages/abc", "/v1/x/../oauth/token", "/"};
@@ -91,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (const std::string& path : paths) explore(spec, path);
+  check_lean_reading(input, parsed, paths);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "json/value_writer.h"
 #include "public_api/openapi_cache.h"
 #include "support/api_clients.h"
 #include "support/captured_file.h"
@@ -25,11 +26,12 @@ constexpr const char* kSpec = R"({"components":{"parameters":{"brivelVersion":{"
 constexpr const char* kOldSpec = R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2025-09-03"]}}}}})";
 
 // A description whose compact text is `size` bytes long (at least 100): the
-// latest version 2026-03-11 and a long padding string.
+// latest version 2026-03-11 and a long padding string in a member the
+// description's reading keeps.
 std::string description_of_size(std::size_t size) {
   const std::string head =
-      R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11"]}}}},"x-padding":")";
-  const std::string tail = R"("})";
+      R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11"]}}}},"info":{"description":")";
+  const std::string tail = R"("}})";
   std::string text;
   text.reserve(size);
   text += head;
@@ -221,8 +223,8 @@ TEST_F(ResolveApiVersionTest, ADescriptionWithoutTheEnumerationFails) {
 }
 
 TEST_F(ResolveApiVersionTest, ALargeDescriptionOnceCachedIsServedFromTheCache) {
-  // Longer than the cache was once read back (64 MiB).
-  const std::size_t size = std::size_t{64} * 1024 * 1024 + 4096;
+  // As long as the program takes one, on both sides of the cache.
+  const std::size_t size = kMaxOpenApiDescriptionBytes;
   server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, description_of_size(size)));
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
@@ -266,6 +268,39 @@ TEST_F(ResolveApiVersionTest, ADescriptionOverTheLimitIsRefusedNamingItAndNotCac
   ASSERT_TRUE(fetched) << fetched.error().message();
   EXPECT_TRUE(fetched->stale);
   EXPECT_EQ(testing::read_file(cache_), kOldSpec);
+}
+
+TEST_F(ResolveApiVersionTest, TheDefaultLimitIs32MiBAndNamedWhenPassed) {
+  // A limit that bounds what a description costs in memory, named when a
+  // download goes past it.
+  server_.route("GET", "/docs/openapi.json",
+                FakeResponse::json(200, description_of_size(std::size_t{32} * 1024 * 1024 + 1)));
+  auto fetched = fetch_openapi_spec(client_, env_, clock_);
+  ASSERT_FALSE(fetched);
+  EXPECT_EQ(fetched.error().message(),
+            "Failed to fetch OpenAPI spec: the response body is larger than the limit of 32 MiB");
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+}
+
+TEST_F(ResolveApiVersionTest, WhatTheModelNeverReadsIsNeitherKeptNorCached) {
+  // The description's own extensions, however long, cost nothing past their
+  // reading: the value and the cache hold what the model reads.
+  std::string text = R"({"openapi":"3.1.0","x-pad":[)";
+  for (int i = 0; i < 100000; ++i) text += "0,";
+  text += R"(0],"paths":{"/v1/a":{"x-pad":[{},{}],"get":{"summary":"A"}}},"tags":[{"name":"t"}],)";
+  text += R"("components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11"]}}}}})";
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, text));
+  const char* expected =
+      R"({"components":{"parameters":{"brivelVersion":{"schema":{"enum":["2026-03-11"]}}}},)"
+      R"("openapi":"3.1.0","paths":{"/v1/a":{"get":{"summary":"A"}}}})";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    auto fetched = fetch_openapi_spec(client_, env_, clock_);
+    ASSERT_TRUE(fetched) << fetched.error().message();
+    EXPECT_EQ(brv::json::to_compact_text(fetched->spec), expected);
+  }
+  EXPECT_EQ(server_.requests_to("/docs/openapi.json").size(), 1u);
+  EXPECT_EQ(testing::read_file(cache_), expected);
 }
 
 TEST_F(ResolveApiVersionTest, ACompactTextTheCacheWouldNotReadBackIsNotWritten) {
