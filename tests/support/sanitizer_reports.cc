@@ -127,10 +127,17 @@ std::map<std::string, std::string> with_sanitizer_report_route(std::map<std::str
   return env;
 }
 
-int overflow_for_sanitizer_check(int by) {
-  if (!kUnderAddressSanitizer) return by;
-  volatile int most = INT_MAX;
-  return most + by;
+void commit_sanitizer_fault(SanitizerFault fault) {
+  if (!kUnderAddressSanitizer) return;
+  if (fault == SanitizerFault::SignedOverflow) {
+    volatile int most = INT_MAX;
+    most = most + 1;
+  } else {
+    char* block = new char[1];
+    delete[] block;
+    volatile char* freed = block;
+    *freed = 0;
+  }
 }
 
 }  // namespace brv::testing

@@ -9,8 +9,9 @@
 // log_path, passed on in ASAN_OPTIONS and UBSAN_OPTIONS, which every
 // environment made by these helpers carries), and each test fails with the
 // reports that appeared while it ran. The test process's own reports still
-// go to its standard error, ending it. Outside the sanitizer build nothing
-// of this happens.
+// go to its standard error, ending it; so do the undefined behaviour
+// reports of a forked copy of it (run_in_child), whose other reports go to
+// the folder. Outside the sanitizer build nothing of this happens.
 
 #include <map>
 #include <string>
@@ -45,9 +46,11 @@ bool finish_sanitizer_reports();
 // folder.
 std::map<std::string, std::string> with_sanitizer_report_route(std::map<std::string, std::string> env);
 
-// Overflows a signed integer, undefined behaviour that the sanitizer
-// reports, ending the process: for the tests of the check itself. Call it
-// only in the sanitizer build; elsewhere it returns `by` untouched.
-int overflow_for_sanitizer_check(int by);
+// A fault that a sanitizer reports, ending the process, for the tests of
+// the check itself: a signed integer overflow (UndefinedBehaviorSanitizer)
+// or a write to a freed heap block (AddressSanitizer). Outside the sanitizer
+// build it does nothing.
+enum class SanitizerFault { SignedOverflow, UseAfterFree };
+void commit_sanitizer_fault(SanitizerFault fault);
 
 }  // namespace brv::testing

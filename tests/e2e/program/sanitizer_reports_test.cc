@@ -24,15 +24,24 @@ TEST(SanitizerReportsTest, AReportOfAChildReachesTheTestThatStartedIt) {
     const char* name;
     int (*start)();
     const char* file;
+    const char* text;
   };
+  static const EnvMap own_environment{{"PATH", "/usr/bin:/bin"}};
   const std::vector<Case> cases = {
-      {"a program with an environment of its own",
+      {"undefined behaviour of a program with an environment of its own",
+       [] { return run_process({test_tool("sanitizer_fault"), "overflow"}, own_environment).exit_code; },
+       "report.sanitizer_fault.", "runtime error: signed integer overflow"},
+      {"a memory fault of a program with an environment of its own",
+       [] { return run_process({test_tool("sanitizer_fault"), "heap"}, own_environment).exit_code; },
+       "report.sanitizer_fault.", "ERROR: AddressSanitizer: heap-use-after-free"},
+      {"a memory fault of a forked copy of the test program",
        [] {
-         return run_process({test_tool("sanitizer_fault")}, EnvMap{{"PATH", "/usr/bin:/bin"}}).exit_code;
+         return run_in_child([] {
+           commit_sanitizer_fault(SanitizerFault::UseAfterFree);
+           return 3;
+         });
        },
-       "report.sanitizer_fault."},
-      {"a forked copy of the test program", [] { return run_in_child([] { return overflow_for_sanitizer_check(1); }); },
-       "report.brv_e2e_tests."},
+       "report.", "ERROR: AddressSanitizer: heap-use-after-free"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,7 +50,7 @@ TEST(SanitizerReportsTest, AReportOfAChildReachesTheTestThatStartedIt) {
     const std::vector<std::string> reports = take_sanitizer_reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_THAT(reports[0], StartsWith(c.file));
-    EXPECT_THAT(reports[0], HasSubstr("runtime error: signed integer overflow"));
+    EXPECT_THAT(reports[0], HasSubstr(c.text));
   }
 }
 
