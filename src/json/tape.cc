@@ -225,7 +225,7 @@ public:
       out_.append(text);
       return;
     }
-    std::memcpy(room(text.size()), text.data(), text.size());
+    copy(room(text.size()), text);
     used_ += text.size();
   }
 
@@ -251,9 +251,9 @@ public:
     if (n > kRoom) return string(text, after);
     char* at = room(n);
     at[0] = '"';
-    std::memcpy(at + 1, text.data(), text.size());
-    at[1 + text.size()] = '"';
-    std::memcpy(at + 2 + text.size(), after.data(), after.size());
+    at = copy(at + 1, text);
+    at[0] = '"';
+    copy(at + 1, after);
     used_ += n;
   }
 
@@ -268,7 +268,7 @@ public:
     }
     char* at = room(most);
     std::size_t n = put_json_string(at, text);
-    std::memcpy(at + n, after.data(), after.size());
+    copy(at + n, after);
     used_ += n + after.size();
   }
 
@@ -278,6 +278,14 @@ public:
   }
 
 private:
+  // Copies `bytes` to `at` and returns the end of the copy. An empty view
+  // (the default `after`) may hold no pointer at all, which memcpy must not
+  // be given even for no bytes.
+  [[gnu::always_inline]] static char* copy(char* at, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
+  }
+
   std::string& out_;
   std::size_t used_ = 0;
   char buffer_[kRoom];

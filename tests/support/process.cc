@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/sanitizer_reports.h"
+
 extern char** environ;
 
 namespace brv::testing {
@@ -58,7 +60,7 @@ CStringArray::CStringArray(std::vector<std::string> items) : items_(std::move(it
 
 std::vector<std::string> to_env_strings(const EnvMap& env) {
   std::vector<std::string> out;
-  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  for (const auto& [name, value] : with_sanitizer_report_route(env)) out.push_back(name + "=" + value);
   return out;
 }
 

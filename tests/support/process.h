@@ -115,6 +115,9 @@ private:
   std::vector<char*> pointers_;
 };
 
+// The "NAME=value" entries of a child's environment `env`; in the sanitizer
+// build with the options that send the child's reports where the test
+// looks for them (see sanitizer_reports.h).
 std::vector<std::string> to_env_strings(const EnvMap& env);
 
 }  // namespace brv::testing

@@ -44,6 +44,9 @@ TEST(JsonTape, ReadsAndWritesAsTheFreeFormValue) {
       R"("b":"again","\u00e9":"caf\u00e9 \"q\" \\ \/ \ud83d\ude00 \u0001","e\u0301":{"z":1,"y":{"x":[{}]}}} )",
       "[]",
       "\"only a string\"",
+      // Empty strings and keys, as values, members and elements.
+      R"({"":"","a":[""],"b":{"":{}}})",
+      "\"\"",
       "-12",
       "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"deep\"]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
       // Errors, positions counted before any escape is decoded.
