@@ -268,6 +268,11 @@ std::string render_pulled_env(const std::vector<DotenvLine>& existing, const Env
     text += out[i];
   }
   if (!text.empty()) text.push_back('\n');
+  // A first line that begins with U+FEFF (a key such as "\uFEFFA" read from
+  // after leading white space, which the normal form drops) would be taken
+  // for the file's byte-order mark and lose it: a mark of the file's own in
+  // front keeps the line as it was.
+  if (text.starts_with(kDotenvByteOrderMark)) text.insert(0, kDotenvByteOrderMark);
   return text;
 }
 

@@ -63,6 +63,8 @@ std::string quote_dotenv_value(std::string_view value);
 // The new file: the existing lines with pulled values put in (local-only
 // entries and other lines kept, an `export` word kept), then the pulled keys
 // the file lacks in byte order; LF line ends, one final LF when not empty.
+// A text whose first line would begin with a byte-order mark starts with one
+// more, so that line reads back as it was.
 std::string render_pulled_env(const std::vector<DotenvLine>& existing, const EnvMap& pulled);
 
 // What a pull changes in the file: pulled keys it lacks, and those whose

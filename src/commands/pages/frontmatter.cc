@@ -1,10 +1,10 @@
 #include "commands/pages/frontmatter.h"
 
 #include <exception>
-#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
+#include "yaml/yaml_first_document.h"
 #include "yaml/yaml_scalars.h"
 
 namespace brv::commands::pages {
@@ -48,10 +48,10 @@ enum class FrontmatterRoot { Refused, Empty, Mapping };
 // Parses the block; the title, when the root is a mapping with one.
 FrontmatterRoot read_frontmatter_root(const std::string& yaml, std::optional<std::string>& title) {
   try {
-    const std::vector<YAML::Node> documents = YAML::LoadAll(yaml);
-    if (documents.size() > 1) return FrontmatterRoot::Refused;
-    if (documents.empty() || documents.front().IsNull()) return FrontmatterRoot::Empty;
-    const YAML::Node& root = documents.front();
+    const yaml::YamlFirstDocument document = yaml::load_first_yaml_document(yaml);
+    if (document.next) return FrontmatterRoot::Refused;
+    const YAML::Node& root = document.root;
+    if (root.IsNull()) return FrontmatterRoot::Empty;
     if (!root.IsMap()) return FrontmatterRoot::Refused;
     for (const auto& entry : root) {
       const std::optional<std::string> key = frontmatter_string(entry.first);

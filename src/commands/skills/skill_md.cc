@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <set>
-#include <vector>
 
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
@@ -16,6 +15,7 @@
 #include "platform/file_read.h"
 #include "text/ascii.h"
 #include "text/white_space.h"
+#include "yaml/yaml_first_document.h"
 #include "yaml/yaml_scalars.h"
 
 namespace brv::commands::skills {
@@ -202,24 +202,24 @@ Result<SkillMdParts> split_skill_md(std::string_view text) {
 
 Expected<FrontmatterIn, std::string> parse_frontmatter(std::string_view yaml) {
   if (frontmatter_nests_too_deep(yaml)) return std::string("recursion limit exceeded");
-  // Every document is read, so that nothing after the root node of the first
-  // one (a second document, or a line after a flow mapping or a dedent) is
-  // dropped unseen: the frontmatter is one document.
-  std::vector<YAML::Node> documents;
+  // Nothing after the root node of the first document (a second document,
+  // or a line after a flow mapping or a dedent) is dropped unseen: the
+  // frontmatter is one document.
+  yaml::YamlFirstDocument document;
   try {
-    documents = YAML::LoadAll(std::string(yaml));
+    document = yaml::load_first_yaml_document(yaml);
   } catch (const YAML::Exception& e) {
     return std::string(e.what());
   } catch (const std::bad_alloc&) {
     return std::string("out of memory");
   }
-  if (documents.size() > 1) {
-    const YAML::Mark mark = documents[1].Mark();
+  if (document.next) {
+    const YAML::Mark mark = *document.next;
     if (mark.is_null()) return std::string("unexpected content after the frontmatter's root node");
     return fmt::format("unexpected content after the frontmatter's root node at line {} column {}", mark.line + 1,
                        mark.column + 1);
   }
-  const YAML::Node root = documents.empty() ? YAML::Node() : documents.front();
+  const YAML::Node root = document.root;
   FrontmatterIn out;
   if (!root.IsDefined() || root.IsNull()) return out;
   if (!root.IsMap()) return fmt::format("invalid type: {}, expected struct FrontmatterIn", yaml_kind_name(root));

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -153,11 +154,35 @@ TEST(RenderPulledEnv, Table) {
       {"byte-order mark dropped", "\xEF\xBB\xBF" "A=1\n", {{"A", "1"}}, "A=1\n", {}},
       {"multi-line value written with escapes", "K=\"a\nb\"\n", {{"K", "a\nb"}}, "K=\"a\\nb\"\n", {}},
       {"single blank line renders empty", "\n", {}, "", {}},
+      // The normal form drops the white space before a key that begins with
+      // U+FEFF; a mark of the file's own keeps it from being read as one.
+      {"first key beginning with a byte-order mark", "\v\xEF\xBB\xBF" "E=", {}, "\xEF\xBB\xBF\xEF\xBB\xBF" "E=\"\"\n", {}},
+      {"later key beginning with a byte-order mark", "A=1\n \xEF\xBB\xBF" "E=2", {}, "A=1\n\xEF\xBB\xBF" "E=2\n", {}},
   };
   for (const auto& c : cases) {
     auto lines = parse_dotenv(c.file);
     EXPECT_EQ(render_pulled_env(lines, c.pulled), c.rendered) << c.name;
     EXPECT_EQ(diff_pulled_env(lines, c.pulled), c.changes) << c.name;
+  }
+}
+
+// A file written back unchanged reads as the same lines: no key changes name.
+TEST(RenderPulledEnv, RewrittenFileReadsAsTheSameLines) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"vertical tab, then a key beginning with a byte-order mark", "\v\xEF\xBB\xBF" "E="},
+      {"space, then such a key", " \xEF\xBB\xBF" "A=1\nB=2\n"},
+      {"no-break space, then such a key", "\xC2\xA0\xEF\xBB\xBF" "A=1"},
+      {"the file's mark, then such a key", "\xEF\xBB\xBF\xEF\xBB\xBF" "A=1\n"},
+      {"the file's mark, then a line beginning with another", "\xEF\xBB\xBF\xEF\xBB\xBF" "# c\nA=1"},
+      {"a key that is only the mark", "\t\xEF\xBB\xBF=v"},
+      {"such a key after the word export", "export \xEF\xBB\xBF" "A=1"},
+      {"such a key in a multi-line entry", " \xEF\xBB\xBF" "K=\"a\nb\"\n"},
+  };
+  for (const auto& [name, file] : cases) {
+    const auto lines = parse_dotenv(file);
+    const std::string rewritten = render_pulled_env(lines, {});
+    EXPECT_EQ(parse_dotenv(rewritten), lines) << name;
+    EXPECT_EQ(render_pulled_env(parse_dotenv(rewritten), {}), rewritten) << name;
   }
 }
 

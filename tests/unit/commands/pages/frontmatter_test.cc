@@ -59,6 +59,11 @@ TEST(FrontmatterTest, LeavesTextWithoutAQualifyingBlockWhole) {
       {"an unclosed bracket", "---\ntitle: [a\n---\nB", "", std::nullopt},
       {"two documents", "---\na: 1\n...\nb: 2\n---\nB", "", std::nullopt},
       {"nesting past the reader's depth", "---\ntitle: " + std::string(100000, '[') + "\n---\nB", "", std::nullopt},
+      // A comma outside any collection: the YAML reader's list of documents
+      // once grew on it until memory ran out.
+      {"a comma alone", "---\n,\n---\nB", "", std::nullopt},
+      {"a comma after a flow mapping", "---\n{title: T}\n,\n---\nB", "", std::nullopt},
+      {"a comma before a closing bracket", "---\r\n, {b: c}]\r\nmeta:\r\n  - - x\r\n---\r\nbody", "", std::nullopt},
   };
   for (const FrontmatterCase& c : cases) {
     EXPECT_EQ(split_frontmatter(c.text), (MarkdownInput{c.text, std::nullopt})) << c.what;

@@ -64,6 +64,16 @@ TEST(SkillMdTest, LoadsOrRefusesEachShape) {
        "Failed to parse SKILL.md frontmatter as YAML: unexpected content after the frontmatter's root node at line 3 "
        "column 1",
        {}},
+      // A comma outside any collection is a document of its own, not the
+      // endless run of them the YAML reader's own list makes of it.
+      {"a comma alone", "---\n,\n---\nb",
+       "Failed to parse SKILL.md frontmatter as YAML: unexpected content after the frontmatter's root node at line 1 "
+       "column 1",
+       {}},
+      {"a comma after a flow mapping", "---\n{name: a, description: D}\n, x\n---\nb",
+       "Failed to parse SKILL.md frontmatter as YAML: unexpected content after the frontmatter's root node at line 2 "
+       "column 1",
+       {}},
       {"flow mapping alone", "---\n{name: a, description: D}\n---\nb", "", {"a", "D", "b", std::nullopt}},
       {"document end alone", "---\nname: a\n...\n# done\n---\nb", "", {"a", "", "b", std::nullopt}},
   };
