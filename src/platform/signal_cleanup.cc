@@ -77,7 +77,8 @@ int remove_on_signal(const std::string& path, SignalCleanupKind kind, std::strin
   }
   g_cleanup_slots[slot].kind = kind;
   std::memcpy(g_cleanup_slots[slot].path, path.c_str(), path.size() + 1);
-  std::memcpy(g_cleanup_slots[slot].last, last.data(), last.size());
+  // An empty view may hold no pointer at all, which memcpy must not get.
+  if (!last.empty()) std::memcpy(g_cleanup_slots[slot].last, last.data(), last.size());
   g_cleanup_slots[slot].last[last.size()] = '\0';
   g_cleanup_slots[slot].in_use.store(true);
   if (g_cleanup_live++ == 0) {
