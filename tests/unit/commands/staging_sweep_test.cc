@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,15 +152,29 @@ TEST_F(StagingSweepTest, AUsersDirectoryOfThePatternStaysWhatAKilledRunLeftGoes)
          return ::testing::AssertionSuccess();
        }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  // Every killed run is forked before any command runs: a copy of this
+  // process made while the fake server's threads are at work on a request
+  // could inherit a lock one of them holds.
+  struct Prepared {
     TempDir dir;
-    const fs::path parent = dir.path() / "parent";
-    fs::create_directory(parent);
+    fs::path parent;
+    std::string killed;
+  };
+  std::vector<Prepared> prepared(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Prepared& p = prepared[i];
+    p.parent = p.dir.path() / "parent";
+    fs::create_directory(p.parent);
+    write_file(p.parent / (std::string(cases[i].prefix) + "Ab12Cd") / "notes.txt", "mine");
+    p.killed = leave_killed_staging(p.parent, [&] { return cases[i].make(p.parent); });
+    ASSERT_TRUE(fs::exists(p.parent / p.killed / "notes.txt")) << cases[i].name << ": " << p.killed;
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const fs::path& parent = prepared[i].parent;
+    const std::string& killed = prepared[i].killed;
     const std::string mine = std::string(c.prefix) + "Ab12Cd";
-    write_file(parent / mine / "notes.txt", "mine");
-    const std::string killed = leave_killed_staging(parent, [&] { return c.make(parent); });
-    ASSERT_TRUE(fs::exists(parent / killed / "notes.txt")) << killed;
 
     EXPECT_TRUE(c.run(parent));
     EXPECT_EQ(read_file(parent / mine / "notes.txt"), "mine");
