@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,17 +79,24 @@ protected:
   StagingSweepTest() : t_({.run = {.environment = config::Environment::Dev}}) {
     t_.env().set("BRIVEL_API_TOKEN", "secret-token");
     t_.env().set("BRIVEL_WORKSPACE_ID", kSweepWorkspace);
-    t_.env().set("BRIVEL_BASE_URL", server_.base_url());
     t_.env().set("TMPDIR", tmp_.path().string());
-    server_.route("POST", "/api/v3/workersDownloadSource",
-                  FakeResponse::json(200, std::string(R"({"workerId":")") + kSweepWorker + R"(","spaceId":")" +
-                                              kSweepWorkspace + R"(","downloadUrl":")" +
-                                              server_.url("/source.tar.gz") + R"("})"));
-    server_.route("GET", "/source.tar.gz",
-                  FakeResponse::text(200, brv::testing::gzip(brv::testing::RawTar().file("package.json", "{}").bytes())));
   }
 
-  FakeBrivel server_;
+  // The fake server, started only once every killed run is made: a copy of
+  // this process forked while another thread allocates (one of the
+  // server's, starting or at work) could inherit a lock that thread holds.
+  void start_server() {
+    FakeBrivel& server = server_.emplace();
+    t_.env().set("BRIVEL_BASE_URL", server.base_url());
+    server.route("POST", "/api/v3/workersDownloadSource",
+                 FakeResponse::json(200, std::string(R"({"workerId":")") + kSweepWorker + R"(","spaceId":")" +
+                                             kSweepWorkspace + R"(","downloadUrl":")" +
+                                             server.url("/source.tar.gz") + R"("})"));
+    server.route("GET", "/source.tar.gz",
+                 FakeResponse::text(200, brv::testing::gzip(brv::testing::RawTar().file("package.json", "{}").bytes())));
+  }
+
+  std::optional<FakeBrivel> server_;
   brv::testing::TestContext t_;
   TempDir tmp_;
 };
@@ -152,9 +160,8 @@ TEST_F(StagingSweepTest, AUsersDirectoryOfThePatternStaysWhatAKilledRunLeftGoes)
          return ::testing::AssertionSuccess();
        }},
   };
-  // Every killed run is forked before any command runs: a copy of this
-  // process made while the fake server's threads are at work on a request
-  // could inherit a lock one of them holds.
+  // Every killed run is forked before the fake server starts (see
+  // start_server).
   struct Prepared {
     TempDir dir;
     fs::path parent;
@@ -169,6 +176,7 @@ TEST_F(StagingSweepTest, AUsersDirectoryOfThePatternStaysWhatAKilledRunLeftGoes)
     p.killed = leave_killed_staging(p.parent, [&] { return cases[i].make(p.parent); });
     ASSERT_TRUE(fs::exists(p.parent / p.killed / "notes.txt")) << cases[i].name << ": " << p.killed;
   }
+  start_server();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.name);

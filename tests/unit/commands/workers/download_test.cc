@@ -129,30 +129,47 @@ TEST_F(WorkerDownloadTest, LocalRefusalsComeBeforeAnyRequest) {
   EXPECT_EQ(server_.request_count(), 0u);
 }
 
-TEST_F(WorkerDownloadTest, AStagingDirectoryLeftByAGoneRunIsPassedOverAndSweptALiveOneIsNot) {
+// A folder holding the staging directory of a recovery killed outright
+// (nobody holds its lock), made before the fixture's fake server starts: a
+// copy of this process forked while another thread allocates could inherit
+// a lock that thread holds.
+class KilledRecoveryFirst {
+protected:
+  KilledRecoveryFirst() {
+    fs::create_directory(killed_out_);
+    killed_status_ = brv::testing::run_in_child([&] {
+      auto made = platform::TempDirectory::create(killed_out_, kSourceStagingPrefix);
+      if (!made) return 10;
+      write_file(made->path() / "project" / "package.json", "left behind");
+      ::raise(SIGKILL);
+      return 11;
+    });
+  }
+  TempDir killed_dir_;
+  const fs::path killed_out_ = killed_dir_.path() / "out";
+  int killed_status_ = 0;
+};
+
+class WorkerDownloadSweepTest : protected KilledRecoveryFirst, public WorkerDownloadTest {};
+
+TEST_F(WorkerDownloadSweepTest, AStagingDirectoryLeftByAGoneRunIsPassedOverAndSweptALiveOneIsNot) {
   answer(kWorker, kWorkspace);
   server_.route("GET", "/source.tar.gz", FakeResponse::text(200, gzip(RawTar().file("package.json", "{}").bytes())));
-  const fs::path out = dir_.path() / "out";
-  fs::create_directory(out);
+  ASSERT_EQ(killed_status_, 128 + SIGKILL);
   {
     // Another recovery at work there: its directory counts, and stays.
-    auto live = platform::TempDirectory::create(out, kSourceStagingPrefix);
+    const fs::path busy = dir_.path() / "busy";
+    fs::create_directory(busy);
+    auto live = platform::TempDirectory::create(busy, kSourceStagingPrefix);
     ASSERT_TRUE(live);
-    auto refused = run(args_for(out));
+    auto refused = run(args_for(busy));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "Download destination must be a new or empty directory, not a symlink.");
     EXPECT_TRUE(fs::is_directory(live->path()));
     EXPECT_EQ(server_.request_count(), 0u);
   }
   // One whose owner is gone (killed outright): nobody holds its lock.
-  const int killed = brv::testing::run_in_child([&] {
-    auto made = platform::TempDirectory::create(out, kSourceStagingPrefix);
-    if (!made) return 10;
-    write_file(made->path() / "project" / "package.json", "left behind");
-    ::raise(SIGKILL);
-    return 11;
-  });
-  ASSERT_EQ(killed, 128 + SIGKILL);
+  const fs::path out = killed_out_;
   auto result = run(args_for(out));
   ASSERT_TRUE(result) << result.error().message();
   std::vector<std::string> names;
