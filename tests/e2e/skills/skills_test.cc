@@ -445,10 +445,19 @@ TEST_F(SkillsE2eTest, UploadNeedsAPageAndRecordsAnExplicitOneDashed) {
 // its staging directory in place.
 class SkillFileGate {
 public:
-  ~SkillFileGate() { open(); }
+  // Opens the gate and waits until every answer held at it has left, so
+  // that none looks at a gate that is gone.
+  ~SkillFileGate() {
+    open();
+    std::unique_lock<std::mutex> lock(mutex_);
+    left_.wait(lock, [this] { return waiting_ == 0; });
+  }
   FakeResponse wait_then(FakeResponse answer) {
     std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;
     opened_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+    --waiting_;
+    left_.notify_all();
     return answer;
   }
   void open() {
@@ -462,7 +471,9 @@ public:
 private:
   std::mutex mutex_;
   std::condition_variable opened_;
+  std::condition_variable left_;
   bool open_ = false;
+  int waiting_ = 0;
 };
 
 // An interrupted download leaves no staging directory behind, whichever of
