@@ -18,8 +18,7 @@
 namespace brv::output {
 namespace {
 
-IoStatus print_directly(std::string_view text) {
-  StdoutLock out(stdout);
+IoStatus print_directly(StdoutLock& out, std::string_view text) {
   IoStatus written = out.write(text);
   if (written) written = out.flush();
   return written;
@@ -40,9 +39,9 @@ std::vector<std::string> pager_command(const std::optional<std::string>& pager_v
   return command;
 }
 
-IoStatus spawn_pager(std::string_view text, const OutputEnv& env) {
+IoStatus spawn_pager(std::string_view text, const OutputEnv& env, StdoutLock& out) {
   std::vector<std::string> command = pager_command(env.var("PAGER"));
-  if (command.empty()) return print_directly(text);
+  if (command.empty()) return print_directly(out, text);
   platform::SpawnOptions options;
   options.argv = std::move(command);
   options.stdin_mode = platform::Stdio::Pipe;
@@ -50,9 +49,9 @@ IoStatus spawn_pager(std::string_view text, const OutputEnv& env) {
   const platform::TerminalSignalsAside aside;
   aside.prepare(options);
   // Whatever stdio holds for standard output belongs before the pager's screen.
-  std::fflush(stdout);
+  (void)out.flush();
   platform::Spawned spawned = platform::spawn(options);
-  if (!spawned.ok()) return print_directly(text);
+  if (!spawned.ok()) return print_directly(out, text);
   // A pager left early makes this write fail with EPIPE (SIGPIPE is ignored
   // process-wide); the rest of the text is dropped.
   (void)platform::write_all(spawned.child->stdin_fd(), text);

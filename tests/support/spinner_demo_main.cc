@@ -71,13 +71,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "pager") {
+    brv::output::StdoutLock out = ctx.lock_stdout();
     const brv::IoStatus shown =
-        brv::output::spawn_pager(numbered_text(std::strtoull(arg.c_str(), nullptr, 10)), ctx.output_env());
+        brv::output::spawn_pager(numbered_text(std::strtoull(arg.c_str(), nullptr, 10)), ctx.output_env(), out);
     std::fputs(shown ? "after pager\n" : "pager text not shown\n", stderr);
     return shown ? 0 : 1;
   }
   if (command == "pager-text") {
-    if (brv::output::spawn_pager(arg, ctx.output_env())) return 0;
+    brv::output::StdoutLock out = ctx.lock_stdout();
+    if (brv::output::spawn_pager(arg, ctx.output_env(), out)) return 0;
     std::fputs("pager text not shown\n", stderr);
     return 1;
   }

@@ -29,7 +29,7 @@ using StagingDirectory = platform::TempDirectory;
 Expected<StagingDirectory, platform::SystemError> create_staging_directory(const std::filesystem::path& parent);
 
 // Renames `from` to `to`; a test substitutes it to make renames fail.
-using SkillRename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
+using SkillRename = platform::TempDirectory::Rename;
 std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // "`<target>` already exists." with the --force hint.

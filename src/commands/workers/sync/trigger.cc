@@ -63,7 +63,8 @@ Status show_preview(Context& ctx, const Args& args, const records::SyncDryRunRes
                             json::to_compact_text(result.next_context), "' to fetch the next page\n"});
   }
   if (result.objects.empty()) return {};
-  if (IoStatus shown = output::spawn_pager(objects_text(result.objects), ctx.output_env()); !shown) {
+  output::StdoutLock out = ctx.lock_stdout();
+  if (IoStatus shown = output::spawn_pager(objects_text(result.objects), ctx.output_env(), out); !shown) {
     return error::write_output_error(std::move(shown).error());
   }
   return {};
