@@ -19,9 +19,11 @@ constexpr std::string_view kCacheSubdir = "public-api";
 }  // namespace
 
 std::string openapi_cache_file_name(std::string_view docs_base_url) {
-  std::string bytes(docs_base_url);
+  std::string bytes(kLeanDescriptionFormat);
   bytes.push_back('\xff');
-  return fmt::format("openapi-{:016x}.json", siphash13(bytes));
+  bytes.append(docs_base_url);
+  bytes.push_back('\xff');
+  return fmt::format("openapi-lean-{:016x}.json", siphash13(bytes));
 }
 
 std::optional<std::filesystem::path> openapi_cache_path(const config::Env& env, std::string_view docs_base_url) {

@@ -1,8 +1,12 @@
 #pragma once
 
-// The on-disk copy of the public API's OpenAPI description: one file per
-// documentation base URL in "public-api" under the cache directory, fresh for
-// an hour, and usable at any age when the live download fails.
+// The on-disk copy of the public API's OpenAPI description, as this program
+// reads it (read_openapi_description keeps only what the program looks at,
+// so the copy is not the whole description): one file per documentation base
+// URL and reading format in "public-api" under the cache directory, fresh for
+// an hour, and usable at any age when the live download fails. The file name
+// carries the reading format, so a copy is only ever taken by a program that
+// reads the description the same way, and never for a whole description.
 
 #include <chrono>
 #include <cstddef>
@@ -20,9 +24,12 @@ namespace brv::public_api {
 
 inline constexpr std::chrono::seconds kOpenApiCacheFreshFor{3600};
 
-// "openapi-" + 16 lower-case hex digits of SipHash-1-3 (zero keys) over the
-// base URL's bytes and a final 0xFF byte + ".json". The URL is hashed as
-// given, so "https://x" and "https://x/" use different files.
+// "openapi-lean-" + 16 lower-case hex digits of SipHash-1-3 (zero keys) over
+// kLeanDescriptionFormat, a 0xFF byte, the base URL's bytes and a final 0xFF
+// byte + ".json" (0xFF never occurs in UTF-8, so the parts cannot run into
+// each other). The URL is hashed as given, so "https://x" and "https://x/"
+// use different files. A file of any other name in the folder, such as one
+// another version of the program keeps there, is neither read nor removed.
 std::string openapi_cache_file_name(std::string_view docs_base_url);
 
 // <cache dir>/public-api/<file name>, or none when the cache directory cannot

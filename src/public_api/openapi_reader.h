@@ -15,6 +15,12 @@
 
 namespace brv::public_api {
 
+// The name and version of what read_openapi_description keeps. The cached
+// copy of the description is filed under a name derived from it, so a new
+// version must be given here whenever the reading keeps something else: a
+// copy kept by one reading is then never taken by another.
+inline constexpr std::string_view kLeanDescriptionFormat = "brv-openapi-lean/1";
+
 // Reads the description in `text`, failing exactly where json::parse_value
 // fails and with its errors. Kept, each whole: "openapi", "info", "servers",
 // "security" and "components" of the top level, and of each path item in

@@ -3,6 +3,10 @@
 // fragment and the documentation page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "public_api/openapi_cache.h"
+#include "public_api/siphash.h"
 #include "support/brv_runner.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
@@ -258,6 +262,47 @@ TEST_F(ApiE2eTest, StaleCopyIsUsedWithOneWarning) {
   EXPECT_NE(stale.err.find("Falling back to a stale cached OpenAPI spec because the live spec could not be fetched."),
             std::string::npos);
   EXPECT_EQ(stale.err.find("Falling back", stale.err.find("Falling back") + 1), std::string::npos);
+}
+
+TEST_F(ApiE2eTest, AWholeDescriptionUnderTheUnversionedNameIsLeftAlone) {
+  // What another version may keep beside this one's copy: a whole
+  // description (with members this version's reading drops) under the name
+  // "openapi-" + SipHash-1-3 of the base URL and a 0xFF byte.
+  const std::string docs = server_.base_url() + "/docs";
+  std::string hashed = docs;
+  hashed.push_back('\xff');
+  const std::filesystem::path dir = sandbox_.brivel_home() / "cache" / "public-api";
+  const std::filesystem::path unversioned = dir / fmt::format("openapi-{:016x}.json", public_api::siphash13(hashed));
+  const std::string whole =
+      R"({"openapi":"3.1.0","tags":[{"name":"legacy"}],"x-whole":true,)"
+      R"("components":{"parameters":{"brivelVersion":{"schema":{"enum":["2025-09-03"]}}}},)"
+      R"("paths":{"/v1/legacy":{"get":{"summary":"Legacy"}}}})";
+  write_file(unversioned, whole);
+
+  // Offline it is no copy to fall back on.
+  server_.route("GET", "/docs/openapi.json", FakeResponse::text(500, "down"));
+  ProcessResult offline = run({"ls"});
+  EXPECT_EQ(offline.exit_code, 5);
+  EXPECT_EQ(offline.out, "");
+  EXPECT_NE(offline.err.find("Failed to fetch OpenAPI spec"), std::string::npos) << offline.err;
+  EXPECT_EQ(offline.err.find("stale"), std::string::npos) << offline.err;
+
+  // Fresh as it is, it is not the cache either: the live description is
+  // listed, and kept under the lean reading's own name beside it.
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
+  ProcessResult online = run({"ls", "--plain"});
+  EXPECT_EQ(online.exit_code, 0) << online.err;
+  EXPECT_EQ(online.out.find("legacy"), std::string::npos) << online.out;
+  EXPECT_NE(online.out.find("/v1/users/me"), std::string::npos) << online.out;
+  EXPECT_EQ(server_.requests_to("/docs/openapi.json").size(), 2u);
+
+  EXPECT_EQ(read_file(unversioned), whole);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  // Sorted: "openapi-lean-…" after "openapi-<hex digits>".
+  EXPECT_EQ(names, (std::vector<std::string>{unversioned.filename().string(), public_api::openapi_cache_file_name(docs)}));
+  EXPECT_EQ(public_api::openapi_cache_file_name(docs).rfind("openapi-lean-", 0), 0u);
 }
 
 TEST_F(ApiE2eTest, EndpointHelpFragmentAndDocs) {

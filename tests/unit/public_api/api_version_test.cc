@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "json/value_writer.h"
 #include "public_api/openapi_cache.h"
+#include "public_api/siphash.h"
 #include "support/api_clients.h"
 #include "support/captured_file.h"
 #include "support/fake_brivel.h"
@@ -40,16 +42,41 @@ std::string description_of_size(std::size_t size) {
   return text;
 }
 
-TEST(OpenApiCacheNameTest, HashesTheDocsBaseUrlAsGiven) {
-  EXPECT_EQ(openapi_cache_file_name("abc"), "openapi-ef09e0f4895a251d.json");
-  EXPECT_NE(openapi_cache_file_name("https://docs.example"), openapi_cache_file_name("https://docs.example/"));
-  EXPECT_EQ(openapi_cache_file_name("").size(), std::string("openapi-0123456789abcdef.json").size());
+// The name under which releases before the lean reading's own name kept
+// their copy of the description (which other versions may still keep whole):
+// "openapi-" + SipHash-1-3 of the base URL and a 0xFF byte.
+std::string unversioned_openapi_cache_name(std::string_view docs_base_url) {
+  std::string bytes(docs_base_url);
+  bytes.push_back('\xff');
+  return fmt::format("openapi-{:016x}.json", siphash13(bytes));
+}
+
+TEST(OpenApiCacheNameTest, HashesTheReadingFormatAndTheDocsBaseUrlAsGiven) {
+  EXPECT_EQ(openapi_cache_file_name("abc"), "openapi-lean-3191afb5439cf5b4.json");
+  EXPECT_EQ(openapi_cache_file_name(""), "openapi-lean-6dd8df1ad5b1d074.json");
+  EXPECT_EQ(unversioned_openapi_cache_name("abc"), "openapi-ef09e0f4895a251d.json");
+  // Every base URL has a name of its own, and none is the unversioned name
+  // of any of them.
+  const std::vector<std::string> bases = {"",
+                                          "abc",
+                                          "https://docs.example",
+                                          "https://docs.example/",
+                                          "http://docs.example",
+                                          "https://developers.brivel.com",
+                                          "http://127.0.0.1:8080/docs"};
+  std::set<std::string> names;
+  for (const std::string& base : bases) {
+    const std::string name = openapi_cache_file_name(base);
+    EXPECT_TRUE(names.insert(name).second) << base;
+    for (const std::string& other : bases) EXPECT_NE(name, unversioned_openapi_cache_name(other)) << base;
+  }
 }
 
 TEST(OpenApiCacheNameTest, LivesInPublicApiUnderTheCacheDirectory) {
   testing::TempDir tmp;
   config::MapEnv env{{"BRIVEL_HOME", tmp.path().string()}};
-  EXPECT_EQ(openapi_cache_path(env, "abc"), tmp.path() / "cache" / "public-api" / "openapi-ef09e0f4895a251d.json");
+  EXPECT_EQ(openapi_cache_path(env, "abc"),
+            tmp.path() / "cache" / "public-api" / "openapi-lean-3191afb5439cf5b4.json");
   config::MapEnv nowhere;
   EXPECT_EQ(openapi_cache_path(nowhere, "abc"), std::nullopt);
 }
@@ -146,6 +173,8 @@ TEST_F(ResolveApiVersionTest, DownloadsAndCachesTheDescriptionAsCompactJson) {
   EXPECT_EQ(testing::read_file(cache_), kSpec);
   auto leftovers = std::distance(std::filesystem::directory_iterator(cache_.parent_path()), {});
   EXPECT_EQ(leftovers, 1);
+  EXPECT_FALSE(std::filesystem::exists(cache_.parent_path() /
+                                       unversioned_openapi_cache_name(server_.base_url() + "/docs/")));
 
   // Fresh for the next hour: no second download.
   clock_.advance(59min);
@@ -213,6 +242,31 @@ TEST_F(ResolveApiVersionTest, WithoutAUsableCacheTheDownloadErrorIsWrapped) {
   // A corrupt cache file does not serve as the fallback either.
   put_cache("{not json", 2h);
   EXPECT_FALSE(resolve());
+}
+
+TEST_F(ResolveApiVersionTest, AFileUnderTheUnversionedNameIsNeitherReadNorTouched) {
+  // Another version's copy, fresh and valid, with another version list.
+  const std::filesystem::path unversioned =
+      cache_.parent_path() / unversioned_openapi_cache_name(server_.base_url() + "/docs/");
+  testing::write_file(unversioned, kOldSpec);
+
+  // Offline it is no stale copy to fall back on.
+  server_.route("GET", "/docs/openapi.json", FakeResponse::text(503, "down"));
+  auto offline = fetch_openapi_spec(client_, env_, clock_);
+  ASSERT_FALSE(offline);
+  EXPECT_EQ(offline.error().message(), "Failed to fetch OpenAPI spec: 503 Service Unavailable");
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+
+  // Online it does not serve as the fresh copy: the description is
+  // downloaded and kept under the lean reading's name only.
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
+  auto version = resolve();
+  ASSERT_TRUE(version) << version.error().message();
+  EXPECT_EQ(*version, "2026-03-11");
+  EXPECT_EQ(server_.requests_to("/docs/openapi.json").size(), 2u);
+  EXPECT_EQ(testing::read_file(cache_), kSpec);
+  EXPECT_EQ(testing::read_file(unversioned), kOldSpec);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache_.parent_path()), {}), 2);
 }
 
 TEST_F(ResolveApiVersionTest, ADescriptionWithoutTheEnumerationFails) {

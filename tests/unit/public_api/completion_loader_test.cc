@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "public_api/openapi_cache.h"
+#include "public_api/siphash.h"
 #include "support/fake_brivel.h"
 #include "support/temp_dir.h"
 
@@ -72,6 +73,26 @@ TEST_F(CompletionLoaderTest, ASlowDocsHostGivesNothingWithinTheBudget) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(complete_api_paths("", env_, clock_).empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+}
+
+TEST_F(CompletionLoaderTest, AFileUnderTheUnversionedNameIsNotTheCache) {
+  // The name releases before the lean reading's own name used:
+  // "openapi-" + SipHash-1-3 of the base URL and a 0xFF byte.
+  std::string bytes = server_.base_url() + "/docs";
+  bytes.push_back('\xff');
+  const auto unversioned = cache_.parent_path() / fmt::format("openapi-{:016x}.json", siphash13(bytes));
+  testing::write_file(unversioned, R"({"paths":{"/v1/legacy":{"get":{"summary":"Legacy"}}}})");
+
+  // Neither fresh nor as the copy to fall back on.
+  EXPECT_TRUE(complete_api_paths("/v1/l", env_, clock_).empty());
+  EXPECT_EQ(server_.request_count(), 1u);
+  server_.route("GET", "/docs/openapi.json", FakeResponse::json(200, kSpec));
+  auto paths = complete_api_paths("", env_, clock_);
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[0].value, "v1/pages");
+  EXPECT_EQ(server_.request_count(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(cache_));
+  EXPECT_TRUE(std::filesystem::exists(unversioned));
 }
 
 TEST_F(CompletionLoaderTest, ADownloadFillsTheCache) {
