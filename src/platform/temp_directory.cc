@@ -39,47 +39,79 @@ UniqueFd open_directory_lock(const fs::path& path) {
   return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// Puts brv's mark in the directory `dir_fd`; false with errno when it
-// cannot (EEXIST: it carries one already, so it is not a new one).
+// What the mark of the directory `dir` holds: its identity, which no other
+// directory has while it exists.
+std::string temp_directory_mark_text(const struct stat& dir) {
+  return "brv temp directory " + std::to_string(static_cast<unsigned long long>(dir.st_dev)) + " " +
+         std::to_string(static_cast<unsigned long long>(dir.st_ino)) + "\n";
+}
+
+// Puts brv's mark, naming the directory, in the directory `dir_fd`; false
+// with errno when it cannot (EEXIST: it carries one already, so it is not a
+// new one). A mark that could not be written whole is taken away again.
 bool put_temp_directory_mark(int dir_fd) {
+  struct stat dir {};
+  if (::fstat(dir_fd, &dir) != 0) return false;
+  const std::string text = temp_directory_mark_text(dir);
   const int fd = ::openat(dir_fd, kTempDirectoryMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  // One short write: a run killed at any moment leaves no mark, an empty
+  // one or the whole one.
+  int code = write_all_or_errno(fd, text);
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0) return true;
+  (void)::unlinkat(dir_fd, kTempDirectoryMark, 0);
+  errno = code;
+  return false;
 }
 
-// Whether the directory `dir_fd` carries brv's mark: a regular file (not a
-// link) of this user.
-bool has_temp_directory_mark(int dir_fd) {
+// What the directory `dir_fd` (whose fstat is `dir`) carries as a mark.
+// Named: a regular file of this user that names it. Unfinished: one of this
+// user holding the start of that text, or nothing (its run was killed while
+// it wrote it). Foreign: anything else of that name, or none.
+enum class MarkState { Named, Unfinished, Foreign };
+
+MarkState read_temp_directory_mark(int dir_fd, const struct stat& dir) {
+  const UniqueFd fd(
+      ::openat(dir_fd, kTempDirectoryMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const std::string expected = temp_directory_mark_text(dir);
   struct stat st {};
-  return ::fstatat(dir_fd, kTempDirectoryMark, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-         st.st_uid == ::geteuid();
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      st.st_size < 0 || static_cast<std::size_t>(st.st_size) > expected.size()) {
+    return MarkState::Foreign;
+  }
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  if (!text.empty() && !read_all_at(fd.get(), 0, text.data(), text.size())) return MarkState::Foreign;
+  if (text == expected) return MarkState::Named;
+  return expected.compare(0, text.size(), text) == 0 ? MarkState::Unfinished : MarkState::Foreign;
 }
 
-// Whether the open directory `dir_fd` holds no entry.
-bool is_empty_temp_directory(int dir_fd) {
+// How many entries the open directory `dir_fd` holds, counting no further
+// than two; -1 when it cannot be read. The name of the first is put in
+// `first`.
+int count_temp_directory_entries(int dir_fd, std::string& first) {
   const int copy = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return false;
+  if (copy < 0) return -1;
   DIR* dir = ::fdopendir(copy);
   if (dir == nullptr) {
     ::close(copy);
-    return false;
+    return -1;
   }
-  bool empty = true;
+  int count = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      empty = false;
-      break;
-    }
+    if (name == "." || name == "..") continue;
+    if (count++ == 0) first = name;
+    if (count == 2) break;
   }
   ::closedir(dir);
-  return empty;
+  return count;
 }
 
-// What a leftover of a gone run is (see is_stale_temp_directory): none, one
-// carrying brv's mark, or an empty one (killed before it was marked).
-enum class Leftover { None, Marked, Empty };
+// What a leftover of a gone run is (see is_stale_temp_directory): none,
+// one carrying a mark that names it, or one that holds nothing of anyone's
+// (empty, or with an unfinished mark alone: killed before it was marked).
+enum class Leftover { None, Marked, Bare };
 
 struct LockedLeftover {
   Leftover kind = Leftover::None;
@@ -99,8 +131,13 @@ LockedLeftover lock_leftover(const fs::path& path, std::string_view prefix) {
       locked.st_uid != entry.st_uid) {
     return {};
   }
-  if (has_temp_directory_mark(lock.get())) return {Leftover::Marked, std::move(lock)};
-  if (is_empty_temp_directory(lock.get())) return {Leftover::Empty, std::move(lock)};
+  const MarkState mark = read_temp_directory_mark(lock.get(), locked);
+  if (mark == MarkState::Named) return {Leftover::Marked, std::move(lock)};
+  std::string first;
+  const int entries = count_temp_directory_entries(lock.get(), first);
+  if (entries == 0 || (entries == 1 && first == kTempDirectoryMark && mark == MarkState::Unfinished)) {
+    return {Leftover::Bare, std::move(lock)};
+  }
   return {};
 }
 
@@ -199,30 +236,13 @@ void TempDirectory::remove() {
   give_up();
 }
 
-bool TempDirectory::remove_now() {
-  if (path_.empty()) return true;
+std::optional<SystemError> TempDirectory::remove_now() {
+  if (path_.empty()) return std::nullopt;
   if (kept_) (void)put_temp_directory_mark(lock_.get());
-  const bool removed = remove_directory_tree(path_.c_str(), kTempDirectoryMark);
+  const TreeRemoval removal = remove_directory_tree(path_.c_str(), kTempDirectoryMark);
   give_up();
-  return removed;
-}
-
-std::error_code TempDirectory::move_to(const fs::path& target, const Rename& rename) {
-  if (!kept_) (void)::unlinkat(lock_.get(), kTempDirectoryMark, 0);
-  const std::error_code moved = rename(path_, target);
-  if (moved) {
-    if (!kept_) (void)put_temp_directory_mark(lock_.get());
-    return moved;
-  }
-  give_up();
-  return moved;
-}
-
-fs::path TempDirectory::release() {
-  if (!kept_ && lock_.valid()) (void)::unlinkat(lock_.get(), kTempDirectoryMark, 0);
-  fs::path path = path_;
-  give_up();
-  return path;
+  if (removal) return std::nullopt;
+  return SystemError::from_errno(removal.error);
 }
 
 bool is_stale_temp_directory(const fs::path& path, std::string_view prefix) {
@@ -236,8 +256,12 @@ void remove_stale_temp_directories(const fs::path& parent, std::string_view pref
     const fs::path path = it->path();
     const LockedLeftover leftover = lock_leftover(path, prefix);
     if (leftover.kind == Leftover::Marked) (void)remove_directory_tree(path.c_str(), kTempDirectoryMark);
-    // An unmarked one goes only while it is empty.
-    if (leftover.kind == Leftover::Empty) (void)::rmdir(path.c_str());
+    // One without a mark that names it goes only while it holds nothing
+    // else: rmdir refuses it once anything was put in since it was looked at.
+    if (leftover.kind == Leftover::Bare) {
+      (void)::unlinkat(leftover.lock.get(), kTempDirectoryMark, 0);
+      (void)::rmdir(path.c_str());
+    }
   }
 }
 

@@ -6,19 +6,27 @@
 // SIGQUIT ends the process while it exists (see signal_cleanup.h).
 //
 // What marks it as brv's: from the moment it is made, before anything is
-// put in it, it holds the file kTempDirectoryMark, and while it exists the
-// process holds an exclusive lock on the directory itself (the lock stays
-// with the directory wherever it moves and whatever it holds). One left
-// behind by a process that could not clean up (SIGKILL, a crash) is known
-// by its mark and its free lock, and is swept by the next run that makes
-// one of the same prefix. A name alone never makes a directory brv's to
-// delete: a user's own directory that happens to match the pattern carries
-// no mark and stays (only an empty one may go, which is what a run killed
-// between making and marking its directory leaves). Give each kind of
-// directory a prefix of its own.
+// put in it, it holds the file kTempDirectoryMark, whose content names the
+// directory itself (its device and inode numbers, written through the
+// descriptor of the directory just made), and while it exists the process
+// holds an exclusive lock on the directory (the lock stays with the
+// directory wherever it moves and whatever it holds). One left behind by a
+// process that could not clean up (SIGKILL, a crash) is known by a mark
+// that names it and by its free lock, and is swept by the next run that
+// makes one of the same prefix. A name alone never makes a directory brv's
+// to delete, and neither does a mark that names another directory: one
+// copied with its directory, extracted from an archive or made by hand.
+// Only a directory that holds nothing of anyone's may go without a mark
+// that names it: an empty one, or one holding nothing but an unfinished
+// mark (what a run killed while it made and marked its directory leaves).
+//
+// What is staged lives in a subfolder of the directory, never beside the
+// mark: the mark then never meets staged content, and the content leaves
+// by a rename of that subfolder while the directory stays marked until it
+// is removed. Give each kind of directory a prefix of its own.
 
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -56,21 +64,10 @@ public:
   const std::filesystem::path& path() const { return path_; }
 
   // Removes the directory now with everything in it (a kept one is marked
-  // first) and gives it up; whether it is gone. One that could not be
-  // wholly removed keeps its mark, so that a later sweep takes what is left.
-  bool remove_now();
-
-  // Moves the directory to `target` with `rename` and gives it up: nothing
-  // removes it any more and its lock goes. Its mark is taken away just
-  // before the move, so that what arrives at `target` never carries it, and
-  // put back when the move fails (the directory then stays this object's).
-  // The result of `rename`.
-  using Rename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
-  std::error_code move_to(const std::filesystem::path& target, const Rename& rename);
-
-  // Gives the directory up where it is: its mark goes, nothing removes it
-  // any more and its lock goes.
-  std::filesystem::path release();
+  // first) and gives it up; the system error of the first step that failed
+  // when something of it is left. One that could not be wholly removed
+  // keeps its mark, so that a later sweep takes what is left.
+  std::optional<SystemError> remove_now();
 
 private:
   TempDirectory(std::filesystem::path path, int registration, UniqueFd lock, bool kept)
@@ -88,9 +85,10 @@ private:
 
 // Whether `path` is a leftover of `prefix`: a directory (not a link) named
 // `prefix` and six letters or digits, owned by this user, whose lock nobody
-// holds (its owner is gone), and which either carries brv's mark or is
-// empty. A live one of another run is not; neither is a user's own
-// directory of that name with something in it.
+// holds (its owner is gone), and which either carries a mark of this user
+// that names it or holds nothing but, at most, an unfinished mark. A live
+// one of another run is not; neither is a user's own directory of that
+// name with something in it, whatever mark it carries.
 bool is_stale_temp_directory(const std::filesystem::path& path, std::string_view prefix);
 
 // Removes, in `parent`, the leftovers of `prefix` (see

@@ -103,6 +103,20 @@ bool open_up_tree_directory(int parent_fd, const char* name) {
   return true;
 }
 
+// What one removal carries along: the serial of the next fresh name and
+// the system error of the first step that failed (0: none yet). Later
+// failures are mostly that first one's consequences (a directory left
+// non-empty), so the first is the cause worth reporting.
+struct TreeWalk {
+  unsigned long serial = 0;
+  int error = 0;
+  // Notes `code` unless a failure was noted already; false, for returning.
+  bool fail(int code) {
+    if (error == 0) error = code;
+    return false;
+  }
+};
+
 // Writes ".brv-rm-<serial>" into `out`, which holds at least 32 bytes.
 void tree_serial_name(char* out, unsigned long serial) {
   static constexpr char kStem[] = ".brv-rm-";
@@ -112,29 +126,30 @@ void tree_serial_name(char* out, unsigned long serial) {
 
 // Moves the directory `name` of `dir_fd` to the top of the tree, `top_fd`,
 // under a name no entry there has.
-bool move_to_tree_top(int dir_fd, const char* name, int top_fd, unsigned long& serial) {
+bool move_to_tree_top(int dir_fd, const char* name, int top_fd, TreeWalk& walk) {
   char fresh[32];
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    tree_serial_name(fresh, serial++);
+    tree_serial_name(fresh, walk.serial++);
     if (::renameat2(dir_fd, name, top_fd, fresh, RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (errno != EINVAL && errno != ENOSYS) return walk.fail(errno);
     // A file system without exclusive renames: a free name is looked for
     // first.
     struct stat st {};
     if (::fstatat(top_fd, fresh, &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
-    return ::renameat(dir_fd, name, top_fd, fresh) == 0;
+    return ::renameat(dir_fd, name, top_fd, fresh) == 0 || walk.fail(errno);
   }
-  return false;
+  return walk.fail(EEXIST);
 }
 
 // Unlinks the entry `name` of `dir_fd`. Gone: it is no longer there; Kept:
-// it is a directory (errno EISDIR); Failed: anything else.
+// it is a directory (errno EISDIR); Failed: anything else (noted in `walk`).
 enum class TreeUnlink { Gone, Kept, Failed };
-TreeUnlink unlink_tree_entry(int dir_fd, const char* name) {
+TreeUnlink unlink_tree_entry(int dir_fd, const char* name, TreeWalk& walk) {
   if (::unlinkat(dir_fd, name, 0) == 0 || errno == ENOENT) return TreeUnlink::Gone;
   // EPERM is what some systems say for unlink on a directory.
   if (errno == EISDIR || errno == EPERM) return TreeUnlink::Kept;
+  walk.fail(errno);
   return TreeUnlink::Failed;
 }
 
@@ -145,67 +160,88 @@ enum class TreeStep { Removed, Changed, Stuck };
 // Takes the entry `name` of the top `top_fd` apart: a file or link is
 // unlinked; a directory is emptied (its directories moved up to the top)
 // and removed.
-TreeStep take_tree_entry_apart(int top_fd, const char* name, unsigned long& serial) {
-  const TreeUnlink unlinked = unlink_tree_entry(top_fd, name);
+TreeStep take_tree_entry_apart(int top_fd, const char* name, TreeWalk& walk) {
+  const TreeUnlink unlinked = unlink_tree_entry(top_fd, name, walk);
   if (unlinked == TreeUnlink::Gone) return TreeStep::Removed;
-  if (unlinked == TreeUnlink::Failed || !open_up_tree_directory(top_fd, name)) return TreeStep::Stuck;
+  if (unlinked == TreeUnlink::Failed) return TreeStep::Stuck;
+  const int refused = errno;  // EISDIR, or EPERM: a directory, or a file that may not go
+  if (!open_up_tree_directory(top_fd, name)) {
+    walk.fail(refused);
+    return TreeStep::Stuck;
+  }
   const int fd = ::openat(top_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return TreeStep::Stuck;
+  if (fd < 0) {
+    walk.fail(errno);
+    return TreeStep::Stuck;
+  }
   bool changed = false;
   // Entries are read again from the start after a pass that changed some,
   // since changes move the others about.
   for (bool pass_changed = true; pass_changed;) {
     pass_changed = false;
     const bool read = visit_tree_entries(fd, [&](const char* entry) {
-      const TreeUnlink step = unlink_tree_entry(fd, entry);
-      const bool done = step == TreeUnlink::Gone ||
-                        (step == TreeUnlink::Kept && open_up_tree_directory(fd, entry) &&
-                         move_to_tree_top(fd, entry, top_fd, serial));
+      const TreeUnlink step = unlink_tree_entry(fd, entry, walk);
+      bool done = step == TreeUnlink::Gone;
+      if (step == TreeUnlink::Kept) {
+        const int refused = errno;
+        done = open_up_tree_directory(fd, entry) ? move_to_tree_top(fd, entry, top_fd, walk) : walk.fail(refused);
+      }
       pass_changed = pass_changed || done;
     });
     changed = changed || pass_changed;
-    if (!read) break;
+    if (!read) {
+      walk.fail(errno);
+      break;
+    }
   }
   ::close(fd);
   if (::unlinkat(top_fd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return TreeStep::Removed;
+  walk.fail(errno);
   return changed ? TreeStep::Changed : TreeStep::Stuck;
 }
 
 // Takes apart every entry of the top `top_fd` but the one named `spared`
 // (none when null), until nothing more changes.
-void empty_tree_top(int top_fd, const char* spared, unsigned long& serial) {
+void empty_tree_top(int top_fd, const char* spared, TreeWalk& walk) {
   for (bool progress = true; progress;) {
     progress = false;
     const bool read = visit_tree_entries(top_fd, [&](const char* name) {
       if (spared != nullptr && std::strcmp(name, spared) == 0) return;
-      progress = take_tree_entry_apart(top_fd, name, serial) != TreeStep::Stuck || progress;
+      progress = take_tree_entry_apart(top_fd, name, walk) != TreeStep::Stuck || progress;
     });
-    if (!read) break;
+    if (!read) {
+      walk.fail(errno);
+      break;
+    }
   }
 }
 
 }  // namespace
 
-bool remove_directory_tree(const char* path, const char* last) {
-  const TreeUnlink unlinked = unlink_tree_entry(AT_FDCWD, path);
-  if (unlinked != TreeUnlink::Kept) return unlinked == TreeUnlink::Gone;
-  if (!open_up_tree_directory(AT_FDCWD, path)) return false;
+TreeRemoval remove_directory_tree(const char* path, const char* last) {
+  TreeWalk walk;
+  const TreeUnlink unlinked = unlink_tree_entry(AT_FDCWD, path, walk);
+  if (unlinked != TreeUnlink::Kept) return {walk.error};
+  const int refused = errno;  // EISDIR, or EPERM: a directory, or a file that may not go
+  if (!open_up_tree_directory(AT_FDCWD, path)) return {refused};
   const int top = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (top < 0) return false;
-  unsigned long serial = 0;
-  empty_tree_top(top, last, serial);
+  if (top < 0) return {errno};
+  empty_tree_top(top, last, walk);
   if (last != nullptr) {
     // Only once nothing else is left.
     bool others = false;
     const bool read = visit_tree_entries(top, [&](const char* name) { others = others || std::strcmp(name, last) != 0; });
     if (!read || others) {
+      walk.fail(read ? ENOTEMPTY : errno);
       ::close(top);
-      return false;
+      return {walk.error};
     }
-    if (take_tree_entry_apart(top, last, serial) == TreeStep::Changed) empty_tree_top(top, nullptr, serial);
+    if (take_tree_entry_apart(top, last, walk) == TreeStep::Changed) empty_tree_top(top, nullptr, walk);
   }
   ::close(top);
-  return ::rmdir(path) == 0 || errno == ENOENT;
+  if (::rmdir(path) == 0 || errno == ENOENT) return {};
+  walk.fail(errno);
+  return {walk.error};
 }
 
 }  // namespace brv::platform

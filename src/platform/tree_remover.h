@@ -4,6 +4,14 @@
 
 namespace brv::platform {
 
+// What remove_directory_tree did: true when nothing of the tree is left;
+// otherwise `error` is the system error (errno) of the first step that
+// failed, the cause to report.
+struct TreeRemoval {
+  int error = 0;
+  explicit operator bool() const { return error == 0; }
+};
+
 // Removes `path` with everything below it, however deeply nested, never
 // following a link: a link is removed itself and what it leads to stays.
 // Directories without read, write or search permission for their owner are
@@ -14,7 +22,6 @@ namespace brv::platform {
 // directory is unlinked. When `last` is given, the entry of that name at
 // the top of `path` is removed only after everything else, so that a tree
 // that cannot be wholly removed keeps it (a staging directory's mark).
-// Returns false when something could not be removed.
-bool remove_directory_tree(const char* path, const char* last = nullptr);
+[[nodiscard]] TreeRemoval remove_directory_tree(const char* path, const char* last = nullptr);
 
 }  // namespace brv::platform

@@ -83,12 +83,12 @@ Status download::run(Context& ctx, const Args& args) {
   }
   SkillDocument skill{name, description, body, std::string(args.page)};
   BRV_TRY(std::string text, render_skill_md(skill));
-  const fs::path skill_md = staging->path() / "SKILL.md";
+  const fs::path skill_md = staging->content() / "SKILL.md";
   if (auto failure = platform::create_file_whole(skill_md, text, 0644)) {
     return CliError::io(fmt::format("Failed to write {}", skill_md.string()), failure->error.source());
   }
   if (schema.files) {
-    BRV_TRY_STATUS(download_skill_attachments(ctx, api, page_file_entries(page, schema.files->name), staging->path()));
+    BRV_TRY_STATUS(download_skill_attachments(ctx, api, page_file_entries(page, schema.files->name), staging->content()));
   }
   BRV_TRY_STATUS(install_downloaded_skill(std::move(*staging), target, args.force));
   ctx.success(fmt::format("Downloaded skill to {}", target.string()));

@@ -23,7 +23,7 @@ CliError skill_install_io(std::string message, const std::error_code& ec) {
 
 Expected<StagingDirectory, platform::SystemError> create_staging_directory(const fs::path& parent) {
   platform::remove_stale_temp_directories(parent, kBackupPrefix);
-  return platform::TempDirectory::create(parent, kStagingPrefix);
+  return platform::StagingDirectory::create(parent, kStagingPrefix, "skill", 0777);
 }
 
 std::error_code rename_path(const fs::path& from, const fs::path& to) {
@@ -47,8 +47,8 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
     auto made = platform::TempDirectory::create_kept(parent, kBackupPrefix);
     if (!made) {
-      return skill_install_io(fmt::format("Failed to create a backup directory in {}", parent.string()),
-                              std::error_code(made.error().code, std::generic_category()));
+      return CliError::io(fmt::format("Failed to create a backup directory in {}", parent.string()),
+                          made.error().shown_source());
     }
     backup = std::move(*made);
     if (std::error_code ec = rename(target, backup->path() / "previous")) {
@@ -56,17 +56,19 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
       return skill_install_io(fmt::format("Failed to move {} aside", target.string()), ec);
     }
   }
-  // Given up only once moved: until then an interruption still removes it.
-  const std::error_code moved = staging.move_to(target, rename);
+  // The staging directory keeps its mark throughout: once the skill has
+  // left it, it holds nothing else, and an interruption before it is
+  // removed leaves it to the next download's sweep.
+  const std::error_code moved = rename(staging.content(), target);
   if (!moved) {
     if (backup) {
       const fs::path left = backup->path();
-      if (!backup->remove_now()) {
+      if (std::optional<platform::SystemError> failed = backup->remove_now()) {
         return CliError::io_with_hint(
             fmt::format("Failed to remove the previous copy of the skill at {}", left.string()),
             fmt::format("The downloaded skill is installed at {}; remove {} yourself.", target.string(),
                         left.string()),
-            nullptr);
+            failed->shown_source());
       }
     }
     return {};

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "error/result.h"
-#include "platform/temp_directory.h"
+#include "platform/staging_directory.h"
 
 // Installing a downloaded skill: the new directory is assembled under a
 // hidden name beside the target and moved into place in one rename, an
@@ -18,32 +18,39 @@ namespace brv::commands::skills {
 inline constexpr std::string_view kStagingPrefix = ".brv-skill-";
 inline constexpr std::string_view kBackupPrefix = ".brv-skill-backup-";
 
-// The directory a download is assembled in, "<parent>/.brv-skill-XXXXXX":
-// removed with its contents when dropped or when a signal ends the run,
-// unless released.
-using StagingDirectory = platform::TempDirectory;
+// The directory a download is assembled in: the skill is put together in
+// "<parent>/.brv-skill-XXXXXX/skill" (content()), beside nothing but the
+// staging directory's mark, and that folder becomes the skill. The staging
+// directory is removed with what it still holds when dropped or when a
+// signal ends the run.
+using StagingDirectory = platform::StagingDirectory;
 
 // Creates the staging directory in `parent`, first sweeping the staging
 // and backup directories there that downloads which are gone left behind
-// (only those carrying brv's mark, or empty: see platform::TempDirectory).
+// (only those carrying a mark that names them, or holding nothing: see
+// platform::TempDirectory).
 Expected<StagingDirectory, platform::SystemError> create_staging_directory(const std::filesystem::path& parent);
 
 // Renames `from` to `to`; a test substitutes it to make renames fail.
-using SkillRename = platform::TempDirectory::Rename;
+using SkillRename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
 std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // "`<target>` already exists." with the --force hint.
 CliError existing_skill_directory_error(const std::filesystem::path& target);
 
-// Moves the staging directory to `target`. An existing target (following
+// Moves the staged skill (the staging directory's content) to `target`;
+// the staging directory itself goes once the move is made or has failed.
+// An existing target (following
 // links) is refused without `force`; with it, it is moved to
 // "<backup>/previous" first (the backup "<parent>/.brv-skill-backup-XXXXXX"
 // is never removed by an interruption: it may hold the only copy) and put
 // back when the final move fails. Once the new skill is in place the backup
 // is removed, however deep; one that cannot be wholly removed is an error
-// naming it (the new skill stays installed), and what is left of it carries
-// brv's mark, so the next download there sweeps it.
-//   I/O "Failed to remove the previous copy of the skill at <backup>"
+// naming it and the system's cause (the new skill stays installed), and
+// what is left of it carries brv's mark, so the next download there sweeps
+// it.
+//   I/O "Failed to create a backup directory in <parent>" (cause shown)
+//   I/O "Failed to remove the previous copy of the skill at <backup>" (cause shown)
 //       hint "The downloaded skill is installed at <target>; remove <backup> yourself."
 Status install_downloaded_skill(StagingDirectory staging, const std::filesystem::path& target, bool force,
                                 const SkillRename& rename = rename_path);

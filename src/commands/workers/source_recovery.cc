@@ -11,6 +11,7 @@
 
 #include "archive/entry_path.h"
 #include "archive/extract.h"
+#include "platform/staging_directory.h"
 #include "platform/temp_directory.h"
 
 namespace brv::commands::workers {
@@ -44,12 +45,14 @@ bool is_project_relative_file(const fs::path& path) {
   return archive::safe_relative(parts).has_value() && !parts.empty();
 }
 
-// The staging directory, removed with what it still holds when the
-// recovery ends or a signal ends the run.
-Result<platform::TempDirectory> create_recovery_staging(const fs::path& base) {
+// The staging directory with its "project" folder, removed with what it
+// still holds when the recovery ends or a signal ends the run.
+Result<platform::StagingDirectory> create_recovery_staging(const fs::path& base) {
   auto made = platform::TempDirectory::create(base, kSourceStagingPrefix);
   if (!made) return CliError::io("Failed to create worker source staging directory", made.error().shown_source());
-  return std::move(made).value();
+  auto staging = platform::StagingDirectory::around(std::move(made).value(), "project", 0777);
+  if (!staging) return CliError::io("Failed to create staged project directory", staging.error().source());
+  return std::move(staging).value();
 }
 
 Status remove_if_present(const fs::path& path) {
@@ -170,9 +173,8 @@ Status install_worker_source(const archive::SanitizedArchive& archive, const fs:
   BRV_TRY_STATUS(check_download_destination(destination, std::nullopt, skip_cwd_check));
 
   const fs::path base = fs::exists(destination, ec) ? destination : parent;
-  BRV_TRY(platform::TempDirectory staging, create_recovery_staging(base));
-  const fs::path project = staging.path() / "project";
-  if (::mkdir(project.c_str(), 0777) != 0) return io_errno("Failed to create staged project directory", errno);
+  BRV_TRY(platform::StagingDirectory staging, create_recovery_staging(base));
+  const fs::path& project = staging.content();
 
   auto extracted = archive::extract_archive_safely(archive, project);
   if (!extracted) return std::move(extracted).error();

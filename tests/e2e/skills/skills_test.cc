@@ -15,6 +15,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "archive/zip_writer.h"
+#include "platform/anonymous_file.h"
+#include "platform/byte_stream.h"
 #include "platform/spawn.h"
 #include "platform/temp_directory.h"
 #include "support/brv_runner.h"
@@ -568,6 +571,55 @@ TEST_F(SkillsDownloadE2eTest, TheNextDownloadSweepsStaleStagingDirectories) {
     installed.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(std::count(installed.begin(), installed.end(), platform::kTempDirectoryMark), 0);
+}
+
+// A zip of `entries` (name, content), as bytes.
+std::string zip_of_entries(const std::vector<std::pair<std::string, std::string>>& entries) {
+  TempDir scratch;
+  platform::AnonymousFile zip = platform::create_anonymous_file(scratch.path());
+  EXPECT_TRUE(zip.ok());
+  archive::ZipWriter writer(zip.fd.get());
+  for (const auto& [name, content] : entries) {
+    platform::TextSource source(content);
+    EXPECT_TRUE(writer.add_file(name, source)) << name;
+  }
+  EXPECT_TRUE(writer.finish());
+  return read_descriptor(zip.fd.get());
+}
+
+// A skill's own file named like the staging directory's mark is installed
+// like any other: the mark never shares a folder with what is downloaded.
+TEST_F(SkillsDownloadE2eTest, AFileNamedLikeTheStagingMarkIsInstalled) {
+  const std::string mark = platform::kTempDirectoryMark;
+  const struct {
+    const char* name;
+    std::string files;                                         // the Files property's list
+    std::vector<std::pair<std::string, std::string>> archive;  // skill-files.zip
+    std::string installed;                                     // the path that holds "mine"
+  } cases[] = {
+      {"an archive entry", stored_file("skill-files.zip"), {{mark, "mine"}}, mark},
+      {"an attachment", stored_file(mark), {}, mark},
+      {"a folder in the archive", stored_file("skill-files.zip"), {{mark + "/notes.txt", "mine"}}, mark + "/notes.txt"},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    route_page(R"({"markdown":"# My Skill\n","truncated":false})", c.files);
+    server_.route("GET", "/files/" + mark, FakeResponse::text(200, "mine"));
+    FakeResponse zip = FakeResponse::text(200, zip_of_entries(c.archive));
+    zip.content_type = "application/zip";
+    server_.route("GET", "/files/skill-files.zip", zip);
+    const std::string out = "out" + std::to_string(++run);
+    ProcessResult result = sandbox_.run({"skills", "download", kSkillPage, out}, options());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "✔ Downloaded skill to " + out + "/my-skill\n");
+    EXPECT_EQ(read_file(sandbox_.work() / out / "my-skill" / c.installed), "mine");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(sandbox_.work() / out)) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"my-skill"});
+  }
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(StagingSweepTest, AUsersDirectoryOfThePatternStaysWhatAKilledRunLeftGoes)
          write_file(parent / "my-skill" / "SKILL.md", "old");
          auto staging = skills::create_staging_directory(parent);
          if (!staging) return ::testing::AssertionFailure() << staging.error().text;
-         write_file(staging->path() / "SKILL.md", "new");
+         write_file(staging->content() / "SKILL.md", "new");
          Status installed = skills::install_downloaded_skill(std::move(*staging), parent / "my-skill", true);
          if (!installed) return ::testing::AssertionFailure() << installed.error().message();
          if (read_file(parent / "my-skill" / "SKILL.md") != "new") return ::testing::AssertionFailure();
@@ -172,9 +172,16 @@ TEST_F(StagingSweepTest, AUsersDirectoryOfThePatternStaysWhatAKilledRunLeftGoes)
     Prepared& p = prepared[i];
     p.parent = p.dir.path() / "parent";
     fs::create_directory(p.parent);
-    write_file(p.parent / (std::string(cases[i].prefix) + "Ab12Cd") / "notes.txt", "mine");
+    const std::string prefix(cases[i].prefix);
+    write_file(p.parent / (prefix + "Ab12Cd") / "notes.txt", "mine");
     p.killed = leave_killed_staging(p.parent, [&] { return cases[i].make(p.parent); });
     ASSERT_TRUE(fs::exists(p.parent / p.killed / "notes.txt")) << cases[i].name << ": " << p.killed;
+    // Marks brv did not make there: a copy of the killed run's leftover
+    // (cp -a) and an empty one made by hand, each beside the user's files.
+    fs::copy(p.parent / p.killed, p.parent / (prefix + "Copy01"), fs::copy_options::recursive);
+    write_file(p.parent / (prefix + "Copy01") / "notes.txt", "mine");
+    write_file(p.parent / (prefix + "Hand01") / platform::kTempDirectoryMark, "");
+    write_file(p.parent / (prefix + "Hand01") / "notes.txt", "mine");
   }
   start_server();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -187,6 +194,9 @@ TEST_F(StagingSweepTest, AUsersDirectoryOfThePatternStaysWhatAKilledRunLeftGoes)
     EXPECT_TRUE(c.run(parent));
     EXPECT_EQ(read_file(parent / mine / "notes.txt"), "mine");
     EXPECT_EQ(sweep_entries_of(parent / mine), std::vector<std::string>{"notes.txt"});
+    for (const char* marked : {"Copy01", "Hand01"}) {
+      EXPECT_EQ(read_file(parent / (std::string(c.prefix) + marked) / "notes.txt"), "mine") << marked;
+    }
     EXPECT_FALSE(fs::exists(parent / killed)) << killed;
   }
 }

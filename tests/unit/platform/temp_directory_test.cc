@@ -1,4 +1,5 @@
 #include "platform/temp_directory.h"
+#include "platform/staging_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -67,13 +69,9 @@ TEST(TempDirectoryTest, IsPrivateNamedByThePatternAndGoesWithEverythingInIt) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"outside"});
   EXPECT_EQ(testing::read_file(outside / "kept.txt"), "kept");
 
-  auto kept = TempDirectory::create(dir.path(), ".stage-");
-  ASSERT_TRUE(kept);
-  const fs::path released = kept->release();
-  kept = TempDirectory::create(dir.path() / "missing", ".stage-");
-  EXPECT_FALSE(kept);
-  EXPECT_EQ(kept.error().code, ENOENT);
-  EXPECT_TRUE(fs::is_directory(released));
+  auto missing = TempDirectory::create(dir.path() / "missing", ".stage-");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, ENOENT);
 }
 
 TEST(TempDirectoryTest, ASignalThatEndsTheProcessRemovesIt) {
@@ -110,26 +108,61 @@ std::string leave_stale_directory(const fs::path& parent, std::string_view prefi
   return name;
 }
 
-TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHolds) {
+// What the mark of the directory at `path` would say if brv had made it.
+std::string mark_naming(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return "brv temp directory " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n";
+}
+
+// Only what no live owner holds and what brv's own mark names is a
+// leftover: one row per kind of directory of the pattern's name and per
+// kind of mark. A mark that names another directory (copied with its
+// directory, extracted from an archive, made by hand, linked) leaves the
+// directory the user's. Only a directory holding nothing of anyone's may go
+// without it.
+TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNames) {
   testing::TempDir dir;
   auto live = TempDirectory::create(dir.path(), ".stage-");
   ASSERT_TRUE(live);
   const std::string stale = leave_stale_directory(dir.path(), ".stage-");
+  const std::string copied_whole = leave_stale_directory(dir.path(), ".other-");
   ASSERT_TRUE(fs::is_directory(dir.path() / stale)) << stale;
+  const fs::path real_mark = dir.path() / stale / kTempDirectoryMark;
+  ASSERT_EQ(testing::read_file(real_mark), mark_naming(dir.path() / stale));
+
   // Names of other kinds stay whatever they hold.
   fs::create_directories(dir.path() / ".stage-backup-AbC123");
-  fs::create_directories(dir.path() / ".other-AbC123");
   fs::create_directories(dir.path() / ".stage-AbC12");
   testing::write_file(dir.path() / ".stage-Xyz789", "a file");
-  fs::create_directory_symlink(dir.path() / ".other-AbC123", dir.path() / ".stage-Lnk456");
-  // A name of the pattern alone makes nothing brv's: a user's own directory
-  // stays, also with a mark that is no file of brv's; only an empty one,
-  // which a run killed before marking its directory leaves, goes.
+  fs::create_directory_symlink(dir.path() / ".stage-backup-AbC123", dir.path() / ".stage-Lnk456");
+  // A name of the pattern alone makes nothing brv's.
   testing::write_file(dir.path() / ".stage-Ab12Cd" / "notes.txt", "mine");
-  testing::write_file(dir.path() / ".stage-Mark01" / "notes.txt", "mine");
-  fs::create_directory_symlink(dir.path() / ".other-AbC123", dir.path() / ".stage-Mark01" / kTempDirectoryMark);
-  fs::create_directories(dir.path() / ".stage-Mark02" / kTempDirectoryMark);
+  // cp -a of a real leftover, with the user's own files added.
+  fs::copy(dir.path() / copied_whole, dir.path() / ".stage-Copy01",
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  testing::write_file(dir.path() / ".stage-Copy01" / "notes.txt", "mine");
+  // A mark taken out of an archive: another directory's whole mark.
+  testing::write_file(dir.path() / ".stage-Tar001" / kTempDirectoryMark, testing::read_file(real_mark));
+  testing::write_file(dir.path() / ".stage-Tar001" / "keep.txt", "mine");
+  testing::write_file(dir.path() / ".stage-Tar002" / kTempDirectoryMark, "brv temp directory 1 2\n");
+  // Made by hand: empty, or any text.
+  testing::write_file(dir.path() / ".stage-Hand01" / kTempDirectoryMark, "");
+  testing::write_file(dir.path() / ".stage-Hand01" / "notes", "mine");
+  testing::write_file(dir.path() / ".stage-Hand02" / kTempDirectoryMark, "mine");
+  // A hard link to a real mark, a link to one, a directory of that name.
+  fs::create_directories(dir.path() / ".stage-Hard01");
+  fs::create_hard_link(real_mark, dir.path() / ".stage-Hard01" / kTempDirectoryMark);
+  fs::create_directories(dir.path() / ".stage-Link01");
+  fs::create_symlink(real_mark, dir.path() / ".stage-Link01" / kTempDirectoryMark);
+  fs::create_directories(dir.path() / ".stage-Dir001" / kTempDirectoryMark);
+  // What a run killed between making its directory and finishing its mark
+  // leaves: nothing, an empty mark, or the start of its own mark.
   fs::create_directories(dir.path() / ".stage-Empty1");
+  testing::write_file(dir.path() / ".stage-Empty2" / kTempDirectoryMark, "");
+  fs::create_directories(dir.path() / ".stage-Half01");
+  testing::write_file(dir.path() / ".stage-Half01" / kTempDirectoryMark,
+                      mark_naming(dir.path() / ".stage-Half01").substr(0, 10));
 
   const struct {
     std::string name;
@@ -140,48 +173,52 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHolds) {
                {".stage-AbC12", false},
                {".stage-Xyz789", false},
                {".stage-Lnk456", false},
-               {".other-AbC123", false},
                {".stage-Ab12Cd", false},
-               {".stage-Mark01", false},
-               {".stage-Mark02", false},
-               {".stage-Empty1", true}};
-  for (const auto& c : cases) EXPECT_EQ(is_stale_temp_directory(dir.path() / c.name, ".stage-"), c.stale) << c.name;
+               {".stage-Copy01", false},
+               {".stage-Tar001", false},
+               {".stage-Tar002", false},
+               {".stage-Hand01", false},
+               {".stage-Hand02", false},
+               {".stage-Hard01", false},
+               {".stage-Link01", false},
+               {".stage-Dir001", false},
+               {".stage-Empty1", true},
+               {".stage-Empty2", true},
+               {".stage-Half01", true}};
+  std::vector<std::string> kept = {copied_whole};
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_stale_temp_directory(dir.path() / c.name, ".stage-"), c.stale) << c.name;
+    if (!c.stale) kept.push_back(c.name);
+  }
+  std::sort(kept.begin(), kept.end());
 
   remove_stale_temp_directories(dir.path(), ".stage-");
-  const std::vector<std::string> expected = {".other-AbC123",        ".stage-AbC12",   ".stage-Ab12Cd",
-                                             ".stage-Lnk456",        ".stage-Mark01",  ".stage-Mark02",
-                                             ".stage-Xyz789",        ".stage-backup-AbC123",
-                                             live->path().filename().string()};
-  std::vector<std::string> sorted = expected;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(names_in(dir.path()), sorted);
+  EXPECT_EQ(names_in(dir.path()), kept);
   EXPECT_EQ(testing::read_file(dir.path() / ".stage-Ab12Cd" / "notes.txt"), "mine");
+  EXPECT_EQ(testing::read_file(dir.path() / ".stage-Copy01" / "notes.txt"), "mine");
+  EXPECT_EQ(testing::read_file(dir.path() / ".stage-Tar001" / "keep.txt"), "mine");
+  EXPECT_EQ(testing::read_file(dir.path() / ".stage-Hand01" / "notes"), "mine");
 }
 
-// What a live directory holds: brv's mark, from the moment it is made, and
-// only until it is given up; a kept one carries none until it is removed.
-TEST(TempDirectoryTest, ItIsMarkedWhileItIsBrvsAndTheMarkNeverTravels) {
+// What a live directory holds: brv's mark naming it, from the moment it is
+// made; a kept one carries none until it is removed. Staged content lives
+// in a folder of its own, and the directory stays marked after it left.
+TEST(TempDirectoryTest, ItIsMarkedWhileItIsBrvsAndTheMarkNeverMeetsTheContent) {
   testing::TempDir dir;
-  auto made = TempDirectory::create(dir.path(), ".stage-");
-  ASSERT_TRUE(made);
+  auto made = StagingDirectory::create(dir.path(), ".stage-", "content", 0755);
+  ASSERT_TRUE(made) << made.error().text;
+  EXPECT_EQ(made->content(), made->path() / "content");
+  EXPECT_EQ(names_in(made->path()), (std::vector<std::string>{kTempDirectoryMark, "content"}));
+  EXPECT_EQ(testing::read_file(made->path() / kTempDirectoryMark), mark_naming(made->path()));
+  testing::write_file(made->content() / kTempDirectoryMark, "a file of the content's own");
+  testing::write_file(made->content() / "SKILL.md", "x");
+  fs::rename(made->content(), dir.path() / "placed");
+  EXPECT_EQ(names_in(dir.path() / "placed"), (std::vector<std::string>{kTempDirectoryMark, "SKILL.md"}));
   EXPECT_EQ(names_in(made->path()), std::vector<std::string>{kTempDirectoryMark});
-  testing::write_file(made->path() / "SKILL.md", "x");
-
-  // A failed move keeps it marked and this object's; a move that works
-  // leaves the mark behind.
-  const auto failing = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); };
-  EXPECT_TRUE(static_cast<bool>(made->move_to(dir.path() / "placed", failing)));
-  EXPECT_TRUE(fs::exists(made->path() / kTempDirectoryMark));
-  EXPECT_FALSE(static_cast<bool>(made->move_to(dir.path() / "placed", [](const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return ec;
-  })));
-  EXPECT_EQ(names_in(dir.path() / "placed"), std::vector<std::string>{"SKILL.md"});
-
-  auto released = TempDirectory::create(dir.path(), ".stage-");
-  ASSERT_TRUE(released);
-  EXPECT_TRUE(fs::is_empty(released->release()));
+  const fs::path staging = made->path();
+  { StagingDirectory dropped(std::move(*made)); }
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_EQ(testing::read_file(dir.path() / "placed" / kTempDirectoryMark), "a file of the content's own");
 
   auto kept = TempDirectory::create_kept(dir.path(), ".stage-");
   ASSERT_TRUE(kept);
@@ -192,6 +229,46 @@ TEST(TempDirectoryTest, ItIsMarkedWhileItIsBrvsAndTheMarkNeverTravels) {
   EXPECT_EQ(testing::read_file(kept_path / "previous" / "SKILL.md"), "old");
   remove_stale_temp_directories(dir.path(), ".stage-");
   EXPECT_TRUE(fs::exists(kept_path)) << "an unmarked kept one is never swept";
+}
+
+// A run killed after its content left still leaves a marked directory,
+// which the next run sweeps.
+TEST(TempDirectoryTest, ARunKilledOnceItsContentLeftLeavesWhatTheNextSweepTakes) {
+  testing::TempDir dir;
+  const int status = testing::run_in_child([&] {
+    auto made = StagingDirectory::create(dir.path(), ".stage-", "content", 0700);
+    if (!made) return 10;
+    testing::write_file(made->content() / "SKILL.md", "x");
+    if (::rename(made->content().c_str(), (dir.path() / "placed").c_str()) != 0) return 11;
+    ::raise(SIGKILL);
+    return 12;
+  });
+  ASSERT_EQ(status, 128 + SIGKILL);
+  ASSERT_EQ(names_in(dir.path()).size(), 2u);
+  remove_stale_temp_directories(dir.path(), ".stage-");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"placed"});
+}
+
+// A directory that cannot be wholly removed says why, and keeps its mark
+// for a later sweep.
+TEST(TempDirectoryTest, RemovingNowNamesWhatStoppedIt) {
+  testing::TempDir dir;
+  const int status = testing::run_in_child([&] {
+    auto made = TempDirectory::create(dir.path(), ".stage-");
+    if (!made) return 10;
+    testing::write_file(made->path() / "a" / "b" / "f", "x");
+    // No descriptor is left to open a directory with.
+    while (::dup(0) >= 0) {
+    }
+    const std::optional<SystemError> failed = made->remove_now();
+    if (!failed) return 11;
+    return failed->code == EMFILE ? 0 : 12;
+  });
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> left = names_in(dir.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fs::exists(dir.path() / left[0] / kTempDirectoryMark));
+  EXPECT_TRUE(is_stale_temp_directory(dir.path() / left[0], ".stage-"));
 }
 
 // Several processes making and dropping directories of one prefix in one

@@ -152,7 +152,8 @@ TEST(TreeRemoverTest, ALinkSwappedInForADirectoryIsNeverFollowedToChangeAMode) {
 
 // The entry named as the last is removed after everything else, so that a
 // tree that cannot be wholly removed still holds it: here a directory of
-// another user (root's) inside a tree of the user removing it.
+// another user (root's) inside a tree of the user removing it. The failure
+// names its cause.
 TEST(TreeRemoverTest, ATreeThatCannotBeWhollyRemovedKeepsTheEntryNamedLast) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a directory of another user";
   testing::TempDir dir;
@@ -163,7 +164,12 @@ TEST(TreeRemoverTest, ATreeThatCannotBeWhollyRemovedKeepsTheEntryNamedLast) {
   for (const fs::path& owned : {dir.path(), top, top / "mark", top / "a", top / "a" / "f"}) {
     ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
   }
-  const int status = testing::run_unprivileged([&] { return remove_directory_tree(top.c_str(), "mark") ? 10 : 0; });
+  // The cause reported is the first refusal, not the leftovers it caused.
+  const int status = testing::run_unprivileged([&] {
+    const TreeRemoval removal = remove_directory_tree(top.c_str(), "mark");
+    if (removal) return 10;
+    return removal.error == EACCES ? 0 : 11;
+  });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(top / "mark"));
   EXPECT_FALSE(fs::exists(top / "a"));

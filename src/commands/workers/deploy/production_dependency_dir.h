@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "error/result.h"
-#include "platform/temp_directory.h"
+#include "platform/staging_directory.h"
 
 // The private directory in which a clean production install runs: new,
 // empty, mode 0700, in the run's temporary directory, and removed with
@@ -23,14 +23,12 @@ public:
   static Result<ProductionDependencyDir> create_in(const std::filesystem::path& parent);
 
   // The directory the install runs in, "<parent>/brv-deps-XXXXXX/install".
-  const std::filesystem::path& path() const { return install_; }
+  const std::filesystem::path& path() const { return dir_.content(); }
 
 private:
-  ProductionDependencyDir(platform::TempDirectory dir, std::filesystem::path install)
-      : dir_(std::move(dir)), install_(std::move(install)) {}
+  explicit ProductionDependencyDir(platform::StagingDirectory dir) : dir_(std::move(dir)) {}
 
-  platform::TempDirectory dir_;
-  std::filesystem::path install_;
+  platform::StagingDirectory dir_;
 };
 
 }  // namespace brv::commands::workers::deploy

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ StagingDirectory staged_with(const fs::path& parent, const std::string& content)
   EXPECT_TRUE(staging);
   EXPECT_EQ(staging->path().filename().string().rfind(".brv-skill-", 0), 0u);
   EXPECT_EQ(staging->path().filename().string().size(), std::string(".brv-skill-").size() + 6);
-  write_file(staging->path() / "SKILL.md", content);
+  EXPECT_EQ(staging->content(), staging->path() / "skill");
+  write_file(staging->content() / "SKILL.md", content);
   return std::move(*staging);
 }
 
@@ -67,8 +69,8 @@ TEST(SkillInstallTest, AFailedFinalMoveRestoresThePreviousCopyOrNamesIt) {
 
   // The move into place fails, the restore works.
   const SkillRename fail_move_in = [&](const fs::path& from, const fs::path& to) -> std::error_code {
-    if (to == target && from.filename().string().rfind(".brv-skill-", 0) == 0 &&
-        from.filename().string().rfind(".brv-skill-backup-", 0) != 0) {
+    const std::string staging = from.parent_path().filename().string();
+    if (to == target && staging.rfind(".brv-skill-", 0) == 0 && staging.rfind(".brv-skill-backup-", 0) != 0) {
       return std::make_error_code(std::errc::permission_denied);
     }
     return rename_path(from, to);
@@ -120,7 +122,7 @@ TEST(SkillInstallTest, ReplacingADeepSkillLeavesNothingOfTheOldCopy) {
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
     auto staging = create_staging_directory(dir.path());
     if (!staging) return 11;
-    write_file(staging->path() / "SKILL.md", "new");
+    write_file(staging->content() / "SKILL.md", "new");
     return install_downloaded_skill(std::move(*staging), target, true) ? 0 : 12;
   });
   EXPECT_EQ(status, 0);
@@ -138,7 +140,7 @@ TEST(SkillInstallTest, APreviousCopyThatCannotBeRemovedIsReported) {
   const int status = brv::testing::run_in_child([&] {
     auto staging = create_staging_directory(dir.path());
     if (!staging) return 10;
-    write_file(staging->path() / "SKILL.md", "new");
+    write_file(staging->content() / "SKILL.md", "new");
     // Once the new skill is in place, no descriptor is left to open: the
     // previous copy can then not be removed.
     std::vector<int> taken;
@@ -152,7 +154,10 @@ TEST(SkillInstallTest, APreviousCopyThatCannotBeRemovedIsReported) {
     Status installed = install_downloaded_skill(std::move(*staging), target, true, then_no_descriptors);
     for (int fd : taken) ::close(fd);
     if (installed) return 11;
-    write_file(report, installed.error().message() + "\n" + installed.error().hint().value_or(""));
+    const error::ErrorSource* cause = installed.error().source();
+    if (cause == nullptr || !cause->shown_always()) return 12;
+    write_file(report, installed.error().message() + "\n" + installed.error().hint().value_or("") + "\n" +
+                           cause->text());
     return 0;
   });
   ASSERT_EQ(status, 0);
@@ -166,7 +171,39 @@ TEST(SkillInstallTest, APreviousCopyThatCannotBeRemovedIsReported) {
   EXPECT_EQ(read_file(backup / "previous" / "SKILL.md"), "old");
   EXPECT_EQ(text, "Failed to remove the previous copy of the skill at " + backup.string() +
                       "\nThe downloaded skill is installed at " + target.string() + "; remove " + backup.string() +
-                      " yourself.");
+                      " yourself.\n" + platform::SystemError::from_errno(EMFILE).text);
+}
+
+// A download killed right as its skill is moved into place leaves the
+// whole skill at the target and a staging directory that still carries
+// its mark, which the next download there sweeps.
+TEST(SkillInstallTest, ARunKilledAsTheSkillMovesInLeavesOnlyWhatTheNextDownloadSweeps) {
+  TempDir dir;
+  const fs::path target = dir.path() / "my-skill";
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "killed before the rename" : "killed after the rename");
+    fs::remove_all(target);
+    const int status = brv::testing::run_in_child([&] {
+      auto staging = create_staging_directory(dir.path());
+      if (!staging) return 10;
+      write_file(staging->content() / "SKILL.md", "new");
+      const SkillRename then_killed = [&](const fs::path& from, const fs::path& to) {
+        if (!before) (void)rename_path(from, to);
+        ::raise(SIGKILL);
+        return std::error_code();
+      };
+      (void)install_downloaded_skill(std::move(*staging), target, true, then_killed);
+      return 11;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    EXPECT_EQ(fs::exists(target), !before);
+    auto next = create_staging_directory(dir.path());
+    ASSERT_TRUE(next);
+    std::vector<std::string> expected = {next->path().filename().string()};
+    if (!before) expected.push_back("my-skill");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries_of(dir.path()), expected);
+  }
 }
 
 TEST(SkillInstallTest, AttachmentFileNamesStayInsideTheDirectory) {

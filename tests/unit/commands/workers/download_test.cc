@@ -12,6 +12,7 @@
 #include "commands/workers/source_recovery.h"
 #include "config/project_file.h"
 #include "error/cli_error.h"
+#include "platform/staging_directory.h"
 #include "platform/temp_directory.h"
 #include "support/fake_brivel.h"
 #include "support/process.h"
@@ -138,12 +139,16 @@ protected:
   KilledRecoveryFirst() {
     fs::create_directory(killed_out_);
     killed_status_ = brv::testing::run_in_child([&] {
-      auto made = platform::TempDirectory::create(killed_out_, kSourceStagingPrefix);
+      auto made = platform::StagingDirectory::create(killed_out_, kSourceStagingPrefix, "project", 0777);
       if (!made) return 10;
-      write_file(made->path() / "project" / "package.json", "left behind");
+      write_file(made->content() / "package.json", "left behind");
       ::raise(SIGKILL);
       return 11;
     });
+    // A copy of what it left, for the tests of marks brv did not make.
+    for (const auto& entry : fs::directory_iterator(killed_out_)) {
+      fs::copy(entry.path(), killed_dir_.path() / "left", fs::copy_options::recursive);
+    }
   }
   TempDir killed_dir_;
   const fs::path killed_out_ = killed_dir_.path() / "out";
@@ -178,13 +183,42 @@ TEST_F(WorkerDownloadSweepTest, AStagingDirectoryLeftByAGoneRunIsPassedOverAndSw
   EXPECT_EQ(names, (std::vector<std::string>{"package.json", "workers.json"}));
   EXPECT_EQ(read_file(out / "package.json"), "{}");
 
-  // A user's own directory of that name is neither passed over nor swept.
+  // A user's own directory of that name is neither passed over nor swept,
+  // whatever mark brv did not make it carries: none, one made by hand, a
+  // copy of a real one.
   const fs::path mine = dir_.path() / "mine";
   write_file(mine / ".brv-source-abc123" / "notes.txt", "mine");
-  auto refused = run(args_for(mine));
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "Download destination must be a new or empty directory, not a symlink.");
-  EXPECT_EQ(read_file(mine / ".brv-source-abc123" / "notes.txt"), "mine");
+  write_file(dir_.path() / "dest5" / ".brv-source-Zz9876" / platform::kTempDirectoryMark, "");
+  write_file(dir_.path() / "dest5" / ".brv-source-Zz9876" / "notes.txt", "mine");
+  fs::create_directory(dir_.path() / "copied");
+  fs::copy(killed_out_.parent_path() / "left", dir_.path() / "copied" / ".brv-source-Cp1234",
+           fs::copy_options::recursive);
+  write_file(dir_.path() / "copied" / ".brv-source-Cp1234" / "notes.txt", "mine");
+  for (const fs::path& users : {mine / ".brv-source-abc123", dir_.path() / "dest5" / ".brv-source-Zz9876",
+                                dir_.path() / "copied" / ".brv-source-Cp1234"}) {
+    SCOPED_TRACE(users.string());
+    auto refused = run(args_for(users.parent_path()));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "Download destination must be a new or empty directory, not a symlink.");
+    EXPECT_EQ(read_file(users / "notes.txt"), "mine");
+  }
+
+  // Nor one that came out of the worker's own source, mark and all.
+  const std::string extracted_mark = read_file(killed_out_.parent_path() / "left" / platform::kTempDirectoryMark);
+  server_.route("GET", "/source.tar.gz",
+                FakeResponse::text(200, gzip(RawTar()
+                                                 .file("sub/.brv-source-abc123/" +
+                                                           std::string(platform::kTempDirectoryMark),
+                                                       extracted_mark)
+                                                 .file("sub/.brv-source-abc123/keep.txt", "kept")
+                                                 .bytes())));
+  const fs::path newdest = dir_.path() / "newdest";
+  ASSERT_TRUE(run(args_for(newdest)));
+  write_file(newdest / "sub" / ".brv-source-abc123" / "keep.txt", "edited");
+  auto into_sub = run(args_for(newdest / "sub"));
+  ASSERT_FALSE(into_sub);
+  EXPECT_EQ(into_sub.error().message(), "Download destination must be a new or empty directory, not a symlink.");
+  EXPECT_EQ(read_file(newdest / "sub" / ".brv-source-abc123" / "keep.txt"), "edited");
 }
 
 TEST_F(WorkerDownloadTest, A404FromTheArchiveHost) {
