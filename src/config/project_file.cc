@@ -58,13 +58,22 @@ platform::AtomicWriteOptions project_file_write_options() {
   return {.create_mode = 0666, .keep_target_mode = true, .follow_target_link = true, .confine_target_link = true};
 }
 
+// The system's own reason for `failure`. A write that fails part-way names
+// its temporary file after the reason ("… at path <dir>/.tmpXXXXXX"); that
+// file is already removed and the message names the project file, so only
+// the reason is kept. A text that is no system error's is kept whole.
+platform::SystemError project_file_write_cause(const platform::SystemError& failure) {
+  platform::SystemError bare = platform::SystemError::from_errno(failure.code);
+  return failure.text.rfind(bare.text, 0) == 0 ? bare : failure;
+}
+
 // "Failed to write <path>" for a project file, with the reason shown
 // whether or not the run is verbose (a missing or read-only folder, a full
 // disk is for the user to mend): a refused link explained in the hint, any
 // other system error as the cause.
 CliError project_file_write_error(const std::string& path_text, const platform::SystemError& failure) {
   if (failure.code == ELOOP) return state_write_error("Failed to write " + path_text, failure);
-  return CliError::io("Failed to write " + path_text, error::ErrorSource::make_shown_always(failure.text));
+  return CliError::io("Failed to write " + path_text, project_file_write_cause(failure).shown_source());
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ Result<std::filesystem::path> workers_json_path(const std::optional<std::filesys
 Result<std::optional<WorkersLocalConfig>> load_workers_json(const std::optional<std::filesystem::path>& override_path);
 // Writes the project file whole (through a temporary file and a rename, so
 // a crash never leaves it cut short); its directory must exist. A failure
-// is "Failed to write <path>" with the system error shown as its cause, or
-// for a refused link explained in the hint.
+// is "Failed to write <path>" with the system's reason shown as its cause
+// (e.g. "No space left on device (os error 28)", never the path of the
+// temporary file), or for a refused link explained in the hint.
 Status write_workers_json(const std::optional<std::filesystem::path>& override_path, const WorkersLocalConfig& config);
 // Whether write_workers_json could write at the project file's path, found
 // out by making and removing its temporary file there (platform::

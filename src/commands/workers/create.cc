@@ -14,12 +14,12 @@ const char* const kExistingWorkerHint =
 
 namespace {
 
-// A project file that already names a worker (even by an empty text) is
-// kept: creating would orphan that worker's binding. The new worker is
-// named in the project file once created: a place the file could not be
-// written at (tried by making a file there) is refused before the platform
-// is asked for anything.
-Status refuse_existing_worker(const config::RunContext& run) {
+// Whether the run's project file can take the new worker, before the
+// platform is asked for anything. A file that already names a worker (even
+// by an empty text) is kept: creating would orphan that worker's binding.
+// And the new worker is named in the file once created, so a place the
+// file could not be written at (tried by making a file there) is refused.
+Status refuse_existing_worker_or_unwritable_file(const config::RunContext& run) {
   BRV_TRY(auto project, run.project_file.record());
   if (project && project->worker_id) {
     return error::api_error_with_hint("This directory already has a worker (" + *project->worker_id + ").",
@@ -33,7 +33,7 @@ Status refuse_existing_worker(const config::RunContext& run) {
 Status run(Context& ctx, const Args& args) {
   BRV_TRY_STATUS(shared::check_workers_environment(ctx));
   const config::RunContext& run = ctx.run_context();
-  BRV_TRY_STATUS(refuse_existing_worker(run));
+  BRV_TRY_STATUS(refuse_existing_worker_or_unwritable_file(run));
   BRV_TRY(std::optional<std::string> workspace_id, shared::pick_workspace_if_ambiguous(ctx));
   BRV_TRY(config::ApiSession session, shared::resolve_session_signing_in(ctx, workspace_id, shared::SignInNotice::Silent));
   std::string name;

@@ -1,5 +1,8 @@
 #include "config/project_file.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "config_test_util.h"
@@ -245,6 +248,31 @@ TEST_F(ProjectFileTest, TheCheckTriesAWriteAndShowsItsReason) {
                  "No such file or directory (os error 2)");
     EXPECT_TRUE(failed.error().source()->shown_always());
   }
+}
+
+// A write that fails part-way (here past a file size limit, as a disk that
+// fills up would) names the project file and the system's reason, shown
+// without --verbose; not the temporary file, which is gone by then.
+TEST_F(ProjectFileTest, AWriteThatFailsPartWayNamesTheFileAndTheReasonOnly) {
+  put("workers.json", "old");
+  const std::string target = path("workers.json").string();
+  WorkersLocalConfig config;
+  config.worker_id = "wk";
+  const int status = brv::testing::run_in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {16, 16};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    const Status written = write_workers_json(fs::path(target), config);
+    if (written.ok()) return 11;
+    if (written.error().message() != "Failed to write " + target) return 12;
+    const error::ErrorSource* cause = written.error().source();
+    if (cause == nullptr || cause->text() != "File too large (os error 27)") return 13;
+    if (!cause->shown_always()) return 14;
+    if (written.error().hint()) return 15;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(get("workers.json"), "old");
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ Result<UploadTargets> update_existing(Context& ctx, const api::ApiClient& client
 }
 
 // The new worker's ID and its upload targets; the project file then names it.
+// The file's place was tried before the build, but the build, the
+// production install and the name prompt may have changed it since (a
+// folder removed, a link or a directory put in the file's place): it is
+// tried again right before the create, which cannot be undone.
 Result<std::pair<std::string, UploadTargets>> create_new(Context& ctx, const api::ApiClient& client,
                                                          const DeployOptions& options, std::string_view upload_type,
                                                          const std::string& workspace_id) {
@@ -58,6 +62,7 @@ Result<std::pair<std::string, UploadTargets>> create_new(Context& ctx, const api
   } else {
     BRV_TRY(name, shared::require_worker_name(ctx));
   }
+  BRV_TRY_STATUS(ctx.run_context().project_file.check_writable());
   output::Spinner spinner = ctx.spinner("Creating worker...");
   BRV_TRY(records::CreateWorkerResponse response, api::create_worker(client, name, upload_type));
   spinner.finish_and_clear();
@@ -128,7 +133,8 @@ Status check_deploy_config(const std::optional<config::WorkersLocalConfig>& proj
 Result<std::optional<DeploySummary>> deploy_project(Context& ctx, const DeployOptions& options) {
   // A new worker is named in the project file once created: a place the
   // file could not be written at (tried by making a file there) is refused
-  // before the platform is asked for anything.
+  // before the platform is asked for anything or the long build starts
+  // (create_new tries it again after the build).
   const config::ProjectFile& project_file = ctx.run_context().project_file;
   BRV_TRY(std::optional<config::WorkersLocalConfig> project, project_file.record());
   std::optional<std::string> existing_worker_id;
