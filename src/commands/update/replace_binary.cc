@@ -5,16 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "commands/update/program_check.h"
-#include "commands/update/update_leftovers.h"
+#include "platform/temp_directory.h"
 #include "platform/unique_fd.h"
 
 namespace brv::commands::update {
 namespace {
+
+// The staged program's name inside its staging directory.
+constexpr char kStagedProgramName[] = "brv";
 
 CliError install_failed(int code) {
   return CliError::io("Failed to install new binary", error::ErrorSource::from_errno(code));
@@ -38,6 +40,20 @@ int copy_contents(int from, int to) {
   }
 }
 
+// Writes all of `new_program` to the new file `path` with `mode` and
+// flushes it to disk; 0 or the errno of the failure.
+int write_staged_program(int new_program, const std::filesystem::path& path, mode_t mode) {
+  platform::UniqueFd staged(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!staged.valid()) return errno;
+  if (const int code = copy_contents(new_program, staged.get())) return code;
+  if (::fchmod(staged.get(), mode) != 0) return errno;
+  if (::fsync(staged.get()) != 0) return errno;
+  // Closed before the check runs it: a program cannot be started while a
+  // descriptor writes to it.
+  if (staged.close() != 0) return errno;
+  return 0;
+}
+
 }  // namespace
 
 Status replace_running_binary(int new_program, const std::filesystem::path& target,
@@ -47,44 +63,24 @@ Status replace_running_binary(int new_program, const std::filesystem::path& targ
   if (::stat(target.c_str(), &target_stat) == 0) mode = target_stat.st_mode & 07777;
 
   const std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
-  remove_stale_staged_programs(directory);
-  std::string pattern = (directory / (std::string(kStagedProgramPrefix) + "XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  platform::UniqueFd staged(::mkostemp(name.data(), O_CLOEXEC));
-  if (staged.get() < 0) {
+  // Beside the target, so that the final rename stays on its file system;
+  // removed with whatever it still holds when it goes, on every way out.
+  auto staging = platform::TempDirectory::create(directory, kUpdateStagingPrefix);
+  if (!staging) {
     return CliError::io("Cannot write to " + target.string() +
                             "; reinstall to a writable directory with `curl -fsSL " + std::string(release_base_url) +
                             " | BRV_INSTALL_DIR=\"$HOME/.local/bin\" bash`",
-                        error::ErrorSource::from_errno(errno));
+                        staging.error().source());
   }
-  const std::filesystem::path staged_path(name.data());
-  // Held until the end, on a read-only descriptor of its own (a program
-  // cannot be started while a descriptor writes to it): a later update
-  // removes the staged file only once this lock is free.
-  const UpdateLock in_use = UpdateLock::take(staged_path);
-  // The staged file goes unless it has become the target.
-  bool renamed = false;
-  struct Cleanup {
-    const std::filesystem::path& path;
-    const bool& keep;
-    ~Cleanup() {
-      if (!keep) ::unlink(path.c_str());
-    }
-  } cleanup{staged_path, renamed};
-
-  if (const int code = copy_contents(new_program, staged.get())) return install_failed(code);
-  if (::fchmod(staged.get(), mode) != 0) return install_failed(errno);
-  if (::fsync(staged.get()) != 0) return install_failed(errno);
-  if (staged.close() != 0) return install_failed(errno);
+  const std::filesystem::path staged = staging->path() / kStagedProgramName;
+  if (const int code = write_staged_program(new_program, staged, mode)) return install_failed(code);
   // The new program must run where it will live before it replaces the
   // old one; otherwise the old one stays.
-  BRV_TRY_STATUS(check_new_program(staged_path));
-  if (::rename(staged_path.c_str(), target.c_str()) != 0) return install_failed(errno);
-  renamed = true;
+  BRV_TRY_STATUS(check_new_program(staged));
+  if (::rename(staged.c_str(), target.c_str()) != 0) return install_failed(errno);
 
   platform::UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) (void)::fsync(dir.get());
+  if (dir.valid()) (void)::fsync(dir.get());
   return {};
 }
 

@@ -17,7 +17,6 @@
 #include "commands/update/release_download.h"
 #include "commands/shared/release_host.h"
 #include "commands/update/replace_binary.h"
-#include "commands/update/update_leftovers.h"
 #include "platform/anonymous_file.h"
 #include "config/update_cache.h"
 #include "config/version_compare.h"
@@ -61,10 +60,10 @@ Status install(Context& ctx, const Details& details, std::string_view base_url, 
   if (!ctx.verbose()) spinner.emplace(ctx.spinner("Downloading brv " + names.tag + "..."));
   const api::HttpClient http = ctx.http(std::chrono::duration_cast<std::chrono::milliseconds>(kDownloadTimeout));
   // The archive and the extracted program have no names: nothing of them
-  // is left in the temporary directory, however the installation ends.
+  // is left in the temporary directory, however the installation ends. The
+  // only named thing an installation makes is the staging directory beside
+  // the installed program (replace_binary.h).
   const std::filesystem::path temp_dir = config::temp_directory(ctx.env());
-  // Scratch directories that killed updates of earlier versions left go first.
-  remove_stale_scratch_dirs(temp_dir);
 
   details.line("Downloading archive and checksum...");
   BRV_TRY(const DownloadedRelease release, download_release(http, names, temp_dir));

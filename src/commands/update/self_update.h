@@ -13,10 +13,11 @@
 //   --json   {"current_version", "latest_version", "update_available"}, never installs
 //   --plain  "<current>\t<latest>\t<true|false>", never installs (also when
 //            standard output is not a terminal)
-//   table    "Already up to date", or the installation: the archive and its
-//            checksum downloaded together into a private directory, the
-//            SHA-256 checked, the program taken out of the archive and put in
-//            place of the running one (replace_binary.h)
+//   table    "Already up to date", or the installation: the archive (into a
+//            nameless temporary file) and its checksum downloaded together,
+//            the SHA-256 checked, the program taken out of the archive into
+//            another nameless file, staged beside the running one and
+//            renamed over it (replace_binary.h)
 //   --force  installs the latest release even when it is not newer
 //
 // Every successful end stamps cache.json with the time of the check and,

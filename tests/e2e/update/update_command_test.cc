@@ -1,16 +1,18 @@
 // `brv update` from outside: a fake release host, a copy of the program that
 // replaces itself, and the cache.json stamp.
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "e2e/update/update_e2e.h"
+#include "platform/temp_directory.h"
+#include "support/wait_for.h"
 
 namespace brv::testing {
 namespace {
@@ -174,43 +176,106 @@ TEST_F(UpdateE2eTest, FailedInstallationsLeaveTheCopyAsItWas) {
   }
 }
 
-// What killed updates left (a staged program beside the installed one, a
-// scratch directory marked as an update's) goes with the next update; files
-// of a running update (locked) and directories of other programs stay.
-TEST_F(UpdateE2eTest, LeftoversOfKilledUpdatesAreRemovedByTheNext) {
+// The staging directories beside the program at `dir` (".brv-update-" and
+// six letters or digits), sorted.
+std::vector<std::string> update_stagings_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".brv-update-", 0) == 0 && name.size() == 18) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A release whose program, once staged, answers the check only when its
+// staging directory goes (or after half a minute): it first leaves
+// "brv.checking" beside itself, so that a test sees the update has reached
+// the check.
+const std::string kProgramCheckedForever =
+    "#!/bin/sh\n"
+    ": > \"$0.checking\"\n"
+    "i=0\n"
+    "while [ -e \"$0\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+    "exit 1\n";
+
+// An update ended by a signal while its new program is staged: the old
+// program stays in place and runs. SIGINT, SIGTERM and SIGHUP take the
+// staging directory with them; what SIGKILL leaves goes with the next
+// update.
+TEST_F(UpdateE2eTest, AnUpdateEndedBySignalKeepsTheOldProgramAndLeavesNothingForLong) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    publish("0.24.0", release_archive(kProgramCheckedForever));
+    const fs::path copy = copy_brv("signal-" + std::to_string(sig));
+    const fs::path dir = copy.parent_path();
+    auto pty = start_pty(copy, {"update"});
+    ASSERT_TRUE(pty);
+    fs::path checking;
+    ASSERT_TRUE(wait_for(
+        [&] {
+          for (const std::string& name : update_stagings_in(dir)) {
+            if (fs::exists(dir / name / "brv.checking")) checking = dir / name;
+          }
+          return !checking.empty();
+        },
+        std::chrono::milliseconds(20000) * kSanitizerSlowdown))
+        << pty->output();
+    ASSERT_EQ(::kill(pty->pid(), sig), 0);
+    EXPECT_EQ(pty->wait_exit(), 128 + sig) << pty->output();
+
+    const ProcessResult version = run_process({copy.string(), "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_NE(version.out.find("0.23.35"), std::string::npos) << version.out;
+    if (sig != SIGKILL) {
+      EXPECT_EQ(update_stagings_in(dir), std::vector<std::string>{}) << "left by " << strsignal(sig);
+      continue;
+    }
+    // A killed update leaves its staging directory, and its half-checked
+    // program, to the next.
+    EXPECT_EQ(update_stagings_in(dir), std::vector<std::string>{checking.filename().string()});
+    publish("0.24.0");
+    auto next = start_pty(copy, {"update"});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->wait_exit(), 0) << next->output();
+    EXPECT_EQ(run_process({copy.string(), "x"}).out, "new-brv x\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  }
+  EXPECT_TRUE(temp_leftovers().empty());
+}
+
+// A name alone never makes anything the update's to remove: a user's file
+// or directory of the staging pattern beside the program, the staging
+// directory another update is at work in, and a directory in TMPDIR that
+// looks like a scratch directory of old versions all stay.
+TEST_F(UpdateE2eTest, ASuccessfulUpdateLeavesWhatIsNotItsOwn) {
   publish("0.24.0");
   const fs::path copy = copy_brv();
   const fs::path dir = copy.parent_path();
-  const auto lock_file = [](const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(fd, 0) << path;
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << path;
-    return fd;
-  };
-  write_file(dir / ".brv-update-Ab12Cd", "half a program");
-  write_file(dir / ".brv-update-Held01", "another update's program");
-  write_file(dir / ".brv-update-notes.txt", "not an update's");
-  const int held_program = lock_file(dir / ".brv-update-Held01");
+  write_file(dir / ".brv-update-Ab12Cd", "mine");
+  write_file(dir / ".brv-update-Cd34Ef" / "notes.txt", "mine");
+  write_file(dir / ".brv-update-notes.txt", "mine");
+  // Held by this process while brv runs.
+  auto live = platform::TempDirectory::create(dir, ".brv-update-");
+  ASSERT_TRUE(live);
+  write_file(live->path() / "brv", "being written");
   const fs::path tmp = tmp_.path();
-  write_file(tmp / ".tmpStale1" / ".brv-update.lock", "");
-  write_file(tmp / ".tmpStale1" / "brv", "half a program");
-  write_file(tmp / ".tmpOther1" / "data", "another program's");
-  write_file(tmp / ".tmpHeld01" / ".brv-update.lock", "");
-  const int held_scratch = lock_file(tmp / ".tmpHeld01" / ".brv-update.lock");
+  write_file(tmp / ".tmpAb12Cd" / ".brv-update.lock", "");
+  write_file(tmp / ".tmpAb12Cd" / "brv", "mine");
 
   auto pty = start_pty(copy, {"update"});
   ASSERT_TRUE(pty);
   EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
   EXPECT_EQ(run_process({copy.string(), "x"}).out, "new-brv x\n");
-  EXPECT_FALSE(fs::exists(dir / ".brv-update-Ab12Cd"));
-  EXPECT_TRUE(fs::exists(dir / ".brv-update-Held01"));
-  EXPECT_TRUE(fs::exists(dir / ".brv-update-notes.txt"));
-  EXPECT_FALSE(fs::exists(tmp / ".tmpStale1"));
-  EXPECT_TRUE(fs::exists(tmp / ".tmpOther1" / "data"));
-  EXPECT_TRUE(fs::exists(tmp / ".tmpHeld01"));
-  EXPECT_EQ(temp_leftovers().size(), 2u);  // the other program's and the held one
-  ::close(held_program);
-  ::close(held_scratch);
+  EXPECT_EQ(read_file(dir / ".brv-update-Ab12Cd"), "mine");
+  EXPECT_EQ(read_file(dir / ".brv-update-Cd34Ef" / "notes.txt"), "mine");
+  EXPECT_EQ(read_file(dir / ".brv-update-notes.txt"), "mine");
+  EXPECT_EQ(read_file(live->path() / "brv"), "being written");
+  EXPECT_EQ(read_file(tmp / ".tmpAb12Cd" / "brv"), "mine");
+  EXPECT_TRUE(fs::exists(tmp / ".tmpAb12Cd" / ".brv-update.lock"));
+  // Nothing of its own either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
+  EXPECT_EQ(temp_leftovers().size(), 1u);
 }
 
 TEST_F(UpdateE2eTest, AnUpperCaseChecksumWithTheFileNameIsAccepted) {
