@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "support/sanitizer_reports.h"
 
@@ -33,11 +36,22 @@ int exit_code_of(int status) {
   return -1;
 }
 
-int run_in_child(const std::function<int()>& body) {
+int run_in_child(const std::function<int()>& body, std::chrono::milliseconds timeout) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) ::_exit(body());
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   int status = 0;
+  for (;;) {
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    if (reaped == pid) return exit_code_of(status);
+    if (reaped < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ADD_FAILURE() << "a forked copy of the test process did not end within " << timeout.count()
+                << " ms and was killed";
+  ::kill(pid, SIGKILL);
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return exit_code_of(status);

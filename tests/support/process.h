@@ -77,8 +77,11 @@ private:
 
 // Runs `body` in a forked copy of this process and returns the child's exit
 // code, `body`'s result (128+N when signal N killed it). The child leaves
-// through _exit, so nothing of the test's own state is torn down twice.
-int run_in_child(const std::function<int()>& body);
+// through _exit, so nothing of the test's own state is torn down twice. A
+// child still running when `timeout` has passed fails the test and is killed
+// (128+SIGKILL).
+int run_in_child(const std::function<int()>& body,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(120000) * kSanitizerSlowdown);
 
 // The exit code of a child of run_unprivileged that could not give up
 // root's privileges.

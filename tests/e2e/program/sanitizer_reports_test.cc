@@ -54,5 +54,23 @@ TEST(SanitizerReportsTest, AReportOfAChildReachesTheTestThatStartedIt) {
   }
 }
 
+// The report fails the test that caused it, and only that one: run on
+// suite_check_cases, a program that starts as the test programs do, whose
+// case starting a faulting child passes on its own terms.
+TEST(SanitizerReportsTest, AReportFailsTheTestThatCausedItAndNoOther) {
+  if (!kUnderAddressSanitizer) GTEST_SKIP() << "only the sanitizer build reports";
+  // No option of this program's own GoogleTest (its output file, its shard)
+  // reaches the other.
+  const ProcessResult run = run_process({test_tool("suite_check_cases"), "--gtest_filter=SuiteSanitizerCases.*",
+                                         "--gtest_color=no", "--gtest_brief=0"},
+                                        EnvMap{{"PATH", "/usr/bin:/bin"}});
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("[  FAILED  ] SuiteSanitizerCases.AChildWritesAReport ("));
+  EXPECT_THAT(run.out, HasSubstr("a process of this test wrote a sanitizer report: report.sanitizer_fault."));
+  EXPECT_THAT(run.out, HasSubstr("runtime error: signed integer overflow"));
+  EXPECT_THAT(run.out, HasSubstr("[       OK ] SuiteSanitizerCases.AChildWritesNoReport ("));
+  EXPECT_THAT(run.out, HasSubstr("1 FAILED TEST"));
+}
+
 }  // namespace
 }  // namespace brv::testing

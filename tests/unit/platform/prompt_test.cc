@@ -2,6 +2,7 @@
 // prompt_demo program.
 #include "output/prompt.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -309,6 +310,17 @@ TEST(RawModeTest, ExitRestoresTerminalAndCursor) {
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_NE(child.output().find("\x1b[?25h"), std::string::npos);
   EXPECT_TRUE(terminal_is_cooked(child.master()));
+}
+
+// A program that outlives the wait fails the test instead of holding the
+// test program, and is gone afterwards.
+TEST(PtyChildTest, AProgramStillRunningAtTheDeadlineIsKilledAndFailsTheTest) {
+  PtyChild child({"/bin/sh", "-c", "echo ready; exec sleep 60"});
+  ASSERT_TRUE(child.wait_for("ready"));
+  int status = 0;
+  EXPECT_NONFATAL_FAILURE(status = child.finish(std::chrono::milliseconds(300)), "did not end within 300 ms");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(::kill(child.pid(), 0), -1);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 // A program run on a fresh pseudo-terminal, for the terminal tests of this
 // folder: keys go in through the master side, everything the program draws
-// comes back from it.
+// comes back from it. The program starts with the signals a terminal sends
+// at their default actions and none blocked, whatever this process has, and
+// a program that does not end in time is killed and fails the test.
 
 #include <poll.h>
 #include <pty.h>
@@ -16,7 +18,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/sanitizer.h"
 
 namespace brv::platform::test {
 
@@ -26,11 +33,18 @@ public:
     struct winsize ws {};
     ws.ws_col = columns;
     ws.ws_row = rows;
+    // Only async-signal-safe calls run in the child.
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
+      struct sigaction fallback {};
+      fallback.sa_handler = SIG_DFL;
+      for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGWINCH}) ::sigaction(sig, &fallback, nullptr);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
       ::execv(args[0], args.data());
       ::_exit(127);
     }
@@ -74,15 +88,32 @@ public:
   }
 
   // Reads everything until the terminal closes, then reaps the child and
-  // returns its raw wait status.
-  int finish(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  // returns its raw wait status. A child still running when `timeout` has
+  // passed fails the test and is killed (its status then says SIGKILL).
+  int finish(std::chrono::milliseconds timeout = std::chrono::seconds(10) * brv::testing::kSanitizerSlowdown) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !read_some(static_cast<int>(left.count()))) break;
     }
     int status = 0;
-    if (::waitpid(pid_, &status, 0) == pid_) exited_ = true;
+    for (;;) {
+      const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+      if (reaped == pid_) {
+        exited_ = true;
+        return status;
+      }
+      if (reaped < 0 && errno != EINTR) return status;
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the program on the terminal did not end within " << timeout.count()
+                  << " ms and was killed; its output:\n"
+                  << output_;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    exited_ = true;
     return status;
   }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/signal_state.h"
 #include "support/temp_dir.h"
 
 namespace brv::platform {
@@ -86,11 +87,12 @@ TEST(SpawnTest, ExitCodesAndSignals) {
 }
 
 TEST(SpawnTest, ChildGetsDefaultSigpipeEvenWhenParentIgnoresIt) {
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old);
-  RunOutput out = must_run(capture({"grep", "SigIgn", "/proc/self/status"}));
-  sigaction(SIGPIPE, &old, nullptr);
+  RunOutput out;
+  {
+    const brv::testing::SavedSignalState saved;
+    ::signal(SIGPIPE, SIG_IGN);
+    out = must_run(capture({"grep", "SigIgn", "/proc/self/status"}));
+  }
   std::istringstream lines(out.stdout_text);
   std::string line, sig_ign;
   while (std::getline(lines, line)) {
