@@ -257,6 +257,10 @@ TEST(TempDirectoryTest, RemovingNowNamesWhatStoppedIt) {
     auto made = TempDirectory::create(dir.path(), ".stage-");
     if (!made) return 10;
     testing::write_file(made->path() / "a" / "b" / "f", "x");
+    // The sanitizer build checks a type the first time it meets it through
+    // a pipe, which it could not make below: the error's text is made once
+    // before the descriptors run out.
+    (void)SystemError::from_errno(EMFILE);
     // No descriptor is left to open a directory with.
     while (::dup(0) >= 0) {
     }

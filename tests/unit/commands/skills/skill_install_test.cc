@@ -141,6 +141,10 @@ TEST(SkillInstallTest, APreviousCopyThatCannotBeRemovedIsReported) {
     auto staging = create_staging_directory(dir.path());
     if (!staging) return 10;
     write_file(staging->content() / "SKILL.md", "new");
+    // The sanitizer build checks a type the first time it meets it through
+    // a pipe, which it could not make below: the cause's text is made once
+    // before the descriptors run out.
+    (void)platform::SystemError::from_errno(EMFILE).shown_source();
     // Once the new skill is in place, no descriptor is left to open: the
     // previous copy can then not be removed.
     std::vector<int> taken;
