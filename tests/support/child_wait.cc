@@ -1,7 +1,9 @@
 #include "support/child_wait.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "support/wait_for.h"
@@ -23,6 +25,29 @@ std::optional<platform::ExitStatus> wait_with_deadline(platform::Child& child, s
   child.kill(SIGKILL);
   (void)child.wait();
   return std::nullopt;
+}
+
+Reaped reap_with_deadline(pid_t pid, std::chrono::milliseconds timeout) {
+  Reaped reaped;
+  bool failed = false;
+  const bool ended = wait_for(
+      [&] {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) reaped.status = status;
+        failed = done < 0 && errno != EINTR;
+        return failed || reaped.status.has_value();
+      },
+      timeout, std::chrono::milliseconds(5));
+  if (ended) return reaped;
+  reaped.killed = true;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return reaped;
+  }
+  reaped.status = status;
+  return reaped;
 }
 
 void keep_core_dumps_off() {

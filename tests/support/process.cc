@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -16,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_wait.h"
 #include "support/sanitizer_reports.h"
 
 extern char** environ;
@@ -40,21 +40,12 @@ int run_in_child(const std::function<int()>& body, std::chrono::milliseconds tim
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) ::_exit(body());
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  for (;;) {
-    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
-    if (reaped == pid) return exit_code_of(status);
-    if (reaped < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const Reaped reaped = reap_with_deadline(pid, timeout);
+  if (reaped.killed) {
+    ADD_FAILURE() << "a forked copy of the test process did not end within " << timeout.count()
+                  << " ms and was killed";
   }
-  ADD_FAILURE() << "a forked copy of the test process did not end within " << timeout.count()
-                << " ms and was killed";
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return exit_code_of(status);
+  return reaped.status ? exit_code_of(*reaped.status) : -1;
 }
 
 int run_unprivileged(const std::function<int()>& body) {

@@ -13,16 +13,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/child_wait.h"
 #include "support/sanitizer.h"
 
 namespace brv::platform::test {
@@ -96,25 +97,16 @@ public:
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !read_some(static_cast<int>(left.count()))) break;
     }
-    int status = 0;
-    for (;;) {
-      const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
-      if (reaped == pid_) {
-        exited_ = true;
-        return status;
-      }
-      if (reaped < 0 && errno != EINTR) return status;
-      if (std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                  deadline - std::chrono::steady_clock::now()));
+    const brv::testing::Reaped reaped = brv::testing::reap_with_deadline(pid_, left);
+    if (reaped.killed) {
+      ADD_FAILURE() << "the program on the terminal did not end within " << timeout.count()
+                    << " ms and was killed; its output:\n"
+                    << output_;
     }
-    ADD_FAILURE() << "the program on the terminal did not end within " << timeout.count()
-                  << " ms and was killed; its output:\n"
-                  << output_;
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    exited_ = true;
-    return status;
+    exited_ = reaped.status.has_value();
+    return reaped.status.value_or(0);
   }
 
   const std::string& output() const { return output_; }
