@@ -12,17 +12,28 @@
 
 namespace {
 
-// The process-wide set-up the main task runs on. A write to a closed pipe
-// must fail as an error of that write instead of killing the process.
-void prepare_process() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  if (sigaction(SIGPIPE, &ignore, nullptr) != 0) {
+// Sets `sig` to `disposition` (SIG_IGN or SIG_DFL); a failure is the
+// start-up failure that cannot normally happen.
+void set_signal_disposition(int sig, void (*disposition)(int)) {
+  struct sigaction action {};
+  action.sa_handler = disposition;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(sig, &action, nullptr) != 0) {
     const int code = errno;
     std::fprintf(stderr, "Failed building the Runtime: %s\n", brv::error::ErrorSource::from_errno(code)->text().c_str());
     std::abort();
   }
+}
+
+// The process-wide set-up the main task runs on. A write to a closed pipe
+// must fail as an error of that write instead of killing the process. An
+// ignored SIGCHLD survives exec (some supervisors and shells start programs
+// so), and with it the kernel reaps children itself, so that no wait for a
+// child (a build, npm, git) could learn how it ended: its default action
+// comes back.
+void prepare_process() {
+  set_signal_disposition(SIGPIPE, SIG_IGN);
+  set_signal_disposition(SIGCHLD, SIG_DFL);
 }
 
 }  // namespace

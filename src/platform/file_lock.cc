@@ -13,20 +13,50 @@ CliError lock_error(const std::filesystem::path& path, int code) {
   return CliError::io("Failed to lock " + path.string(), error::ErrorSource::from_errno(code));
 }
 
-// Waits for the exclusive lock of `fd`; 0 or the errno of the failure.
+// What a lock that could not be taken says: the file system keeps none.
+bool is_unsupported_lock_error(int code) {
+  return code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP || code == ENOSYS || code == EINVAL;
+}
+
+// Waits for the lock of `fd`: 0 (held, or none to be had), or the errno of
+// the failure.
 int wait_for_lock(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
+  switch (take_exclusive_lock(fd, true)) {
+    case LockTaken::Held:
+    case LockTaken::Unsupported:
+      return 0;
+    case LockTaken::Busy:
+      return EWOULDBLOCK;
+    case LockTaken::Failed:
+      break;
   }
-  return 0;
+  return errno;
 }
 
 }  // namespace
 
+LockTaken take_exclusive_lock(int fd, bool wait) {
+  const int operation = LOCK_EX | (wait ? 0 : LOCK_NB);
+  while (::flock(fd, operation) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK && !wait) return LockTaken::Busy;
+    return is_unsupported_lock_error(errno) ? LockTaken::Unsupported : LockTaken::Failed;
+  }
+  return LockTaken::Held;
+}
+
 Result<FileLock> FileLock::lock_directory(const std::filesystem::path& dir) {
   UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return lock_error(dir, errno);
-  if (int code = wait_for_lock(fd.get()); code != 0) return lock_error(dir, code);
+  int code = wait_for_lock(fd.get());
+  if (code == EBADF) {
+    // Only a file open for writing can be locked here: every process on
+    // this file system comes to the same file.
+    fd = UniqueFd(::openat(fd.get(), kDirectoryLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!fd.valid()) return lock_error(dir, errno);
+    code = wait_for_lock(fd.get());
+  }
+  if (code != 0) return lock_error(dir, code);
   return FileLock(std::move(fd));
 }
 
@@ -39,7 +69,19 @@ Result<std::optional<FileLock>> FileLock::lock_existing_file(const std::filesyst
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return lock_error(path, errno);
   if (!S_ISREG(st.st_mode)) return lock_error(path, EINVAL);
-  if (int code = wait_for_lock(fd.get()); code != 0) return lock_error(path, code);
+  int code = wait_for_lock(fd.get());
+  if (code == EBADF) {
+    // Only a file open for writing can be locked here; the same file is
+    // opened again so.
+    UniqueFd writable(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    struct stat again {};
+    if (!writable.valid()) return lock_error(path, errno == ENOENT ? EBADF : errno);
+    if (::fstat(writable.get(), &again) != 0) return lock_error(path, errno);
+    if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) return lock_error(path, EBADF);
+    fd = std::move(writable);
+    code = wait_for_lock(fd.get());
+  }
+  if (code != 0) return lock_error(path, code);
   return std::optional<FileLock>(FileLock(std::move(fd)));
 }
 

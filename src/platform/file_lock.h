@@ -8,14 +8,31 @@
 
 namespace brv::platform {
 
-// An exclusive advisory lock (flock) on a directory or a file, held until the
+// How taking an exclusive lock went (take_exclusive_lock).
+enum class LockTaken {
+  Held,         // this descriptor holds it now
+  Busy,         // another holds it (only when not waiting)
+  Unsupported,  // the file system keeps no such locks: nobody can hold one
+  Failed,       // anything else, errno says why
+};
+
+// Takes the exclusive advisory lock (flock) of the open file `fd`, waiting
+// for it when `wait`. An NFS client without local locks takes it as a
+// whole-file byte-range lock, which only a descriptor open for writing can
+// hold (EBADF otherwise): lock a file opened for reading and writing.
+LockTaken take_exclusive_lock(int fd, bool wait);
+
+// An exclusive advisory lock on a directory or a file, held until the
 // object goes away. Processes that take the same lock before a
 // read-modify-write of a state file do their updates one after another. A
 // process must not take a lock it already holds through another object: it
-// would wait for itself.
+// would wait for itself. On a file system that keeps no locks at all the
+// object holds none, and the updates go on without it.
 class FileLock {
 public:
-  // Waits for the lock on the directory `dir`. Error: the I/O error
+  // Waits for the lock on the directory `dir`: the directory's own, or,
+  // where a directory cannot be locked (NFS), that of the file
+  // kDirectoryLockFile in it, made when missing. Error: the I/O error
   // "Failed to lock <dir>" with the system error.
   static Result<FileLock> lock_directory(const std::filesystem::path& dir);
   // Waits for the lock on the regular file `path`; none when it does not
@@ -30,5 +47,9 @@ private:
   explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
   UniqueFd fd_;
 };
+
+// The file whose lock stands for its directory's where a directory cannot
+// be locked.
+inline constexpr char kDirectoryLockFile[] = ".brv-lock";
 
 }  // namespace brv::platform

@@ -3,15 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "platform/file_lock.h"
 #include "platform/signal_cleanup.h"
 #include "platform/tree_remover.h"
 
@@ -24,6 +26,13 @@ namespace fs = std::filesystem;
 // taking each new one before it is locked.
 constexpr int kTempDirectoryAttempts = 100;
 
+// What the mark of a kept directory says: not a start of any mark that
+// names a directory, so it is never taken for one, finished or not.
+constexpr std::string_view kKeptDirectoryText = "brv kept directory\n";
+
+// The longest mark read; every mark brv writes is shorter.
+constexpr off_t kLongestTempDirectoryMark = 256;
+
 // `name` is `prefix` followed by six ASCII letters or digits (the random
 // part mkdtemp fills in).
 bool is_temp_directory_name(std::string_view name, std::string_view prefix) {
@@ -35,55 +44,78 @@ bool is_temp_directory_name(std::string_view name, std::string_view prefix) {
   return true;
 }
 
-UniqueFd open_directory_lock(const fs::path& path) {
+UniqueFd open_temp_directory(const fs::path& path) {
   return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// What the mark of the directory `dir` holds: its identity, which no other
-// directory has while it exists.
-std::string temp_directory_mark_text(const struct stat& dir) {
-  return "brv temp directory " + std::to_string(static_cast<unsigned long long>(dir.st_dev)) + " " +
-         std::to_string(static_cast<unsigned long long>(dir.st_ino)) + "\n";
+// What the mark of the open directory `dir_fd` says: its device and inode
+// numbers and its birth time. `names` is false where the file system keeps
+// no birth time: the text then fits a later directory given the same
+// numbers as well, and is never taken as naming this one.
+struct TempDirectoryMarkText {
+  std::string text;
+  bool names = false;
+};
+
+std::optional<TempDirectoryMarkText> temp_directory_mark_text(int dir_fd) {
+  struct statx dir {};
+  if (::statx(dir_fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &dir) != 0) return std::nullopt;
+  const bool born = (dir.stx_mask & STATX_BTIME) != 0;
+  std::string text = "brv temp directory " +
+                     std::to_string(static_cast<unsigned long long>(makedev(dir.stx_dev_major, dir.stx_dev_minor))) +
+                     " " + std::to_string(static_cast<unsigned long long>(dir.stx_ino)) + " ";
+  if (born) {
+    char birth[48];
+    std::snprintf(birth, sizeof birth, "%lld.%09u", static_cast<long long>(dir.stx_btime.tv_sec),
+                  static_cast<unsigned>(dir.stx_btime.tv_nsec));
+    text += birth;
+  } else {
+    text += "unborn";
+  }
+  text += "\n";
+  return TempDirectoryMarkText{std::move(text), born};
 }
 
-// Puts brv's mark, naming the directory, in the directory `dir_fd`; false
-// with errno when it cannot (EEXIST: it carries one already, so it is not a
-// new one). A mark that could not be written whole is taken away again.
-bool put_temp_directory_mark(int dir_fd) {
-  struct stat dir {};
-  if (::fstat(dir_fd, &dir) != 0) return false;
-  const std::string text = temp_directory_mark_text(dir);
-  const int fd = ::openat(dir_fd, kTempDirectoryMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  // One short write: a run killed at any moment leaves no mark, an empty
-  // one or the whole one.
-  int code = write_all_or_errno(fd, text);
-  if (::close(fd) != 0 && code == 0) code = errno;
-  if (code == 0) return true;
-  (void)::unlinkat(dir_fd, kTempDirectoryMark, 0);
-  errno = code;
-  return false;
+// Writes `text` over the start of the mark `mark_fd` and cuts it there; 0
+// or the errno of the failure. One short write: a run killed at any moment
+// leaves the old text, the start of the new one over it, or the new one.
+int write_temp_directory_mark(int mark_fd, std::string_view text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::pwrite(mark_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::ftruncate(mark_fd, static_cast<off_t>(text.size())) == 0 ? 0 : errno;
 }
 
-// What the directory `dir_fd` (whose fstat is `dir`) carries as a mark.
-// Named: a regular file of this user that names it. Unfinished: one of this
-// user holding the start of that text, or nothing (its run was killed while
-// it wrote it). Foreign: anything else of that name, or none.
+// The text a new directory's mark gets: the one naming it, or, for a kept
+// one, the one saying it is kept. 0 or the errno of the failure.
+int write_new_temp_directory_mark(int dir_fd, int mark_fd, bool kept) {
+  if (kept) return write_temp_directory_mark(mark_fd, kKeptDirectoryText);
+  const std::optional<TempDirectoryMarkText> mark = temp_directory_mark_text(dir_fd);
+  if (!mark) return errno;
+  return write_temp_directory_mark(mark_fd, mark->text);
+}
+
+// What the mark `mark_fd` of the directory `dir_fd` says. Named: that it is
+// that directory (only a mark of this user, a regular file, with a birth
+// time in it). Unfinished: the start of that text or nothing (its run was
+// killed while it wrote it). Foreign: anything else.
 enum class MarkState { Named, Unfinished, Foreign };
 
-MarkState read_temp_directory_mark(int dir_fd, const struct stat& dir) {
-  const UniqueFd fd(
-      ::openat(dir_fd, kTempDirectoryMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  const std::string expected = temp_directory_mark_text(dir);
+MarkState read_temp_directory_mark(int dir_fd, int mark_fd) {
   struct stat st {};
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      st.st_size < 0 || static_cast<std::size_t>(st.st_size) > expected.size()) {
+  if (::fstat(mark_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size < 0 ||
+      st.st_size > kLongestTempDirectoryMark) {
     return MarkState::Foreign;
   }
+  const std::optional<TempDirectoryMarkText> expected = temp_directory_mark_text(dir_fd);
+  if (!expected) return MarkState::Foreign;
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  if (!text.empty() && !read_all_at(fd.get(), 0, text.data(), text.size())) return MarkState::Foreign;
-  if (text == expected) return MarkState::Named;
-  return expected.compare(0, text.size(), text) == 0 ? MarkState::Unfinished : MarkState::Foreign;
+  if (!text.empty() && !read_all_at(mark_fd, 0, text.data(), text.size())) return MarkState::Foreign;
+  if (text == expected->text) return expected->names ? MarkState::Named : MarkState::Foreign;
+  return expected->text.compare(0, text.size(), text) == 0 ? MarkState::Unfinished : MarkState::Foreign;
 }
 
 // How many entries the open directory `dir_fd` holds, counting no further
@@ -108,37 +140,60 @@ int count_temp_directory_entries(int dir_fd, std::string& first) {
   return count;
 }
 
+// Removes the name `path` while it names the empty directory `dir_fd`.
+void remove_empty_temp_directory(const fs::path& path, int dir_fd) {
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(dir_fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0) return;
+  // rmdir takes only an empty directory, whatever came to have the name.
+  if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) (void)::rmdir(path.c_str());
+}
+
 // What a leftover of a gone run is (see is_stale_temp_directory): none,
 // one carrying a mark that names it, or one that holds nothing of anyone's
 // (empty, or with an unfinished mark alone: killed before it was marked).
 enum class Leftover { None, Marked, Bare };
 
-struct LockedLeftover {
+struct CheckedLeftover {
   Leftover kind = Leftover::None;
-  UniqueFd lock;  // held while the leftover is removed
+  UniqueFd dir;   // the directory checked, which is what is removed
+  UniqueFd mark;  // its mark, locked while the leftover is removed
 };
 
-// `path` when it is a leftover of `prefix`, locked until the result goes.
-LockedLeftover lock_leftover(const fs::path& path, std::string_view prefix) {
+// `path` when it is a leftover of `prefix`, its mark (when it has one)
+// locked until the result goes.
+CheckedLeftover check_leftover(const fs::path& path, std::string_view prefix) {
   if (!is_temp_directory_name(path.filename().string(), prefix)) return {};
   struct stat entry {};
   if (::lstat(path.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode) || entry.st_uid != ::geteuid()) return {};
-  UniqueFd lock = open_directory_lock(path);
-  if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return {};  // its owner is at work
-  // The directory locked is the entry looked at, not one swapped in since.
-  struct stat locked {};
-  if (::fstat(lock.get(), &locked) != 0 || locked.st_dev != entry.st_dev || locked.st_ino != entry.st_ino ||
-      locked.st_uid != entry.st_uid) {
+  CheckedLeftover leftover;
+  leftover.dir = open_temp_directory(path);
+  // The directory opened is the entry looked at, not one swapped in since.
+  struct stat opened {};
+  if (!leftover.dir.valid() || ::fstat(leftover.dir.get(), &opened) != 0 || opened.st_dev != entry.st_dev ||
+      opened.st_ino != entry.st_ino || opened.st_uid != entry.st_uid) {
     return {};
   }
-  const MarkState mark = read_temp_directory_mark(lock.get(), locked);
-  if (mark == MarkState::Named) return {Leftover::Marked, std::move(lock)};
   std::string first;
-  const int entries = count_temp_directory_entries(lock.get(), first);
-  if (entries == 0 || (entries == 1 && first == kTempDirectoryMark && mark == MarkState::Unfinished)) {
-    return {Leftover::Bare, std::move(lock)};
+  leftover.mark = UniqueFd(::openat(leftover.dir.get(), kTempDirectoryMark,
+                                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!leftover.mark.valid()) {
+    // Nothing at all in it: what a run killed before it marked its
+    // directory leaves, or one about to be marked (its run makes another).
+    if (errno != ENOENT || count_temp_directory_entries(leftover.dir.get(), first) != 0) return {};
+    leftover.kind = Leftover::Bare;
+    return leftover;
   }
-  return {};
+  // Held: its run is at work. Unsupported: nobody can tell; it stays.
+  if (take_exclusive_lock(leftover.mark.get(), false) != LockTaken::Held) return {};
+  const MarkState mark = read_temp_directory_mark(leftover.dir.get(), leftover.mark.get());
+  if (mark == MarkState::Named) {
+    leftover.kind = Leftover::Marked;
+  } else if (mark == MarkState::Unfinished && count_temp_directory_entries(leftover.dir.get(), first) == 1 &&
+             first == kTempDirectoryMark) {
+    leftover.kind = Leftover::Bare;
+  }
+  return leftover;
 }
 
 // A new directory "<parent>/<prefix>XXXXXX", created exclusively with mode
@@ -161,11 +216,11 @@ Expected<TempDirectory, SystemError> TempDirectory::create_kept(const fs::path& 
 
 Expected<TempDirectory, SystemError> TempDirectory::make(const fs::path& parent, std::string_view prefix, bool kept) {
   remove_stale_temp_directories(parent, prefix);
-  // Until it is locked, the new directory is empty and unmarked, which a
-  // sweep of another run may take for a leftover: it is then gone (the
-  // open fails, or the directory locked has no link left) and another one
-  // is made. Once it is locked no sweep touches it, and the mark goes in
-  // before anything else.
+  // Until its mark is made and locked, the new directory holds nothing of
+  // anyone's, which a sweep of another run may take for a leftover: it is
+  // then gone (the mark cannot be made, or the directory or mark locked
+  // has no link left) and another one is made. Once the mark is locked no
+  // sweep touches it, and the mark's text goes in before anything else.
   for (int attempt = 1;; ++attempt) {
     auto made = make_unique_directory(parent, prefix);
     if (!made) return made.error();
@@ -176,21 +231,28 @@ Expected<TempDirectory, SystemError> TempDirectory::make(const fs::path& parent,
       ::rmdir(made->c_str());
       return SystemError::from_errno(code);
     }
-    UniqueFd lock = open_directory_lock(*made);
-    struct stat st {};
+    UniqueFd dir = open_temp_directory(*made);
+    UniqueFd mark;
     int code = 0;
-    if (!lock.valid() || ::flock(lock.get(), LOCK_EX) != 0 || ::fstat(lock.get(), &st) != 0) {
+    if (!dir.valid()) {
       code = errno;
-    } else if (st.st_nlink == 0) {
-      code = ENOENT;
-    } else if (!kept && !put_temp_directory_mark(lock.get())) {
-      code = errno;
+    } else {
+      mark = UniqueFd(::openat(dir.get(), kTempDirectoryMark,
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+      if (!mark.valid()) code = errno;
     }
-    if (code == 0) return TempDirectory(std::move(*made), registration, std::move(lock), kept);
+    if (code == 0 && take_exclusive_lock(mark.get(), true) == LockTaken::Failed) code = errno;
+    struct stat dir_stat {};
+    struct stat mark_stat {};
+    if (code == 0 && (::fstat(dir.get(), &dir_stat) != 0 || ::fstat(mark.get(), &mark_stat) != 0)) code = errno;
+    if (code == 0 && (dir_stat.st_nlink == 0 || mark_stat.st_nlink == 0)) code = ENOENT;
+    if (code == 0) code = write_new_temp_directory_mark(dir.get(), mark.get(), kept);
+    if (code == 0) return TempDirectory(std::move(*made), registration, std::move(dir), std::move(mark), kept);
     if (registration >= 0) keep_on_signal(registration);
     // Taken by a sweep (ENOENT), or its name made anew by another run since
     // then (EEXIST): nothing there is ours to remove.
     if (code != ENOENT && code != EEXIST) {
+      if (mark.valid()) (void)::unlinkat(dir.get(), kTempDirectoryMark, 0);
       ::rmdir(made->c_str());
       return SystemError::from_errno(code);
     }
@@ -204,7 +266,8 @@ Expected<TempDirectory, SystemError> TempDirectory::make(const fs::path& parent,
 TempDirectory::TempDirectory(TempDirectory&& other) noexcept
     : path_(std::exchange(other.path_, {})),
       registration_(std::exchange(other.registration_, -1)),
-      lock_(std::move(other.lock_)),
+      dir_(std::move(other.dir_)),
+      mark_(std::move(other.mark_)),
       kept_(std::exchange(other.kept_, false)) {}
 
 TempDirectory& TempDirectory::operator=(TempDirectory&& other) noexcept {
@@ -212,7 +275,8 @@ TempDirectory& TempDirectory::operator=(TempDirectory&& other) noexcept {
     remove();
     path_ = std::exchange(other.path_, {});
     registration_ = std::exchange(other.registration_, -1);
-    lock_ = std::move(other.lock_);
+    dir_ = std::move(other.dir_);
+    mark_ = std::move(other.mark_);
     kept_ = std::exchange(other.kept_, false);
   }
   return *this;
@@ -223,7 +287,8 @@ TempDirectory::~TempDirectory() { remove(); }
 void TempDirectory::give_up() {
   if (registration_ >= 0) keep_on_signal(registration_);
   registration_ = -1;
-  lock_.reset();
+  dir_.reset();
+  mark_.reset();  // the lock goes last
   kept_ = false;
   path_.clear();
 }
@@ -232,36 +297,43 @@ void TempDirectory::remove() {
   if (path_.empty()) return;
   // Removed before it is withdrawn, so no moment exists when a signal would
   // leave it behind; a kept one stays as it is.
-  if (!kept_) (void)remove_directory_tree(path_.c_str(), kTempDirectoryMark);
+  if (!kept_) (void)remove_directory_tree_at(dir_.get(), path_.c_str(), kTempDirectoryMark);
   give_up();
 }
 
 std::optional<SystemError> TempDirectory::remove_now() {
   if (path_.empty()) return std::nullopt;
-  if (kept_) (void)put_temp_directory_mark(lock_.get());
-  const TreeRemoval removal = remove_directory_tree(path_.c_str(), kTempDirectoryMark);
+  if (kept_) (void)write_new_temp_directory_mark(dir_.get(), mark_.get(), false);
+  const TreeRemoval removal = remove_directory_tree_at(dir_.get(), path_.c_str(), kTempDirectoryMark);
   give_up();
   if (removal) return std::nullopt;
   return SystemError::from_errno(removal.error);
 }
 
 bool is_stale_temp_directory(const fs::path& path, std::string_view prefix) {
-  return lock_leftover(path, prefix).kind != Leftover::None;
+  return check_leftover(path, prefix).kind != Leftover::None;
+}
+
+void remove_stale_temp_directory(const fs::path& path, std::string_view prefix,
+                                 const std::function<void()>& checked) {
+  const CheckedLeftover leftover = check_leftover(path, prefix);
+  if (leftover.kind == Leftover::None) return;
+  if (checked) checked();
+  if (leftover.kind == Leftover::Marked) {
+    (void)remove_directory_tree_at(leftover.dir.get(), path.c_str(), kTempDirectoryMark);
+    return;
+  }
+  // One without a mark that names it goes only while it holds nothing
+  // else: rmdir refuses it once anything was put in since it was looked at.
+  if (leftover.mark.valid()) (void)::unlinkat(leftover.dir.get(), kTempDirectoryMark, 0);
+  remove_empty_temp_directory(path, leftover.dir.get());
 }
 
 void remove_stale_temp_directories(const fs::path& parent, std::string_view prefix) {
   std::error_code ec;
   for (fs::directory_iterator it(parent.empty() ? fs::path(".") : parent, ec), end; !ec && it != end;
        it.increment(ec)) {
-    const fs::path path = it->path();
-    const LockedLeftover leftover = lock_leftover(path, prefix);
-    if (leftover.kind == Leftover::Marked) (void)remove_directory_tree(path.c_str(), kTempDirectoryMark);
-    // One without a mark that names it goes only while it holds nothing
-    // else: rmdir refuses it once anything was put in since it was looked at.
-    if (leftover.kind == Leftover::Bare) {
-      (void)::unlinkat(leftover.lock.get(), kTempDirectoryMark, 0);
-      (void)::rmdir(path.c_str());
-    }
+    remove_stale_temp_directory(it->path(), prefix);
   }
 }
 

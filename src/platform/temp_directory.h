@@ -6,26 +6,43 @@
 // SIGQUIT ends the process while it exists (see signal_cleanup.h).
 //
 // What marks it as brv's: from the moment it is made, before anything is
-// put in it, it holds the file kTempDirectoryMark, whose content names the
-// directory itself (its device and inode numbers, written through the
-// descriptor of the directory just made), and while it exists the process
-// holds an exclusive lock on the directory (the lock stays with the
-// directory wherever it moves and whatever it holds). One left behind by a
-// process that could not clean up (SIGKILL, a crash) is known by a mark
-// that names it and by its free lock, and is swept by the next run that
-// makes one of the same prefix. A name alone never makes a directory brv's
-// to delete, and neither does a mark that names another directory: one
-// copied with its directory, extracted from an archive or made by hand.
+// put in it, it holds the file kTempDirectoryMark, which names the
+// directory by what no other directory has: its device and inode numbers
+// with its birth time to the nanosecond. The numbers alone come back (a
+// freed inode goes to the next new directory, a tmpfs counts afresh at each
+// mount); the birth time is the moment of the directory's making, which no
+// copy, restore or later directory can be given. While the directory
+// exists the process holds the exclusive lock of the mark, open for reading
+// and writing: an NFS client takes a lock on nothing else (not on a
+// directory, not on a file open for reading only), and its locks hold for
+// every host of the mount.
+//
+// One left behind by a process that could not clean up (SIGKILL, a crash)
+// is known by a mark that names it and whose lock is free, and is swept by
+// the next run that makes one of the same prefix: emptied through the
+// descriptor of the very directory checked, its name removed last and only
+// while it names that directory. A name alone never makes a directory
+// brv's to delete, and neither does a mark that names another directory:
+// one copied with its directory, restored from an archive or made by hand.
 // Only a directory that holds nothing of anyone's may go without a mark
 // that names it: an empty one, or one holding nothing but an unfinished
 // mark (what a run killed while it made and marked its directory leaves).
 //
-// What is staged lives in a subfolder of the directory, never beside the
-// mark: the mark then never meets staged content, and the content leaves
-// by a rename of that subfolder while the directory stays marked until it
-// is removed. Give each kind of directory a prefix of its own.
+// Where a file system keeps no birth times, a mark cannot tell its
+// directory from a later one: it is written all the same, but never taken
+// as naming the directory, so a leftover there stays for the user to remove
+// rather than a folder of the user's be taken for it. Where a file system
+// keeps no locks at all, directories are made and used without one, and
+// the sweep takes nothing it cannot lock: only empty directories go.
+//
+// What is staged lives in a subfolder of the directory (see
+// staging_directory.h), never beside the mark: the mark then never meets
+// staged content, and the content leaves by a rename of that subfolder
+// while the directory stays marked until it is removed. Give each kind of
+// directory a prefix of its own.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -49,9 +66,10 @@ public:
   static Expected<TempDirectory, SystemError> create(const std::filesystem::path& parent, std::string_view prefix);
 
   // The same, for a directory that holds what must outlive an interrupted
-  // run (the previous copy of something being replaced): it is locked but
-  // not marked, and neither dropping the object nor a signal removes it;
-  // only remove_now() does. Left behind, it is never swept.
+  // run (the previous copy of something being replaced): it is locked, and
+  // its mark says it is to be kept instead of naming it, so neither
+  // dropping the object nor a signal removes it; only remove_now() does.
+  // Left behind, it is never swept.
   static Expected<TempDirectory, SystemError> create_kept(const std::filesystem::path& parent,
                                                           std::string_view prefix);
 
@@ -64,14 +82,18 @@ public:
   const std::filesystem::path& path() const { return path_; }
 
   // Removes the directory now with everything in it (a kept one is marked
-  // first) and gives it up; the system error of the first step that failed
-  // when something of it is left. One that could not be wholly removed
-  // keeps its mark, so that a later sweep takes what is left.
+  // as brv's first) and gives it up; the system error of the first step
+  // that failed when something of it is left. One that could not be wholly
+  // removed keeps its mark, so that a later sweep takes what is left.
   std::optional<SystemError> remove_now();
 
 private:
-  TempDirectory(std::filesystem::path path, int registration, UniqueFd lock, bool kept)
-      : path_(std::move(path)), registration_(registration), lock_(std::move(lock)), kept_(kept) {}
+  TempDirectory(std::filesystem::path path, int registration, UniqueFd dir, UniqueFd mark, bool kept)
+      : path_(std::move(path)),
+        registration_(registration),
+        dir_(std::move(dir)),
+        mark_(std::move(mark)),
+        kept_(kept) {}
   static Expected<TempDirectory, SystemError> make(const std::filesystem::path& parent, std::string_view prefix,
                                                    bool kept);
   void remove();
@@ -79,8 +101,9 @@ private:
 
   std::filesystem::path path_;
   int registration_ = -1;  // the signal handler's entry for the path
-  UniqueFd lock_;
-  bool kept_ = false;  // made by create_kept and not yet marked
+  UniqueFd dir_;           // the directory itself, which is what is removed
+  UniqueFd mark_;          // the mark, open for reading and writing, locked
+  bool kept_ = false;      // made by create_kept and not yet marked as brv's
 };
 
 // Whether `path` is a leftover of `prefix`: a directory (not a link) named
@@ -93,9 +116,15 @@ bool is_stale_temp_directory(const std::filesystem::path& path, std::string_view
 
 // Removes, in `parent`, the leftovers of `prefix` (see
 // is_stale_temp_directory): what TempDirectory objects of processes that
-// are gone left there. Each is checked and removed under its lock, the
-// locked directory being the entry checked (same device, inode and owner).
-// Nothing else is touched; failures are ignored.
+// are gone left there. Each is checked and removed under its lock, through
+// the descriptor of the directory checked; nothing else is touched, even
+// when names change meanwhile. Failures are ignored.
 void remove_stale_temp_directories(const std::filesystem::path& parent, std::string_view prefix);
+
+// The same for the one entry `path`; `checked`, when given, is called once
+// the entry is found a leftover and locked, before anything of it is
+// removed (tests change what the name stands for there).
+void remove_stale_temp_directory(const std::filesystem::path& path, std::string_view prefix,
+                                 const std::function<void()>& checked = {});
 
 }  // namespace brv::platform

@@ -216,6 +216,21 @@ void empty_tree_top(int top_fd, const char* spared, TreeWalk& walk) {
   }
 }
 
+// Empties the open directory `top` (the entry named `last` only once
+// nothing else is left, see remove_directory_tree); false when something
+// is left.
+bool empty_tree(int top, const char* last, TreeWalk& walk) {
+  empty_tree_top(top, last, walk);
+  if (last != nullptr) {
+    // Only once nothing else is left.
+    bool others = false;
+    const bool read = visit_tree_entries(top, [&](const char* name) { others = others || std::strcmp(name, last) != 0; });
+    if (!read || others) return walk.fail(read ? ENOTEMPTY : errno);
+    if (take_tree_entry_apart(top, last, walk) == TreeStep::Changed) empty_tree_top(top, nullptr, walk);
+  }
+  return walk.error == 0;
+}
+
 }  // namespace
 
 TreeRemoval remove_directory_tree(const char* path, const char* last) {
@@ -226,22 +241,28 @@ TreeRemoval remove_directory_tree(const char* path, const char* last) {
   if (!open_up_tree_directory(AT_FDCWD, path)) return {refused};
   const int top = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (top < 0) return {errno};
-  empty_tree_top(top, last, walk);
-  if (last != nullptr) {
-    // Only once nothing else is left.
-    bool others = false;
-    const bool read = visit_tree_entries(top, [&](const char* name) { others = others || std::strcmp(name, last) != 0; });
-    if (!read || others) {
-      walk.fail(read ? ENOTEMPTY : errno);
-      ::close(top);
-      return {walk.error};
-    }
-    if (take_tree_entry_apart(top, last, walk) == TreeStep::Changed) empty_tree_top(top, nullptr, walk);
-  }
+  const bool emptied = empty_tree(top, last, walk);
   ::close(top);
+  if (!emptied) return {walk.error};
   if (::rmdir(path) == 0 || errno == ENOENT) return {};
   walk.fail(errno);
   return {walk.error};
+}
+
+TreeRemoval remove_directory_tree_at(int dir_fd, const char* path, const char* last) {
+  TreeWalk walk;
+  struct stat top {};
+  if (::fstat(dir_fd, &top) != 0) return {errno};
+  if (!S_ISDIR(top.st_mode)) return {ENOTDIR};
+  if ((top.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(dir_fd, (top.st_mode & 07777) | S_IRWXU) != 0) return {errno};
+  if (!empty_tree(dir_fd, last, walk)) return {walk.error};
+  // rmdir takes only an empty directory: a name that came to stand for
+  // another one with something in it keeps it.
+  struct stat named {};
+  if (::lstat(path, &named) != 0) return {errno == ENOENT ? 0 : errno};
+  if (named.st_dev != top.st_dev || named.st_ino != top.st_ino) return {};
+  if (::rmdir(path) == 0 || errno == ENOENT) return {};
+  return {errno};
 }
 
 }  // namespace brv::platform

@@ -24,4 +24,11 @@ struct TreeRemoval {
 // that cannot be wholly removed keeps it (a staging directory's mark).
 [[nodiscard]] TreeRemoval remove_directory_tree(const char* path, const char* last = nullptr);
 
+// The same for the directory open as `dir_fd` (for reading), whose name is
+// `path`: what is removed is what is inside that directory, whatever `path`
+// names meanwhile. The name goes last, and only while it names that
+// directory: one moved away meanwhile stays where it went, empty, and what
+// took its name stays too.
+[[nodiscard]] TreeRemoval remove_directory_tree_at(int dir_fd, const char* path, const char* last = nullptr);
+
 }  // namespace brv::platform

@@ -3,6 +3,18 @@
 #include <cstdlib>
 
 namespace brv::testing {
+namespace {
+
+// The command line that starts `brv` with `args`, through the options'
+// launcher when there is one.
+std::vector<std::string> brv_command_line(const std::vector<std::string>& args, const BrvRunOptions& options) {
+  std::vector<std::string> argv = options.launcher;
+  argv.push_back(brv_binary());
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+}  // namespace
 
 BrvSandbox::BrvSandbox() {
   std::filesystem::create_directories(home());
@@ -34,8 +46,7 @@ EnvMap BrvSandbox::environment(const BrvRunOptions& options) const {
 }
 
 ProcessResult BrvSandbox::run(const std::vector<std::string>& args, const BrvRunOptions& options) const {
-  std::vector<std::string> argv{brv_binary()};
-  argv.insert(argv.end(), args.begin(), args.end());
+  const std::vector<std::string> argv = brv_command_line(args, options);
   ProcessOptions process;
   process.env = environment(options);
   process.cwd = options.cwd.empty() ? work() : options.cwd;
@@ -47,8 +58,7 @@ ProcessResult BrvSandbox::run(const std::vector<std::string>& args, const BrvRun
 
 platform::Spawned BrvSandbox::spawn(const std::vector<std::string>& args, const BrvRunOptions& options) const {
   platform::SpawnOptions spawn;
-  spawn.argv = {brv_binary()};
-  spawn.argv.insert(spawn.argv.end(), args.begin(), args.end());
+  spawn.argv = brv_command_line(args, options);
   spawn.cwd = options.cwd.empty() ? work() : options.cwd;
   spawn.env = to_env_strings(environment(options));
   spawn.stdin_mode = platform::Stdio::Null;
@@ -59,8 +69,7 @@ platform::Spawned BrvSandbox::spawn(const std::vector<std::string>& args, const 
 
 std::unique_ptr<PtyProcess> BrvSandbox::start_pty(const std::vector<std::string>& args,
                                                   const BrvRunOptions& options, PtySize size) const {
-  std::vector<std::string> argv{brv_binary()};
-  argv.insert(argv.end(), args.begin(), args.end());
+  const std::vector<std::string> argv = brv_command_line(args, options);
   EnvMap env = environment(options);
   if (env.find("TERM") == env.end()) {
     bool removed = false;

@@ -20,6 +20,9 @@ struct BrvRunOptions {
   std::filesystem::path stdin_file;                 // when set: redirected into standard input
   std::vector<std::filesystem::path> path_prepend;  // directories put first on PATH (fake programs)
   std::chrono::milliseconds timeout{60000 * kSanitizerSlowdown};
+  // A program and its first arguments that start `brv` (for example
+  // {"env", "--ignore-signal=CHLD"}); empty: `brv` is started itself.
+  std::vector<std::string> launcher;
 };
 
 // A throw-away home for `brv`: a temp directory holding home/ (HOME),

@@ -17,10 +17,6 @@ constexpr int kWatchedSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGABRT, 
                                    SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGCHLD,
                                    SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ, SIGWINCH};
 
-// The signals whose default action ends a process that the program and its
-// children rely on receiving.
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
 // The flag the C library adds to every action it installs (the kernel's
 // SA_RESTORER): an action put back through sigaction carries it even when
 // the one read first did not.
@@ -126,8 +122,16 @@ void SignalState::restore() const {
 void reset_signal_state_for_tests() {
   struct sigaction fallback {};
   sigemptyset(&fallback.sa_mask);
+  // What a process can inherit is an ignored signal (handlers go with
+  // exec); a handler installed here already (a sanitizer's) stays.
   fallback.sa_handler = SIG_DFL;
-  for (int sig : kEndingSignals) ::sigaction(sig, &fallback, nullptr);
+  for (int sig : kWatchedSignals) {
+    struct sigaction current {};
+    if (::sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == SIG_IGN) {
+      ::sigaction(sig, &fallback, nullptr);
+    }
+  }
   fallback.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &fallback, nullptr);
   sigset_t none;

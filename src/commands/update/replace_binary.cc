@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/update/program_check.h"
-#include "platform/temp_directory.h"
+#include "platform/staging_directory.h"
 #include "platform/unique_fd.h"
 
 namespace brv::commands::update {
@@ -65,14 +65,14 @@ Status replace_running_binary(int new_program, const std::filesystem::path& targ
   const std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
   // Beside the target, so that the final rename stays on its file system;
   // removed with whatever it still holds when it goes, on every way out.
-  auto staging = platform::TempDirectory::create(directory, kUpdateStagingPrefix);
+  auto staging = platform::StagingDirectory::create(directory, kUpdateStagingPrefix, "program", 0700);
   if (!staging) {
     return CliError::io("Cannot write to " + target.string() +
                             "; reinstall to a writable directory with `curl -fsSL " + std::string(release_base_url) +
                             " | BRV_INSTALL_DIR=\"$HOME/.local/bin\" bash`",
-                        staging.error().source());
+                        staging.error().shown_source());
   }
-  const std::filesystem::path staged = staging->path() / kStagedProgramName;
+  const std::filesystem::path staged = staging->content() / kStagedProgramName;
   if (const int code = write_staged_program(new_program, staged, mode)) return install_failed(code);
   // The new program must run where it will live before it replaces the
   // old one; otherwise the old one stays.

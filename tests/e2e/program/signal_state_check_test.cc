@@ -32,7 +32,7 @@ struct SuiteCheckRun {
 // Runs suite_check_cases with `filter` and a plain environment (no option
 // of this program's own GoogleTest); with `hostile_start`, from a process
 // that ignores and blocks the signals that end a program, as nohup and a
-// shell's background jobs leave them.
+// shell's background jobs leave them, and SIGCHLD, as some supervisors do.
 SuiteCheckRun run_signal_check_cases(const std::string& filter, bool hostile_start) {
   TempDir dir;
   const std::string output_file = (dir / "output.txt").string();
@@ -44,7 +44,7 @@ SuiteCheckRun run_signal_check_cases(const std::string& filter, bool hostile_sta
     if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) return 120;
     sigset_t ending;
     sigemptyset(&ending);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGALRM}) {
       ::signal(sig, hostile_start ? SIG_IGN : SIG_DFL);
       sigaddset(&ending, sig);
     }

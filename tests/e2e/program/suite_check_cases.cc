@@ -63,11 +63,14 @@ TEST(SuiteSignalCases, PutsBackWhatItChanges) {
 }
 
 // Runs last: whatever the cases before it or the program's start left.
+// An ignored SIGCHLD would have the kernel reap every child, so that no
+// wait for one could tell how it ended.
 TEST(SuiteSignalCases, FindsTheSignalsThatEndAProgramAtTheirDefaultAndUnblocked) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGALRM}) {
     EXPECT_TRUE(suite_check_is_default(sig)) << sig;
     EXPECT_FALSE(suite_check_blocks(sig)) << sig;
   }
+  EXPECT_EQ(run_in_child([] { return 7; }), 7);
 }
 
 }  // namespace

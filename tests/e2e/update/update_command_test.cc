@@ -12,6 +12,8 @@
 
 #include "e2e/update/update_e2e.h"
 #include "platform/temp_directory.h"
+#include "support/child_wait.h"
+#include "support/lock_rules.h"
 #include "support/wait_for.h"
 
 namespace brv::testing {
@@ -200,11 +202,12 @@ const std::string kProgramCheckedForever =
     "exit 1\n";
 
 // An update ended by a signal while its new program is staged: the old
-// program stays in place and runs. SIGINT, SIGTERM and SIGHUP take the
-// staging directory with them; what SIGKILL leaves goes with the next
+// program stays in place and runs. SIGINT, SIGTERM, SIGHUP and SIGQUIT take
+// the staging directory with them; what SIGKILL leaves goes with the next
 // update.
 TEST_F(UpdateE2eTest, AnUpdateEndedBySignalKeepsTheOldProgramAndLeavesNothingForLong) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+  keep_core_dumps_off();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     publish("0.24.0", release_archive(kProgramCheckedForever));
     const fs::path copy = copy_brv("signal-" + std::to_string(sig));
@@ -215,7 +218,7 @@ TEST_F(UpdateE2eTest, AnUpdateEndedBySignalKeepsTheOldProgramAndLeavesNothingFor
     ASSERT_TRUE(wait_for(
         [&] {
           for (const std::string& name : update_stagings_in(dir)) {
-            if (fs::exists(dir / name / "brv.checking")) checking = dir / name;
+            if (fs::exists(dir / name / "program" / "brv.checking")) checking = dir / name;
           }
           return !checking.empty();
         },
@@ -242,6 +245,48 @@ TEST_F(UpdateE2eTest, AnUpdateEndedBySignalKeepsTheOldProgramAndLeavesNothingFor
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   }
   EXPECT_TRUE(temp_leftovers().empty());
+}
+
+// Where the program's folder is on a file system that locks no directory
+// (NFS), or nothing at all, the update still stages and installs.
+TEST_F(UpdateE2eTest, AnUpdateWorksWhateverLocksTheFileSystemTakes) {
+  for (LockRules rules : {LockRules::Nfs, LockRules::None}) {
+    SCOPED_TRACE(lock_rules_name(rules));
+    publish("0.24.0");
+    const fs::path copy = copy_brv("locks-" + lock_rules_name(rules));
+    BrvRunOptions options = options_;
+    for (auto& change : lock_rules_environment(rules)) options.env.push_back(change);
+    auto pty = start_pty(copy, {"update"}, options);
+    ASSERT_TRUE(pty);
+    EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
+    EXPECT_EQ(run_process({copy.string(), "x"}).out, "new-brv x\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1);
+  }
+}
+
+// A staging directory that cannot be made beside the program says why,
+// without --verbose: here the folder's name leaves no room for one.
+TEST_F(UpdateE2eTest, AFolderWithoutRoomForTheStagingDirectoryIsNamedWithTheReason) {
+  publish("0.24.0");
+  // The program's own path fits in PATH_MAX; its folder's staging
+  // directory's does not.
+  const std::size_t wanted = 4080 - sandbox_.root().string().size() - 1;
+  std::string dir;
+  while (dir.size() < wanted) {
+    if (!dir.empty()) dir += "/";
+    dir += std::string(std::min<std::size_t>(200, std::max<std::size_t>(wanted - dir.size(), 1)), 'd');
+  }
+  const fs::path copy = copy_brv(dir);
+  const std::string original = read_file(copy);
+  auto pty = start_pty(copy, {"update"});
+  ASSERT_TRUE(pty);
+  EXPECT_EQ(pty->wait_exit(), 1) << pty->output();
+  const std::string flat = pty->output();
+  EXPECT_NE(flat.find("error: Cannot write to " + copy.string() + "; reinstall to a writable directory"),
+            std::string::npos)
+      << flat;
+  EXPECT_NE(flat.find("File name too long"), std::string::npos) << flat;
+  EXPECT_TRUE(read_file(copy) == original);
 }
 
 // A name alone never makes anything the update's to remove: a user's file

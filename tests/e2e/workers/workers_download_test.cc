@@ -1,6 +1,8 @@
 // `brv workers download` killed outright while it extracts: the staging
-// directory it leaves, in the destination or beside it, neither blocks the
-// next download there nor outlives it.
+// directory it leaves, in the destination or beside it, never blocks the
+// next download there, and goes with it wherever the file system takes
+// locks (also as NFS takes them); where it takes none, it stays rather than
+// be guessed dead.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +15,7 @@
 
 #include "e2e/workers/workers_e2e.h"
 #include "support/child_wait.h"
+#include "support/lock_rules.h"
 #include "support/raw_tar.h"
 #include "support/wait_for.h"
 
@@ -60,11 +63,17 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
   const struct {
     const char* name;
     bool existing;  // the destination is an empty directory, which holds the staging
-  } cases[] = {{"into an existing empty directory", true}, {"into a new directory", false}};
+    LockRules rules;
+  } cases[] = {{"into an existing empty directory", true, LockRules::Local},
+               {"into a new directory", false, LockRules::Local},
+               {"into a new directory, locks as NFS takes them", false, LockRules::Nfs},
+               {"into a new directory, no locks", false, LockRules::None}};
   const fs::path dest = sandbox_.work() / "dest";
   const std::vector<std::string> args = {"workers", "download", kWorkerId, "--dir", "dest"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    BrvRunOptions options = options_;
+    for (auto& change : lock_rules_environment(c.rules)) options.env.push_back(change);
     const fs::path base = c.existing ? dest : sandbox_.work();
     // The run is killed as soon as its staging directory shows; one that got
     // further (it finished, or began moving the project) is tried again.
@@ -73,7 +82,7 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
       fs::remove_all(dest);
       for (const std::string& name : hidden_entries(sandbox_.work())) fs::remove_all(sandbox_.work() / name);
       if (c.existing) fs::create_directory(dest);
-      platform::Spawned started = sandbox_.spawn(args, options_);
+      platform::Spawned started = sandbox_.spawn(args, options);
       ASSERT_TRUE(started.ok());
       wait_for(
           [&] {
@@ -89,12 +98,18 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
       killed_while_staging = status->signal == SIGKILL && hidden_entries(base).size() == 1 && unmoved;
     }
     ASSERT_TRUE(killed_while_staging) << "no run was killed with its staging directory in place";
+    const std::vector<std::string> left = hidden_entries(base);
 
-    ProcessResult next = run(args);
+    ProcessResult next = run(args, options);
     ASSERT_EQ(next.exit_code, 0) << next.err;
     EXPECT_TRUE(fs::is_regular_file(dest / "package.json"));
     EXPECT_TRUE(fs::is_regular_file(dest / "src" / "f9999.js"));
     EXPECT_TRUE(fs::is_regular_file(dest / "workers.json"));
+    if (c.rules == LockRules::None) {
+      // Nothing can tell its run is gone: it stays, and nothing else does.
+      EXPECT_EQ(hidden_entries(base), left);
+      for (const std::string& name : left) fs::remove_all(base / name);
+    }
     EXPECT_EQ(hidden_entries(base), std::vector<std::string>{});
     EXPECT_EQ(hidden_entries(sandbox_.work()), std::vector<std::string>{});
   }

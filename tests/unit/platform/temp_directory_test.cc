@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "support/child_wait.h"
+#include "support/lock_rules.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -91,13 +93,18 @@ TEST(TempDirectoryTest, ASignalThatEndsTheProcessRemovesIt) {
 }
 
 // Makes a directory of `prefix` in `parent` the way a run killed outright
-// leaves it, holding an awkward tree; its name.
-std::string leave_stale_directory(const fs::path& parent, std::string_view prefix) {
+// leaves it, holding an awkward tree (or, when not `awkward`, one file);
+// its name.
+std::string leave_stale_directory(const fs::path& parent, std::string_view prefix, bool awkward = true) {
   const fs::path name_file = parent / "stale-name";
   const int status = testing::run_in_child([&] {
     auto made = TempDirectory::create(parent, prefix);
     if (!made) return 10;
-    fill_awkwardly(made->path(), parent);
+    if (awkward) {
+      fill_awkwardly(made->path(), parent);
+    } else {
+      testing::write_file(made->path() / "content" / "file", "staged");
+    }
     testing::write_file(name_file, made->path().filename().string());
     ::raise(SIGKILL);
     return 11;
@@ -108,11 +115,46 @@ std::string leave_stale_directory(const fs::path& parent, std::string_view prefi
   return name;
 }
 
-// What the mark of the directory at `path` would say if brv had made it.
+// What the mark of the directory at `path` would say if brv had made it:
+// its device and inode numbers and its birth time.
 std::string mark_naming(const fs::path& path) {
+  struct statx st {};
+  EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st), 0) << path;
+  EXPECT_NE(st.stx_mask & STATX_BTIME, 0u) << "the test's file system keeps no birth times";
+  char birth[48];
+  std::snprintf(birth, sizeof birth, "%lld.%09u", static_cast<long long>(st.stx_btime.tv_sec),
+                static_cast<unsigned>(st.stx_btime.tv_nsec));
+  return "brv temp directory " + std::to_string(makedev(st.stx_dev_major, st.stx_dev_minor)) + " " +
+         std::to_string(st.stx_ino) + " " + birth + "\n";
+}
+
+ino_t inode_of(const fs::path& path) {
   struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return "brv temp directory " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n";
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+// Keeps the directory `name` of `parent` in a tar archive, removes it, and
+// restores it under its name with tar, as a user keeping a copy of a
+// leftover would; tried again (up to a few times) until the restored
+// directory has the inode number of the one removed, as a freed inode is
+// often handed to the next new directory. Whether it has.
+bool restore_from_tar(const fs::path& parent, const std::string& name) {
+  const ino_t original = inode_of(parent / name);
+  const fs::path archive = parent.parent_path() / (parent.filename().string() + "-" + name + ".tar");
+  const testing::ProcessResult packed =
+      testing::run_process({"tar", "cf", archive.string(), "-C", parent.string(), name}, testing::current_environment());
+  EXPECT_EQ(packed.exit_code, 0) << packed.err;
+  bool same = false;
+  for (int attempt = 0; attempt < 20 && !same; ++attempt) {
+    fs::remove_all(parent / name);
+    const testing::ProcessResult unpacked =
+        testing::run_process({"tar", "xf", archive.string(), "-C", parent.string()}, testing::current_environment());
+    EXPECT_EQ(unpacked.exit_code, 0) << unpacked.err;
+    same = inode_of(parent / name) == original;
+  }
+  fs::remove(archive);
+  return same;
 }
 
 // Only what no live owner holds and what brv's own mark names is a
@@ -125,6 +167,12 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
   testing::TempDir dir;
   auto live = TempDirectory::create(dir.path(), ".stage-");
   ASSERT_TRUE(live);
+  // A leftover kept in an archive, removed, and restored under its name
+  // (often with its old inode number), with the user's own file added;
+  // made first, as each run that leaves a leftover sweeps those before it.
+  const std::string restored = leave_stale_directory(dir.path(), ".stage-", false);
+  restore_from_tar(dir.path(), restored);
+  testing::write_file(dir.path() / restored / "keep.txt", "mine");
   const std::string stale = leave_stale_directory(dir.path(), ".stage-");
   const std::string copied_whole = leave_stale_directory(dir.path(), ".other-");
   ASSERT_TRUE(fs::is_directory(dir.path() / stale)) << stale;
@@ -142,7 +190,7 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
   fs::copy(dir.path() / copied_whole, dir.path() / ".stage-Copy01",
            fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   testing::write_file(dir.path() / ".stage-Copy01" / "notes.txt", "mine");
-  // A mark taken out of an archive: another directory's whole mark.
+  // Another directory's whole mark taken out of an archive.
   testing::write_file(dir.path() / ".stage-Tar001" / kTempDirectoryMark, testing::read_file(real_mark));
   testing::write_file(dir.path() / ".stage-Tar001" / "keep.txt", "mine");
   testing::write_file(dir.path() / ".stage-Tar002" / kTempDirectoryMark, "brv temp directory 1 2\n");
@@ -175,6 +223,7 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
                {".stage-Lnk456", false},
                {".stage-Ab12Cd", false},
                {".stage-Copy01", false},
+               {restored, false},
                {".stage-Tar001", false},
                {".stage-Tar002", false},
                {".stage-Hand01", false},
@@ -197,12 +246,14 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
   EXPECT_EQ(testing::read_file(dir.path() / ".stage-Ab12Cd" / "notes.txt"), "mine");
   EXPECT_EQ(testing::read_file(dir.path() / ".stage-Copy01" / "notes.txt"), "mine");
   EXPECT_EQ(testing::read_file(dir.path() / ".stage-Tar001" / "keep.txt"), "mine");
+  EXPECT_EQ(testing::read_file(dir.path() / restored / "keep.txt"), "mine");
   EXPECT_EQ(testing::read_file(dir.path() / ".stage-Hand01" / "notes"), "mine");
 }
 
 // What a live directory holds: brv's mark naming it, from the moment it is
-// made; a kept one carries none until it is removed. Staged content lives
-// in a folder of its own, and the directory stays marked after it left.
+// made; a kept one's mark names none until it is removed. Staged content
+// lives in a folder of its own, and the directory stays marked after it
+// left.
 TEST(TempDirectoryTest, ItIsMarkedWhileItIsBrvsAndTheMarkNeverMeetsTheContent) {
   testing::TempDir dir;
   auto made = StagingDirectory::create(dir.path(), ".stage-", "content", 0755);
@@ -222,7 +273,8 @@ TEST(TempDirectoryTest, ItIsMarkedWhileItIsBrvsAndTheMarkNeverMeetsTheContent) {
 
   auto kept = TempDirectory::create_kept(dir.path(), ".stage-");
   ASSERT_TRUE(kept);
-  EXPECT_TRUE(fs::is_empty(kept->path()));
+  EXPECT_EQ(names_in(kept->path()), std::vector<std::string>{kTempDirectoryMark});
+  EXPECT_NE(testing::read_file(kept->path() / kTempDirectoryMark), mark_naming(kept->path()));
   const fs::path kept_path = kept->path();
   testing::write_file(kept_path / "previous" / "SKILL.md", "old");
   { TempDirectory dropped(std::move(*kept)); }
@@ -278,7 +330,7 @@ TEST(TempDirectoryTest, RemovingNowNamesWhatStoppedIt) {
 // Several processes making and dropping directories of one prefix in one
 // folder, each sweeping the others' new ones it may take for leftovers
 // before they are locked: every creation succeeds.
-TEST(TempDirectoryTest, ConcurrentCreatorsInOneFolderNeverFail) {
+void run_concurrent_temp_directory_creators() {
   testing::TempDir dir;
   constexpr int kCreators = 6;
   constexpr int kRounds = 400;
@@ -306,6 +358,162 @@ TEST(TempDirectoryTest, ConcurrentCreatorsInOneFolderNeverFail) {
     EXPECT_EQ(testing::exit_code_of(status), 0) << "failed creations in one process";
   }
   EXPECT_TRUE(fs::is_empty(dir.path())) << names_in(dir.path()).front();
+}
+
+TEST(TempDirectoryTest, ConcurrentCreatorsInOneFolderNeverFail) {
+  using testing::LockRules;
+  for (LockRules rules : {LockRules::Local, LockRules::Nfs, LockRules::None}) {
+    SCOPED_TRACE(testing::lock_rules_name(rules));
+    const testing::ScopedLockRules in_force(rules);
+    run_concurrent_temp_directory_creators();
+  }
+}
+
+
+// A directory of `prefix` in `parent` that another process holds through
+// its live TempDirectory until this object goes.
+class HeldTempDirectory {
+public:
+  HeldTempDirectory(const fs::path& parent, std::string_view prefix) {
+    int to_test[2];
+    int to_holder[2];
+    if (::pipe2(to_test, O_CLOEXEC) != 0 || ::pipe2(to_holder, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(to_test[0]);
+      ::close(to_holder[1]);
+      {
+        auto made = TempDirectory::create(parent, prefix);
+        const std::string name = made ? made->path().filename().string() : "";
+        (void)write_all_or_errno(to_test[1], name + "\n");
+        char byte = 0;
+        while (::read(to_holder[0], &byte, 1) > 0) {
+        }
+      }
+      ::_exit(0);
+    }
+    ::close(to_test[1]);
+    ::close(to_holder[0]);
+    release_ = UniqueFd(to_holder[1]);
+    char byte = 0;
+    while (::read(to_test[0], &byte, 1) == 1 && byte != '\n') name_ += byte;
+    ::close(to_test[0]);
+  }
+  ~HeldTempDirectory() {
+    release_.reset();
+    if (pid_ > 0) (void)testing::reap_with_deadline(pid_, std::chrono::seconds(30));
+  }
+  HeldTempDirectory(const HeldTempDirectory&) = delete;
+  HeldTempDirectory& operator=(const HeldTempDirectory&) = delete;
+
+  const std::string& name() const { return name_; }
+
+private:
+  pid_t pid_ = -1;
+  UniqueFd release_;
+  std::string name_;
+};
+
+// Whatever rules a file system takes locks by (as here; as an NFS client
+// without local locks, which locks no directory and no file open for
+// reading only; none at all), every directory is made, marked and used,
+// no live one is ever swept, and a sweep takes a leftover only where it
+// can prove its run gone: with locks, every leftover; without, only empty
+// directories.
+TEST(TempDirectoryTest, UnderEveryLockRuleLiveDirectoriesStayAndOnlyProvenLeftoversGo) {
+  using testing::LockRules;
+  for (LockRules rules : {LockRules::Local, LockRules::Nfs, LockRules::None}) {
+    SCOPED_TRACE(testing::lock_rules_name(rules));
+    const testing::ScopedLockRules in_force(rules);
+    testing::TempDir dir;
+    {
+      const UniqueFd probe(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      const int locked = ::flock(probe.get(), LOCK_EX | LOCK_NB);
+      const int code = locked == 0 ? 0 : errno;
+      const int expected_code = rules == LockRules::Local ? 0 : rules == LockRules::Nfs ? EBADF : ENOLCK;
+      ASSERT_EQ(code, expected_code) << "the lock rules are not in force";
+    }
+    auto live = TempDirectory::create(dir.path(), ".stage-");
+    ASSERT_TRUE(live) << live.error().text;
+    EXPECT_EQ(testing::read_file(live->path() / kTempDirectoryMark), mark_naming(live->path()));
+    const HeldTempDirectory held(dir.path(), ".stage-");
+    ASSERT_FALSE(held.name().empty());
+    // Each run that leaves one sweeps those before it: the restored copy,
+    // which is not one, comes first.
+    const std::string restored = leave_stale_directory(dir.path(), ".stage-", false);
+    restore_from_tar(dir.path(), restored);
+    testing::write_file(dir.path() / restored / "notes", "mine");
+    const std::string killed = leave_stale_directory(dir.path(), ".stage-", false);
+    fs::create_directories(dir.path() / ".stage-Empty1");
+    testing::write_file(dir.path() / ".stage-Half01" / kTempDirectoryMark, "brv temp");
+
+    const bool provable = rules != LockRules::None;
+    const struct {
+      std::string name;
+      bool stale;
+    } cases[] = {{live->path().filename().string(), false},
+                 {held.name(), false},
+                 {killed, provable},
+                 {".stage-Empty1", true},
+                 {".stage-Half01", provable},
+                 {restored, false}};
+    std::vector<std::string> kept;
+    for (const auto& c : cases) {
+      EXPECT_EQ(is_stale_temp_directory(dir.path() / c.name, ".stage-"), c.stale) << c.name;
+      if (!c.stale) kept.push_back(c.name);
+    }
+    std::sort(kept.begin(), kept.end());
+    remove_stale_temp_directories(dir.path(), ".stage-");
+    EXPECT_EQ(names_in(dir.path()), kept);
+    EXPECT_EQ(testing::read_file(dir.path() / restored / "notes"), "mine");
+    EXPECT_TRUE(fs::exists(live->path() / kTempDirectoryMark));
+    EXPECT_TRUE(fs::exists(dir.path() / held.name() / kTempDirectoryMark));
+
+    // A kept one under these rules: made, never swept, removed on demand.
+    auto kept_one = TempDirectory::create_kept(dir.path(), ".stage-");
+    ASSERT_TRUE(kept_one) << kept_one.error().text;
+    testing::write_file(kept_one->path() / "previous" / "SKILL.md", "old");
+    EXPECT_FALSE(is_stale_temp_directory(kept_one->path(), ".stage-"));
+    const fs::path kept_path = kept_one->path();
+    EXPECT_EQ(kept_one->remove_now(), std::nullopt);
+    EXPECT_FALSE(fs::exists(kept_path));
+  }
+}
+
+// Between the sweep's check of a leftover and its removal, the name may
+// come to stand for something else: the leftover renamed away and a
+// folder of the user's renamed to its name. What goes is only what was
+// inside the directory checked; the user's folder stays, whatever it holds.
+TEST(TempDirectoryTest, ASweepRemovesOnlyWhatIsInsideTheDirectoryItChecked) {
+  const struct {
+    bool marked;          // a leftover marked whole, or one with an unfinished mark alone
+    bool user_has_files;  // the user's folder holds a file, or nothing
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.marked ? "marked" : "unfinished") + (c.user_has_files ? ", files" : ", empty"));
+    testing::TempDir dir;
+    std::string name = ".stage-Half01";
+    if (c.marked) {
+      name = leave_stale_directory(dir.path(), ".stage-", false);
+    } else {
+      testing::write_file(dir.path() / name / kTempDirectoryMark, "brv te");
+    }
+    const fs::path users = dir.path() / "mine";
+    fs::create_directories(users);
+    if (c.user_has_files) testing::write_file(users / "notes", "mine");
+    bool swapped = false;
+    remove_stale_temp_directory(dir.path() / name, ".stage-", [&] {
+      fs::rename(dir.path() / name, dir.path() / "moved-away");
+      fs::rename(users, dir.path() / name);
+      swapped = true;
+    });
+    ASSERT_TRUE(swapped) << "not taken for a leftover";
+    ASSERT_TRUE(fs::is_directory(dir.path() / name)) << "the user's folder went";
+    if (c.user_has_files) {
+      EXPECT_EQ(testing::read_file(dir.path() / name / "notes"), "mine");
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "moved-away"));
+  }
 }
 
 TEST(TempDirectoryTest, MakingOneSweepsTheLeftoversOfItsPrefixFirst) {

@@ -17,6 +17,7 @@
 #include "e2e/workers/deploy/workers_deploy_e2e.h"
 #include "support/child_wait.h"
 #include "support/fake_programs.h"
+#include "support/lock_rules.h"
 #include "support/wait_for.h"
 
 namespace brv::testing {
@@ -202,6 +203,20 @@ TEST_F(WorkersDeployLocalBuildTest, AUsersDirectoryNamedLikeADependencyDirectory
   EXPECT_EQ(tmp_entries(), std::vector<std::string>{"brv-deps-MyWork"});
 }
 
+// Some supervisors and shells start programs with SIGCHLD ignored, which
+// survives exec; the build and the install are still waited for.
+TEST_F(WorkersDeployLocalBuildTest, AStartWithSigchldIgnoredStillWaitsForTheBuildAndTheInstall) {
+  FakePrograms fakes;
+  fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js ;; esac\n");
+  BrvRunOptions options = options_;
+  options.path_prepend.push_back(fakes.bin_dir());
+  options.launcher = {"/usr/bin/env", "--ignore-signal=CHLD"};
+  auto out = run({"workers", "deploy", "--local-build", "--name", "n"}, options);
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_EQ(server_.requests_to(kCreatePath).size(), 1u);
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+}
+
 // A deploy killed outright during the production install leaves its
 // dependency directory, which the next deploy sweeps; one ended by SIGQUIT
 // (Ctrl+\), SIGINT, SIGTERM or SIGHUP removes it itself.
@@ -238,6 +253,42 @@ TEST_F(WorkersDeployLocalBuildTest, AnInterruptedInstallLeavesNoDependencyDirect
     EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
   }
   EXPECT_EQ(server_.requests_to(kUploadPath).size(), 1u);
+}
+
+// Where TMPDIR is on a file system that locks as an NFS client does (no
+// lock on a directory), the dependency directory is made all the same, and
+// one a killed deploy left goes with the next deploy; where it locks
+// nothing at all, the deploy still works.
+TEST_F(WorkersDeployLocalBuildTest, TheDependencyDirectoryWorksWhateverLocksTheFileSystemTakes) {
+  FakePrograms fakes;
+  add_held_npm(fakes);
+  BrvRunOptions options = options_;
+  options.path_prepend.push_back(fakes.bin_dir());
+  for (auto& change : lock_rules_environment(LockRules::Nfs)) options.env.push_back(change);
+  {
+    platform::Spawned started = sandbox_.spawn({"workers", "deploy", "--local-build", "--name", "n"}, options);
+    ASSERT_TRUE(started.ok());
+    const HeldInstallRelease release_on_exit{release_path()};
+    ASSERT_TRUE(wait_for([&] { return fs::exists(sandbox_.root() / "install-started"); },
+                         std::chrono::seconds(30) * kSanitizerSlowdown))
+        << "the install never started";
+    started.child->kill(SIGKILL);
+    const auto status = wait_with_deadline(*started.child);
+    ASSERT_TRUE(release_held_install()) << "the held install did not end";
+    ASSERT_TRUE(status) << "the killed deploy did not end";
+  }
+  ASSERT_EQ(tmp_entries().size(), 1u) << "nothing could remove it";
+  auto next = run({"workers", "deploy", "--local-build", "--name", "n"}, options);
+  ASSERT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+
+  fs::remove(project_file());
+  BrvRunOptions unlocked = options_;
+  unlocked.path_prepend.push_back(fakes.bin_dir());
+  for (auto& change : lock_rules_environment(LockRules::None)) unlocked.env.push_back(change);
+  auto without_locks = run({"workers", "deploy", "--local-build", "--name", "n"}, unlocked);
+  ASSERT_EQ(without_locks.exit_code, 0) << without_locks.err;
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
 }
 
 }  // namespace
