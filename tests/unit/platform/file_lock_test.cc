@@ -7,9 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "support/lock_rules.h"
 #include "support/wait_for.h"
 #include "support/temp_dir.h"
 
@@ -54,6 +56,53 @@ TEST(FileLockTest, ASecondLockOfTheDirectoryWaitsForTheFirst) {
   }
   waiter.join();
   EXPECT_TRUE(second_held);
+}
+
+// Where a directory, or a file open for reading only, cannot be locked (an
+// NFS client without local locks), both locks are taken all the same and
+// still have a second wait for the first; where nothing can be locked,
+// they are given at once and the updates go on without them.
+TEST(FileLockTest, LocksHoldAsNfsTakesThemAndGoOnWhereNoneCanBeHad) {
+  using brv::testing::LockRules;
+  for (LockRules rules : {LockRules::Nfs, LockRules::None}) {
+    for (bool directory : {true, false}) {
+      SCOPED_TRACE(brv::testing::lock_rules_name(rules) + (directory ? ", directory" : ", file"));
+      const brv::testing::ScopedLockRules in_force(rules);
+      TempDir dir;
+      write_file(dir / "state.json", "{}");
+      const auto lock_once = [&]() -> std::optional<FileLock> {
+        if (directory) {
+          auto held = FileLock::lock_directory(dir.path());
+          if (!held) ADD_FAILURE() << held.error().message();
+          return held ? std::optional<FileLock>(std::move(held).value()) : std::nullopt;
+        }
+        auto held = FileLock::lock_existing_file(dir / "state.json");
+        if (!held || !held->has_value()) ADD_FAILURE() << "no lock on the file";
+        return held ? std::move(held).value() : std::nullopt;
+      };
+      std::atomic<bool> second_held{false};
+      std::thread waiter;
+      {
+        std::optional<FileLock> first = lock_once();
+        ASSERT_TRUE(first);
+        waiter = std::thread([&] {
+          std::optional<FileLock> second = lock_once();
+          second_held = second.has_value();
+        });
+        if (rules == LockRules::Nfs) {
+          struct stat st {};
+          ASSERT_EQ(::stat((directory ? dir / kDirectoryLockFile : dir / "state.json").c_str(), &st), 0);
+          (void)brv::testing::wait_for([&] { return flock_waits_on(st.st_ino) || second_held; });
+          EXPECT_TRUE(flock_waits_on(st.st_ino)) << "the second lock is not waiting";
+          EXPECT_FALSE(second_held);
+        } else {
+          EXPECT_TRUE(brv::testing::wait_for([&] { return second_held.load(); }));
+        }
+      }
+      waiter.join();
+      EXPECT_TRUE(second_held);
+    }
+  }
 }
 
 TEST(FileLockTest, MissingPlacesAndFilesThatAreNotRegular) {
