@@ -83,12 +83,16 @@ Status download::run(Context& ctx, const Args& args) {
   }
   SkillDocument skill{name, description, body, std::string(args.page)};
   BRV_TRY(std::string text, render_skill_md(skill));
-  const fs::path skill_md = staging->content() / "SKILL.md";
-  if (auto failure = platform::create_file_whole(skill_md, text, 0644)) {
-    return CliError::io(fmt::format("Failed to write {}", skill_md.string()), failure->error.source());
+  if (auto failure = platform::create_file_whole(staging->content() / "SKILL.md", text, 0644)) {
+    // The system's reason alone: the text of a failed write names the
+    // temporary file in the staging directory, gone once the run ends.
+    const platform::SystemError& failed = failure->error;
+    const platform::SystemError reason = failed.code != 0 ? platform::SystemError::from_errno(failed.code) : failed;
+    return skill_file_error(fmt::format("Failed to write {}", (target / "SKILL.md").string()), reason.source());
   }
   if (schema.files) {
-    BRV_TRY_STATUS(download_skill_attachments(ctx, api, page_file_entries(page, schema.files->name), staging->content()));
+    BRV_TRY_STATUS(download_skill_attachments(ctx, api, page_file_entries(page, schema.files->name),
+                                              staging->content(), target));
   }
   BRV_TRY_STATUS(install_downloaded_skill(std::move(*staging), target, args.force));
   ctx.success(fmt::format("Downloaded skill to {}", target.string()));

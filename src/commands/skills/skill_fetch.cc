@@ -51,7 +51,7 @@ CliError skill_download_limit_error(const fs::path& destination, std::uint64_t l
 }  // namespace
 
 Status download_file(const PublicApiClient& api, std::string_view url, const fs::path& destination,
-                     std::optional<int> into, std::uint64_t limit_bytes) {
+                     std::optional<int> into, std::uint64_t limit_bytes, const fs::path& written_as) {
   const std::string failed = fmt::format("Failed to download {}", destination.string());
   if (!skill_url_is_http(url)) {
     return CliError::network(failed, error::ErrorSource::make("only http and https URLs are downloaded"));
@@ -72,13 +72,14 @@ Status download_file(const PublicApiClient& api, std::string_view url, const fs:
     return skill_download_limit_error(destination, limit_bytes);
   }
 
-  const std::string write_failed = fmt::format("Failed to write {}", destination.string());
+  const std::string write_failed =
+      fmt::format("Failed to write {}", (written_as.empty() ? destination : written_as).string());
   platform::UniqueFd created;
   int fd = into.value_or(-1);
   if (!into) {
     created = platform::UniqueFd(
         ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!created.valid()) return CliError::io(write_failed, error::ErrorSource::from_errno(errno));
+    if (!created.valid()) return skill_file_error(write_failed, error::ErrorSource::from_errno(errno));
     fd = created.get();
   }
   // A download that fails midway leaves no partial file under its name.
@@ -100,14 +101,17 @@ Status download_file(const PublicApiClient& api, std::string_view url, const fs:
     if (!*more) break;
     received += chunk.size();
     if (received > limit_bytes) return skill_download_limit_error(destination, limit_bytes);
-    if (IoStatus written = platform::write_all(fd, chunk); !written) return CliError::io(write_failed, written.error());
+    if (IoStatus written = platform::write_all(fd, chunk); !written) {
+      return skill_file_error(write_failed, written.error());
+    }
   }
   partial.path = nullptr;
   return {};
 }
 
 Status download_skill_attachments(Context& ctx, const PublicApiClient& api,
-                                  const std::vector<SkillFileEntry>& entries, const fs::path& staging) {
+                                  const std::vector<SkillFileEntry>& entries, const fs::path& staging,
+                                  const fs::path& installed_as) {
   for (const SkillFileEntry& entry : entries) {
     std::optional<std::string> file_name = attachment_file_name(entry.name);
     if (!file_name) {
@@ -133,7 +137,7 @@ Status download_skill_attachments(Context& ctx, const PublicApiClient& api,
                             archive.error.source());
       }
       BRV_TRY_STATUS(download_file(api, *entry.url, archive_name, archive.fd.get()));
-      BRV_TRY_STATUS(unpack_skill_archive(ctx, archive.fd.get(), archive_name, staging));
+      BRV_TRY_STATUS(unpack_skill_archive(ctx, archive.fd.get(), archive_name, staging, installed_as));
       continue;
     }
     const fs::path target = staging / *file_name;
@@ -142,7 +146,8 @@ Status download_skill_attachments(Context& ctx, const PublicApiClient& api,
       ctx.warning(fmt::format("Skipping attachment `{}`: another attachment already wrote that file.", shown));
       continue;
     }
-    BRV_TRY_STATUS(download_file(api, *entry.url, target));
+    BRV_TRY_STATUS(
+        download_file(api, *entry.url, target, std::nullopt, kSkillDownloadLimitBytes, installed_as / *file_name));
   }
   return {};
 }

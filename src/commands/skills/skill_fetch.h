@@ -24,14 +24,20 @@ inline constexpr std::uint64_t kSkillDownloadLimitBytes = 512ull * 1024 * 1024;
 // "Brivel-Version" header. The body goes, chunk by chunk, into `into` when
 // given, else into `destination`, created exclusively (never through a link)
 // only once the status is a success. `destination` names the download in
-// messages.
+// messages; `written_as`, when given, names it instead in a failure to
+// write it (where the file is to be in the end), whose system reason is
+// shown without --verbose too.
 Status download_file(const PublicApiClient& api, std::string_view url, const std::filesystem::path& destination,
                      std::optional<int> into = std::nullopt,
-                     std::uint64_t limit_bytes = kSkillDownloadLimitBytes);
+                     std::uint64_t limit_bytes = kSkillDownloadLimitBytes,
+                     const std::filesystem::path& written_as = {});
 
-// The attachment step of a download, entry by entry in the page's order.
+// The attachment step of a download, entry by entry in the page's order:
+// the files are written into `staging` and named in a failure to write
+// them as they will be below `installed_as`, the skill's final directory.
 Status download_skill_attachments(Context& ctx, const PublicApiClient& api,
                                   const std::vector<SkillFileEntry>& entries,
-                                  const std::filesystem::path& staging);
+                                  const std::filesystem::path& staging,
+                                  const std::filesystem::path& installed_as);
 
 }  // namespace brv::commands::skills

@@ -23,7 +23,11 @@ CliError skill_install_io(std::string message, const std::error_code& ec) {
 
 Expected<StagingDirectory, platform::SystemError> create_staging_directory(const fs::path& parent) {
   platform::remove_stale_temp_directories(parent, kBackupPrefix);
-  return platform::StagingDirectory::create(parent, kStagingPrefix, "skill", 0777);
+  return platform::StagingDirectory::create(parent, kStagingPrefix, "skill", 0700);
+}
+
+CliError skill_file_error(std::string message, const error::SourcePtr& cause) {
+  return CliError::io(std::move(message), cause ? error::ErrorSource::make_shown_always(cause->text()) : nullptr);
 }
 
 std::error_code rename_path(const fs::path& from, const fs::path& to) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "error/error_source.h"
 #include "error/result.h"
 #include "platform/staging_directory.h"
 
@@ -20,9 +21,10 @@ inline constexpr std::string_view kBackupPrefix = ".brv-skill-backup-";
 
 // The directory a download is assembled in: the skill is put together in
 // "<parent>/.brv-skill-XXXXXX/skill" (content()), beside nothing but the
-// staging directory's mark, and that folder becomes the skill. The staging
-// directory is removed with what it still holds when dropped or when a
-// signal ends the run.
+// staging directory's mark, and that folder becomes the skill, so it is
+// made private (0700, whatever the umask allows), as the installed skill
+// is. The staging directory is removed with what it still holds when
+// dropped or when a signal ends the run.
 using StagingDirectory = platform::StagingDirectory;
 
 // Creates the staging directory in `parent`, first sweeping the staging
@@ -30,6 +32,13 @@ using StagingDirectory = platform::StagingDirectory;
 // (only those carrying a mark that names them, or holding nothing: see
 // platform::TempDirectory).
 Expected<StagingDirectory, platform::SystemError> create_staging_directory(const std::filesystem::path& parent);
+
+// The failure to write or create a file of a downloaded skill: `message`
+// names it where it is to be once installed (the staging directory is gone
+// by the time the message is read), and the system's reason is shown
+// without --verbose too, as the user has to act on it (a full disk, a
+// quota, no inodes left).
+CliError skill_file_error(std::string message, const error::SourcePtr& cause);
 
 // Renames `from` to `to`; a test substitutes it to make renames fail.
 using SkillRename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;

@@ -60,7 +60,9 @@ fs::path joined(const fs::path& root, const archive::RelPath& parts, std::size_t
 
 }  // namespace
 
-Status unpack_skill_archive(Context& ctx, int fd, const fs::path& archive_name, const fs::path& staging) {
+Status unpack_skill_archive(Context& ctx, int fd, const fs::path& archive_name, const fs::path& staging,
+                            const fs::path& installed_as) {
+  const fs::path& shown_root = installed_as.empty() ? staging : installed_as;
   auto reader = archive::ZipReader::open(fd);
   if (!reader) return skill_unpack_process_error(archive_name, reader.error());
   if (reader->entries().size() > kSkillArchiveMaxEntries) {
@@ -69,7 +71,7 @@ Status unpack_skill_archive(Context& ctx, int fd, const fs::path& archive_name, 
         "Attach fewer files to the skill.");
   }
   auto root = archive::open_root(staging.string());
-  if (!root) return CliError::io(fmt::format("Failed to create {}", staging.string()), root.error());
+  if (!root) return skill_file_error(fmt::format("Failed to create {}", shown_root.string()), root.error());
 
   std::uint64_t budget = kSkillArchiveMaxBytes;
   const CliError over_limit = error::user_error_with_hint(
@@ -91,7 +93,10 @@ Status unpack_skill_archive(Context& ctx, int fd, const fs::path& archive_name, 
     const bool is_directory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
     if (is_directory) {
       auto made = archive::open_dir_below(root->get(), *parts, parts->size(), true);
-      if (!made) return CliError::io(fmt::format("Failed to create {}", target.string()), made.error());
+      if (!made) {
+        return skill_file_error(fmt::format("Failed to create {}", joined(shown_root, *parts, parts->size()).string()),
+                                made.error());
+      }
       continue;
     }
     if (parts->empty()) continue;
@@ -102,24 +107,27 @@ Status unpack_skill_archive(Context& ctx, int fd, const fs::path& archive_name, 
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0) {
       ctx.warning(fmt::format("Skipping archive entry `{}`: `{}` was already written by another attachment.", shown,
-                              archive::shown_path(target.string())));
+                              archive::shown_path(joined(shown_root, *parts, parts->size()).string())));
       continue;
     }
     if (entry.size > budget || entry.size / kSkillArchiveMaxRatio > entry.compressed + 1024 * 1024) {
       return over_limit;
     }
-    const fs::path parent = joined(staging, *parts, parts->size() - 1);
     auto dir = archive::open_dir_below(root->get(), *parts, parts->size() - 1, true);
-    if (!dir) return CliError::io(fmt::format("Failed to create {}", parent.string()), dir.error());
+    if (!dir) {
+      return skill_file_error(
+          fmt::format("Failed to create {}", joined(shown_root, *parts, parts->size() - 1).string()), dir.error());
+    }
     platform::UniqueFd file(
         ::openat(dir->get(), parts->back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    const std::string write_message = fmt::format("Failed to write {}", target.string());
-    if (!file.valid()) return CliError::io(write_message, error::ErrorSource::from_errno(errno));
+    const std::string write_message =
+        fmt::format("Failed to write {}", joined(shown_root, *parts, parts->size()).string());
+    if (!file.valid()) return skill_file_error(write_message, error::ErrorSource::from_errno(errno));
     platform::FdSink sink(file.get());
     auto extracted = reader->extract(entry, sink, budget);
     if (!extracted) {
       if (extracted.error().kind == archive::ZipReadFailure::Kind::Limit) return over_limit;
-      return CliError::io(write_message, extracted.error().source);
+      return skill_file_error(write_message, extracted.error().source);
     }
     budget -= entry.size;
   }

@@ -21,8 +21,11 @@ inline constexpr std::uint64_t kSkillArchiveMaxRatio = 1000;
 // as unsafe; one that would be SKILL.md, one that is not a regular file or
 // directory, and one whose place is taken are skipped with a warning.
 // Files are created exclusively, never through a link. Going over a limit
-// fails.
+// fails. Messages name an entry's file below `installed_as` (where it is to
+// be once the skill is installed) when given, else below `staging`; a
+// failure to create or write one shows the system's reason without
+// --verbose too.
 Status unpack_skill_archive(Context& ctx, int fd, const std::filesystem::path& archive_name,
-                            const std::filesystem::path& staging);
+                            const std::filesystem::path& staging, const std::filesystem::path& installed_as = {});
 
 }  // namespace brv::commands::skills

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -296,6 +297,17 @@ protected:
       if (part.name == "file") return part.content;
     }
     return {};
+  }
+
+  // Runs `brv args` from the work directory through /bin/sh, which first
+  // runs `setup` (a umask, a limit) and then becomes brv.
+  ProcessResult run_after(const std::string& setup, const std::vector<std::string>& args) const {
+    ProcessOptions process;
+    process.env = sandbox_.environment(options());
+    process.cwd = sandbox_.work();
+    std::vector<std::string> argv{"/bin/sh", "-c", setup + "; exec \"$0\" \"$@\"", brv_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv, process);
   }
 
   std::vector<std::string> work_entries() const {
@@ -619,6 +631,86 @@ TEST_F(SkillsDownloadE2eTest, AFileNamedLikeTheStagingMarkIsInstalled) {
       left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"my-skill"});
+  }
+}
+
+// The installed skill is private whatever the umask, as the staging
+// directory it was assembled in is: fresh, and in place of a copy.
+TEST_F(SkillsDownloadE2eTest, TheInstalledSkillDirectoryIsPrivate) {
+  route_page(R"({"markdown":"# My Skill\n","truncated":false})", stored_file("notes.txt"));
+  server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
+  const fs::path skill = sandbox_.work() / "out" / "my-skill";
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "--force over an existing copy" : "a fresh download");
+    fs::remove_all(sandbox_.work() / "out");
+    std::vector<std::string> args = {"skills", "download", kSkillPage, "out"};
+    if (replacing) {
+      write_file(skill / "SKILL.md", "old");
+      fs::permissions(skill, fs::perms(0755));
+      args.push_back("--force");
+    }
+    ProcessResult result = run_after("umask 022", args);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(read_file(skill / "notes.txt"), "notes\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(skill.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(work_entries(), std::vector<std::string>{"my-skill"});
+  }
+}
+
+// A skill file that cannot be written (here: it may not grow past 512
+// bytes, the limit's signal ignored, so the write fails with EFBIG) is
+// named where it was to be in the skill, with the system's reason; nothing
+// staged is left and a previous copy stays whole.
+TEST_F(SkillsDownloadE2eTest, AFileThatCannotBeWrittenIsNamedInTheSkillWithTheReason) {
+  const std::string big(4096, 'x');
+  server_.route("GET", "/files/small.txt", FakeResponse::text(200, "small\n"));
+  server_.route("GET", "/files/big.txt", FakeResponse::text(200, big));
+  FakeResponse zip = FakeResponse::text(200, zip_of_entries({{"docs/big.md", big}}));
+  zip.content_type = "application/zip";
+  server_.route("GET", "/files/skill-files.zip", zip);
+  const struct {
+    const char* name;
+    std::string markdown;
+    std::string files;  // the Files property's list
+    std::string shown;  // the file named, below out/my-skill
+  } cases[] = {
+      {"SKILL.md", big, stored_file("small.txt"), "SKILL.md"},
+      {"an attachment", "# My Skill\n", stored_file("small.txt") + "," + stored_file("big.txt"), "big.txt"},
+      {"an archive entry", "# My Skill\n", stored_file("skill-files.zip"), "docs/big.md"},
+  };
+  const fs::path skill = sandbox_.work() / "out" / "my-skill";
+  for (const auto& c : cases) {
+    route_page(nlohmann::json({{"markdown", c.markdown}, {"truncated", false}}).dump(), c.files);
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (replacing ? ", with --force" : ""));
+      fs::remove_all(sandbox_.work() / "out");
+      fs::create_directories(sandbox_.work() / "out");
+      std::vector<std::string> args = {"skills", "download", kSkillPage, "out"};
+      if (replacing) {
+        write_file(skill / "SKILL.md", "old");
+        write_file(skill / "docs" / "old.md", "old docs");
+        args.push_back("--force");
+      }
+      ProcessResult result = run_after("trap '' XFSZ; ulimit -f 1", args);
+      EXPECT_EQ(result.exit_code, 1) << result.err;
+      EXPECT_EQ(result.err, "error: Failed to write out/my-skill/" + c.shown +
+                                "\n  caused by: File too large (os error 27)\n");
+      if (replacing) {
+        EXPECT_EQ(work_entries(), std::vector<std::string>{"my-skill"});
+        EXPECT_EQ(read_file(skill / "SKILL.md"), "old");
+        EXPECT_EQ(read_file(skill / "docs" / "old.md"), "old docs");
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::recursive_directory_iterator(skill)) {
+          kept.push_back(fs::relative(entry.path(), skill).string());
+        }
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, (std::vector<std::string>{"SKILL.md", "docs", "docs/old.md"}));
+      } else {
+        EXPECT_EQ(work_entries(), std::vector<std::string>{});
+      }
+    }
   }
 }
 
