@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "error/cli_error.h"
+#include "output/error_render.h"
 #include "platform/unique_fd.h"
+#include "support/captured_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -176,6 +178,42 @@ TEST(SkillInstallTest, APreviousCopyThatCannotBeRemovedIsReported) {
   EXPECT_EQ(text, "Failed to remove the previous copy of the skill at " + backup.string() +
                       "\nThe downloaded skill is installed at " + target.string() + "; remove " + backup.string() +
                       " yourself.\n" + platform::SystemError::from_errno(EMFILE).text);
+}
+
+// A backup directory that cannot be made (here no descriptor is left to
+// open it) stops the replacement with the system's reason, shown without
+// --verbose: the existing skill stays as it was and no backup is left.
+TEST(SkillInstallTest, ABackupDirectoryThatCannotBeMadeIsReportedWithItsCause) {
+  TempDir dir;
+  const fs::path target = dir.path() / "my-skill";
+  write_file(target / "SKILL.md", "old");
+  const fs::path report = dir.path().parent_path() / (dir.path().filename().string() + "-backup-report");
+  const int status = brv::testing::run_in_child([&] {
+    auto staging = create_staging_directory(dir.path());
+    if (!staging) return 10;
+    write_file(staging->content() / "SKILL.md", "new");
+    // Made once before the descriptors run out (see the test above).
+    (void)platform::SystemError::from_errno(EMFILE).shown_source();
+    std::vector<int> taken;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) taken.push_back(fd);
+    Status installed = install_downloaded_skill(std::move(*staging), target, true);
+    for (int fd : taken) ::close(fd);
+    if (installed) return 11;
+    brv::testing::CapturedFile shown;
+    output::StyledStream stream(output::ColorStream(shown.fd(), output::ColorKind::Strip), false);
+    output::render_cli_error_to(stream, installed.error(), false);
+    write_file(report, shown.contents());
+    return 0;
+  });
+  ASSERT_EQ(status, 0);
+  const std::string text = read_file(report);
+  fs::remove(report);
+  EXPECT_EQ(text, "error: Failed to create a backup directory in " + dir.path().string() + "\n  caused by: " +
+                      platform::SystemError::from_errno(EMFILE).text + "\n");
+  EXPECT_EQ(read_file(target / "SKILL.md"), "old");
+  for (const std::string& name : entries_of(dir.path())) {
+    EXPECT_NE(name.rfind(".brv-skill-backup-", 0), 0u) << name;
+  }
 }
 
 // A download killed right as its skill is moved into place leaves the
