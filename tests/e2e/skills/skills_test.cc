@@ -24,6 +24,7 @@
 #include "support/brv_runner.h"
 #include "support/child_wait.h"
 #include "support/fake_brivel.h"
+#include "support/lock_rules.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -583,6 +584,50 @@ TEST_F(SkillsDownloadE2eTest, TheNextDownloadSweepsStaleStagingDirectories) {
     installed.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(std::count(installed.begin(), installed.end(), platform::kTempDirectoryMark), 0);
+}
+
+// Where the skill's folder is on a file system that locks as an NFS client
+// does (no lock on a directory, nor on a file open for reading only), a
+// download and a --force download over it go through, and what a killed
+// download left goes with the next; where the file system takes no locks
+// at all, downloads still go through, and what a killed one left stays,
+// as nothing can tell it is abandoned.
+TEST_F(SkillsDownloadE2eTest, DownloadsWorkWhateverLocksTheFileSystemTakes) {
+  route_page(R"({"markdown":"# My Skill\n","truncated":false})", stored_file("notes.txt"));
+  for (LockRules rules : {LockRules::Nfs, LockRules::None}) {
+    SCOPED_TRACE(lock_rules_name(rules));
+    BrvRunOptions run = options();
+    for (auto& change : lock_rules_environment(rules)) run.env.push_back(change);
+    fs::remove_all(sandbox_.work() / "out");
+    fs::create_directories(sandbox_.work() / "out");
+    {
+      SkillFileGate gate;
+      const std::size_t asked = server_.requests_to("/files/notes.txt").size();
+      server_.route("GET", "/files/notes.txt",
+                    [&gate](const LoggedRequest&) { return gate.wait_then(FakeResponse::text(200, "notes\n")); });
+      platform::Spawned started = sandbox_.spawn({"skills", "download", kSkillPage, "out"}, run);
+      ASSERT_TRUE(started.ok());
+      ASSERT_TRUE(wait_for([&] { return server_.requests_to("/files/notes.txt").size() > asked; },
+                           std::chrono::seconds(30) * kSanitizerSlowdown));
+      started.child->kill(SIGKILL);
+      const auto status = wait_with_deadline(*started.child);
+      gate.open();
+      ASSERT_TRUE(status) << "the killed download did not end";
+    }
+    const std::vector<std::string> left = work_entries();
+    ASSERT_EQ(left.size(), 1u) << "the killed download left its staging directory";
+    server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
+    for (const bool replacing : {false, true}) {
+      std::vector<std::string> args = {"skills", "download", kSkillPage, "out"};
+      if (replacing) args.push_back("--force");
+      ProcessResult result = sandbox_.run(args, run);
+      ASSERT_EQ(result.exit_code, 0) << result.err;
+      EXPECT_EQ(read_file(sandbox_.work() / "out" / "my-skill" / "notes.txt"), "notes\n");
+    }
+    std::vector<std::string> expected = {"my-skill"};
+    if (rules == LockRules::None) expected.insert(expected.begin(), left[0]);
+    EXPECT_EQ(work_entries(), expected);
+  }
 }
 
 // A zip of `entries` (name, content), as bytes.
