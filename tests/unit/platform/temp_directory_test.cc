@@ -157,6 +157,26 @@ bool restore_from_tar(const fs::path& parent, const std::string& name) {
   return same;
 }
 
+// One directory a sweep meets, and whether it is a leftover.
+struct SweepCase {
+  std::string name;
+  bool stale;
+};
+
+// Checks each case with is_stale_temp_directory, then sweeps `dir` of
+// ".stage-" leftovers: exactly the stale ones go, and `others` stay beside
+// the rest.
+void expect_sweep_takes_the_stale(const fs::path& dir, const std::vector<SweepCase>& cases,
+                                  std::vector<std::string> others = {}) {
+  for (const SweepCase& c : cases) {
+    EXPECT_EQ(is_stale_temp_directory(dir / c.name, ".stage-"), c.stale) << c.name;
+    if (!c.stale) others.push_back(c.name);
+  }
+  std::sort(others.begin(), others.end());
+  remove_stale_temp_directories(dir, ".stage-");
+  EXPECT_EQ(names_in(dir), others);
+}
+
 // Only what no live owner holds and what brv's own mark names is a
 // leftover: one row per kind of directory of the pattern's name and per
 // kind of mark. A mark that names another directory (copied with its
@@ -212,10 +232,7 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
   testing::write_file(dir.path() / ".stage-Half01" / kTempDirectoryMark,
                       mark_naming(dir.path() / ".stage-Half01").substr(0, 10));
 
-  const struct {
-    std::string name;
-    bool stale;
-  } cases[] = {{stale, true},
+  const std::vector<SweepCase> cases = {{stale, true},
                {live->path().filename().string(), false},
                {".stage-backup-AbC123", false},
                {".stage-AbC12", false},
@@ -234,15 +251,7 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
                {".stage-Empty1", true},
                {".stage-Empty2", true},
                {".stage-Half01", true}};
-  std::vector<std::string> kept = {copied_whole};
-  for (const auto& c : cases) {
-    EXPECT_EQ(is_stale_temp_directory(dir.path() / c.name, ".stage-"), c.stale) << c.name;
-    if (!c.stale) kept.push_back(c.name);
-  }
-  std::sort(kept.begin(), kept.end());
-
-  remove_stale_temp_directories(dir.path(), ".stage-");
-  EXPECT_EQ(names_in(dir.path()), kept);
+  expect_sweep_takes_the_stale(dir.path(), cases, {copied_whole});
   EXPECT_EQ(testing::read_file(dir.path() / ".stage-Ab12Cd" / "notes.txt"), "mine");
   EXPECT_EQ(testing::read_file(dir.path() / ".stage-Copy01" / "notes.txt"), "mine");
   EXPECT_EQ(testing::read_file(dir.path() / ".stage-Tar001" / "keep.txt"), "mine");
@@ -448,23 +457,12 @@ TEST(TempDirectoryTest, UnderEveryLockRuleLiveDirectoriesStayAndOnlyProvenLeftov
     testing::write_file(dir.path() / ".stage-Half01" / kTempDirectoryMark, "brv temp");
 
     const bool provable = rules != LockRules::None;
-    const struct {
-      std::string name;
-      bool stale;
-    } cases[] = {{live->path().filename().string(), false},
-                 {held.name(), false},
-                 {killed, provable},
-                 {".stage-Empty1", true},
-                 {".stage-Half01", provable},
-                 {restored, false}};
-    std::vector<std::string> kept;
-    for (const auto& c : cases) {
-      EXPECT_EQ(is_stale_temp_directory(dir.path() / c.name, ".stage-"), c.stale) << c.name;
-      if (!c.stale) kept.push_back(c.name);
-    }
-    std::sort(kept.begin(), kept.end());
-    remove_stale_temp_directories(dir.path(), ".stage-");
-    EXPECT_EQ(names_in(dir.path()), kept);
+    expect_sweep_takes_the_stale(dir.path(), {{live->path().filename().string(), false},
+                                              {held.name(), false},
+                                              {killed, provable},
+                                              {".stage-Empty1", true},
+                                              {".stage-Half01", provable},
+                                              {restored, false}});
     EXPECT_EQ(testing::read_file(dir.path() / restored / "notes"), "mine");
     EXPECT_TRUE(fs::exists(live->path() / kTempDirectoryMark));
     EXPECT_TRUE(fs::exists(dir.path() / held.name() / kTempDirectoryMark));
