@@ -55,8 +55,9 @@ TEST(OpenApiCacheNameTest, HashesTheReadingFormatAndTheDocsBaseUrlAsGiven) {
   EXPECT_EQ(openapi_cache_file_name("abc"), "openapi-lean-3191afb5439cf5b4.json");
   EXPECT_EQ(openapi_cache_file_name(""), "openapi-lean-6dd8df1ad5b1d074.json");
   EXPECT_EQ(unversioned_openapi_cache_name("abc"), "openapi-ef09e0f4895a251d.json");
-  // Every base URL has a name of its own, and none is the unversioned name
-  // of any of them.
+  // Every base URL has a name of its own, and its hash is none of the hashes
+  // the unversioned names carry: the reading format is hashed with the URL,
+  // not only written into the prefix.
   const std::vector<std::string> bases = {"",
                                           "abc",
                                           "https://docs.example",
@@ -68,7 +69,12 @@ TEST(OpenApiCacheNameTest, HashesTheReadingFormatAndTheDocsBaseUrlAsGiven) {
   for (const std::string& base : bases) {
     const std::string name = openapi_cache_file_name(base);
     EXPECT_TRUE(names.insert(name).second) << base;
-    for (const std::string& other : bases) EXPECT_NE(name, unversioned_openapi_cache_name(other)) << base;
+    const std::string_view hash = std::string_view(name).substr(std::string_view("openapi-lean-").size(), 16);
+    for (const std::string& other : bases) {
+      const std::string unversioned = unversioned_openapi_cache_name(other);
+      EXPECT_NE(hash, std::string_view(unversioned).substr(std::string_view("openapi-").size(), 16))
+          << base << " / " << other;
+    }
   }
 }
 
