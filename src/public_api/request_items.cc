@@ -195,7 +195,7 @@ ItemResult<void> insert_at_path(nlohmann::json& target, const BodyPath& path, nl
         const std::size_t added = at + 1 - current->size();
         if (added > budget.left) {
           return ItemRefusal{
-              fmt::format("array indexes pad the body with more than {} null elements in all", kMaxBodyPadding)};
+              fmt::format("array indexes pad the body with more than {} null elements in all", budget.limit)};
         }
         budget.left -= added;
         while (current->size() <= at) current->push_back(nullptr);
@@ -218,9 +218,9 @@ ItemResult<void> insert_body_field(std::optional<nlohmann::json>& body, const Bo
   return insert_at_path(*body, path, std::move(value), budget);
 }
 
-ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& items) {
+ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& items, std::size_t max_padding) {
   InlineInputs inputs;
-  PaddingBudget padding;
+  PaddingBudget padding{max_padding};
   for (const std::string& text : items) {
     ItemResult<RequestItem> parsed = parse_request_item(text);
     if (!parsed) return std::move(parsed).error();
@@ -238,8 +238,8 @@ ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& ite
   return inputs;
 }
 
-Result<InlineInputs> parse_api_inputs(const std::vector<std::string>& items) {
-  ItemResult<InlineInputs> inputs = parse_inline_inputs(items);
+Result<InlineInputs> parse_api_inputs(const std::vector<std::string>& items, std::size_t max_padding) {
+  ItemResult<InlineInputs> inputs = parse_inline_inputs(items, max_padding);
   if (!inputs) {
     return error::api_error_with_hint(fmt::format("Failed to parse inline request input: {}", inputs.error().message),
                                       "Use `Header:Value`, `name==value`, `path=value`, or `path:=json`.");

@@ -25,9 +25,11 @@ inline constexpr std::uint64_t kMaxBodyArrayIndex = 100000;
 // padding before the indexes they name.
 inline constexpr std::size_t kMaxBodyPadding = 1000000;
 
-// What is left of kMaxBodyPadding while the items of one request are placed.
+// What is left of the padding limit (kMaxBodyPadding for a request) while the
+// items of one request are placed.
 struct PaddingBudget {
-  std::size_t left = kMaxBodyPadding;
+  std::size_t limit = kMaxBodyPadding;
+  std::size_t left = limit;
 };
 
 struct PathKey {
@@ -93,10 +95,14 @@ ItemResult<void> insert_body_field(std::optional<nlohmann::json>& body, const Bo
                                    PaddingBudget& budget);
 
 // Every item in order; the first failing item's message ends the reading.
-ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& items);
+// `max_padding` is the padding limit of all the items together; a request
+// takes the default, a harness may take less.
+ItemResult<InlineInputs> parse_inline_inputs(const std::vector<std::string>& items,
+                                             std::size_t max_padding = kMaxBodyPadding);
 
 // parse_inline_inputs with its failure as the API error
 // "Failed to parse inline request input: <message>" and the syntax hint.
-Result<InlineInputs> parse_api_inputs(const std::vector<std::string>& items);
+Result<InlineInputs> parse_api_inputs(const std::vector<std::string>& items,
+                                      std::size_t max_padding = kMaxBodyPadding);
 
 }  // namespace brv::public_api
