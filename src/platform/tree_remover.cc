@@ -218,17 +218,17 @@ void empty_tree_top(int top_fd, const char* spared, TreeWalk& walk) {
 
 // Empties the open directory `top` (the entry named `last` only once
 // nothing else is left, see remove_directory_tree); false when something
-// is left.
+// other than `last` is left, so that the top must stay as it is. Failures
+// on the way are noted in `walk`; the top's own removal tells whether they
+// left anything.
 bool empty_tree(int top, const char* last, TreeWalk& walk) {
   empty_tree_top(top, last, walk);
-  if (last != nullptr) {
-    // Only once nothing else is left.
-    bool others = false;
-    const bool read = visit_tree_entries(top, [&](const char* name) { others = others || std::strcmp(name, last) != 0; });
-    if (!read || others) return walk.fail(read ? ENOTEMPTY : errno);
-    if (take_tree_entry_apart(top, last, walk) == TreeStep::Changed) empty_tree_top(top, nullptr, walk);
-  }
-  return walk.error == 0;
+  if (last == nullptr) return true;
+  bool others = false;
+  const bool read = visit_tree_entries(top, [&](const char* name) { others = others || std::strcmp(name, last) != 0; });
+  if (!read || others) return walk.fail(read ? ENOTEMPTY : errno);
+  if (take_tree_entry_apart(top, last, walk) == TreeStep::Changed) empty_tree_top(top, nullptr, walk);
+  return true;
 }
 
 }  // namespace
@@ -259,10 +259,11 @@ TreeRemoval remove_directory_tree_at(int dir_fd, const char* path, const char* l
   // rmdir takes only an empty directory: a name that came to stand for
   // another one with something in it keeps it.
   struct stat named {};
-  if (::lstat(path, &named) != 0) return {errno == ENOENT ? 0 : errno};
-  if (named.st_dev != top.st_dev || named.st_ino != top.st_ino) return {};
+  if (::lstat(path, &named) != 0) return {errno == ENOENT ? walk.error : errno};
+  if (named.st_dev != top.st_dev || named.st_ino != top.st_ino) return {walk.error};
   if (::rmdir(path) == 0 || errno == ENOENT) return {};
-  return {errno};
+  walk.fail(errno);
+  return {walk.error};
 }
 
 }  // namespace brv::platform
