@@ -132,6 +132,18 @@ TEST(SkillInstallTest, ReplacingADeepSkillLeavesNothingOfTheOldCopy) {
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"my-skill"});
 }
 
+// A staged skill holding SKILL.md "new" in `parent`, for a test that runs
+// the descriptors out next. The sanitizer build checks a type the first
+// time it meets it through a pipe, which it could not make then: the
+// cause's text is made once here, before they run out.
+std::optional<StagingDirectory> stage_skill_before_descriptors_run_out(const fs::path& parent) {
+  auto staging = create_staging_directory(parent);
+  if (!staging) return std::nullopt;
+  write_file(staging->content() / "SKILL.md", "new");
+  (void)platform::SystemError::from_errno(EMFILE).shown_source();
+  return std::move(*staging);
+}
+
 // A previous copy that cannot be removed once the new skill is in place is
 // an error naming it, not a quiet success; the new skill stays installed.
 TEST(SkillInstallTest, APreviousCopyThatCannotBeRemovedIsReported) {
@@ -140,13 +152,8 @@ TEST(SkillInstallTest, APreviousCopyThatCannotBeRemovedIsReported) {
   write_file(target / "SKILL.md", "old");
   const fs::path report = dir.path().parent_path() / (dir.path().filename().string() + "-report");
   const int status = brv::testing::run_in_child([&] {
-    auto staging = create_staging_directory(dir.path());
+    std::optional<StagingDirectory> staging = stage_skill_before_descriptors_run_out(dir.path());
     if (!staging) return 10;
-    write_file(staging->content() / "SKILL.md", "new");
-    // The sanitizer build checks a type the first time it meets it through
-    // a pipe, which it could not make below: the cause's text is made once
-    // before the descriptors run out.
-    (void)platform::SystemError::from_errno(EMFILE).shown_source();
     // Once the new skill is in place, no descriptor is left to open: the
     // previous copy can then not be removed.
     std::vector<int> taken;
@@ -189,11 +196,8 @@ TEST(SkillInstallTest, ABackupDirectoryThatCannotBeMadeIsReportedWithItsCause) {
   write_file(target / "SKILL.md", "old");
   const fs::path report = dir.path().parent_path() / (dir.path().filename().string() + "-backup-report");
   const int status = brv::testing::run_in_child([&] {
-    auto staging = create_staging_directory(dir.path());
+    std::optional<StagingDirectory> staging = stage_skill_before_descriptors_run_out(dir.path());
     if (!staging) return 10;
-    write_file(staging->content() / "SKILL.md", "new");
-    // Made once before the descriptors run out (see the test above).
-    (void)platform::SystemError::from_errno(EMFILE).shown_source();
     std::vector<int> taken;
     for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) taken.push_back(fd);
     Status installed = install_downloaded_skill(std::move(*staging), target, true);
