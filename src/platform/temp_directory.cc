@@ -80,12 +80,8 @@ std::optional<TempDirectoryMarkText> temp_directory_mark_text(int dir_fd) {
 // or the errno of the failure. One short write: a run killed at any moment
 // leaves the old text, the start of the new one over it, or the new one.
 int write_temp_directory_mark(int mark_fd, std::string_view text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::pwrite(mark_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    done += static_cast<std::size_t>(n);
-  }
+  if (::lseek(mark_fd, 0, SEEK_SET) != 0) return errno;
+  if (const int code = write_all_or_errno(mark_fd, text)) return code;
   return ::ftruncate(mark_fd, static_cast<off_t>(text.size())) == 0 ? 0 : errno;
 }
 

@@ -303,12 +303,9 @@ protected:
   // Runs `brv args` from the work directory through /bin/sh, which first
   // runs `setup` (a umask, a limit) and then becomes brv.
   ProcessResult run_after(const std::string& setup, const std::vector<std::string>& args) const {
-    ProcessOptions process;
-    process.env = sandbox_.environment(options());
-    process.cwd = sandbox_.work();
-    std::vector<std::string> argv{"/bin/sh", "-c", setup + "; exec \"$0\" \"$@\"", brv_binary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, process);
+    BrvRunOptions run = options();
+    run.launcher = {"/bin/sh", "-c", setup + "; exec \"$0\" \"$@\""};
+    return sandbox_.run(args, run);
   }
 
   std::vector<std::string> work_entries() const {

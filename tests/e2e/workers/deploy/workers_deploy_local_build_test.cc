@@ -95,26 +95,24 @@ protected:
   fs::path release_path() const { return sandbox_.root() / "install-released"; }
   // Starts a deploy whose held install (add_held_npm) is on `options`' PATH,
   // sends it `sig` once the install has started, lets the install go and
-  // waits for both: how the deploy ended, none when it did not.
-  std::optional<platform::ExitStatus> deploy_ended_by(int sig, const BrvRunOptions& options) {
+  // waits for both; `status` is how the deploy ended. Call it through
+  // ASSERT_NO_FATAL_FAILURE.
+  void interrupt_held_deploy(int sig, const BrvRunOptions& options, std::optional<platform::ExitStatus>& status) {
     for (const char* name : {"install-started", "install-released", "install-ended"}) fs::remove(sandbox_.root() / name);
     platform::Spawned started = sandbox_.spawn({"workers", "deploy", "--local-build", "--name", "n"}, options);
-    EXPECT_TRUE(started.ok());
-    if (!started.ok()) return std::nullopt;
-    // Gone first on a failed expectation, so that the run can end.
+    ASSERT_TRUE(started.ok());
+    // Gone first on a failed assertion, so that the run can end.
     const HeldInstallRelease release_on_exit{release_path()};
-    const bool installing = wait_for([&] { return fs::exists(sandbox_.root() / "install-started"); },
-                                     std::chrono::seconds(30) * kSanitizerSlowdown);
-    EXPECT_TRUE(installing) << "the install never started";
-    if (installing) {
-      EXPECT_EQ(tmp_entries().size(), 1u);
-      for (const std::string& name : tmp_entries()) EXPECT_EQ(name.rfind("brv-deps-", 0), 0u) << name;
-    }
+    ASSERT_TRUE(wait_for([&] { return fs::exists(sandbox_.root() / "install-started"); },
+                         std::chrono::seconds(30) * kSanitizerSlowdown))
+        << "the install never started";
+    ASSERT_EQ(tmp_entries().size(), 1u);
+    EXPECT_EQ(tmp_entries()[0].rfind("brv-deps-", 0), 0u) << tmp_entries()[0];
+
     started.child->kill(sig);
-    const auto status = wait_with_deadline(*started.child);
-    EXPECT_TRUE(release_held_install()) << "the held install did not end";
-    EXPECT_TRUE(status) << "the interrupted deploy did not end";
-    return status;
+    status = wait_with_deadline(*started.child);
+    ASSERT_TRUE(release_held_install()) << "the held install did not end";
+    ASSERT_TRUE(status) << "the interrupted deploy did not end";
   }
   // Lets the held install go and waits until it has ended.
   bool release_held_install() const {
@@ -253,8 +251,8 @@ TEST_F(WorkersDeployLocalBuildTest, AnInterruptedInstallLeavesNoDependencyDirect
   for (int sig : {SIGKILL, SIGQUIT, SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     fs::remove(project_file());  // left by the deploy that went through
-    const auto status = deploy_ended_by(sig, options);
-    ASSERT_TRUE(status);
+    std::optional<platform::ExitStatus> status;
+    ASSERT_NO_FATAL_FAILURE(interrupt_held_deploy(sig, options, status));
     EXPECT_EQ(status->signal, sig);
     if (sig == SIGKILL) {
       EXPECT_EQ(tmp_entries().size(), 1u) << "nothing could remove it";
@@ -276,7 +274,8 @@ TEST_F(WorkersDeployLocalBuildTest, TheDependencyDirectoryWorksWhateverLocksTheF
   BrvRunOptions options = options_;
   options.path_prepend.push_back(fakes.bin_dir());
   for (auto& change : lock_rules_environment(LockRules::Nfs)) options.env.push_back(change);
-  ASSERT_TRUE(deploy_ended_by(SIGKILL, options));
+  std::optional<platform::ExitStatus> killed;
+  ASSERT_NO_FATAL_FAILURE(interrupt_held_deploy(SIGKILL, options, killed));
   ASSERT_EQ(tmp_entries().size(), 1u) << "nothing could remove it";
   auto next = run({"workers", "deploy", "--local-build", "--name", "n"}, options);
   ASSERT_EQ(next.exit_code, 0) << next.err;
