@@ -30,6 +30,14 @@ public:
     return source;
   }
 
+  // `source` with each of its causes, all shown with or without --verbose.
+  static std::shared_ptr<const ErrorSource> make_shown_always(const ErrorSource& source) {
+    auto copy = std::make_shared<ErrorSource>(source.text_,
+                                              source.cause_ ? make_shown_always(*source.cause_) : nullptr);
+    copy->shown_always_ = true;
+    return copy;
+  }
+
   // An operating-system error for errno `code`, e.g. "No such file or directory (os error 2)".
   static std::shared_ptr<const ErrorSource> from_errno(int code);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "error/result.h"
@@ -32,12 +33,18 @@ class FileLock {
 public:
   // Waits for the lock on the directory `dir`: the directory's own, or,
   // where a directory cannot be locked (NFS), that of the file
-  // kDirectoryLockFile in it, made when missing. Error: the I/O error
-  // "Failed to lock <dir>" with the system error.
+  // kDirectoryLockFile in it, made when missing. The two locks do not
+  // exclude each other: of two hosts sharing the directory, one that can
+  // lock it and one that cannot do not wait for each other. Error: the I/O
+  // error "Failed to lock <dir>" with the system error.
   static Result<FileLock> lock_directory(const std::filesystem::path& dir);
   // Waits for the lock on the regular file `path`; none when it does not
-  // exist. Error: the I/O error "Failed to lock <path>".
-  static Result<std::optional<FileLock>> lock_existing_file(const std::filesystem::path& path);
+  // exist. Error: the I/O error "Failed to lock <path>". Where only a file
+  // open for writing can be locked, the file is opened again so; `reopening`,
+  // when given, is called just before that (tests change what the name
+  // stands for there).
+  static Result<std::optional<FileLock>> lock_existing_file(const std::filesystem::path& path,
+                                                            const std::function<void()>& reopening = {});
 
   // True when `path` still names the locked file (it was not removed or
   // replaced while the lock was awaited).

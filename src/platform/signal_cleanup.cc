@@ -1,5 +1,6 @@
 #include "platform/signal_cleanup.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,7 +36,24 @@ int g_cleanup_live = 0;
 bool g_cleanup_installed[kCleanupSignalCount];
 struct sigaction g_cleanup_previous[kCleanupSignalCount];
 
+// How many CleanupSignalsHeld objects exist, and the signal one of them
+// holds back (0: none), for a thread other than the holding one that takes
+// a signal meanwhile.
+std::atomic<int> g_cleanup_holds{0};
+std::atomic<int> g_cleanup_pending{0};
+
+sigset_t cleanup_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kCleanupSignals) sigaddset(&set, sig);
+  return set;
+}
+
 void cleanup_on_signal(int sig) {
+  if (g_cleanup_holds.load() > 0) {
+    g_cleanup_pending.store(sig);
+    return;
+  }
   const int saved_errno = errno;
   for (CleanupSlot& slot : g_cleanup_slots) {
     if (!slot.in_use.exchange(false)) continue;
@@ -111,6 +129,22 @@ void keep_on_signal(int registration) {
       ::sigaction(kCleanupSignals[i], &g_cleanup_previous[i], nullptr);
       g_cleanup_installed[i] = false;
     }
+  }
+}
+
+CleanupSignalsHeld::CleanupSignalsHeld() {
+  const sigset_t held = cleanup_signal_set();
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  g_cleanup_holds.fetch_add(1);
+}
+
+CleanupSignalsHeld::~CleanupSignalsHeld() {
+  g_cleanup_holds.fetch_sub(1);
+  // What came to this thread is delivered as its mask is put back; what
+  // another thread took is raised again here.
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  if (g_cleanup_holds.load() == 0) {
+    if (const int sig = g_cleanup_pending.exchange(0)) ::raise(sig);
   }
 }
 

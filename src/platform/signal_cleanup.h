@@ -7,6 +7,8 @@
 // re-raises the signal with its previous disposition. A signal the process
 // ignores stays ignored.
 
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,21 @@ int remove_on_signal(const std::string& path, SignalCleanupKind kind, std::strin
 // with the last one). Remove the path itself first, so that no moment
 // exists when a signal would leave it behind.
 void keep_on_signal(int registration);
+
+// While an object exists, SIGINT, SIGTERM, SIGHUP and SIGQUIT wait: one
+// that comes meanwhile is delivered (removing the registered paths, ending
+// the process) once the object goes. A step that must not be left half-done
+// by them, such as the two renames that swap a copy for another, runs
+// while one exists. Keep such a step short: the user's Ctrl+C waits for it.
+class CleanupSignalsHeld {
+public:
+  CleanupSignalsHeld();
+  ~CleanupSignalsHeld();
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+private:
+  sigset_t previous_;  // this thread's mask before
+};
 
 }  // namespace brv::platform

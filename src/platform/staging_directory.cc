@@ -20,7 +20,14 @@ Expected<StagingDirectory, SystemError> StagingDirectory::around(TempDirectory d
                                                                  mode_t content_mode) {
   std::filesystem::path content = dir.path() / std::string(content_name);
   if (::mkdir(content.c_str(), content_mode) != 0) return SystemError::from_errno(errno);
-  return StagingDirectory(std::move(dir), std::move(content));
+  struct stat st {};
+  if (::lstat(content.c_str(), &st) != 0) return SystemError::from_errno(errno);
+  return StagingDirectory(std::move(dir), std::move(content), st.st_dev, st.st_ino);
+}
+
+bool StagingDirectory::content_in_place() const {
+  struct stat st {};
+  return ::lstat(content_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 }  // namespace brv::platform

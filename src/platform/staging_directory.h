@@ -35,12 +35,19 @@ public:
   // The folder that holds what is staged.
   const std::filesystem::path& content() const { return content_; }
 
+  // Whether the content folder is still the one made, under its name: not
+  // removed (or replaced) by anything else since, such as a sweep of another
+  // run that could not tell this one from a leftover.
+  bool content_in_place() const;
+
 private:
-  StagingDirectory(TempDirectory dir, std::filesystem::path content)
-      : dir_(std::move(dir)), content_(std::move(content)) {}
+  StagingDirectory(TempDirectory dir, std::filesystem::path content, dev_t device, ino_t inode)
+      : dir_(std::move(dir)), content_(std::move(content)), device_(device), inode_(inode) {}
 
   TempDirectory dir_;
   std::filesystem::path content_;
+  dev_t device_ = 0;  // the content folder's numbers when it was made
+  ino_t inode_ = 0;
 };
 
 }  // namespace brv::platform

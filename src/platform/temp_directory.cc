@@ -26,54 +26,62 @@ namespace fs = std::filesystem;
 // taking each new one before it is locked.
 constexpr int kTempDirectoryAttempts = 100;
 
-// What the mark of a kept directory says: not a start of any mark that
-// names a directory, so it is never taken for one, finished or not.
-constexpr std::string_view kKeptDirectoryText = "brv kept directory\n";
-
 // The longest mark read; every mark brv writes is shorter.
 constexpr off_t kLongestTempDirectoryMark = 256;
-
-// `name` is `prefix` followed by six ASCII letters or digits (the random
-// part mkdtemp fills in).
-bool is_temp_directory_name(std::string_view name, std::string_view prefix) {
-  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
-  for (char c : name.substr(prefix.size())) {
-    const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!alphanumeric) return false;
-  }
-  return true;
-}
 
 UniqueFd open_temp_directory(const fs::path& path) {
   return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// What the mark of the open directory `dir_fd` says: its device and inode
-// numbers and its birth time. `names` is false where the file system keeps
-// no birth time: the text then fits a later directory given the same
-// numbers as well, and is never taken as naming this one.
-struct TempDirectoryMarkText {
+// What names the open directory `dir_fd`: its device and inode numbers and
+// its birth time ("D I B"). `born` is false where the file system keeps no
+// birth time, or the system will not give it (statx refused: what fstat
+// gives is used): the text then fits a later directory given the same
+// numbers as well, and names none.
+struct TempDirectoryIdentity {
   std::string text;
-  bool names = false;
+  bool born = false;
 };
 
-std::optional<TempDirectoryMarkText> temp_directory_mark_text(int dir_fd) {
+std::optional<TempDirectoryIdentity> temp_directory_identity(int dir_fd) {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  std::string birth = "unborn";
+  bool born = false;
   struct statx dir {};
-  if (::statx(dir_fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &dir) != 0) return std::nullopt;
-  const bool born = (dir.stx_mask & STATX_BTIME) != 0;
-  std::string text = "brv temp directory " +
-                     std::to_string(static_cast<unsigned long long>(makedev(dir.stx_dev_major, dir.stx_dev_minor))) +
-                     " " + std::to_string(static_cast<unsigned long long>(dir.stx_ino)) + " ";
-  if (born) {
-    char birth[48];
-    std::snprintf(birth, sizeof birth, "%lld.%09u", static_cast<long long>(dir.stx_btime.tv_sec),
-                  static_cast<unsigned>(dir.stx_btime.tv_nsec));
-    text += birth;
+  if (::statx(dir_fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &dir) == 0) {
+    device = makedev(dir.stx_dev_major, dir.stx_dev_minor);
+    inode = dir.stx_ino;
+    born = (dir.stx_mask & STATX_BTIME) != 0;
+    if (born) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%lld.%09u", static_cast<long long>(dir.stx_btime.tv_sec),
+                    static_cast<unsigned>(dir.stx_btime.tv_nsec));
+      birth = text;
+    }
   } else {
-    text += "unborn";
+    struct stat st {};
+    if (::fstat(dir_fd, &st) != 0) return std::nullopt;
+    device = st.st_dev;
+    inode = st.st_ino;
   }
-  text += "\n";
-  return TempDirectoryMarkText{std::move(text), born};
+  return TempDirectoryIdentity{std::to_string(device) + " " + std::to_string(inode) + " " + birth, born};
+}
+
+// The marks brv writes. A directory's run holding its lock writes the text
+// naming it: that of a staging directory, or that of a kept one (which is
+// never emptied by a sweep, only removed once nothing but its mark is left
+// in it). A run that could not lock its directory writes one that names
+// none, so that no run with working locks ever takes its directory for a
+// dead run's: the lock being free proves nothing there.
+constexpr std::string_view kTempMarkStart = "brv temp directory ";
+constexpr std::string_view kKeptMarkStart = "brv kept directory ";
+constexpr std::string_view kUnlockedTempMark = "brv unlocked directory\n";
+// Also what builds before this one wrote for every kept directory.
+constexpr std::string_view kUnlockedKeptMark = "brv kept directory\n";
+
+std::string temp_directory_mark(std::string_view start, const TempDirectoryIdentity& identity) {
+  return std::string(start) + identity.text + "\n";
 }
 
 // Writes `text` over the start of the mark `mark_fd` and cuts it there; 0
@@ -85,20 +93,22 @@ int write_temp_directory_mark(int mark_fd, std::string_view text) {
   return ::ftruncate(mark_fd, static_cast<off_t>(text.size())) == 0 ? 0 : errno;
 }
 
-// The text a new directory's mark gets: the one naming it, or, for a kept
-// one, the one saying it is kept. 0 or the errno of the failure.
-int write_new_temp_directory_mark(int dir_fd, int mark_fd, bool kept) {
-  if (kept) return write_temp_directory_mark(mark_fd, kKeptDirectoryText);
-  const std::optional<TempDirectoryMarkText> mark = temp_directory_mark_text(dir_fd);
-  if (!mark) return errno;
-  return write_temp_directory_mark(mark_fd, mark->text);
+// Writes the mark of the directory `dir_fd`: a kept one's or a staging
+// one's, naming it when `locked` (its run holds the lock of the mark). 0 or
+// the errno of the failure.
+int write_new_temp_directory_mark(int dir_fd, int mark_fd, bool kept, bool locked) {
+  if (!locked) return write_temp_directory_mark(mark_fd, kept ? kUnlockedKeptMark : kUnlockedTempMark);
+  const std::optional<TempDirectoryIdentity> identity = temp_directory_identity(dir_fd);
+  if (!identity) return errno;
+  return write_temp_directory_mark(mark_fd, temp_directory_mark(kept ? kKeptMarkStart : kTempMarkStart, *identity));
 }
 
 // What the mark `mark_fd` of the directory `dir_fd` says. Named: that it is
-// that directory (only a mark of this user, a regular file, with a birth
-// time in it). Unfinished: the start of that text or nothing (its run was
-// killed while it wrote it). Foreign: anything else.
-enum class MarkState { Named, Unfinished, Foreign };
+// that directory, a staging one or a kept one (only a mark of this user, a
+// regular file, with a birth time in it). Unfinished: the start of such a
+// text or nothing (its run was killed while it wrote it). Foreign: anything
+// else, among them every mark that names no directory.
+enum class MarkState { Named, NamedKept, Unfinished, Foreign };
 
 MarkState read_temp_directory_mark(int dir_fd, int mark_fd) {
   struct stat st {};
@@ -106,12 +116,16 @@ MarkState read_temp_directory_mark(int dir_fd, int mark_fd) {
       st.st_size > kLongestTempDirectoryMark) {
     return MarkState::Foreign;
   }
-  const std::optional<TempDirectoryMarkText> expected = temp_directory_mark_text(dir_fd);
-  if (!expected) return MarkState::Foreign;
+  const std::optional<TempDirectoryIdentity> identity = temp_directory_identity(dir_fd);
+  if (!identity) return MarkState::Foreign;
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
   if (!text.empty() && !read_all_at(mark_fd, 0, text.data(), text.size())) return MarkState::Foreign;
-  if (text == expected->text) return expected->names ? MarkState::Named : MarkState::Foreign;
-  return expected->text.compare(0, text.size(), text) == 0 ? MarkState::Unfinished : MarkState::Foreign;
+  const std::string named = temp_directory_mark(kTempMarkStart, *identity);
+  const std::string kept = temp_directory_mark(kKeptMarkStart, *identity);
+  if (text == named) return identity->born ? MarkState::Named : MarkState::Foreign;
+  if (text == kept) return identity->born ? MarkState::NamedKept : MarkState::Foreign;
+  const bool started = named.compare(0, text.size(), text) == 0 || kept.compare(0, text.size(), text) == 0;
+  return started ? MarkState::Unfinished : MarkState::Foreign;
 }
 
 // How many entries the open directory `dir_fd` holds, counting no further
@@ -185,8 +199,9 @@ CheckedLeftover check_leftover(const fs::path& path, std::string_view prefix) {
   const MarkState mark = read_temp_directory_mark(leftover.dir.get(), leftover.mark.get());
   if (mark == MarkState::Named) {
     leftover.kind = Leftover::Marked;
-  } else if (mark == MarkState::Unfinished && count_temp_directory_entries(leftover.dir.get(), first) == 1 &&
-             first == kTempDirectoryMark) {
+  } else if ((mark == MarkState::Unfinished || mark == MarkState::NamedKept) &&
+             count_temp_directory_entries(leftover.dir.get(), first) == 1 && first == kTempDirectoryMark) {
+    // A kept one goes only while it keeps nothing.
     leftover.kind = Leftover::Bare;
   }
   return leftover;
@@ -201,6 +216,15 @@ Expected<fs::path, SystemError> make_unique_directory(const fs::path& parent, st
 }
 
 }  // namespace
+
+bool is_temp_directory_name(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  for (char c : name.substr(prefix.size())) {
+    const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alphanumeric) return false;
+  }
+  return true;
+}
 
 Expected<TempDirectory, SystemError> TempDirectory::create(const fs::path& parent, std::string_view prefix) {
   return make(parent, prefix, false);
@@ -237,13 +261,22 @@ Expected<TempDirectory, SystemError> TempDirectory::make(const fs::path& parent,
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
       if (!mark.valid()) code = errno;
     }
-    if (code == 0 && take_exclusive_lock(mark.get(), true) == LockTaken::Failed) code = errno;
+    LockTaken lock = LockTaken::Failed;
+    if (code == 0) {
+      lock = take_exclusive_lock(mark.get(), true);
+      if (lock == LockTaken::Failed) code = errno;
+    }
+    const bool locked = lock == LockTaken::Held;
+    if (code == 0) code = write_new_temp_directory_mark(dir.get(), mark.get(), kept, locked);
+    // Checked once the mark is written: an unlocked directory, whose mark is
+    // unfinished until then, may have been taken meanwhile.
     struct stat dir_stat {};
     struct stat mark_stat {};
     if (code == 0 && (::fstat(dir.get(), &dir_stat) != 0 || ::fstat(mark.get(), &mark_stat) != 0)) code = errno;
     if (code == 0 && (dir_stat.st_nlink == 0 || mark_stat.st_nlink == 0)) code = ENOENT;
-    if (code == 0) code = write_new_temp_directory_mark(dir.get(), mark.get(), kept);
-    if (code == 0) return TempDirectory(std::move(*made), registration, std::move(dir), std::move(mark), kept);
+    if (code == 0) {
+      return TempDirectory(std::move(*made), registration, std::move(dir), std::move(mark), kept, locked);
+    }
     if (registration >= 0) keep_on_signal(registration);
     // Taken by a sweep (ENOENT), or its name made anew by another run since
     // then (EEXIST): nothing there is ours to remove.
@@ -264,7 +297,8 @@ TempDirectory::TempDirectory(TempDirectory&& other) noexcept
       registration_(std::exchange(other.registration_, -1)),
       dir_(std::move(other.dir_)),
       mark_(std::move(other.mark_)),
-      kept_(std::exchange(other.kept_, false)) {}
+      kept_(std::exchange(other.kept_, false)),
+      locked_(std::exchange(other.locked_, false)) {}
 
 TempDirectory& TempDirectory::operator=(TempDirectory&& other) noexcept {
   if (this != &other) {
@@ -274,6 +308,7 @@ TempDirectory& TempDirectory::operator=(TempDirectory&& other) noexcept {
     dir_ = std::move(other.dir_);
     mark_ = std::move(other.mark_);
     kept_ = std::exchange(other.kept_, false);
+    locked_ = std::exchange(other.locked_, false);
   }
   return *this;
 }
@@ -286,6 +321,7 @@ void TempDirectory::give_up() {
   dir_.reset();
   mark_.reset();  // the lock goes last
   kept_ = false;
+  locked_ = false;
   path_.clear();
 }
 
@@ -297,9 +333,21 @@ void TempDirectory::remove() {
   give_up();
 }
 
+std::optional<SystemError> TempDirectory::stop_keeping() {
+  if (path_.empty() || !kept_) return std::nullopt;
+  const int registration = remove_on_signal(path_.string(), SignalCleanupKind::Directory, kTempDirectoryMark);
+  if (registration < 0) return SystemError::from_errno(errno);
+  registration_ = registration;
+  kept_ = false;
+  if (const int code = write_new_temp_directory_mark(dir_.get(), mark_.get(), false, locked_)) {
+    return SystemError::from_errno(code);
+  }
+  return std::nullopt;
+}
+
 std::optional<SystemError> TempDirectory::remove_now() {
   if (path_.empty()) return std::nullopt;
-  if (kept_) (void)write_new_temp_directory_mark(dir_.get(), mark_.get(), false);
+  if (kept_) (void)write_new_temp_directory_mark(dir_.get(), mark_.get(), false, locked_);
   const TreeRemoval removal = remove_directory_tree_at(dir_.get(), path_.c_str(), kTempDirectoryMark);
   give_up();
   if (removal) return std::nullopt;
@@ -331,6 +379,14 @@ void remove_stale_temp_directories(const fs::path& parent, std::string_view pref
        it.increment(ec)) {
     remove_stale_temp_directory(it->path(), prefix);
   }
+}
+
+bool is_temp_directory_held(const fs::path& path) {
+  const UniqueFd dir = open_temp_directory(path);
+  if (!dir.valid()) return false;
+  const UniqueFd mark(
+      ::openat(dir.get(), kTempDirectoryMark, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return mark.valid() && take_exclusive_lock(mark.get(), false) == LockTaken::Busy;
 }
 
 }  // namespace brv::platform

@@ -28,12 +28,20 @@
 // that names it: an empty one, or one holding nothing but an unfinished
 // mark (what a run killed while it made and marked its directory leaves).
 //
-// Where a file system keeps no birth times, a mark cannot tell its
-// directory from a later one: it is written all the same, but never taken
-// as naming the directory, so a leftover there stays for the user to remove
-// rather than a folder of the user's be taken for it. Where a file system
-// keeps no locks at all, directories are made and used without one, and
-// the sweep takes nothing it cannot lock: only empty directories go.
+// A directory is proven dead only when the run that made it held its lock
+// and the lock is free now. So a run that cannot lock its directory (the
+// file system refuses locks, here or on another host of the mount) writes
+// a mark that names none: a run elsewhere whose locks work would find the
+// lock free and take a live directory for a leftover. Where a file system
+// keeps no birth times, or the system refuses statx (what fstat gives is
+// used), a mark cannot tell its directory from a later one: it is written
+// all the same, but never taken as naming the directory. Such leftovers
+// stay for the user to remove rather than a folder of anyone's be taken for
+// one; where nothing can be locked the sweep takes only empty directories.
+//
+// A kept directory's mark names it as kept: a sweep never empties it, and
+// removes it only once nothing but its mark is left in it (what a run
+// killed before it moved anything into it leaves).
 //
 // What is staged lives in a subfolder of the directory (see
 // staging_directory.h), never beside the mark: the mark then never meets
@@ -67,9 +75,9 @@ public:
 
   // The same, for a directory that holds what must outlive an interrupted
   // run (the previous copy of something being replaced): it is locked, and
-  // its mark says it is to be kept instead of naming it, so neither
-  // dropping the object nor a signal removes it; only remove_now() does.
-  // Left behind, it is never swept.
+  // its mark says it is to be kept, so neither dropping the object nor a
+  // signal removes it; only remove_now() does, or stop_keeping() lets them.
+  // Left behind, it is swept only while its mark is all it holds.
   static Expected<TempDirectory, SystemError> create_kept(const std::filesystem::path& parent,
                                                           std::string_view prefix);
 
@@ -81,6 +89,13 @@ public:
 
   const std::filesystem::path& path() const { return path_; }
 
+  // Makes a kept directory an ordinary one, once what it keeps is safe
+  // elsewhere: marked as brv's and removed with everything in it when the
+  // object goes or a signal ends the run. The system error when it could not
+  // be registered for the signals or marked (it is then removed all the
+  // same when the object goes, but stays if a signal comes first).
+  std::optional<SystemError> stop_keeping();
+
   // Removes the directory now with everything in it (a kept one is marked
   // as brv's first) and gives it up; the system error of the first step
   // that failed when something of it is left. One that could not be wholly
@@ -88,12 +103,13 @@ public:
   std::optional<SystemError> remove_now();
 
 private:
-  TempDirectory(std::filesystem::path path, int registration, UniqueFd dir, UniqueFd mark, bool kept)
+  TempDirectory(std::filesystem::path path, int registration, UniqueFd dir, UniqueFd mark, bool kept, bool locked)
       : path_(std::move(path)),
         registration_(registration),
         dir_(std::move(dir)),
         mark_(std::move(mark)),
-        kept_(kept) {}
+        kept_(kept),
+        locked_(locked) {}
   static Expected<TempDirectory, SystemError> make(const std::filesystem::path& parent, std::string_view prefix,
                                                    bool kept);
   void remove();
@@ -104,15 +120,25 @@ private:
   UniqueFd dir_;           // the directory itself, which is what is removed
   UniqueFd mark_;          // the mark, open for reading and writing, locked
   bool kept_ = false;      // made by create_kept and not yet marked as brv's
+  bool locked_ = false;    // the lock of the mark is held (the file system keeps locks)
 };
+
+// Whether `name` is `prefix` followed by six ASCII letters or digits: the
+// name of a directory TempDirectory makes with that prefix.
+bool is_temp_directory_name(std::string_view name, std::string_view prefix);
 
 // Whether `path` is a leftover of `prefix`: a directory (not a link) named
 // `prefix` and six letters or digits, owned by this user, whose lock nobody
 // holds (its owner is gone), and which either carries a mark of this user
-// that names it or holds nothing but, at most, an unfinished mark. A live
+// that names it or holds nothing but, at most, an unfinished mark or the
+// mark naming it as kept. A live
 // one of another run is not; neither is a user's own directory of that
 // name with something in it, whatever mark it carries.
 bool is_stale_temp_directory(const std::filesystem::path& path, std::string_view prefix);
+
+// Whether a live run holds the directory `path` that TempDirectory made:
+// the lock of its mark is taken (never where the file system keeps none).
+bool is_temp_directory_held(const std::filesystem::path& path);
 
 // Removes, in `parent`, the leftovers of `prefix` (see
 // is_stale_temp_directory): what TempDirectory objects of processes that

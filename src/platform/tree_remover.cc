@@ -4,17 +4,22 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The walk holds no stack of open directories, so no depth is too deep: the
 // tree is taken apart from its top. Each directory just below the top is
 // emptied, its files unlinked and its own directories moved up to the top
 // under fresh names, and then removed; the top is read again until nothing
-// is left. Every directory moves at most once, so the walk ends.
+// is left. Every directory moves at most once, so the walk ends. A
+// directory of another mount than the top's (a mount point) is never
+// opened, moved or changed: it stays in the directory that holds it, which
+// stays too (though it may have been moved up to the top itself).
 
 namespace brv::platform {
 namespace {
@@ -62,6 +67,64 @@ char* put_tree_digits(char* out, unsigned long value) {
   return out;
 }
 
+// Where a directory lies: its device and, where the system tells it, its
+// mount. A folder bind-mounted from the same file system has the device of
+// what is around it, but a mount of its own.
+struct TreePlace {
+  dev_t device = 0;
+  std::uint64_t mount = 0;
+  bool mount_known = false;
+};
+
+// Looks up where the entry `name` of `dir_fd` lies, not following a link
+// (`flags` AT_EMPTY_PATH with an empty name: `dir_fd` itself). False when
+// it cannot be looked at.
+bool look_up_tree_place(int dir_fd, const char* name, int flags, TreePlace& place) {
+  struct statx sx {};
+  if (::statx(dir_fd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &sx) == 0) {
+    place.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    place.mount = sx.stx_mnt_id;
+    place.mount_known = (sx.stx_mask & STATX_MNT_ID) != 0;
+    return true;
+  }
+  // Where statx is refused (a container's profile may), the device alone
+  // tells: a folder bind-mounted from the tree's own file system is then
+  // not told apart.
+  struct stat st {};
+  if (::fstatat(dir_fd, name, &st, flags | AT_SYMLINK_NOFOLLOW) != 0) return false;
+  place = TreePlace{st.st_dev, 0, false};
+  return true;
+}
+
+// What one removal carries along: where its top lies, the serial of the
+// next fresh name and the system error of the first step that failed (0:
+// none yet). Later failures are mostly that first one's consequences (a
+// directory left non-empty), so the first is the cause worth reporting.
+struct TreeWalk {
+  TreePlace top;
+  bool top_known = false;  // false until the top is open
+  unsigned long serial = 0;
+  int error = 0;
+  // Notes `code` unless a failure was noted already; false, for returning.
+  bool fail(int code) {
+    if (error == 0) error = code;
+    return false;
+  }
+  // Takes where the top, open as `top_fd`, lies; false when it cannot.
+  bool settle_top(int top_fd) {
+    top_known = look_up_tree_place(top_fd, "", AT_EMPTY_PATH, top);
+    return top_known;
+  }
+  // Whether the entry `name` of `dir_fd` (see look_up_tree_place) is seen
+  // to lie on another device or mount than the top. One that cannot be
+  // looked at is not: the step that follows fails on it by itself.
+  bool elsewhere(int dir_fd, const char* name, int flags) const {
+    TreePlace place;
+    if (!top_known || !look_up_tree_place(dir_fd, name, flags, place)) return false;
+    return place.device != top.device || (place.mount_known && top.mount_known && place.mount != top.mount);
+  }
+};
+
 // Gives the owner of the directory `name` of `parent_fd` read, write and
 // search permission on it where some is missing. The mode is changed
 // through a descriptor of the directory itself, opened without following
@@ -70,12 +133,13 @@ char* put_tree_digits(char* out, unsigned long value) {
 // the directory (one its owner may not read cannot be opened for reading);
 // fchmod refuses such a descriptor, so its entry in /proc, which names
 // exactly that directory, is changed instead; without /proc, a descriptor
-// opened for reading is used.
-void open_up_tree_mode(int parent_fd, const char* name) {
+// opened for reading is used. A directory of another mount keeps its mode.
+void open_up_tree_mode(int parent_fd, const char* name, const TreeWalk& walk) {
   const int fd = ::openat(parent_fd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
-  const bool nothing_to_do = ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IRWXU) == S_IRWXU;
+  const bool nothing_to_do = ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IRWXU) == S_IRWXU ||
+                             walk.elsewhere(fd, "", AT_EMPTY_PATH);
   const mode_t mode = (st.st_mode & 07777) | S_IRWXU;
   static constexpr char kProcFd[] = "/proc/self/fd/";
   char proc[48];
@@ -94,28 +158,18 @@ void open_up_tree_mode(int parent_fd, const char* name) {
 }
 
 // Whether the entry `name` of `parent_fd` is a directory (not a link to
-// one); its owner is given read, write and search permission on it where
-// some is missing, so that it can be read, emptied and moved.
-bool open_up_tree_directory(int parent_fd, const char* name) {
+// one) of the tree's own mount; its owner is given read, write and search
+// permission on it where some is missing, so that it can be read, emptied
+// and moved. A directory of another mount (a mount point) is not the
+// tree's to take apart: it is left as it is and EBUSY, what removing it
+// would give, is noted in `walk`.
+bool open_up_tree_directory(int parent_fd, const char* name, TreeWalk& walk) {
   struct stat st {};
   if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU) open_up_tree_mode(parent_fd, name);
+  if (walk.elsewhere(parent_fd, name, 0)) return walk.fail(EBUSY);
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) open_up_tree_mode(parent_fd, name, walk);
   return true;
 }
-
-// What one removal carries along: the serial of the next fresh name and
-// the system error of the first step that failed (0: none yet). Later
-// failures are mostly that first one's consequences (a directory left
-// non-empty), so the first is the cause worth reporting.
-struct TreeWalk {
-  unsigned long serial = 0;
-  int error = 0;
-  // Notes `code` unless a failure was noted already; false, for returning.
-  bool fail(int code) {
-    if (error == 0) error = code;
-    return false;
-  }
-};
 
 // Writes ".brv-rm-<serial>" into `out`, which holds at least 32 bytes.
 void tree_serial_name(char* out, unsigned long serial) {
@@ -165,13 +219,19 @@ TreeStep take_tree_entry_apart(int top_fd, const char* name, TreeWalk& walk) {
   if (unlinked == TreeUnlink::Gone) return TreeStep::Removed;
   if (unlinked == TreeUnlink::Failed) return TreeStep::Stuck;
   const int refused = errno;  // EISDIR, or EPERM: a directory, or a file that may not go
-  if (!open_up_tree_directory(top_fd, name)) {
+  if (!open_up_tree_directory(top_fd, name, walk)) {
     walk.fail(refused);
     return TreeStep::Stuck;
   }
   const int fd = ::openat(top_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     walk.fail(errno);
+    return TreeStep::Stuck;
+  }
+  // What was opened is checked again: a mount made meanwhile is not entered.
+  if (walk.elsewhere(fd, "", AT_EMPTY_PATH)) {
+    ::close(fd);
+    walk.fail(EBUSY);
     return TreeStep::Stuck;
   }
   bool changed = false;
@@ -184,7 +244,7 @@ TreeStep take_tree_entry_apart(int top_fd, const char* name, TreeWalk& walk) {
       bool done = step == TreeUnlink::Gone;
       if (step == TreeUnlink::Kept) {
         const int refused = errno;
-        done = open_up_tree_directory(fd, entry) ? move_to_tree_top(fd, entry, top_fd, walk) : walk.fail(refused);
+        done = open_up_tree_directory(fd, entry, walk) ? move_to_tree_top(fd, entry, top_fd, walk) : walk.fail(refused);
       }
       pass_changed = pass_changed || done;
     });
@@ -238,9 +298,14 @@ TreeRemoval remove_directory_tree(const char* path, const char* last) {
   const TreeUnlink unlinked = unlink_tree_entry(AT_FDCWD, path, walk);
   if (unlinked != TreeUnlink::Kept) return {walk.error};
   const int refused = errno;  // EISDIR, or EPERM: a directory, or a file that may not go
-  if (!open_up_tree_directory(AT_FDCWD, path)) return {refused};
+  if (!open_up_tree_directory(AT_FDCWD, path, walk)) return {refused};
   const int top = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (top < 0) return {errno};
+  if (!walk.settle_top(top)) {
+    const int code = errno;
+    ::close(top);
+    return {code};
+  }
   const bool emptied = empty_tree(top, last, walk);
   ::close(top);
   if (!emptied) return {walk.error};
@@ -255,6 +320,7 @@ TreeRemoval remove_directory_tree_at(int dir_fd, const char* path, const char* l
   if (::fstat(dir_fd, &top) != 0) return {errno};
   if (!S_ISDIR(top.st_mode)) return {ENOTDIR};
   if ((top.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(dir_fd, (top.st_mode & 07777) | S_IRWXU) != 0) return {errno};
+  if (!walk.settle_top(dir_fd)) return {errno};
   if (!empty_tree(dir_fd, last, walk)) return {walk.error};
   // rmdir takes only an empty directory: a name that came to stand for
   // another one with something in it keeps it.

@@ -14,6 +14,11 @@ struct TreeRemoval {
 
 // Removes `path` with everything below it, however deeply nested, never
 // following a link: a link is removed itself and what it leads to stays.
+// Never descends into another file system: a directory mounted in the tree
+// (a file system, or a folder bind-mounted there) stays in its directory
+// with everything in it, neither emptied, moved nor changed; everything
+// else that can go goes, and the removal fails (EBUSY where nothing failed
+// before).
 // Directories without read, write or search permission for their owner are
 // opened up first: each is opened without following links (a link swapped
 // in for it is never followed) and its mode changed through that

@@ -81,6 +81,11 @@ Status download::run(Context& ctx, const Args& args) {
     return CliError::io(fmt::format("Failed to create a staging directory in {}", parent.string()),
                         staging.error().shown_source());
   }
+  for (const fs::path& copy : preserved_skill_copies(parent)) {
+    ctx.warning(fmt::format("A previous copy of a skill, left by an interrupted download, is preserved at {}; move "
+                            "it back or remove it.",
+                            copy.string()));
+  }
   SkillDocument skill{name, description, body, std::string(args.page)};
   BRV_TRY(std::string text, render_skill_md(skill));
   if (auto failure = platform::create_file_whole(staging->content() / "SKILL.md", text, 0644)) {

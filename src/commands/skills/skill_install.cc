@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 
 #include <fmt/format.h>
 
 #include "error/cli_error.h"
 #include "ids/id_text.h"
+#include "platform/signal_cleanup.h"
 #include "text/ascii.h"
 
 namespace brv::commands::skills {
@@ -27,7 +31,7 @@ Expected<StagingDirectory, platform::SystemError> create_staging_directory(const
 }
 
 CliError skill_file_error(std::string message, const error::SourcePtr& cause) {
-  return CliError::io(std::move(message), cause ? error::ErrorSource::make_shown_always(cause->text()) : nullptr);
+  return CliError::io(std::move(message), cause ? error::ErrorSource::make_shown_always(*cause) : nullptr);
 }
 
 std::error_code rename_path(const fs::path& from, const fs::path& to) {
@@ -55,15 +59,38 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
                           made.error().shown_source());
     }
     backup = std::move(*made);
-    if (std::error_code ec = rename(target, backup->path() / "previous")) {
-      (void)backup->remove_now();
-      return skill_install_io(fmt::format("Failed to move {} aside", target.string()), ec);
+  }
+  // From the moment the target moves aside until a skill is in its place
+  // again, the signals that clean up wait: a Ctrl+C there would remove the
+  // staged copy with the target gone, the previous one hidden in the
+  // backup. Once the new one is in place the backup is an ordinary staging
+  // directory, which a signal removes with the previous copy.
+  std::error_code moved;
+  std::optional<std::string> preserved;
+  {
+    const platform::CleanupSignalsHeld held;
+    if (backup) {
+      if (std::error_code ec = rename(target, backup->path() / "previous")) {
+        (void)backup->remove_now();
+        return skill_install_io(fmt::format("Failed to move {} aside", target.string()), ec);
+      }
+    }
+    // The staging directory keeps its mark throughout: once the skill has
+    // left it, it holds nothing else, and an interruption before it is
+    // removed leaves it to the next download's sweep.
+    moved = rename(staging.content(), target);
+    if (backup && !moved) {
+      (void)backup->stop_keeping();
+    } else if (backup) {
+      const fs::path previous = backup->path() / "previous";
+      if (!rename(previous, target)) {
+        (void)backup->remove_now();
+        backup.reset();
+      } else {
+        preserved = previous.string();
+      }
     }
   }
-  // The staging directory keeps its mark throughout: once the skill has
-  // left it, it holds nothing else, and an interruption before it is
-  // removed leaves it to the next download's sweep.
-  const std::error_code moved = rename(staging.content(), target);
   if (!moved) {
     if (backup) {
       const fs::path left = backup->path();
@@ -78,15 +105,26 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
     return {};
   }
   std::string message = fmt::format("Failed to move the downloaded skill into {}", target.string());
-  if (backup) {
-    const fs::path previous = backup->path() / "previous";
-    if (!rename(previous, target)) {
-      (void)backup->remove_now();
-    } else {
-      message += fmt::format("; the previous copy is preserved at {}", previous.string());
-    }
-  }
+  if (preserved) message += fmt::format("; the previous copy is preserved at {}", *preserved);
   return skill_install_io(std::move(message), moved);
+}
+
+std::vector<fs::path> preserved_skill_copies(const fs::path& parent) {
+  std::vector<fs::path> copies;
+  std::error_code ec;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& dir = it->path();
+    if (!platform::is_temp_directory_name(dir.filename().string(), kBackupPrefix)) continue;
+    struct stat entry {};
+    struct stat previous {};
+    if (::lstat(dir.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode) || entry.st_uid != ::geteuid()) continue;
+    if (::lstat((dir / platform::kTempDirectoryMark).c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) continue;
+    if (::lstat((dir / "previous").c_str(), &previous) != 0) continue;
+    if (platform::is_temp_directory_held(dir)) continue;  // a download at work
+    copies.push_back(dir / "previous");
+  }
+  std::sort(copies.begin(), copies.end());
+  return copies;
 }
 
 bool is_skill_md_name(std::string_view name) { return text::ascii_iequals(name, "SKILL.md"); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "error/error_source.h"
 #include "error/result.h"
@@ -35,9 +36,9 @@ Expected<StagingDirectory, platform::SystemError> create_staging_directory(const
 
 // The failure to write or create a file of a downloaded skill: `message`
 // names it where it is to be once installed (the staging directory is gone
-// by the time the message is read), and the system's reason is shown
-// without --verbose too, as the user has to act on it (a full disk, a
-// quota, no inodes left).
+// by the time the message is read), and the whole cause, down to the
+// system's reason, is shown without --verbose too, as the user has to act
+// on it (a full disk, a quota, no inodes left, a file where a folder goes).
 CliError skill_file_error(std::string message, const error::SourcePtr& cause);
 
 // Renames `from` to `to`; a test substitutes it to make renames fail.
@@ -53,8 +54,10 @@ CliError existing_skill_directory_error(const std::filesystem::path& target);
 // links) is refused without `force`; with it, it is moved to
 // "<backup>/previous" first (the backup "<parent>/.brv-skill-backup-XXXXXX"
 // is never removed by an interruption: it may hold the only copy) and put
-// back when the final move fails. Once the new skill is in place the backup
-// is removed, however deep; one that cannot be wholly removed is an error
+// back when the final move fails. The signals that clean up wait across
+// the moves, so one handled there leaves a skill in place, the previous or
+// the new one. Once the new skill is in place the backup is removed, however
+// deep; one that cannot be wholly removed is an error
 // naming it and the system's cause (the new skill stays installed), and
 // what is left of it carries brv's mark, so the next download there sweeps
 // it.
@@ -63,6 +66,11 @@ CliError existing_skill_directory_error(const std::filesystem::path& target);
 //       hint "The downloaded skill is installed at <target>; remove <backup> yourself."
 Status install_downloaded_skill(StagingDirectory staging, const std::filesystem::path& target, bool force,
                                 const SkillRename& rename = rename_path);
+
+// The previous copies of skills that downloads which were killed while
+// they replaced them left in the backup directories of `parent`
+// ("<backup>/previous"), sorted; none of a download still at work.
+std::vector<std::filesystem::path> preserved_skill_copies(const std::filesystem::path& parent);
 
 // The file name an attachment called `name` is written under: its last
 // "/"- or "\"-separated component, trimmed; none for "", ".", ".." and

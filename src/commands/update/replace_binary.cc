@@ -67,6 +67,14 @@ Status replace_running_binary(int new_program, const std::filesystem::path& targ
   // removed with whatever it still holds when it goes, on every way out.
   auto staging = platform::StagingDirectory::create(directory, kUpdateStagingPrefix, "program", 0700);
   if (!staging) {
+    // The advice to reinstall elsewhere only where the folder takes no
+    // staging directory (refused, read-only, missing, its name too long for
+    // one); any other failure is told as it is.
+    const int code = staging.error().code;
+    if (code != EACCES && code != EPERM && code != EROFS && code != ENAMETOOLONG && code != ENOENT &&
+        code != ENOTDIR) {
+      return CliError::io("Failed to install new binary", staging.error().shown_source());
+    }
     return CliError::io("Cannot write to " + target.string() +
                             "; reinstall to a writable directory with `curl -fsSL " + std::string(release_base_url) +
                             " | BRV_INSTALL_DIR=\"$HOME/.local/bin\" bash`",

@@ -28,9 +28,11 @@ inline constexpr std::string_view kUpdateStagingPrefix = ".brv-update-";
 
 // Failures: the I/O error "Cannot write to <target>; reinstall to a writable
 // directory with `curl -fsSL <base> | BRV_INSTALL_DIR="$HOME/.local/bin"
-// bash`", with the system's reason, when no staging directory can be made
-// beside the target; the I/O error "Failed to install new binary" when
-// copying, flushing or renaming fails; the user errors of
+// bash`", with the system's reason, when the target's folder takes no
+// staging directory (EACCES, EPERM, EROFS, ENAMETOOLONG, ENOENT, ENOTDIR);
+// the I/O error "Failed to
+// install new binary" when it cannot be made otherwise, or copying,
+// flushing or renaming fails; the user errors of
 // check_new_program.
 Status replace_running_binary(int new_program, const std::filesystem::path& target,
                               std::string_view release_base_url);

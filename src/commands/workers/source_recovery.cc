@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
 
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 
 #include "archive/entry_path.h"
 #include "archive/extract.h"
@@ -45,14 +47,37 @@ bool is_project_relative_file(const fs::path& path) {
   return archive::safe_relative(parts).has_value() && !parts.empty();
 }
 
+// The folder of a staging directory that what is extracted goes into.
+constexpr const char* kStagedProjectName = "project";
+
 // The staging directory with its "project" folder, removed with what it
 // still holds when the recovery ends or a signal ends the run.
 Result<platform::StagingDirectory> create_recovery_staging(const fs::path& base) {
   auto made = platform::TempDirectory::create(base, kSourceStagingPrefix);
   if (!made) return CliError::io("Failed to create worker source staging directory", made.error().shown_source());
-  auto staging = platform::StagingDirectory::around(std::move(made).value(), "project", 0777);
+  auto staging = platform::StagingDirectory::around(std::move(made).value(), kStagedProjectName, 0777);
   if (!staging) return CliError::io("Failed to create staged project directory", staging.error().source());
   return std::move(staging).value();
+}
+
+// Whether `path` is a staging directory of a recovery, as far as its looks
+// tell (whether its run is gone is not asked): a directory (not a link) of
+// that name holding brv's mark as a regular file and nothing else but the
+// staged project's folder. A folder of the user's with something of theirs
+// in it is not one, whatever mark it carries.
+bool is_marked_source_staging(const fs::path& path) {
+  if (!platform::is_temp_directory_name(path.filename().string(), kSourceStagingPrefix)) return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (::lstat((path / platform::kTempDirectoryMark).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::error_code ec;
+  fs::directory_iterator it(path, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path name = it->path().filename();
+    if (name == platform::kTempDirectoryMark) continue;
+    if (name != kStagedProjectName || !it->is_directory(ec) || it->is_symlink(ec)) return false;
+  }
+  return !ec;
 }
 
 Status remove_if_present(const fs::path& path) {
@@ -135,6 +160,9 @@ Status check_download_destination(const fs::path& destination, const std::option
   }
 
   bool empty = false;
+  // The staging directories of other runs that stand in the way: killed
+  // ones that cannot be proven dead, or live ones.
+  std::vector<std::string> leftovers;
   if (S_ISDIR(st.st_mode)) {
     std::error_code ec;
     fs::directory_iterator it(destination, ec);
@@ -143,10 +171,25 @@ Status check_download_destination(const fs::path& destination, const std::option
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ignored && same_components(it->path(), *ignored)) continue;
       if (platform::is_stale_temp_directory(it->path(), kSourceStagingPrefix)) continue;
+      if (is_marked_source_staging(it->path())) {
+        leftovers.push_back(it->path().filename().string());
+        continue;
+      }
       empty = false;
       break;
     }
     if (ec) return io_error("Failed to inspect destination contents", ec);
+  }
+  if (empty && !leftovers.empty()) {
+    std::sort(leftovers.begin(), leftovers.end());
+    std::vector<std::string> paths;
+    for (const std::string& name : leftovers) paths.push_back((destination / name).string());
+    const bool one = leftovers.size() == 1;
+    return error::user_error_with_hint(
+        fmt::format("{} holds {}, left by {}.", shown, fmt::join(leftovers, ", "),
+                    one ? "an interrupted download" : "interrupted downloads"),
+        fmt::format("Remove {} once no other download into {} is running, then try again.", fmt::join(paths, ", "),
+                    shown));
   }
   if (!empty) {
     return error::user_error_with_hint("Download destination must be a new or empty directory, not a symlink.",
@@ -170,10 +213,11 @@ Status install_worker_source(const archive::SanitizedArchive& archive, const fs:
   fs::create_directories(parent, ec);
   if (ec) return io_error("Failed to create download parent directories", ec);
 
-  BRV_TRY_STATUS(check_download_destination(destination, std::nullopt, skip_cwd_check));
+  // D is checked by the name the user gave it, which its errors show.
+  BRV_TRY_STATUS(check_download_destination(dir, std::nullopt, skip_cwd_check));
 
-  const fs::path base = fs::exists(destination, ec) ? destination : parent;
-  BRV_TRY(platform::StagingDirectory staging, create_recovery_staging(base));
+  const bool staged_in_destination = fs::exists(destination, ec);
+  BRV_TRY(platform::StagingDirectory staging, create_recovery_staging(staged_in_destination ? destination : parent));
   const fs::path& project = staging.content();
 
   auto extracted = archive::extract_archive_safely(archive, project);
@@ -185,7 +229,9 @@ Status install_worker_source(const archive::SanitizedArchive& archive, const fs:
   BRV_TRY_STATUS(remove_if_present(config_file));
   BRV_TRY_STATUS(config::write_workers_json(config_file, config));
 
-  BRV_TRY_STATUS(check_download_destination(destination, staging.path(), skip_cwd_check));
+  std::optional<fs::path> own_staging;
+  if (staged_in_destination) own_staging = dir / staging.path().filename();
+  BRV_TRY_STATUS(check_download_destination(dir, own_staging, skip_cwd_check));
   return move_into_place(project, destination, dir);
 }
 

@@ -36,17 +36,24 @@ Status check_source_recovery_destination(const std::filesystem::path& dir,
 // Fails unless `destination` does not exist or is a real directory holding
 // nothing but `ignored` and staging directories that recoveries which are
 // gone left behind (a live one of another run counts); and, unless
-// `skip_cwd_check`, is not the working directory.
+// `skip_cwd_check`, is not the working directory. Where all that is in the
+// way is staging directories carrying brv's mark and nothing of anyone
+// else's (one a killed recovery left where its death cannot be proven, or
+// one of another run at work), the error names them; `destination` is
+// shown as given.
 //   I/O  "Failed to inspect <destination>", "Failed to read <destination>",
 //        "Failed to inspect destination contents"
 //   user "Cannot replace the current working directory." hint "Choose a separate new or empty directory with --dir."
+//   user "<destination> holds <name>, left by an interrupted download."
+//        hint "Remove <destination>/<name> once no other download into <destination> is running, then try again."
+//        (several: "holds <a>, <b>, left by interrupted downloads.", "Remove <destination>/<a>, <destination>/<b> …")
 //   user "Download destination must be a new or empty directory, not a symlink." hint "Choose an empty directory with --dir."
 Status check_download_destination(const std::filesystem::path& destination,
                                   const std::optional<std::filesystem::path>& ignored, bool skip_cwd_check);
 
 // Installs a checked source archive at `dir` (as the user gave it):
 //   1. the destination D is `dir` made absolute; its parent is created;
-//      D is checked again;
+//      D is checked again (as `dir`, which its errors show);
 //   2. a staging directory ".brv-source-XXXXXX" is made in D when D
 //      exists, else beside it, with "project" inside (stale ones there are
 //      swept first; its mark stays beside "project", so nothing of it is

@@ -756,5 +756,25 @@ TEST_F(SkillsDownloadE2eTest, AFileThatCannotBeWrittenIsNamedInTheSkillWithTheRe
   }
 }
 
+// An attachment that stands where the archive needs a folder: the error
+// names the folder and gives the system's reason, not only the name the
+// archive reader failed at.
+TEST_F(SkillsDownloadE2eTest, AFolderThatCannotBeCreatedIsShownWithTheSystemsReason) {
+  route_page(R"({"markdown":"# My Skill\n","truncated":false})",
+             stored_file("docs") + "," + stored_file("skill-files.zip"));
+  server_.route("GET", "/files/docs", FakeResponse::text(200, "a file\n"));
+  FakeResponse zip = FakeResponse::text(200, zip_of_entries({{"docs/a.txt", "a\n"}}));
+  zip.content_type = "application/zip";
+  server_.route("GET", "/files/skill-files.zip", zip);
+  fs::create_directories(sandbox_.work() / "out");
+
+  ProcessResult result = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(result.err,
+            "error: Failed to create out/my-skill/docs\n  caused by: docs\n"
+            "  caused by: Not a directory (os error 20)\n");
+  EXPECT_EQ(work_entries(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace brv::testing

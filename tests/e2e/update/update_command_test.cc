@@ -248,19 +248,33 @@ TEST_F(UpdateE2eTest, AnUpdateEndedBySignalKeepsTheOldProgramAndLeavesNothingFor
 }
 
 // Where the program's folder is on a file system that locks no directory
-// (NFS), or nothing at all, the update still stages and installs.
+// (NFS), or nothing at all, or keeps no birth times, or where the system
+// refuses statx, the update still stages and installs.
 TEST_F(UpdateE2eTest, AnUpdateWorksWhateverLocksTheFileSystemTakes) {
-  for (LockRules rules : {LockRules::Nfs, LockRules::None}) {
-    SCOPED_TRACE(lock_rules_name(rules));
+  const struct {
+    LockRules locks;
+    StatxRules statx;
+    const char* call;  // what the rules answer, which the log shows
+    std::string rules;
+  } cases[] = {{LockRules::Nfs, StatxRules::System, "flock", "nfs"},
+               {LockRules::None, StatxRules::System, "flock", "none"},
+               {LockRules::Local, StatxRules::Unborn, "statx", "unborn"},
+               {LockRules::Local, StatxRules::Refused, "statx", "refused"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rules);
     publish("0.24.0");
-    const fs::path copy = copy_brv("locks-" + lock_rules_name(rules));
+    const fs::path copy = copy_brv("rules-" + c.rules);
+    const fs::path log = sandbox_.root() / ("rules-" + c.rules + ".log");
     BrvRunOptions options = options_;
-    for (auto& change : lock_rules_environment(rules)) options.env.push_back(change);
+    for (auto& change : lock_rules_environment(c.locks)) options.env.push_back(change);
+    for (auto& change : statx_rules_environment(c.statx)) options.env.push_back(change);
+    for (auto& change : rules_log_environment(log)) options.env.push_back(change);
     auto pty = start_pty(copy, {"update"}, options);
     ASSERT_TRUE(pty);
     EXPECT_EQ(pty->wait_exit(), 0) << pty->output();
     EXPECT_EQ(run_process({copy.string(), "x"}).out, "new-brv x\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(rules_log_shows(log, c.call, c.rules)) << "the rules were not in force";
   }
 }
 

@@ -1,8 +1,9 @@
 // `brv workers download` killed outright while it extracts: the staging
-// directory it leaves, in the destination or beside it, never blocks the
-// next download there, and goes with it wherever the file system takes
-// locks (also as NFS takes them); where it takes none, it stays rather than
-// be guessed dead.
+// directory it leaves, in the destination or beside it, goes with the next
+// download there wherever the file system takes locks (also as NFS takes
+// them); where it takes none, it stays rather than be guessed dead, and
+// where it then stands in the next download's way (in the destination) it
+// is named in that download's error.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e/workers/workers_e2e.h"
+#include "platform/temp_directory.h"
 #include "support/child_wait.h"
 #include "support/lock_rules.h"
 #include "support/raw_tar.h"
@@ -59,12 +62,21 @@ protected:
   }
 };
 
+// Whether `dir` holds exactly one hidden entry, brv's mark in it: a
+// staging directory past its making.
+bool holds_marked_staging(const fs::path& dir) {
+  const std::vector<std::string> hidden = hidden_entries(dir);
+  return hidden.size() == 1 && fs::is_regular_file(fs::symlink_status(dir / hidden[0] / platform::kTempDirectoryMark));
+}
+
 TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheNextOnesWay) {
   const struct {
     const char* name;
     bool existing;  // the destination is an empty directory, which holds the staging
     LockRules rules;
   } cases[] = {{"into an existing empty directory", true, LockRules::Local},
+               {"into an existing empty directory, locks as NFS takes them", true, LockRules::Nfs},
+               {"into an existing empty directory, no locks", true, LockRules::None},
                {"into a new directory", false, LockRules::Local},
                {"into a new directory, locks as NFS takes them", false, LockRules::Nfs},
                {"into a new directory, no locks", false, LockRules::None}};
@@ -75,8 +87,9 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
     BrvRunOptions options = options_;
     for (auto& change : lock_rules_environment(c.rules)) options.env.push_back(change);
     const fs::path base = c.existing ? dest : sandbox_.work();
-    // The run is killed as soon as its staging directory shows; one that got
-    // further (it finished, or began moving the project) is tried again.
+    // The run is killed as soon as its staging directory shows, marked; one
+    // that got further (it finished, or began moving the project) or not so
+    // far is tried again.
     bool killed_while_staging = false;
     for (int attempt = 0; attempt < 5 && !killed_while_staging; ++attempt) {
       fs::remove_all(dest);
@@ -87,7 +100,7 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
       wait_for(
           [&] {
             auto ended = started.child->try_wait();
-            return !hidden_entries(base).empty() || !ended || ended->has_value();
+            return holds_marked_staging(base) || !ended || ended->has_value();
           },
           std::chrono::seconds(60) * kSanitizerSlowdown, std::chrono::milliseconds(1));
       started.child->kill(SIGKILL);
@@ -95,23 +108,122 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
       ASSERT_TRUE(status) << "the download did not end";
       // Nothing of the project has reached the destination yet.
       const bool unmoved = c.existing ? entries_of(dest) == hidden_entries(dest) : !fs::exists(dest);
-      killed_while_staging = status->signal == SIGKILL && hidden_entries(base).size() == 1 && unmoved;
+      killed_while_staging = status->signal == SIGKILL && holds_marked_staging(base) && unmoved;
     }
     ASSERT_TRUE(killed_while_staging) << "no run was killed with its staging directory in place";
     const std::vector<std::string> left = hidden_entries(base);
 
+    server_.clear_log();
     ProcessResult next = run(args, options);
+    if (c.rules == LockRules::None && c.existing) {
+      // Nothing can tell its run is gone, and it is in the way: the error
+      // names it, and nothing else; once it is removed the download goes on.
+      EXPECT_EQ(next.exit_code, 1) << next.err;
+      EXPECT_EQ(next.err, "error: dest holds " + left[0] + ", left by an interrupted download.\n"
+                          "  hint: Remove dest/" + left[0] +
+                              " once no other download into dest is running, then try again.\n");
+      EXPECT_EQ(entries_of(dest), left);
+      EXPECT_EQ(server_.requests_to(kDownloadSourcePath).size(), 0u) << "nothing is asked before the check";
+      fs::remove_all(dest / left[0]);
+      next = run(args, options);
+    }
     ASSERT_EQ(next.exit_code, 0) << next.err;
     EXPECT_TRUE(fs::is_regular_file(dest / "package.json"));
     EXPECT_TRUE(fs::is_regular_file(dest / "src" / "f9999.js"));
     EXPECT_TRUE(fs::is_regular_file(dest / "workers.json"));
-    if (c.rules == LockRules::None) {
+    if (c.rules == LockRules::None && !c.existing) {
       // Nothing can tell its run is gone: it stays, and nothing else does.
       EXPECT_EQ(hidden_entries(base), left);
       for (const std::string& name : left) fs::remove_all(base / name);
     }
     EXPECT_EQ(hidden_entries(base), std::vector<std::string>{});
     EXPECT_EQ(hidden_entries(sandbox_.work()), std::vector<std::string>{});
+  }
+}
+
+// An existing destination in which only staging directories carrying
+// brv's mark stand (their runs not proven gone) names them; anything else
+// in it, a user's folder merely named like one among them or holding
+// something beside a mark, keeps the plain error. Nothing is asked of the
+// service and nothing in it is touched.
+TEST_F(WorkersDownloadE2eTest, AnExistingDestinationNamesOnlyMarkedStagingDirectoriesInItsWay) {
+  const std::string mark = platform::kTempDirectoryMark;
+  // A staging directory whose mark names no directory (brv writes one
+  // naming its own), so that nothing takes it for a dead run's.
+  const auto marked = [&](const fs::path& dir) {
+    write_file(dir / mark, "brv temp directory 1 2 3\n");
+    fs::create_directory(dir / "project");
+  };
+  const std::string plain =
+      "error: Download destination must be a new or empty directory, not a symlink.\n"
+      "  hint: Choose an empty directory with --dir.\n";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> fill;  // puts the entries in the destination
+    std::string err;
+  } cases[] = {
+      {"a user's folder named like a staging directory",
+       [&](const fs::path& d) { write_file(d / ".brv-source-abc123" / "notes.txt", "mine"); }, plain},
+      {"a user's folder named like a staging directory, a folder named like the mark in it",
+       [&](const fs::path& d) { write_file(d / ".brv-source-abc123" / mark / "notes.txt", "mine"); }, plain},
+      {"a user's folder named like a staging directory, a link named like the mark in it",
+       [&](const fs::path& d) {
+         write_file(sandbox_.work() / "elsewhere" / "notes.txt", "mine");
+         fs::create_directory(d / ".brv-source-abc123");
+         fs::create_symlink(sandbox_.work() / "elsewhere" / "notes.txt", d / ".brv-source-abc123" / mark);
+       },
+       plain},
+      {"a marked folder named like a staging directory, a user's file in it",
+       [&](const fs::path& d) {
+         marked(d / ".brv-source-abc123");
+         write_file(d / ".brv-source-abc123" / "notes.txt", "mine");
+       },
+       plain},
+      {"a link named like a staging directory to a marked one",
+       [&](const fs::path& d) {
+         marked(sandbox_.work() / "elsewhere" / ".brv-source-abc123");
+         fs::create_directory_symlink(sandbox_.work() / "elsewhere" / ".brv-source-abc123", d / ".brv-source-xyz789");
+       },
+       plain},
+      {"a marked staging directory beside a user's file",
+       [&](const fs::path& d) {
+         marked(d / ".brv-source-abc123");
+         write_file(d / "notes.txt", "mine");
+       },
+       plain},
+      {"a marked staging directory beside a user's folder named like one",
+       [&](const fs::path& d) {
+         marked(d / ".brv-source-abc123");
+         write_file(d / ".brv-source-xyz789" / "notes.txt", "mine");
+       },
+       plain},
+      {"a marked staging directory",
+       [&](const fs::path& d) { marked(d / ".brv-source-abc123"); },
+       "error: dest holds .brv-source-abc123, left by an interrupted download.\n"
+       "  hint: Remove dest/.brv-source-abc123 once no other download into dest is running, then try again.\n"},
+      {"two marked staging directories",
+       [&](const fs::path& d) {
+         marked(d / ".brv-source-xyz789");
+         marked(d / ".brv-source-abc123");
+       },
+       "error: dest holds .brv-source-abc123, .brv-source-xyz789, left by interrupted downloads.\n"
+       "  hint: Remove dest/.brv-source-abc123, dest/.brv-source-xyz789 once no other download into dest is "
+       "running, then try again.\n"},
+  };
+  const fs::path dest = sandbox_.work() / "dest";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest);
+    fs::remove_all(sandbox_.work() / "elsewhere");
+    fs::create_directory(dest);
+    c.fill(dest);
+    const std::vector<std::string> before = entries_of(dest);
+    server_.clear_log();
+    ProcessResult result = run({"workers", "download", kWorkerId, "--dir", "dest"});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(server_.request_count(), 0u);
+    EXPECT_EQ(entries_of(dest), before);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/file_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -129,6 +130,71 @@ TEST(FileLockTest, TellsWhetherThePathStillNamesTheLockedFile) {
   EXPECT_FALSE((*lock)->still_names(dir / "f"));
   write_file(dir / "f", "2");
   EXPECT_FALSE((*lock)->still_names(dir / "f"));
+}
+
+// Where only a file open for writing can be locked (NFS), the file is
+// opened a second time. A file removed between the two openings is no file,
+// as one missing from the start; one replaced there is taken up again: the
+// lock is on a regular file now at the name, and what is no regular file
+// is refused, as it is when found there at once.
+TEST(FileLockTest, AFileRemovedOrReplacedBetweenItsTwoOpeningsIsTakenAsItIsNow) {
+  enum class Outcome { NoFile, LockOnTheNewFile, Refused };
+  struct Case {
+    const char* name;
+    void (*change)(const fs::path& file);
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"removed", [](const fs::path& file) { fs::remove(file); }, Outcome::NoFile},
+      {"replaced by another file",
+       [](const fs::path& file) {
+         write_file(file.string() + ".new", "{\"new\":true}");
+         fs::rename(file.string() + ".new", file);
+       },
+       Outcome::LockOnTheNewFile},
+      {"replaced by a directory",
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+       },
+       Outcome::Refused},
+  };
+  const brv::testing::ScopedLockRules in_force(brv::testing::LockRules::Nfs);
+  // Each case on its own, so that one that fails stops only itself.
+  const auto check = [](const Case& c) {
+    TempDir dir;
+    const fs::path file = dir / "state.json";
+    write_file(file, "{}");
+    int reopenings = 0;
+    auto lock = FileLock::lock_existing_file(file, [&] {
+      if (reopenings++ == 0) c.change(file);
+    });
+    EXPECT_GE(reopenings, 1) << "the file was not opened a second time";
+    switch (c.outcome) {
+      case Outcome::NoFile:
+        ASSERT_TRUE(lock) << lock.error().message();
+        EXPECT_FALSE(lock->has_value());
+        break;
+      case Outcome::LockOnTheNewFile: {
+        ASSERT_TRUE(lock) << lock.error().message();
+        ASSERT_TRUE(lock->has_value());
+        EXPECT_TRUE((*lock)->still_names(file));
+        // The new file's lock is held: another descriptor of it cannot take it.
+        const UniqueFd other(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_TRUE(other.valid());
+        EXPECT_EQ(take_exclusive_lock(other.get(), false), LockTaken::Busy);
+        break;
+      }
+      case Outcome::Refused:
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().message(), "Failed to lock " + file.string());
+        break;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    check(c);
+  }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -157,6 +159,25 @@ bool restore_from_tar(const fs::path& parent, const std::string& name) {
   return same;
 }
 
+// Where the file system never hands a freed inode number back (a tmpfs),
+// a restored leftover is told from the original by its numbers alone, and
+// its row proves nothing about the birth time: the forged rows of the
+// sweep table do.
+void note_unless_inode_reused(bool reused) {
+  if (!reused) {
+    std::fprintf(stderr, "note: the restored leftover got another inode number here; its row does not reach the "
+                         "birth time\n");
+  }
+}
+
+// The text of a mark with the numbers of the directory at `path` and the
+// birth time `birth` ("unborn": none).
+std::string mark_with_birth(const fs::path& path, const std::string& birth) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return "brv temp directory " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + birth + "\n";
+}
+
 // One directory a sweep meets, and whether it is a leftover.
 struct SweepCase {
   std::string name;
@@ -191,7 +212,7 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
   // (often with its old inode number), with the user's own file added;
   // made first, as each run that leaves a leftover sweeps those before it.
   const std::string restored = leave_stale_directory(dir.path(), ".stage-", false);
-  restore_from_tar(dir.path(), restored);
+  note_unless_inode_reused(restore_from_tar(dir.path(), restored));
   testing::write_file(dir.path() / restored / "keep.txt", "mine");
   const std::string stale = leave_stale_directory(dir.path(), ".stage-");
   const std::string copied_whole = leave_stale_directory(dir.path(), ".other-");
@@ -224,6 +245,15 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
   fs::create_directories(dir.path() / ".stage-Link01");
   fs::create_symlink(real_mark, dir.path() / ".stage-Link01" / kTempDirectoryMark);
   fs::create_directories(dir.path() / ".stage-Dir001" / kTempDirectoryMark);
+  // A mark with the directory's own numbers but another birth time (what a
+  // directory made anew with a freed inode number meets), or none: the
+  // numbers alone name nothing, whether or not inodes come back here.
+  fs::create_directories(dir.path() / ".stage-Born01");
+  testing::write_file(dir.path() / ".stage-Born01" / kTempDirectoryMark,
+                      mark_with_birth(dir.path() / ".stage-Born01", "1.000000001"));
+  fs::create_directories(dir.path() / ".stage-Born02");
+  testing::write_file(dir.path() / ".stage-Born02" / kTempDirectoryMark,
+                      mark_with_birth(dir.path() / ".stage-Born02", "unborn"));
   // What a run killed between making its directory and finishing its mark
   // leaves: nothing, an empty mark, or the start of its own mark.
   fs::create_directories(dir.path() / ".stage-Empty1");
@@ -248,6 +278,8 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
                {".stage-Hard01", false},
                {".stage-Link01", false},
                {".stage-Dir001", false},
+               {".stage-Born01", false},
+               {".stage-Born02", false},
                {".stage-Empty1", true},
                {".stage-Empty2", true},
                {".stage-Half01", true}};
@@ -444,13 +476,19 @@ TEST(TempDirectoryTest, UnderEveryLockRuleLiveDirectoriesStayAndOnlyProvenLeftov
     }
     auto live = TempDirectory::create(dir.path(), ".stage-");
     ASSERT_TRUE(live) << live.error().text;
-    EXPECT_EQ(testing::read_file(live->path() / kTempDirectoryMark), mark_naming(live->path()));
+    // Made without its lock, it is never proven dead: its mark names it not.
+    const std::string live_mark = testing::read_file(live->path() / kTempDirectoryMark);
+    if (rules == LockRules::None) {
+      EXPECT_NE(live_mark, mark_naming(live->path()));
+    } else {
+      EXPECT_EQ(live_mark, mark_naming(live->path()));
+    }
     const HeldTempDirectory held(dir.path(), ".stage-");
     ASSERT_FALSE(held.name().empty());
     // Each run that leaves one sweeps those before it: the restored copy,
     // which is not one, comes first.
     const std::string restored = leave_stale_directory(dir.path(), ".stage-", false);
-    restore_from_tar(dir.path(), restored);
+    note_unless_inode_reused(restore_from_tar(dir.path(), restored));
     testing::write_file(dir.path() / restored / "notes", "mine");
     const std::string killed = leave_stale_directory(dir.path(), ".stage-", false);
     fs::create_directories(dir.path() / ".stage-Empty1");
@@ -523,6 +561,128 @@ TEST(TempDirectoryTest, MakingOneSweepsTheLeftoversOfItsPrefixFirst) {
   std::vector<std::string> expected = {other, made->path().filename().string()};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(dir.path()), expected) << stale;
+}
+
+// What a run killed outright leaves of a kept directory of `prefix` in
+// `parent`: nothing but its mark, or, when `keeping`, a folder of the
+// user's in it too; its name.
+std::string leave_kept_directory(const fs::path& parent, std::string_view prefix, bool keeping) {
+  const fs::path name_file = parent / "kept-name";
+  const int status = testing::run_in_child([&] {
+    auto made = TempDirectory::create_kept(parent, prefix);
+    if (!made) return 10;
+    if (keeping) testing::write_file(made->path() / "previous" / "SKILL.md", "old");
+    testing::write_file(name_file, made->path().filename().string());
+    ::raise(SIGKILL);
+    return 11;
+  });
+  EXPECT_EQ(status, 128 + SIGKILL);
+  const std::string name = testing::read_file(name_file);
+  fs::remove(name_file);
+  return name;
+}
+
+// A leftover that `leave` makes in a folder of its own, out of the sweeps
+// of the others made in `parent`, then moved into `parent` (a rename keeps
+// what names it); its name.
+std::string left_apart(const fs::path& parent, const std::function<std::string(const fs::path&)>& leave) {
+  const fs::path apart = parent / "apart";
+  fs::create_directory(apart);
+  const std::string name = leave(apart);
+  fs::rename(apart / name, parent / name);
+  fs::remove(apart);
+  return name;
+}
+
+// The run that makes a directory and the run that sweeps may meet other
+// lock rules: hosts of one NFS export, a lock manager back after a restart.
+// Only what a run made under its lock and left is ever swept, and never a
+// live one, whoever sweeps; a kept one goes only while it keeps nothing.
+TEST(TempDirectoryTest, OnlyADirectoryMadeUnderItsLockIsEverProvenDeadWhateverRulesTheSweeperMeets) {
+  using testing::LockRules;
+  const LockRules all[] = {LockRules::Local, LockRules::Nfs, LockRules::None};
+  for (LockRules maker : all) {
+    for (LockRules sweeper : all) {
+      SCOPED_TRACE("made under " + testing::lock_rules_name(maker) + ", swept under " +
+                   testing::lock_rules_name(sweeper));
+      testing::TempDir dir;
+      std::optional<testing::ScopedLockRules> making(maker);
+      const HeldTempDirectory held(dir.path(), ".stage-");
+      ASSERT_FALSE(held.name().empty());
+      testing::write_file(dir.path() / held.name() / "content" / "file", "staged");
+      const std::string killed = left_apart(dir.path(), [](const fs::path& in) {
+        return leave_stale_directory(in, ".stage-", false);
+      });
+      const std::string kept_empty = left_apart(dir.path(), [](const fs::path& in) {
+        return leave_kept_directory(in, ".stage-", false);
+      });
+      const std::string kept_full = left_apart(dir.path(), [](const fs::path& in) {
+        return leave_kept_directory(in, ".stage-", true);
+      });
+      making.reset();
+      const testing::ScopedLockRules sweeping(sweeper);
+      const bool provable = maker != LockRules::None && sweeper != LockRules::None;
+      expect_sweep_takes_the_stale(dir.path(), {{held.name(), false},
+                                                {killed, provable},
+                                                {kept_empty, provable},
+                                                {kept_full, false}});
+      EXPECT_EQ(testing::read_file(dir.path() / held.name() / "content" / "file"), "staged");
+      EXPECT_EQ(testing::read_file(dir.path() / kept_full / "previous" / "SKILL.md"), "old");
+    }
+  }
+}
+
+// Where the file system keeps no birth times, or the system refuses statx
+// (container profiles older than the call), a directory is made and used
+// all the same, its mark names it not, and what a killed run left stays;
+// a leftover marked where birth times were kept stays too once they are not
+// to be had.
+TEST(TempDirectoryTest, WithoutBirthTimesDirectoriesAreMadeAndNoMarkedLeftoverIsSwept) {
+  using testing::StatxRules;
+  for (StatxRules rules : {StatxRules::System, StatxRules::Unborn, StatxRules::Refused}) {
+    SCOPED_TRACE(testing::statx_rules_name(rules));
+    testing::TempDir dir;
+    const std::string made_with_birth_times = left_apart(dir.path(), [](const fs::path& in) {
+      return leave_stale_directory(in, ".stage-", false);
+    });
+    const testing::ScopedStatxRules in_force(rules);
+    {
+      struct statx probe {};
+      const int answered = ::statx(AT_FDCWD, dir.path().c_str(), 0, STATX_BTIME, &probe);
+      const bool born = answered == 0 && (probe.stx_mask & STATX_BTIME) != 0;
+      ASSERT_EQ(born, rules == StatxRules::System) << "the statx rules are not in force";
+    }
+    const std::string killed = left_apart(dir.path(), [](const fs::path& in) {
+      return leave_stale_directory(in, ".stage-", false);
+    });
+    // Made and used where it would otherwise sweep the others.
+    fs::create_directory(dir.path() / "live");
+    auto live = StagingDirectory::create(dir.path() / "live", ".stage-", "content", 0700);
+    ASSERT_TRUE(live) << live.error().text;
+    testing::write_file(live->content() / "file", "staged");
+    EXPECT_FALSE(is_stale_temp_directory(live->path(), ".stage-"));
+    fs::create_directories(dir.path() / ".stage-Empty1");
+    const bool born = rules == StatxRules::System;
+    expect_sweep_takes_the_stale(dir.path(), {{made_with_birth_times, born}, {killed, born}, {".stage-Empty1", true}},
+                                 {"live"});
+    EXPECT_TRUE(live->content_in_place());
+  }
+}
+
+// A staging directory tells whether its content folder is still the one
+// it made, so that nothing is packed from a folder gone or swapped.
+TEST(TempDirectoryTest, AStagingDirectoryKnowsWhenItsContentIsGone) {
+  testing::TempDir dir;
+  auto made = StagingDirectory::create(dir.path(), ".stage-", "content", 0700);
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(made->content_in_place());
+  fs::rename(made->content(), dir.path() / "away");
+  EXPECT_FALSE(made->content_in_place());
+  fs::create_directory(made->content());
+  EXPECT_FALSE(made->content_in_place()) << "another folder of that name";
+  fs::remove(made->content());
+  fs::rename(dir.path() / "away", made->content());
+  EXPECT_TRUE(made->content_in_place());
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +18,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/unique_fd.h"
+#include "support/lock_rules.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -173,6 +178,122 @@ TEST(TreeRemoverTest, ATreeThatCannotBeWhollyRemovedKeepsTheEntryNamedLast) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(top / "mark"));
   EXPECT_FALSE(fs::exists(top / "a"));
+}
+
+// The exit code of a child of run_with_own_mounts that could not have a
+// mount namespace of its own.
+constexpr int kNoOwnMountNamespace = 77;
+
+// Writes `text` into the existing file `path`; false when refused.
+bool write_tree_test_proc_file(const char* path, const std::string& text) {
+  const UniqueFd fd(::open(path, O_WRONLY | O_CLOEXEC));
+  return fd.valid() && ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// Runs `body` in a forked child with a mount namespace of its own, so that
+// what it mounts is seen by no other process and goes away with it: root
+// gets one directly, another user inside a user namespace of its own where
+// it is root (standing for the user it was). kNoOwnMountNamespace when the
+// system grants neither.
+int run_with_own_mounts(const std::function<int()>& body) {
+  return testing::run_in_child([&] {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return kNoOwnMountNamespace;
+      (void)write_tree_test_proc_file("/proc/self/setgroups", "deny");
+      if (!write_tree_test_proc_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+          !write_tree_test_proc_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+        return kNoOwnMountNamespace;
+      }
+    }
+    // Nothing mounted here reaches the namespace the test runs in.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoOwnMountNamespace;
+    return body();
+  });
+}
+
+// Everything below `top`, one line each in name order: a directory as
+// "name/", a file as "name=contents".
+std::string describe_tree_left(const fs::path& top) {
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = fs::relative(it->path(), top).string();
+    if (it->is_directory()) lines.push_back(name + "/");
+    else lines.push_back(name + "=" + testing::read_file(it->path()));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// A folder mounted inside a tree, a file system of its own or a user's
+// folder bind-mounted from the tree's own file system, is never entered:
+// its files all stay, it stays mounted where it was, everything else of
+// the tree goes, and the removal reports that the tree is not wholly
+// removed. Where statx is refused, the device still tells a file system of
+// its own. Each case runs in a child with mounts of its own.
+TEST(TreeRemoverTest, AFolderMountedInsideTheTreeIsLeftUntouched) {
+  struct MountKind {
+    const char* name;
+    bool bind;
+    testing::StatxRules statx;
+  };
+  const MountKind kinds[] = {
+      {"tmpfs", false, testing::StatxRules::System},
+      {"bind mount", true, testing::StatxRules::System},
+      {"tmpfs, statx refused", false, testing::StatxRules::Refused},
+  };
+  for (const MountKind& kind : kinds) {
+    const bool bind = kind.bind;
+    for (const char* at : {"mnt", "a/mnt"}) {
+      for (const bool by_descriptor : {false, true}) {
+        SCOPED_TRACE(std::string(kind.name) + " at " + at + (by_descriptor ? ", by descriptor" : ", by name"));
+        testing::TempDir dir;
+        const fs::path top = dir.path() / "tree";
+        const fs::path mounted = top / at;
+        const fs::path users = dir.path() / "users-folder";
+        testing::write_file(top / "f", "x");
+        testing::write_file(top / "a" / "f", "x");
+        testing::write_file(top / "a" / "b" / "c" / "f", "x");
+        testing::write_file(top / "z" / "f", "x");
+        fs::create_directories(mounted);
+        fs::create_directories(users);
+        const fs::path report = dir.path() / "report";
+        const int status = run_with_own_mounts([&] {
+          const int made = bind ? ::mount(users.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr)
+                                : ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, nullptr);
+          if (made != 0) return kNoOwnMountNamespace;
+          testing::write_file(mounted / "keep.txt", "kept");
+          testing::write_file(mounted / "sub" / "inner.txt", "inner");
+          const testing::ScopedStatxRules statx_rules(kind.statx);
+          TreeRemoval removal;
+          if (by_descriptor) {
+            const UniqueFd fd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            removal = remove_directory_tree_at(fd.get(), top.c_str());
+          } else {
+            removal = remove_directory_tree(top.c_str());
+          }
+          std::string text = "error: " + std::string(removal ? "none" : std::strerror(removal.error)) + "\n";
+          text += describe_tree_left(top);
+          // Only a mount point can be unmounted.
+          text += ::umount2(mounted.c_str(), 0) == 0 ? "still mounted\n" : "no longer mounted\n";
+          testing::write_file(report, text);
+          return 0;
+        });
+        if (status == kNoOwnMountNamespace) GTEST_SKIP() << "cannot mount in a mount namespace of its own here";
+        EXPECT_EQ(status, 0);
+        if (status != 0) continue;
+        std::string expected = "error: " + std::string(std::strerror(EBUSY)) + "\n";
+        if (std::string(at) == "a/mnt") expected += "a/\n";
+        expected += std::string(at) + "/\n" + at + "/keep.txt=kept\n" + at + "/sub/\n" + at + "/sub/inner.txt=inner\n";
+        expected += "still mounted\n";
+        EXPECT_EQ(testing::read_file(report), expected);
+      }
+    }
+  }
 }
 
 }  // namespace

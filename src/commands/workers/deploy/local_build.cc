@@ -87,7 +87,10 @@ Result<archive::ArchiveFile> pack_local_bundle(const fs::path& project_dir, cons
   BRV_TRY(const ProductionDependencyDir staging, ProductionDependencyDir::create_in(config::temp_directory(io.env)));
   BRV_TRY_STATUS(package_manager::stage_production_project(project_dir, staging.path(), package_manager.kind));
   BRV_TRY_STATUS(package_manager::install_production_project(staging.path(), package_manager.kind, io.env));
-  return pack_production_bundle(project_dir, staging.path(), false, config::temp_directory(io.env));
+  BRV_TRY(archive::ArchiveFile bundle,
+          pack_production_bundle(project_dir, staging.path(), false, config::temp_directory(io.env)));
+  BRV_TRY_STATUS(staging.check_in_place());
+  return bundle;
 }
 
 Result<std::optional<std::string>> read_build_manifest(const fs::path& project_dir) {

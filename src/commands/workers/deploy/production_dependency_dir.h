@@ -25,6 +25,11 @@ public:
   // The directory the install runs in, "<parent>/brv-deps-XXXXXX/install".
   const std::filesystem::path& path() const { return dir_.content(); }
 
+  // Fails unless the install directory is still the one made: a bundle
+  // packed from one removed meanwhile would ship without its dependencies.
+  //   I/O "The production dependency directory <path> was removed while the deploy ran"
+  Status check_in_place() const;
+
 private:
   explicit ProductionDependencyDir(platform::StagingDirectory dir) : dir_(std::move(dir)) {}
 

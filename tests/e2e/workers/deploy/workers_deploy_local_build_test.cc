@@ -274,6 +274,8 @@ TEST_F(WorkersDeployLocalBuildTest, TheDependencyDirectoryWorksWhateverLocksTheF
   BrvRunOptions options = options_;
   options.path_prepend.push_back(fakes.bin_dir());
   for (auto& change : lock_rules_environment(LockRules::Nfs)) options.env.push_back(change);
+  const fs::path log = sandbox_.root() / "rules.log";
+  for (auto& change : rules_log_environment(log)) options.env.push_back(change);
   std::optional<platform::ExitStatus> killed;
   ASSERT_NO_FATAL_FAILURE(interrupt_held_deploy(SIGKILL, options, killed));
   ASSERT_EQ(tmp_entries().size(), 1u) << "nothing could remove it";
@@ -285,9 +287,81 @@ TEST_F(WorkersDeployLocalBuildTest, TheDependencyDirectoryWorksWhateverLocksTheF
   BrvRunOptions unlocked = options_;
   unlocked.path_prepend.push_back(fakes.bin_dir());
   for (auto& change : lock_rules_environment(LockRules::None)) unlocked.env.push_back(change);
+  for (auto& change : rules_log_environment(log)) unlocked.env.push_back(change);
   auto without_locks = run({"workers", "deploy", "--local-build", "--name", "n"}, unlocked);
   ASSERT_EQ(without_locks.exit_code, 0) << without_locks.err;
   EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+  EXPECT_TRUE(rules_log_shows(log, "flock", "nfs")) << "NFS's lock rules were not in force";
+  EXPECT_TRUE(rules_log_shows(log, "flock", "none")) << "the refused locks were not in force";
+}
+
+// A deploy whose file system refused it a lock is held in its production
+// install while another deploy, whose locks work, runs beside it in the
+// same TMPDIR: the second cannot prove the first's dependency directory
+// dead and leaves it, and the first ships its dependencies.
+TEST_F(WorkersDeployLocalBuildTest, ADependencyDirectoryMadeWithoutItsLockIsNeverSweptWhileInUse) {
+  FakePrograms held_fakes;
+  add_held_npm(held_fakes);
+  BrvRunOptions held = options_;
+  held.path_prepend.push_back(held_fakes.bin_dir());
+  const fs::path log = sandbox_.root() / "rules.log";
+  for (auto& change : lock_rules_environment(LockRules::None)) held.env.push_back(change);
+  for (auto& change : rules_log_environment(log)) held.env.push_back(change);
+  platform::Spawned first = sandbox_.spawn({"workers", "deploy", "--local-build", "--name", "n"}, held);
+  ASSERT_TRUE(first.ok());
+  const HeldInstallRelease release_on_exit{release_path()};
+  ASSERT_TRUE(wait_for([&] { return fs::exists(sandbox_.root() / "install-started"); },
+                       std::chrono::seconds(30) * kSanitizerSlowdown))
+      << "the install never started";
+  const std::vector<std::string> in_use = tmp_entries();
+  ASSERT_EQ(in_use.size(), 1u);
+
+  FakePrograms quick_fakes;
+  quick_fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js ;;\n"
+                                "*) /usr/bin/mkdir -p node_modules/other && printf x > node_modules/other/i.js ;;\n"
+                                "esac\n");
+  BrvRunOptions beside = options_;
+  beside.path_prepend.push_back(quick_fakes.bin_dir());
+  beside.cwd = sandbox_.root() / "beside";
+  write_file(beside.cwd / "package.json", kPackageJson);
+  auto second = run({"workers", "deploy", "--local-build", "--name", "n"}, beside);
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(tmp_entries(), in_use) << "the live dependency directory was swept";
+
+  ASSERT_TRUE(release_held_install()) << "the held install did not end";
+  const auto status = wait_with_deadline(*first.child);
+  ASSERT_TRUE(status) << "the first deploy did not end";
+  EXPECT_EQ(status->code, 0);
+  const auto uploads = server_.requests_to(kUploadPath);
+  ASSERT_EQ(uploads.size(), 2u);
+  const auto names = archive_names(uploads[1].parts.back().content);
+  EXPECT_NE(std::find(names.begin(), names.end(), "node_modules/dep/index.js"), names.end())
+      << "the first deploy shipped without its dependencies";
+  EXPECT_TRUE(rules_log_shows(log, "flock", "none")) << "the refused locks were not in force";
+  // Made without its lock, it went with its run all the same.
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+}
+
+// Where the system refuses statx, or the file system keeps no birth times,
+// the dependency directory is made all the same and goes with its run.
+TEST_F(WorkersDeployLocalBuildTest, TheDependencyDirectoryWorksWithoutBirthTimes) {
+  FakePrograms fakes;
+  fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js ;;\n"
+                          "*) /usr/bin/mkdir -p node_modules/dep && printf x > node_modules/dep/index.js ;;\n"
+                          "esac\n");
+  for (StatxRules rules : {StatxRules::Refused, StatxRules::Unborn}) {
+    SCOPED_TRACE(statx_rules_name(rules));
+    fs::remove(project_file());
+    const fs::path log = sandbox_.root() / ("statx-" + statx_rules_name(rules) + ".log");
+    BrvRunOptions options = options_;
+    options.path_prepend.push_back(fakes.bin_dir());
+    for (auto& change : statx_rules_environment(rules)) options.env.push_back(change);
+    for (auto& change : rules_log_environment(log)) options.env.push_back(change);
+    auto out = run({"workers", "deploy", "--local-build", "--name", "n"}, options);
+    ASSERT_EQ(out.exit_code, 0) << out.err;
+    EXPECT_TRUE(rules_log_shows(log, "statx", statx_rules_name(rules))) << "the statx rules were not in force";
+    EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -7,10 +7,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "error/cli_error.h"
 #include "output/error_render.h"
+#include "platform/temp_directory.h"
 #include "platform/unique_fd.h"
 #include "support/captured_file.h"
+#include "support/child_wait.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -250,6 +254,97 @@ TEST(SkillInstallTest, ARunKilledAsTheSkillMovesInLeavesOnlyWhatTheNextDownloadS
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries_of(dir.path()), expected);
   }
+}
+
+// A handled signal anywhere in a replacement with --force leaves a whole
+// skill at the target, the previous copy or the new one, and nothing
+// hidden beside it: the signal waits across the two moves, and comes once
+// the new copy is in place.
+TEST(SkillInstallTest, ASignalDuringAReplacementLeavesAWholeSkillInPlace) {
+  brv::testing::keep_core_dumps_off();
+  const struct {
+    int renames_before_signal;  // how many moves are made before the signal comes
+  } moments[] = {{1}, {2}};
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const auto& moment : moments) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + " after move " + std::to_string(moment.renames_before_signal));
+      TempDir dir;
+      const fs::path target = dir.path() / "my-skill";
+      write_file(target / "SKILL.md", "old");
+      const int status = brv::testing::run_in_child([&] {
+        auto staging = create_staging_directory(dir.path());
+        if (!staging) return 10;
+        write_file(staging->content() / "SKILL.md", "new");
+        int renames = 0;
+        const SkillRename signalled = [&](const fs::path& from, const fs::path& to) {
+          const std::error_code ec = rename_path(from, to);
+          if (++renames == moment.renames_before_signal) ::raise(sig);
+          return ec;
+        };
+        (void)install_downloaded_skill(std::move(*staging), target, true, signalled);
+        return 11;
+      });
+      EXPECT_EQ(status, 128 + sig);
+      EXPECT_EQ(read_file(target / "SKILL.md"), "new");
+      EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"my-skill"});
+    }
+  }
+}
+
+// A download killed outright after its backup directory was made leaves
+// it: the next download sweeps it while it holds nothing but its mark, and
+// names the previous copy it holds otherwise. A live download's backup is
+// neither swept nor named.
+TEST(SkillInstallTest, ABackupLeftByAKilledDownloadIsSweptWhenEmptyAndNamedWhenItHoldsACopy) {
+  const struct {
+    const char* name;
+    bool moved_aside;  // killed once the previous copy is in the backup
+  } cases[] = {{"killed before the previous copy moved", false}, {"killed between the moves", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path target = dir.path() / "my-skill";
+    write_file(target / "SKILL.md", "old");
+    const int status = brv::testing::run_in_child([&] {
+      auto staging = create_staging_directory(dir.path());
+      if (!staging) return 10;
+      write_file(staging->content() / "SKILL.md", "new");
+      const SkillRename then_killed = [&](const fs::path& from, const fs::path& to) {
+        if (c.moved_aside) (void)rename_path(from, to);
+        ::raise(SIGKILL);
+        return std::error_code();
+      };
+      (void)install_downloaded_skill(std::move(*staging), target, true, then_killed);
+      return 11;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    std::string backup;
+    for (const std::string& name : entries_of(dir.path())) {
+      if (name.rfind(kBackupPrefix, 0) == 0) backup = name;
+    }
+    ASSERT_FALSE(backup.empty()) << "no backup directory was left";
+    auto next = create_staging_directory(dir.path());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(fs::exists(dir.path() / backup), c.moved_aside);
+    const std::vector<fs::path> named = preserved_skill_copies(dir.path());
+    if (c.moved_aside) {
+      EXPECT_EQ(named, std::vector<fs::path>{dir.path() / backup / "previous"});
+      EXPECT_EQ(read_file(dir.path() / backup / "previous" / "SKILL.md"), "old");
+    } else {
+      EXPECT_EQ(named, std::vector<fs::path>{});
+      EXPECT_EQ(read_file(target / "SKILL.md"), "old");
+    }
+  }
+
+  // A live download's backup, still empty or holding the previous copy.
+  TempDir dir;
+  auto live = platform::TempDirectory::create_kept(dir.path(), kBackupPrefix);
+  ASSERT_TRUE(live);
+  // Its lock is held through the object: another descriptor's lock waits.
+  (void)create_staging_directory(dir.path());
+  EXPECT_TRUE(fs::exists(live->path())) << "a live backup was swept";
+  write_file(live->path() / "previous" / "SKILL.md", "old");
+  EXPECT_EQ(preserved_skill_copies(dir.path()), std::vector<fs::path>{});
 }
 
 TEST(SkillInstallTest, AttachmentFileNamesStayInsideTheDirectory) {

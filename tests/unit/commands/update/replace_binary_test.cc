@@ -194,5 +194,30 @@ TEST(ReplaceRunningBinaryTest, ADirectoryThatTakesNoFileGivesTheReinstallAdvice)
   EXPECT_EQ(status.error().source()->text(), "No such file or directory (os error 2)");
 }
 
+// A staging directory that cannot be made for another reason (here no
+// descriptor is left) is told as it is: the folder is writable, and the
+// advice to reinstall elsewhere would send the user the wrong way.
+TEST(ReplaceRunningBinaryTest, AFailureOfAWritableFolderGivesNoReinstallAdvice) {
+  TempDir tmp;
+  write_file(tmp / "new", kRunnable);
+  write_file(tmp / "brv", "old");
+  const fs::path target = tmp / "brv";
+  const int status = brv::testing::run_in_child([&] {
+    const platform::UniqueFd program = opened(tmp / "new");
+    (void)platform::SystemError::from_errno(EMFILE);  // its text made before the descriptors run out
+    while (::dup(0) >= 0) {
+    }
+    const Status replaced = replace_running_binary(program.get(), target, "https://example.test");
+    if (replaced.ok()) return 10;
+    if (replaced.error().message() != "Failed to install new binary") return 11;
+    return replaced.error().source() != nullptr &&
+                   replaced.error().source()->text() == "Too many open files (os error 24)"
+               ? 0
+               : 12;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(target), "old");
+}
+
 }  // namespace
 }  // namespace brv::commands::update

@@ -162,14 +162,16 @@ TEST_F(WorkerDownloadSweepTest, AStagingDirectoryLeftByAGoneRunIsPassedOverAndSw
   server_.route("GET", "/source.tar.gz", FakeResponse::text(200, gzip(RawTar().file("package.json", "{}").bytes())));
   ASSERT_EQ(killed_status_, 128 + SIGKILL);
   {
-    // Another recovery at work there: its directory counts, and stays.
+    // Another recovery at work there: its directory counts, is named, and
+    // stays.
     const fs::path busy = dir_.path() / "busy";
     fs::create_directory(busy);
     auto live = platform::TempDirectory::create(busy, kSourceStagingPrefix);
     ASSERT_TRUE(live);
     auto refused = run(args_for(busy));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message(), "Download destination must be a new or empty directory, not a symlink.");
+    EXPECT_EQ(refused.error().message(),
+              busy.string() + " holds " + live->path().filename().string() + ", left by an interrupted download.");
     EXPECT_TRUE(fs::is_directory(live->path()));
     EXPECT_EQ(server_.request_count(), 0u);
   }
