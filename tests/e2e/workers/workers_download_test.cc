@@ -1,7 +1,8 @@
 // `brv workers download` killed outright while it extracts: the staging
 // directory it leaves, in the destination or beside it, goes with the next
 // download there wherever the file system takes locks (also as NFS takes
-// them); where it takes none, it stays rather than be guessed dead, and
+// them) and keeps birth times; where it takes none, or keeps none, or the
+// system refuses statx, it stays rather than be guessed dead, and
 // where it then stands in the next download's way (in the destination) it
 // is named in that download's error.
 #include <gtest/gtest.h>
@@ -74,18 +75,28 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
     const char* name;
     bool existing;  // the destination is an empty directory, which holds the staging
     LockRules rules;
+    StatxRules statx = StatxRules::System;
   } cases[] = {{"into an existing empty directory", true, LockRules::Local},
                {"into an existing empty directory, locks as NFS takes them", true, LockRules::Nfs},
                {"into an existing empty directory, no locks", true, LockRules::None},
+               {"into an existing empty directory, no birth times", true, LockRules::Local, StatxRules::Unborn},
                {"into a new directory", false, LockRules::Local},
                {"into a new directory, locks as NFS takes them", false, LockRules::Nfs},
-               {"into a new directory, no locks", false, LockRules::None}};
+               {"into a new directory, no locks", false, LockRules::None},
+               {"into a new directory, statx refused", false, LockRules::Local, StatxRules::Refused}};
   const fs::path dest = sandbox_.work() / "dest";
   const std::vector<std::string> args = {"workers", "download", kWorkerId, "--dir", "dest"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BrvRunOptions options = options_;
     for (auto& change : lock_rules_environment(c.rules)) options.env.push_back(change);
+    for (auto& change : statx_rules_environment(c.statx)) options.env.push_back(change);
+    const fs::path log = sandbox_.root() / "rules.log";
+    fs::remove(log);
+    for (auto& change : rules_log_environment(log)) options.env.push_back(change);
+    // Only a run that held its lock, with birth times to name its
+    // directory by, leaves what can be proven dead.
+    const bool provable = c.rules != LockRules::None && c.statx == StatxRules::System;
     const fs::path base = c.existing ? dest : sandbox_.work();
     // The run is killed as soon as its staging directory shows, marked; one
     // that got further (it finished, or began moving the project) or not so
@@ -115,7 +126,7 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
 
     server_.clear_log();
     ProcessResult next = run(args, options);
-    if (c.rules == LockRules::None && c.existing) {
+    if (!provable && c.existing) {
       // Nothing can tell its run is gone, and it is in the way: the error
       // names it, and nothing else; once it is removed the download goes on.
       EXPECT_EQ(next.exit_code, 1) << next.err;
@@ -131,13 +142,19 @@ TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheN
     EXPECT_TRUE(fs::is_regular_file(dest / "package.json"));
     EXPECT_TRUE(fs::is_regular_file(dest / "src" / "f9999.js"));
     EXPECT_TRUE(fs::is_regular_file(dest / "workers.json"));
-    if (c.rules == LockRules::None && !c.existing) {
+    if (!provable && !c.existing) {
       // Nothing can tell its run is gone: it stays, and nothing else does.
       EXPECT_EQ(hidden_entries(base), left);
       for (const std::string& name : left) fs::remove_all(base / name);
     }
     EXPECT_EQ(hidden_entries(base), std::vector<std::string>{});
     EXPECT_EQ(hidden_entries(sandbox_.work()), std::vector<std::string>{});
+    if (c.rules != LockRules::Local) {
+      EXPECT_TRUE(rules_log_shows(log, "flock", lock_rules_name(c.rules))) << "the lock rules were not in force";
+    }
+    if (c.statx != StatxRules::System) {
+      EXPECT_TRUE(rules_log_shows(log, "statx", statx_rules_name(c.statx))) << "the statx rules were not in force";
+    }
   }
 }
 
