@@ -97,24 +97,36 @@ TEST(TempDirectoryTest, ASignalThatEndsTheProcessRemovesIt) {
 // Makes a directory of `prefix` in `parent` the way a run killed outright
 // leaves it, holding an awkward tree (or, when not `awkward`, one file);
 // its name.
-std::string leave_stale_directory(const fs::path& parent, std::string_view prefix, bool awkward = true) {
-  const fs::path name_file = parent / "stale-name";
+// Runs `make` in a child, which makes a directory in `parent` and calls
+// the function it is given with it, where the child is killed outright (as
+// a run dies that cannot clean up); the directory's name.
+using KilledRunBody = std::function<void(const std::function<void(const fs::path&)>& die)>;
+std::string leave_killed_run(const fs::path& parent, const KilledRunBody& make) {
+  const fs::path name_file = parent / "killed-name";
   const int status = testing::run_in_child([&] {
-    auto made = TempDirectory::create(parent, prefix);
-    if (!made) return 10;
-    if (awkward) {
-      fill_awkwardly(made->path(), parent);
-    } else {
-      testing::write_file(made->path() / "content" / "file", "staged");
-    }
-    testing::write_file(name_file, made->path().filename().string());
-    ::raise(SIGKILL);
-    return 11;
+    make([&](const fs::path& made) {
+      testing::write_file(name_file, made.filename().string());
+      ::raise(SIGKILL);
+    });
+    return 10;  // not made
   });
   EXPECT_EQ(status, 128 + SIGKILL);
   const std::string name = testing::read_file(name_file);
   fs::remove(name_file);
   return name;
+}
+
+std::string leave_stale_directory(const fs::path& parent, std::string_view prefix, bool awkward = true) {
+  return leave_killed_run(parent, [&](const auto& die) {
+    auto made = TempDirectory::create(parent, prefix);
+    if (!made) return;
+    if (awkward) {
+      fill_awkwardly(made->path(), parent);
+    } else {
+      testing::write_file(made->path() / "content" / "file", "staged");
+    }
+    die(made->path());
+  });
 }
 
 // What the mark of the directory at `path` would say if brv had made it:
@@ -567,19 +579,12 @@ TEST(TempDirectoryTest, MakingOneSweepsTheLeftoversOfItsPrefixFirst) {
 // `parent`: nothing but its mark, or, when `keeping`, a folder of the
 // user's in it too; its name.
 std::string leave_kept_directory(const fs::path& parent, std::string_view prefix, bool keeping) {
-  const fs::path name_file = parent / "kept-name";
-  const int status = testing::run_in_child([&] {
+  return leave_killed_run(parent, [&](const auto& die) {
     auto made = TempDirectory::create_kept(parent, prefix);
-    if (!made) return 10;
+    if (!made) return;
     if (keeping) testing::write_file(made->path() / "previous" / "SKILL.md", "old");
-    testing::write_file(name_file, made->path().filename().string());
-    ::raise(SIGKILL);
-    return 11;
+    die(made->path());
   });
-  EXPECT_EQ(status, 128 + SIGKILL);
-  const std::string name = testing::read_file(name_file);
-  fs::remove(name_file);
-  return name;
 }
 
 // A leftover that `leave` makes in a folder of its own, out of the sweeps

@@ -43,6 +43,19 @@ StagingDirectory staged_with(const fs::path& parent, const std::string& content)
   return std::move(*staging);
 }
 
+// Runs, in a child, the install with --force of a staged skill whose
+// SKILL.md says "new" over `target` in `parent`, its renames made by
+// `rename`; the child's exit status (11 when the install returned).
+int install_in_child(const fs::path& parent, const fs::path& target, const SkillRename& rename) {
+  return brv::testing::run_in_child([&] {
+    auto staging = create_staging_directory(parent);
+    if (!staging) return 10;
+    write_file(staging->content() / "SKILL.md", "new");
+    (void)install_downloaded_skill(std::move(*staging), target, true, rename);
+    return 11;
+  });
+}
+
 TEST(SkillInstallTest, InstallsWhereNothingIsAndReplacesOnlyWithForce) {
   TempDir dir;
   const fs::path target = dir.path() / "my-skill";
@@ -233,17 +246,10 @@ TEST(SkillInstallTest, ARunKilledAsTheSkillMovesInLeavesOnlyWhatTheNextDownloadS
   for (const bool before : {true, false}) {
     SCOPED_TRACE(before ? "killed before the rename" : "killed after the rename");
     fs::remove_all(target);
-    const int status = brv::testing::run_in_child([&] {
-      auto staging = create_staging_directory(dir.path());
-      if (!staging) return 10;
-      write_file(staging->content() / "SKILL.md", "new");
-      const SkillRename then_killed = [&](const fs::path& from, const fs::path& to) {
-        if (!before) (void)rename_path(from, to);
-        ::raise(SIGKILL);
-        return std::error_code();
-      };
-      (void)install_downloaded_skill(std::move(*staging), target, true, then_killed);
-      return 11;
+    const int status = install_in_child(dir.path(), target, [&](const fs::path& from, const fs::path& to) {
+      if (!before) (void)rename_path(from, to);
+      ::raise(SIGKILL);
+      return std::error_code();
     });
     ASSERT_EQ(status, 128 + SIGKILL);
     EXPECT_EQ(fs::exists(target), !before);
@@ -271,18 +277,11 @@ TEST(SkillInstallTest, ASignalDuringAReplacementLeavesAWholeSkillInPlace) {
       TempDir dir;
       const fs::path target = dir.path() / "my-skill";
       write_file(target / "SKILL.md", "old");
-      const int status = brv::testing::run_in_child([&] {
-        auto staging = create_staging_directory(dir.path());
-        if (!staging) return 10;
-        write_file(staging->content() / "SKILL.md", "new");
-        int renames = 0;
-        const SkillRename signalled = [&](const fs::path& from, const fs::path& to) {
-          const std::error_code ec = rename_path(from, to);
-          if (++renames == moment.renames_before_signal) ::raise(sig);
-          return ec;
-        };
-        (void)install_downloaded_skill(std::move(*staging), target, true, signalled);
-        return 11;
+      int renames = 0;
+      const int status = install_in_child(dir.path(), target, [&](const fs::path& from, const fs::path& to) {
+        const std::error_code ec = rename_path(from, to);
+        if (++renames == moment.renames_before_signal) ::raise(sig);
+        return ec;
       });
       EXPECT_EQ(status, 128 + sig);
       EXPECT_EQ(read_file(target / "SKILL.md"), "new");
@@ -305,17 +304,10 @@ TEST(SkillInstallTest, ABackupLeftByAKilledDownloadIsSweptWhenEmptyAndNamedWhenI
     TempDir dir;
     const fs::path target = dir.path() / "my-skill";
     write_file(target / "SKILL.md", "old");
-    const int status = brv::testing::run_in_child([&] {
-      auto staging = create_staging_directory(dir.path());
-      if (!staging) return 10;
-      write_file(staging->content() / "SKILL.md", "new");
-      const SkillRename then_killed = [&](const fs::path& from, const fs::path& to) {
-        if (c.moved_aside) (void)rename_path(from, to);
-        ::raise(SIGKILL);
-        return std::error_code();
-      };
-      (void)install_downloaded_skill(std::move(*staging), target, true, then_killed);
-      return 11;
+    const int status = install_in_child(dir.path(), target, [&](const fs::path& from, const fs::path& to) {
+      if (c.moved_aside) (void)rename_path(from, to);
+      ::raise(SIGKILL);
+      return std::error_code();
     });
     ASSERT_EQ(status, 128 + SIGKILL);
     std::string backup;
