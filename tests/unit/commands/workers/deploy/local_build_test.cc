@@ -361,6 +361,21 @@ TEST_F(LocalBuildTest, FailedInstallLeavesNothingBehind) {
   expect_tmpdir_empty();
 }
 
+// An install directory taken away before the bundle is packed (by anything
+// that took the live directory for a leftover) fails the deploy: a bundle
+// packed from where it was would ship without the dependencies.
+TEST_F(LocalBuildTest, AnInstallDirectoryGoneBeforeThePackingFailsTheBuild) {
+  file("package.json", R"({"name":"w","dependencies":{"a":"1.0.0"}})");
+  fake_package_manager("npm",
+                       "/usr/bin/mkdir -p node_modules/a && printf a > node_modules/a/index.js && "
+                       "/usr/bin/rm -rf \"$PWD\"");
+  CliError error = build_error();
+  EXPECT_EQ(error.kind(), CliError::Kind::Io);
+  EXPECT_TRUE(error.message().starts_with("The production dependency directory "));
+  EXPECT_TRUE(error.message().ends_with("/install was removed while the deploy ran")) << error.message();
+  expect_tmpdir_empty();
+}
+
 TEST_F(LocalBuildTest, InstallThatCannotStart) {
   file("package.json", R"({"name":"w"})");
   // The build removes the package manager, so the install finds none.
