@@ -3,6 +3,7 @@
 // uploaded and unpacked, and every refusal's exit code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -267,6 +270,21 @@ protected:
     server_.route("GET", "/v1/pages/" + kSkillPage + "/markdown", FakeResponse::json(200, markdown_body));
   }
 
+  // Another skill page, `page`, of the same database: titled `title`, with
+  // no files and `markdown` for content.
+  void route_other_page(const std::string& page, const std::string& title, const std::string& markdown) {
+    const nlohmann::json body = {
+        {"id", page},
+        {"parent", {{"data_source_id", kSkillsDataSourceId}}},
+        {"properties",
+         {{"Name", {{"id", "title"}, {"type", "title"}, {"title", {{{"plain_text", title}}}}}},
+          {"Description", {{"id", "d"}, {"type", "rich_text"}, {"rich_text", {{{"plain_text", "Other."}}}}}},
+          {"Files", {{"id", "f"}, {"type", "files"}, {"files", nlohmann::json::array()}}}}}};
+    server_.route("GET", "/v1/pages/" + page, FakeResponse::json(200, body.dump()));
+    server_.route("GET", "/v1/pages/" + page + "/markdown",
+                  FakeResponse::json(200, nlohmann::json({{"markdown", markdown}, {"truncated", false}}).dump()));
+  }
+
   // One stored file of the Files property, served at /files/<name>.
   std::string stored_file(const std::string& name) const {
     return R"({"type":"file","file":{"url":")" + server_.url("/files/" + name) + R"("},"name":")" + name + R"("})";
@@ -306,6 +324,16 @@ protected:
     BrvRunOptions run = options();
     run.launcher = {"/bin/sh", "-c", setup + "; exec \"$0\" \"$@\""};
     return sandbox_.run(args, run);
+  }
+
+  // The paths below `dir`, relative to it and sorted.
+  static std::vector<std::string> tree_entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      names.push_back(fs::relative(entry.path(), dir).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   std::vector<std::string> work_entries() const {
@@ -595,6 +623,9 @@ TEST_F(SkillsDownloadE2eTest, DownloadsWorkWhateverLocksTheFileSystemTakes) {
     SCOPED_TRACE(lock_rules_name(rules));
     BrvRunOptions run = options();
     for (auto& change : lock_rules_environment(rules)) run.env.push_back(change);
+    const fs::path log = sandbox_.root() / "rules.log";
+    fs::remove(log);
+    for (auto& change : rules_log_environment(log)) run.env.push_back(change);
     fs::remove_all(sandbox_.work() / "out");
     fs::create_directories(sandbox_.work() / "out");
     {
@@ -624,6 +655,180 @@ TEST_F(SkillsDownloadE2eTest, DownloadsWorkWhateverLocksTheFileSystemTakes) {
     std::vector<std::string> expected = {"my-skill"};
     if (rules == LockRules::None) expected.insert(expected.begin(), left[0]);
     EXPECT_EQ(work_entries(), expected);
+    EXPECT_TRUE(rules_log_shows(log, "flock", lock_rules_name(rules))) << "the lock rules were not in force";
+  }
+}
+
+// A download on a file system that takes no locks cannot prove its staging
+// directory alive; another download into the same folder, whose locks work,
+// finds that directory's lock free all the same. It must leave the
+// directory alone: the first download then installs its skill whole, in
+// place of the user's copy or into a fresh folder.
+TEST_F(SkillsDownloadE2eTest, ADownloadWithLocksLeavesTheStagingOfOneWithoutAlone) {
+  const std::string other_page = "fedcba98-7654-3210-fedc-ba9876543210";
+  route_page(R"({"markdown":"# My Skill\n\nSteps.\n","truncated":false})", stored_file("notes.txt"));
+  route_other_page(other_page, "Other Skill", "# Other\n");
+  const fs::path out = sandbox_.work() / "out";
+  const fs::path skill = out / "my-skill";
+  const fs::path log = sandbox_.root() / "rules.log";
+  for (const bool replacing : {true, false}) {
+    SCOPED_TRACE(replacing ? "--force over the user's copy" : "into a fresh folder");
+    fs::remove_all(out);
+    fs::remove(log);
+    fs::create_directories(out);
+    std::vector<std::string> args = {"skills", "download", kSkillPage, "out"};
+    if (replacing) {
+      write_file(skill / "SKILL.md", "the user's copy\n");
+      write_file(skill / "docs" / "old.md", "old docs\n");
+      args.push_back("--force");
+    }
+    BrvRunOptions unlocked = options();
+    for (auto& change : lock_rules_environment(LockRules::None)) unlocked.env.push_back(change);
+    for (auto& change : rules_log_environment(log)) unlocked.env.push_back(change);
+
+    ProcessResult first;
+    std::jthread first_run;  // joined once the gate below has opened
+    SkillFileGate gate;
+    const std::size_t asked = server_.requests_to("/files/notes.txt").size();
+    server_.route("GET", "/files/notes.txt",
+                  [&gate](const LoggedRequest&) { return gate.wait_then(FakeResponse::text(200, "notes\n")); });
+    first_run = std::jthread([&] { first = sandbox_.run(args, unlocked); });
+    ASSERT_TRUE(wait_for([&] { return server_.requests_to("/files/notes.txt").size() > asked; },
+                         std::chrono::seconds(30) * kSanitizerSlowdown));
+    std::vector<std::string> staged;
+    for (const std::string& name : work_entries()) {
+      if (platform::is_temp_directory_name(name, ".brv-skill-")) staged.push_back(name);
+    }
+    ASSERT_EQ(staged.size(), 1u) << "the held download has its staging directory";
+    const fs::path staging = out / staged[0];
+
+    ProcessResult second = sandbox_.run({"skills", "download", other_page, "out"}, options());
+    EXPECT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(second.err, "✔ Downloaded skill to out/other-skill\n");
+    ASSERT_TRUE(fs::is_directory(staging)) << "the other download swept a live staging directory";
+    const std::vector<std::string> held = tree_entries(staging);
+    EXPECT_EQ(std::count_if(held.begin(), held.end(),
+                            [](const std::string& path) { return fs::path(path).filename() == "SKILL.md"; }),
+              1)
+        << "what the held download staged is gone";
+    if (replacing) {
+      EXPECT_EQ(read_file(skill / "SKILL.md"), "the user's copy\n");
+    }
+
+    gate.open();
+    first_run.join();
+    server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(first.err, "✔ Downloaded skill to out/my-skill\n");
+    EXPECT_EQ(read_file(skill / "SKILL.md"), "---\nname: my-skill\ndescription: Helps.\nbrivel_page_id: " + kSkillPage +
+                                                 "\n---\n\n# My Skill\n\nSteps.\n");
+    EXPECT_EQ(read_file(skill / "notes.txt"), "notes\n");
+    EXPECT_EQ(tree_entries(skill), (std::vector<std::string>{"SKILL.md", "notes.txt"}));
+    EXPECT_EQ(read_file(out / "other-skill" / "SKILL.md"),
+              "---\nname: other-skill\ndescription: Other.\nbrivel_page_id: " + other_page + "\n---\n\n# Other\n");
+    EXPECT_EQ(work_entries(), (std::vector<std::string>{"my-skill", "other-skill"}));
+    EXPECT_TRUE(rules_log_shows(log, "flock", "none")) << "the refused locks were not in force";
+  }
+}
+
+// A download killed between moving the previous copy of a skill aside and
+// moving the new one in leaves that copy in its backup directory, which no
+// sweep empties: the next download into the folder names it, whether the
+// killed run held locks or not, and leaves it as it is. A backup that
+// keeps no copy is not named (one a run with locks made is swept where
+// the file system keeps birth times), nor is the backup of a download at
+// work.
+TEST_F(SkillsDownloadE2eTest, ThePreviousCopyAKilledReplacementLeftIsNamedAndKept) {
+  route_page(R"({"markdown":"# My Skill\n","truncated":false})", stored_file("notes.txt"));
+  server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
+  // Who made the backup: a run without locks (its mark, written by hand,
+  // names no directory), a run with locks that is gone, or one still at
+  // work (the lock of its mark held).
+  enum class Maker { Unlocked, Gone, AtWork };
+  const struct {
+    const char* name;
+    Maker maker;
+    bool previous;  // the backup holds previous/SKILL.md
+    bool named;     // the download names previous
+    bool swept;     // the backup goes (where birth times are kept)
+  } cases[] = {
+      {"left by a run without locks", Maker::Unlocked, true, true, false},
+      {"left by a run with locks", Maker::Gone, true, true, false},
+      {"left by a run without locks, no copy in it", Maker::Unlocked, false, false, false},
+      {"left by a run with locks, no copy in it", Maker::Gone, false, false, true},
+      {"of a download at work", Maker::AtWork, true, false, false},
+  };
+  const fs::path out = sandbox_.work() / "out";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::optional<platform::TempDirectory> owner;  // the backup as its run holds it
+    fs::path backup;
+    if (c.maker == Maker::Unlocked) {
+      backup = out / ".brv-skill-backup-Ab12Cd";
+      write_file(backup / platform::kTempDirectoryMark, "brv kept directory\n");
+    } else {
+      auto made = platform::TempDirectory::create_kept(out, ".brv-skill-backup-");
+      ASSERT_TRUE(made.ok());
+      backup = made->path();
+      owner.emplace(std::move(*made));
+    }
+    if (c.previous) write_file(backup / "previous" / "SKILL.md", "the user's copy\n");
+    const std::string mark = read_file(backup / platform::kTempDirectoryMark);
+    const std::vector<std::string> kept = tree_entries(backup);
+    struct statx born {};
+    const bool births = ::statx(AT_FDCWD, backup.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &born) == 0 &&
+                        (born.stx_mask & STATX_BTIME) != 0;
+    if (c.maker == Maker::Gone) owner.reset();  // a kept directory stays, its lock free
+
+    ProcessResult result = sandbox_.run({"skills", "download", kSkillPage, "out"}, options());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    std::string expected_err;
+    if (c.named) {
+      expected_err = "warning: A previous copy of a skill, left by an interrupted download, is preserved at out/" +
+                     backup.filename().string() + "/previous; move it back or remove it.\n";
+    }
+    EXPECT_EQ(result.err, expected_err + "✔ Downloaded skill to out/my-skill\n");
+    EXPECT_EQ(read_file(out / "my-skill" / "notes.txt"), "notes\n");
+    if (c.swept && births) {
+      EXPECT_EQ(work_entries(), std::vector<std::string>{"my-skill"});
+      continue;
+    }
+    EXPECT_EQ(work_entries(), (std::vector<std::string>{backup.filename().string(), "my-skill"}));
+    EXPECT_EQ(tree_entries(backup), kept);
+    EXPECT_EQ(read_file(backup / platform::kTempDirectoryMark), mark);
+    if (c.previous) {
+      EXPECT_EQ(read_file(backup / "previous" / "SKILL.md"), "the user's copy\n");
+    }
+  }
+}
+
+// Where the system refuses statx, or the file system keeps no birth times,
+// no mark can name its directory; a download replacing a skill goes
+// through all the same and leaves neither its staging nor its backup
+// directory behind.
+TEST_F(SkillsDownloadE2eTest, AReplacingDownloadGoesThroughWithoutStatxOrBirthTimes) {
+  route_page(R"({"markdown":"# My Skill\n","truncated":false})", stored_file("notes.txt"));
+  server_.route("GET", "/files/notes.txt", FakeResponse::text(200, "notes\n"));
+  const fs::path skill = sandbox_.work() / "out" / "my-skill";
+  const fs::path log = sandbox_.root() / "rules.log";
+  for (const StatxRules rules : {StatxRules::Refused, StatxRules::Unborn}) {
+    SCOPED_TRACE(statx_rules_name(rules));
+    fs::remove_all(sandbox_.work() / "out");
+    fs::remove(log);
+    write_file(skill / "SKILL.md", "the user's copy\n");
+    write_file(skill / "docs" / "old.md", "old docs\n");
+    BrvRunOptions run = options();
+    for (auto& change : statx_rules_environment(rules)) run.env.push_back(change);
+    for (auto& change : rules_log_environment(log)) run.env.push_back(change);
+    ProcessResult result = sandbox_.run({"skills", "download", kSkillPage, "out", "--force"}, run);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "✔ Downloaded skill to out/my-skill\n");
+    EXPECT_EQ(tree_entries(skill), (std::vector<std::string>{"SKILL.md", "notes.txt"}));
+    EXPECT_EQ(read_file(skill / "notes.txt"), "notes\n");
+    EXPECT_EQ(work_entries(), std::vector<std::string>{"my-skill"});
+    EXPECT_TRUE(rules_log_shows(log, "statx", statx_rules_name(rules))) << "the statx rules were not in force";
   }
 }
 
