@@ -204,7 +204,15 @@ TEST(ReplaceRunningBinaryTest, AFailureOfAWritableFolderGivesNoReinstallAdvice) 
   const fs::path target = tmp / "brv";
   const int status = brv::testing::run_in_child([&] {
     const platform::UniqueFd program = opened(tmp / "new");
-    (void)platform::SystemError::from_errno(EMFILE);  // its text made before the descriptors run out
+    // The sanitizer build checks a type the first time it meets it through
+    // a pipe, which it could not make below: the error is made once before
+    // the descriptors run out.
+    {
+      const Status warm = CliError::io("Failed to install new binary",
+                                       platform::SystemError::from_errno(EMFILE).shown_source());
+      const Status copied = warm;
+      (void)copied.error().source()->text();
+    }
     while (::dup(0) >= 0) {
     }
     const Status replaced = replace_running_binary(program.get(), target, "https://example.test");
