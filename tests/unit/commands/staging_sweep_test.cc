@@ -24,6 +24,7 @@
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
 #include "support/test_context.h"
+#include "support/lock_rules.h"
 
 namespace brv::commands::staging_sweep_test {
 namespace {
@@ -102,6 +103,7 @@ protected:
 };
 
 TEST_F(StagingSweepTest, AUsersDirectoryOfThePatternStaysWhatAKilledRunLeftGoes) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   const struct {
     const char* name;
     std::string_view prefix;

@@ -14,6 +14,7 @@
 #include "records/ravo/table_list.h"
 #include "records/ravo/table_schema.h"
 #include "support/temp_dir.h"
+#include "support/lock_rules.h"
 
 namespace brv::completions {
 namespace {
@@ -201,6 +202,7 @@ TEST_F(CompletionCachesTest, AnIdThatWouldLeaveTheCacheDirectoryIsNeverUsed) {
 // entry: each holds the folder's lock (its own descriptor, as another
 // process would) for the whole update.
 TEST_F(CompletionCachesTest, ParallelWritersKeepEveryId) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   constexpr int kWriters = 100;
   std::vector<std::thread> writers;
   for (int i = 0; i < kWriters; ++i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/lock_rules.h"
 
 namespace brv::platform::auth_file_store_test {
 namespace {
@@ -58,6 +59,7 @@ TEST_F(AuthFileStoreTest, EscapedTextRoundTrips) {
 }
 
 TEST_F(AuthFileStoreTest, FileIsPrivateAndNoTemporaryFileRemains) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   AuthFileStore store(path());
   ASSERT_TRUE(store.store_token("ws", "tok"));
   struct stat st {};
@@ -128,6 +130,7 @@ TEST_F(AuthFileStoreTest, ADamagedFileIsReportedByPositionWithoutItsText) {
 }
 
 TEST_F(AuthFileStoreTest, ParallelStoresKeepEveryToken) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   std::vector<std::thread> writers;
   for (int i = 0; i < 8; ++i) {
     writers.emplace_back([this, i] {
@@ -171,6 +174,7 @@ TEST_F(AuthFileStoreTest, UnreadableFileIsAReadError) {
 // The first writers of a directory that does not exist yet take the same
 // lock as later ones: the directory is made (private) before the lock.
 TEST_F(AuthFileStoreTest, FirstEverParallelWritersOfAMissingDirectoryKeepEveryToken) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   for (int round = 0; round < 10; ++round) {
     const fs::path file = dir_ / ("fresh-" + std::to_string(round)) / "config" / "auth.json";
     std::vector<std::thread> writers;

@@ -38,6 +38,7 @@ bool flock_waits_on(ino_t inode) {
 }
 
 TEST(FileLockTest, ASecondLockOfTheDirectoryWaitsForTheFirst) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   TempDir dir;
   struct stat st {};
   ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);

@@ -217,6 +217,7 @@ void expect_sweep_takes_the_stale(const fs::path& dir, const std::vector<SweepCa
 // directory the user's. Only a directory holding nothing of anyone's may go
 // without it.
 TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNames) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   testing::TempDir dir;
   auto live = TempDirectory::create(dir.path(), ".stage-");
   ASSERT_TRUE(live);
@@ -308,6 +309,7 @@ TEST(TempDirectoryTest, AStaleSweepTakesOnlyWhatNoLiveOwnerHoldsAndItsOwnMarkNam
 // lives in a folder of its own, and the directory stays marked after it
 // left.
 TEST(TempDirectoryTest, ItIsMarkedWhileItIsBrvsAndTheMarkNeverMeetsTheContent) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   testing::TempDir dir;
   auto made = StagingDirectory::create(dir.path(), ".stage-", "content", 0755);
   ASSERT_TRUE(made) << made.error().text;
@@ -339,6 +341,7 @@ TEST(TempDirectoryTest, ItIsMarkedWhileItIsBrvsAndTheMarkNeverMeetsTheContent) {
 // A run killed after its content left still leaves a marked directory,
 // which the next run sweeps.
 TEST(TempDirectoryTest, ARunKilledOnceItsContentLeftLeavesWhatTheNextSweepTakes) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   testing::TempDir dir;
   const int status = testing::run_in_child([&] {
     auto made = StagingDirectory::create(dir.path(), ".stage-", "content", 0700);
@@ -357,6 +360,7 @@ TEST(TempDirectoryTest, ARunKilledOnceItsContentLeftLeavesWhatTheNextSweepTakes)
 // A directory that cannot be wholly removed says why, and keeps its mark
 // for a later sweep.
 TEST(TempDirectoryTest, RemovingNowNamesWhatStoppedIt) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   testing::TempDir dir;
   const int status = testing::run_in_child([&] {
     auto made = TempDirectory::create(dir.path(), ".stage-");
@@ -533,6 +537,7 @@ TEST(TempDirectoryTest, UnderEveryLockRuleLiveDirectoriesStayAndOnlyProvenLeftov
 // folder of the user's renamed to its name. What goes is only what was
 // inside the directory checked; the user's folder stays, whatever it holds.
 TEST(TempDirectoryTest, ASweepRemovesOnlyWhatIsInsideTheDirectoryItChecked) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   const struct {
     bool marked;          // a leftover marked whole, or one with an unfinished mark alone
     bool user_has_files;  // the user's folder holds a file, or nothing
@@ -565,6 +570,7 @@ TEST(TempDirectoryTest, ASweepRemovesOnlyWhatIsInsideTheDirectoryItChecked) {
 }
 
 TEST(TempDirectoryTest, MakingOneSweepsTheLeftoversOfItsPrefixFirst) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   testing::TempDir dir;
   const std::string stale = leave_stale_directory(dir.path(), ".stage-");
   const std::string other = leave_stale_directory(dir.path(), ".other-");
@@ -643,6 +649,7 @@ TEST(TempDirectoryTest, OnlyADirectoryMadeUnderItsLockIsEverProvenDeadWhateverRu
 // a leftover marked where birth times were kept stays too once they are not
 // to be had.
 TEST(TempDirectoryTest, WithoutBirthTimesDirectoriesAreMadeAndNoMarkedLeftoverIsSwept) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   using testing::StatxRules;
   for (StatxRules rules : {StatxRules::System, StatxRules::Unborn, StatxRules::Refused}) {
     SCOPED_TRACE(testing::statx_rules_name(rules));

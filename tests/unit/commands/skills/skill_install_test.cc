@@ -17,6 +17,7 @@
 #include "support/child_wait.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/lock_rules.h"
 
 namespace brv::commands::skills {
 namespace {
@@ -241,6 +242,7 @@ TEST(SkillInstallTest, ABackupDirectoryThatCannotBeMadeIsReportedWithItsCause) {
 // whole skill at the target and a staging directory that still carries
 // its mark, which the next download there sweeps.
 TEST(SkillInstallTest, ARunKilledAsTheSkillMovesInLeavesOnlyWhatTheNextDownloadSweeps) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   TempDir dir;
   const fs::path target = dir.path() / "my-skill";
   for (const bool before : {true, false}) {
@@ -295,6 +297,7 @@ TEST(SkillInstallTest, ASignalDuringAReplacementLeavesAWholeSkillInPlace) {
 // names the previous copy it holds otherwise. A live download's backup is
 // neither swept nor named.
 TEST(SkillInstallTest, ABackupLeftByAKilledDownloadIsSweptWhenEmptyAndNamedWhenItHoldsACopy) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   const struct {
     const char* name;
     bool moved_aside;  // killed once the previous copy is in the backup

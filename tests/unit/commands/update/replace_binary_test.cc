@@ -14,6 +14,7 @@
 #include "platform/unique_fd.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/lock_rules.h"
 
 namespace brv::commands::update {
 namespace {
@@ -116,6 +117,7 @@ TEST(ReplaceRunningBinaryTest, AProgramThatDoesNotRunKeepsTheOldOne) {
 // remove. A user's own file or directory of the staging pattern and the
 // live staging directory of another update stay.
 TEST(ReplaceRunningBinaryTest, OnlyAKilledUpdatesStagingBesideTheTargetIsSwept) {
+  const brv::testing::ScopedLockRules system_locks(brv::testing::LockRules::Local);  // it needs working locks
   TempDir tmp;
   fs::create_directories(tmp / "bin");
   const fs::path dir = tmp / "bin";

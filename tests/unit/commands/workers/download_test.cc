@@ -19,6 +19,7 @@
 #include "support/raw_tar.h"
 #include "support/temp_dir.h"
 #include "support/test_context.h"
+#include "support/lock_rules.h"
 
 namespace brv::commands::workers::download {
 namespace {
@@ -137,6 +138,8 @@ TEST_F(WorkerDownloadTest, LocalRefusalsComeBeforeAnyRequest) {
 class KilledRecoveryFirst {
 protected:
   KilledRecoveryFirst() {
+    // What the tests assert needs working locks, from the killed run on.
+    system_locks_.emplace(brv::testing::LockRules::Local);
     fs::create_directory(killed_out_);
     killed_status_ = brv::testing::run_in_child([&] {
       auto made = platform::StagingDirectory::create(killed_out_, kSourceStagingPrefix, "project", 0777);
@@ -150,6 +153,7 @@ protected:
       fs::copy(entry.path(), killed_dir_.path() / "left", fs::copy_options::recursive);
     }
   }
+  std::optional<brv::testing::ScopedLockRules> system_locks_;
   TempDir killed_dir_;
   const fs::path killed_out_ = killed_dir_.path() / "out";
   int killed_status_ = 0;
