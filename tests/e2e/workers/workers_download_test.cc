@@ -63,11 +63,14 @@ protected:
   }
 };
 
-// Whether `dir` holds exactly one hidden entry, brv's mark in it: a
-// staging directory past its making.
+// Whether `dir` holds exactly one hidden entry, brv's mark and the staged
+// project's folder in it: a staging directory past its making (its mark is
+// written before the folder is made).
 bool holds_marked_staging(const fs::path& dir) {
   const std::vector<std::string> hidden = hidden_entries(dir);
-  return hidden.size() == 1 && fs::is_regular_file(fs::symlink_status(dir / hidden[0] / platform::kTempDirectoryMark));
+  return hidden.size() == 1 &&
+         fs::is_regular_file(fs::symlink_status(dir / hidden[0] / platform::kTempDirectoryMark)) &&
+         fs::is_directory(fs::symlink_status(dir / hidden[0] / "project"));
 }
 
 TEST_F(WorkersDownloadE2eTest, ADownloadKilledWhileExtractingLeavesNothingInTheNextOnesWay) {
