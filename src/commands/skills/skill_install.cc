@@ -79,7 +79,8 @@ Status install_downloaded_skill(StagingDirectory staging, const fs::path& target
     // left it, it holds nothing else, and an interruption before it is
     // removed leaves it to the next download's sweep.
     moved = rename(staging.content(), target);
-    if (backup && !moved) {
+    const bool installed = !moved;
+    if (backup && installed) {
       (void)backup->stop_keeping();
     } else if (backup) {
       const fs::path previous = backup->path() / "previous";
