@@ -93,6 +93,19 @@ protected:
                             "esac\n");
   }
   fs::path release_path() const { return sandbox_.root() / "install-released"; }
+  // Waits until the held install (add_held_npm) has started.
+  bool held_install_started() const {
+    return wait_for([&] { return fs::exists(sandbox_.root() / "install-started"); },
+                    std::chrono::seconds(30) * kSanitizerSlowdown);
+  }
+  // An npm whose build makes dist and whose install puts the dependency
+  // `dependency` in node_modules at once.
+  static void add_quick_npm(FakePrograms& fakes, const std::string& dependency) {
+    fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js ;;\n"
+                            "*) /usr/bin/mkdir -p node_modules/" + dependency + " && printf x > node_modules/" +
+                                dependency + "/index.js ;;\n"
+                            "esac\n");
+  }
   // Starts a deploy whose held install (add_held_npm) is on `options`' PATH,
   // sends it `sig` once the install has started, lets the install go and
   // waits for both; `status` is how the deploy ended. Call it through
@@ -103,9 +116,7 @@ protected:
     ASSERT_TRUE(started.ok());
     // Gone first on a failed assertion, so that the run can end.
     const HeldInstallRelease release_on_exit{release_path()};
-    ASSERT_TRUE(wait_for([&] { return fs::exists(sandbox_.root() / "install-started"); },
-                         std::chrono::seconds(30) * kSanitizerSlowdown))
-        << "the install never started";
+    ASSERT_TRUE(held_install_started()) << "the install never started";
     ASSERT_EQ(tmp_entries().size(), 1u);
     EXPECT_EQ(tmp_entries()[0].rfind("brv-deps-", 0), 0u) << tmp_entries()[0];
 
@@ -310,16 +321,12 @@ TEST_F(WorkersDeployLocalBuildTest, ADependencyDirectoryMadeWithoutItsLockIsNeve
   platform::Spawned first = sandbox_.spawn({"workers", "deploy", "--local-build", "--name", "n"}, held);
   ASSERT_TRUE(first.ok());
   const HeldInstallRelease release_on_exit{release_path()};
-  ASSERT_TRUE(wait_for([&] { return fs::exists(sandbox_.root() / "install-started"); },
-                       std::chrono::seconds(30) * kSanitizerSlowdown))
-      << "the install never started";
+  ASSERT_TRUE(held_install_started()) << "the install never started";
   const std::vector<std::string> in_use = tmp_entries();
   ASSERT_EQ(in_use.size(), 1u);
 
   FakePrograms quick_fakes;
-  quick_fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js ;;\n"
-                                "*) /usr/bin/mkdir -p node_modules/other && printf x > node_modules/other/i.js ;;\n"
-                                "esac\n");
+  add_quick_npm(quick_fakes, "other");
   BrvRunOptions beside = options_;
   beside.path_prepend.push_back(quick_fakes.bin_dir());
   beside.cwd = sandbox_.root() / "beside";
@@ -346,9 +353,7 @@ TEST_F(WorkersDeployLocalBuildTest, ADependencyDirectoryMadeWithoutItsLockIsNeve
 // the dependency directory is made all the same and goes with its run.
 TEST_F(WorkersDeployLocalBuildTest, TheDependencyDirectoryWorksWithoutBirthTimes) {
   FakePrograms fakes;
-  fakes.add_script("npm", "case \"$*\" in *build*) /usr/bin/mkdir -p dist && printf x > dist/index.js ;;\n"
-                          "*) /usr/bin/mkdir -p node_modules/dep && printf x > node_modules/dep/index.js ;;\n"
-                          "esac\n");
+  add_quick_npm(fakes, "dep");
   for (StatxRules rules : {StatxRules::Refused, StatxRules::Unborn}) {
     SCOPED_TRACE(statx_rules_name(rules));
     fs::remove(project_file());
